@@ -10,11 +10,14 @@
 #include <vector>
 
 #include "common/KIVException.h"
+#include "failure_capture.h"
 #include "support/test_util.h"
 
 using namespace kiv;
 
 namespace {
+
+using kiv_test::failure_of;
 
 std::vector<uint8_t> pattern(size_t size) {
   std::vector<uint8_t> data(size);
@@ -50,18 +53,6 @@ class MemoryIO : public KIVIO {
   uint32_t write_limit = UINT32_MAX;
   std::vector<uint32_t> read_requests, read_results, write_sizes;
 };
-
-std::string failure_of(const std::function<void()> &f) {
-  testing::internal::CaptureStderr();
-  std::string message = "(no exception)";
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    message = ex.what();
-  }
-  testing::internal::GetCapturedStderr();
-  return message;
-}
 
 typedef std::vector<uint32_t> Sizes;
 
