@@ -112,7 +112,7 @@ void DefaultFrame::IncrementSize(uint32_t inc) {
   mData.IncrementSize(inc);
 }
 
-Frame *DefaultFrame::Clone() {
+Frame *DefaultFrame::Clone() const {
   return new DefaultFrame(*this);
 }
 

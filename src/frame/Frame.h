@@ -33,7 +33,7 @@ class Frame {
   // Counts bytes written into the available space.
   virtual void IncrementSize(uint32_t inc) = 0;
 
-  virtual Frame *Clone() = 0;
+  virtual Frame *Clone() const = 0;
 
   // The list filed under id, or null when there is none.
   const FrameMetadataList *GetMetadata(const std::string &id) const;
@@ -84,11 +84,12 @@ class DefaultFrame : public Frame {
   virtual void SetSize(uint32_t size) override;
   virtual void IncrementSize(uint32_t inc) override;
 
-  virtual Frame *Clone() override;
+  virtual Frame *Clone() const override;
 
- private:
+ protected:
   DefaultFrame(const DefaultFrame &from);
 
+ private:
   ByteArray mData;
 };
 

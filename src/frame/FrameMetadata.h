@@ -10,7 +10,7 @@ class FrameMetadata {
   explicit FrameMetadata(const char *id) : mId(id) {}
   virtual ~FrameMetadata() {}
 
-  virtual FrameMetadata *Clone() = 0;
+  virtual FrameMetadata *Clone() const = 0;
 
   const char *GetId() const { return mId; }
 

@@ -17,7 +17,7 @@ struct TestMetadata : public FrameMetadata {
   explicit TestMetadata(const char *id, int v) : FrameMetadata(id), value(v) { live++; }
   TestMetadata(const TestMetadata &other) : FrameMetadata(other), value(other.value) { live++; }
   ~TestMetadata() override { live--; }
-  FrameMetadata *Clone() override { return new TestMetadata(*this); }
+  FrameMetadata *Clone() const override { return new TestMetadata(*this); }
 };
 int TestMetadata::live = 0;
 
