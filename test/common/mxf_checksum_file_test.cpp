@@ -11,28 +11,15 @@
 
 #include "common/KIVException.h"
 #include "common/MXFHTTPFile.h"
+#include "common/checksum_test_data.h"
 #include "support/test_util.h"
 
 using namespace kiv;
 
 namespace {
 
-std::vector<uint8_t> pseudo_random_bytes(size_t size, uint32_t seed) {
-  std::vector<uint8_t> bytes(size);
-  uint32_t x = seed;
-  for (uint8_t &b : bytes) {
-    x = x * 1664525u + 1013904223u;
-    b = (uint8_t)(x >> 24);
-  }
-  return bytes;
-}
-
-std::string digest_of(ChecksumType type, const uint8_t *data, size_t size) {
-  Checksum checksum(type);
-  checksum.Update(data, (uint32_t)size);
-  checksum.Final();
-  return checksum.GetDigestString();
-}
+using kiv_test::digest_of;
+using kiv_test::pseudo_random_bytes;
 
 // A file kind over a disk file that counts the bytes read from it and can refuse to seek, as a
 // pipe does.
