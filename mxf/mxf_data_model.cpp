@@ -91,10 +91,10 @@ static int link_set_def_item(MXFSetDef *setDef, MXFItemDef *itemDef) {
   return 1;
 }
 
-static MXFItemDef *find_own_item_def(MXFSetDef *setDef, const mxfKey *key) {
+static MXFItemDef *find_indexed_item_def(MXFTree *index, const mxfKey *key) {
   MXFItemDef probe;
   probe.key = *key;
-  return static_cast<MXFItemDef *>(mxf_tree_find(&setDef->itemDefsByKey, &probe));
+  return static_cast<MXFItemDef *>(mxf_tree_find(index, &probe));
 }
 
 static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uint32_t typeId,
@@ -339,9 +339,7 @@ int mxf_find_set_def(MXFDataModel *dataModel, const mxfKey *key, MXFSetDef **set
 }
 
 int mxf_find_item_def(MXFDataModel *dataModel, const mxfKey *key, MXFItemDef **itemDef) {
-  MXFItemDef probe;
-  probe.key = *key;
-  MXFItemDef *found = static_cast<MXFItemDef *>(mxf_tree_find(&dataModel->itemDefsByKey, &probe));
+  MXFItemDef *found = find_indexed_item_def(&dataModel->itemDefsByKey, key);
   if (!found) return 0;
   *itemDef = found;
   return 1;
@@ -349,7 +347,7 @@ int mxf_find_item_def(MXFDataModel *dataModel, const mxfKey *key, MXFItemDef **i
 
 int mxf_find_item_def_in_set_def(const mxfKey *key, MXFSetDef *setDef, MXFItemDef **itemDef) {
   for (MXFSetDef *level = setDef; level; level = level->parentSetDef) {
-    MXFItemDef *found = find_own_item_def(level, key);
+    MXFItemDef *found = find_indexed_item_def(&level->itemDefsByKey, key);
     if (found) {
       *itemDef = found;
       return 1;
