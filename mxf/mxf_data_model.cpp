@@ -1,22 +1,15 @@
 #include "mxf/mxf_data_model.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_utils.h"
 
 #define ARRAY_SIZE(array) (sizeof(array) / sizeof((array)[0]))
-
-#define KEY_STR_SIZE 48
-static void mxf_sprint_key(char *str, const mxfKey *key) {
-  const uint8_t *b = &key->octet0;
-  snprintf(str, KEY_STR_SIZE, "%02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x",
-           b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-}
 
 /* Cloning a type follows its element, member or interpreted types; a chain longer than there
    are type ids can only be a type that refers to itself. */
@@ -292,7 +285,7 @@ int mxf_finalise_data_model(MXFDataModel *dataModel) {
 }
 
 int mxf_check_data_model(MXFDataModel *dataModel) {
-  char keyStr[KEY_STR_SIZE];
+  char keyStr[48];
 
   /* Pairwise, so meant for diagnostics only. */
   MXFListIterator iter1;
