@@ -106,14 +106,10 @@ static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uin
   CHK_ORET(actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) &&
            dataModel->types[actualTypeId].typeId == 0);
 
+  /* the slot counts as free until its id is set */
   MXFItemType *type = &dataModel->types[actualTypeId];
   memset(type, 0, sizeof(*type));
-  if (name) {
-    if ((type->name = strdup(name)) == NULL) {
-      MXF_LOG_CHECK_FAILED("(type->name = strdup(name)) != NULL");
-      return NULL;
-    }
-  }
+  if (name) CHK_ORET((type->name = strdup(name)) != NULL);
   type->typeId = actualTypeId;
   type->category = category;
   return type;
