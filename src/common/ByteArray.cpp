@@ -1,0 +1,142 @@
+#include "common/ByteArray.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/KIVException.h"
+
+using namespace kiv;
+
+namespace {
+
+const uint32_t DEFAULT_ALLOC_BLOCK_SIZE = 256;
+
+}  // namespace
+
+ByteArray::ByteArray()
+    : mBytes(nullptr), mSize(0), mIsCopy(false), mAllocatedSize(0), mAllocBlockSize(DEFAULT_ALLOC_BLOCK_SIZE) {}
+
+ByteArray::ByteArray(uint32_t size) : ByteArray() { Allocate(size); }
+
+ByteArray::ByteArray(const ByteArray &other) : ByteArray() { Append(other.mBytes, other.mSize); }
+
+ByteArray::~ByteArray() {
+  if (!mIsCopy)
+    free(mBytes);
+}
+
+void ByteArray::SetAllocBlockSize(uint32_t block_size) {
+  KIV_CHECK(block_size > 0);
+  mAllocBlockSize = block_size;
+}
+
+// The smallest multiple of the block size above size, so that at least one byte is spare; near
+// the 32-bit limit the allocation is capped at the largest size the array can count.
+uint32_t ByteArray::GetAllocationSize(uint64_t size) const {
+  KIV_CHECK(size <= UINT32_MAX);
+  uint64_t alloc_size = (uint64_t)mAllocBlockSize * (size / mAllocBlockSize + 1);
+  return alloc_size > UINT32_MAX ? UINT32_MAX : (uint32_t)alloc_size;
+}
+
+void ByteArray::Allocate(uint32_t size) {
+  KIV_ASSERT(!mIsCopy);
+  if (mAllocatedSize >= size)
+    return;
+
+  uint32_t alloc_size = GetAllocationSize(size);
+  uint8_t *bytes = (uint8_t *)calloc(alloc_size, 1);
+  if (!bytes)
+    KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  free(mBytes);
+  mBytes = bytes;
+  mSize = 0;
+  mAllocatedSize = alloc_size;
+}
+
+void ByteArray::Reallocate(uint32_t size) {
+  KIV_ASSERT(!mIsCopy);
+  if (mAllocatedSize >= size)
+    return;
+
+  uint32_t alloc_size = GetAllocationSize(size);
+  uint8_t *bytes = (uint8_t *)realloc(mBytes, alloc_size);
+  if (!bytes)
+    KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  memset(bytes + mSize, 0, alloc_size - mSize);
+  mBytes = bytes;
+  mAllocatedSize = alloc_size;
+}
+
+void ByteArray::Grow(uint32_t min_size) {
+  KIV_ASSERT(!mIsCopy);
+  if (mAllocatedSize - mSize >= min_size)
+    return;
+
+  // Sizes in 64 bits so that a request beyond the 32-bit range fails instead of wrapping. Growth
+  // at least doubles the allocation, so that appending in small pieces stays linear.
+  uint64_t required_size = (uint64_t)mSize + min_size;
+  KIV_CHECK(required_size <= UINT32_MAX);
+  uint64_t doubled_size = mAllocatedSize > 0 ? 2 * (uint64_t)mAllocatedSize - 1 : 0;
+  if (doubled_size > required_size && doubled_size <= UINT32_MAX)
+    Reallocate((uint32_t)doubled_size);
+  else
+    Reallocate((uint32_t)required_size);
+}
+
+void ByteArray::Append(const uint8_t *data, uint32_t size) {
+  KIV_ASSERT(!mIsCopy);
+  if (size == 0)
+    return;
+  Grow(size);
+  memcpy(mBytes + mSize, data, size);
+  mSize += size;
+}
+
+void ByteArray::CopyBytes(const uint8_t *data, uint32_t size) {
+  mSize = 0;
+  Append(data, size);
+}
+
+uint8_t *ByteArray::GetBytesAvailable() const {
+  KIV_ASSERT(!mIsCopy);
+  if (!mBytes || mSize >= mAllocatedSize)
+    return nullptr;
+  return mBytes + mSize;
+}
+
+void ByteArray::SetSize(uint32_t size) {
+  if (size > mAllocatedSize)
+    KIV_THROW("Cannot set byte array size > allocated size");
+  mSize = size;
+}
+
+void ByteArray::IncrementSize(uint32_t inc) {
+  if ((uint64_t)mSize + inc > mAllocatedSize)
+    KIV_THROW("Cannot set byte array size > allocated size");
+  mSize += inc;
+}
+
+void ByteArray::AssignBytes(uint8_t *bytes, uint32_t size) {
+  if (!mIsCopy)
+    free(mBytes);
+  mBytes = bytes;
+  mSize = size;
+  mAllocatedSize = 0;
+  mIsCopy = true;
+}
+
+void ByteArray::TakeBytes() {
+  mBytes = nullptr;
+  mSize = 0;
+  mAllocatedSize = 0;
+  mIsCopy = false;
+}
+
+void ByteArray::Clear() {
+  if (!mIsCopy)
+    free(mBytes);
+  mBytes = nullptr;
+  mSize = 0;
+  mAllocatedSize = 0;
+  mIsCopy = false;
+}

@@ -1,0 +1,200 @@
+#include "common/ByteArray.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/CDataBuffer.h"
+#include "common/KIVException.h"
+
+using namespace kiv;
+
+namespace {
+
+// The exception message of a failure report; its two log lines are captured and dropped.
+template <typename F>
+std::string failure_of(F f) {
+  testing::internal::CaptureStderr();
+  std::string message = "(no exception)";
+  try {
+    f();
+  } catch (const KIVException &ex) {
+    message = ex.what();
+  }
+  testing::internal::GetCapturedStderr();
+  return message;
+}
+
+bool all_zero(const uint8_t *bytes, uint32_t from, uint32_t to) {
+  for (uint32_t i = from; i < to; i++)
+    if (bytes[i] != 0) return false;
+  return true;
+}
+
+TEST(ByteArrayTest, AllocationSizes) {
+  ByteArray a;
+  EXPECT_EQ(a.GetAllocatedSize(), 0u);
+  uint8_t one = 1;
+  a.Append(&one, 1);
+  EXPECT_EQ(a.GetAllocatedSize(), 256u);
+  const uint8_t *first = a.GetBytes();
+
+  std::vector<uint8_t> fill(255, 7);
+  a.Append(fill.data(), 255);
+  EXPECT_EQ(a.GetSize(), 256u);
+  EXPECT_EQ(a.GetAllocatedSize(), 256u);
+  EXPECT_EQ(a.GetBytes(), first);  // filled exactly, no reallocation
+  EXPECT_EQ(a.GetBytesAvailable(), nullptr);
+  EXPECT_EQ(a.GetSizeAvailable(), 0u);
+
+  a.Append(&one, 1);
+  EXPECT_EQ(a.GetAllocatedSize(), 512u);
+  EXPECT_EQ(a.GetSize(), 257u);
+  EXPECT_EQ(a.GetBytes()[0], 1);
+  EXPECT_EQ(a.GetBytes()[255], 7);
+  EXPECT_EQ(a.GetBytes()[256], 1);
+  EXPECT_TRUE(all_zero(a.GetBytes(), 257, 512));
+
+  a.Allocate(1000);
+  EXPECT_EQ(a.GetAllocatedSize(), 1024u);
+  EXPECT_EQ(a.GetSize(), 0u);
+  EXPECT_TRUE(all_zero(a.GetBytes(), 0, 1024));
+
+  // Requests up to one block: the smallest multiple of the block above the request.
+  struct Case { uint32_t block, request, expected; } cases[] = {
+      {256, 1, 256}, {256, 255, 256}, {256, 256, 512}, {256, 511, 512}, {100, 250, 300}, {1, 5, 6},
+  };
+  for (const Case &c : cases) {
+    ByteArray b;
+    b.SetAllocBlockSize(c.block);
+    b.Reallocate(c.request);
+    EXPECT_EQ(b.GetAllocatedSize(), c.expected) << c.block << " " << c.request;
+  }
+  EXPECT_EQ(ByteArray(300).GetAllocatedSize(), 512u);
+  EXPECT_EQ(ByteArray(0).GetAllocatedSize(), 0u);
+  ByteArray b;
+  EXPECT_EQ(failure_of([&] { b.SetAllocBlockSize(0); }), "'block_size > 0' check failed");
+}
+
+TEST(ByteArrayTest, ReallocateKeepsAndGrowIsGeometric) {
+  ByteArray a;
+  std::vector<uint8_t> data(300);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)i;
+  a.Append(data.data(), 300);
+  a.Reallocate(2000);
+  EXPECT_EQ(a.GetAllocatedSize(), 2048u);
+  EXPECT_EQ(a.GetSize(), 300u);
+  EXPECT_EQ(std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + 300), data);
+  EXPECT_TRUE(all_zero(a.GetBytes(), 300, 2048));
+  a.Reallocate(10);  // already large enough
+  EXPECT_EQ(a.GetAllocatedSize(), 2048u);
+
+  // Appending in small pieces reallocates a logarithmic number of times.
+  ByteArray g;
+  int reallocations = 0;
+  uint32_t allocated = 0;
+  for (int i = 0; i < 100000; i++) {
+    uint8_t byte = (uint8_t)i;
+    g.Append(&byte, 1);
+    if (g.GetAllocatedSize() != allocated) {
+      allocated = g.GetAllocatedSize();
+      reallocations++;
+    }
+  }
+  EXPECT_LE(reallocations, 12);
+  EXPECT_EQ(g.GetBytes()[99999], (uint8_t)99999);
+}
+
+TEST(ByteArrayTest, SizeLimits) {
+  ByteArray a(10);
+  EXPECT_EQ(a.GetAllocatedSize(), 256u);
+  EXPECT_EQ(failure_of([&] { a.SetSize(300); }), "Cannot set byte array size > allocated size");
+  EXPECT_EQ(a.GetSize(), 0u);
+  a.SetSize(256);
+  EXPECT_EQ(a.GetSize(), 256u);
+  a.SetSize(10);
+  // An increment that would wrap the 32-bit size is refused, not wrapped.
+  EXPECT_EQ(failure_of([&] { a.IncrementSize(UINT32_MAX); }), "Cannot set byte array size > allocated size");
+  EXPECT_EQ(a.GetSize(), 10u);
+  a.IncrementSize(246);
+  EXPECT_EQ(a.GetSize(), 256u);
+
+  // Growing past 4 GiB fails cleanly and leaves the array as it was.
+  uint8_t *bytes = a.GetBytes();
+  EXPECT_EQ(failure_of([&] { a.Grow(UINT32_MAX); }), "'required_size <= UINT32_MAX' check failed");
+  EXPECT_EQ(a.GetBytes(), bytes);
+  EXPECT_EQ(a.GetSize(), 256u);
+  EXPECT_EQ(a.GetAllocatedSize(), 256u);
+}
+
+TEST(ByteArrayTest, ViewMode) {
+  uint8_t external[4] = {1, 2, 3, 4};
+  {
+    ByteArray view;
+    view.Allocate(10);
+    view.AssignBytes(external, 4);  // frees its own bytes first
+    EXPECT_EQ(view.GetBytes(), external);
+    EXPECT_EQ(view.GetSize(), 4u);
+    EXPECT_EQ(view.GetAllocatedSize(), 0u);
+    uint8_t x = 9;
+    EXPECT_EQ(failure_of([&] { view.Append(&x, 1); }), "'!mIsCopy' assertion failed");
+    EXPECT_EQ(failure_of([&] { view.Grow(1); }), "'!mIsCopy' assertion failed");
+    EXPECT_EQ(failure_of([&] { view.Allocate(1); }), "'!mIsCopy' assertion failed");
+    EXPECT_EQ(failure_of([&] { view.GetBytesAvailable(); }), "'!mIsCopy' assertion failed");
+
+    // A copy of a view owns its bytes.
+    ByteArray copy(view);
+    EXPECT_NE(copy.GetBytes(), external);
+    EXPECT_EQ(copy.GetSize(), 4u);
+    EXPECT_EQ(copy.GetBytes()[3], 4);
+    copy.Append(&x, 1);
+    EXPECT_EQ(copy.GetSize(), 5u);
+  }  // the view's destructor leaves the bytes alone (a free of stack memory would abort here)
+  EXPECT_EQ(external[0], 1);
+
+  ByteArray view;
+  view.AssignBytes(external, 4);
+  view.Clear();
+  EXPECT_EQ(view.GetBytes(), nullptr);
+  EXPECT_EQ(view.GetSize(), 0u);
+  uint8_t x = 5;
+  view.Append(&x, 1);  // an owning array again
+  EXPECT_EQ(view.GetAllocatedSize(), 256u);
+
+  ByteArray owner;
+  owner.Append(external, 4);
+  uint8_t *taken = owner.GetBytes();
+  owner.TakeBytes();
+  EXPECT_EQ(owner.GetBytes(), nullptr);
+  EXPECT_EQ(owner.GetAllocatedSize(), 0u);
+  EXPECT_EQ(taken[2], 3);
+  free(taken);
+
+  owner.CopyBytes(external, 2);
+  owner.CopyBytes(external + 2, 2);
+  EXPECT_EQ(owner.GetSize(), 2u);
+  EXPECT_EQ(owner.GetBytes()[0], 3);
+}
+
+TEST(CDataBufferTest, TotalSizeAndCopy) {
+  const uint8_t a[] = {1, 2, 3}, b[] = {4, 5};
+  CDataBuffer pieces[] = {{a, 3}, {b, 2}, {nullptr, 0}};
+  EXPECT_EQ(dba_get_total_size(pieces, 0), 0u);
+  EXPECT_EQ(dba_get_total_size(pieces, 3), 5u);
+  uint8_t dest[5] = {};
+  dba_copy_data(dest, 5, pieces, 3);
+  EXPECT_EQ(std::vector<uint8_t>(dest, dest + 5), (std::vector<uint8_t>{1, 2, 3, 4, 5}));
+
+  uint8_t small[4] = {9, 9, 9, 9};
+  EXPECT_EQ(failure_of([&] { dba_copy_data(small, 4, pieces, 3); }),
+            "'total_size + data_array[i].size <= dest_size' check failed");
+  // The pieces before the one that does not fit are copied, nothing of it.
+  EXPECT_EQ(std::vector<uint8_t>(small, small + 4), (std::vector<uint8_t>{1, 2, 3, 9}));
+
+  CDataBuffer huge[] = {{a, UINT32_MAX}, {b, 2}};
+  EXPECT_EQ(failure_of([&] { dba_get_total_size(huge, 2); }), "'total_size <= UINT32_MAX' check failed");
+}
+
+}  // namespace
