@@ -1,60 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <sys/stat.h>
-#include <thread>
 #include <vector>
 
-#include "common/Logging.h"
 #include "essence_parser/FileEssenceSource.h"
+#include "essence_parser/essence_test_support.h"
 #include "support/test_util.h"
 
 using namespace kiv;
 
-namespace {
-
-std::vector<uint8_t> pattern_bytes(size_t size, uint32_t seed = 1) {
-  std::vector<uint8_t> bytes(size);
-  uint32_t x = seed;
-  for (size_t i = 0; i < size; i++) {
-    x = x * 1103515245 + 12345;
-    bytes[i] = (uint8_t)(x >> 16);
-  }
-  return bytes;
-}
-
-std::vector<uint8_t> read_bytes(EssenceSource *source, uint32_t size) {
-  std::vector<uint8_t> bytes(size);
-  bytes.resize(source->Read(bytes.data(), size));
-  return bytes;
-}
-
-std::vector<uint8_t> slice(const std::vector<uint8_t> &bytes, size_t start, size_t size) {
-  return std::vector<uint8_t>(bytes.begin() + start, bytes.begin() + start + size);
-}
-
-// A named pipe fed from a thread, so that the source sees a real FIFO.
-class PipeWriter {
- public:
-  PipeWriter(const std::string &path, const std::vector<uint8_t> &bytes) : mPath(path) {
-    signal(SIGPIPE, SIG_IGN);
-    EXPECT_EQ(0, mkfifo(path.c_str(), 0600));
-    mThread = std::thread([this, bytes] {
-      FILE *file = fopen(mPath.c_str(), "wb");
-      if (!file) return;
-      fwrite(bytes.data(), 1, bytes.size(), file);  // a reader that closes early ends this with EPIPE
-      fclose(file);
-    });
-  }
-  ~PipeWriter() { mThread.join(); }
-
- private:
-  std::string mPath;
-  std::thread mThread;
-};
-
-}  // namespace
+using namespace essence_test;
 
 TEST(FileEssenceSourceTest, RegularFile) {
   std::vector<uint8_t> data = pattern_bytes(30000);
