@@ -10,6 +10,7 @@
 
 #include "common/KIVException.h"
 #include "common/URI.h"
+#include "mxf/mxf_utils.h"
 
 using namespace kiv;
 
@@ -116,16 +117,12 @@ void kiv::kiv_snprintf(char *buffer, size_t size, const char *format, ...) {
 }
 
 int kiv::kiv_vsnprintf(char *buffer, size_t size, const char *format, va_list args) {
-  int result = vsnprintf(buffer, size, format, args);
-  if (result < 0 && buffer && size > 0)
-    buffer[0] = '\0';
-  return result;
+  return mxf_vsnprintf(buffer, size, format, args);
 }
 
 std::string kiv::kiv_strerror(int errnum) {
   char buffer[128];
-  kiv_snprintf(buffer, sizeof(buffer), "error code %d", errnum);
-  return buffer;
+  return mxf_strerror(errnum, buffer, sizeof(buffer));
 }
 
 std::string kiv::strip_path(const std::string &filename) {
@@ -315,4 +312,50 @@ std::string kiv::get_xml_uint64_str(uint64_t value) {
   char buffer[32];
   kiv_snprintf(buffer, sizeof(buffer), "%" PRIu64, value);
   return buffer;
+}
+
+std::string kiv::get_xml_timestamp_str(const mxfTimestamp &timestamp) {
+  char buffer[64];
+  kiv_snprintf(buffer, sizeof(buffer), "%04d-%02u-%02uT%02u:%02u:%02uZ", timestamp.year, timestamp.month,
+               timestamp.day, timestamp.hour, timestamp.min, timestamp.sec);
+  return buffer;
+}
+
+std::string kiv::get_xml_uuid_str(const mxfUUID &uuid) {
+  uint8_t b[16];
+  memcpy(b, &uuid, sizeof(b));
+  char buffer[64];
+  kiv_snprintf(buffer, sizeof(buffer),
+               "urn:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+               b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
+  return buffer;
+}
+
+std::string kiv::get_xml_umid_str(const mxfUMID &umid) {
+  uint8_t b[32];
+  memcpy(b, &umid, sizeof(b));
+  std::string result = "urn:smpte:umid:";
+  char group[16];
+  for (int i = 0; i < 32; i += 4) {
+    kiv_snprintf(group, sizeof(group), "%s%02x%02x%02x%02x", i > 0 ? "." : "", b[i], b[i + 1], b[i + 2], b[i + 3]);
+    result += group;
+  }
+  return result;
+}
+
+bool kiv::parse_xml_umid_str(const std::string &umid_str, mxfUMID *umid) {
+  unsigned int b[32];
+  int count = sscanf(umid_str.c_str(),
+                     "urn:smpte:umid:%02x%02x%02x%02x.%02x%02x%02x%02x.%02x%02x%02x%02x.%02x%02x%02x%02x."
+                     "%02x%02x%02x%02x.%02x%02x%02x%02x.%02x%02x%02x%02x.%02x%02x%02x%02x",
+                     &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8], &b[9], &b[10], &b[11], &b[12],
+                     &b[13], &b[14], &b[15], &b[16], &b[17], &b[18], &b[19], &b[20], &b[21], &b[22], &b[23], &b[24],
+                     &b[25], &b[26], &b[27], &b[28], &b[29], &b[30], &b[31]);
+  if (count != 32)
+    return false;
+  uint8_t bytes[32];
+  for (int i = 0; i < 32; i++)
+    bytes[i] = (uint8_t)b[i];
+  memcpy(umid, bytes, sizeof(bytes));
+  return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "mxf/mxf_types.h"
+
 #define KIV_ARRAY_SIZE(array) (sizeof(array) / sizeof((array)[0]))
 
 namespace kiv {
@@ -58,6 +60,11 @@ void get_xml_encoding(const uint8_t *data, size_t size, TextEncoding *encoding, 
 
 std::string get_xml_bool_str(bool value);
 std::string get_xml_uint64_str(uint64_t value);
+std::string get_xml_timestamp_str(const mxfTimestamp &timestamp);
+std::string get_xml_uuid_str(const mxfUUID &uuid);
+std::string get_xml_umid_str(const mxfUMID &umid);
+// Reads the get_xml_umid_str form; the UMID is set only when all 32 bytes were read.
+bool parse_xml_umid_str(const std::string &umid_str, mxfUMID *umid);
 
 }  // namespace kiv
 

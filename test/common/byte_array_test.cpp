@@ -8,24 +8,13 @@
 
 #include "common/CDataBuffer.h"
 #include "common/KIVException.h"
+#include "failure_capture.h"
 
 using namespace kiv;
 
 namespace {
 
-// The exception message of a failure report; its two log lines are captured and dropped.
-template <typename F>
-std::string failure_of(F f) {
-  testing::internal::CaptureStderr();
-  std::string message = "(no exception)";
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    message = ex.what();
-  }
-  testing::internal::GetCapturedStderr();
-  return message;
-}
+using kiv_test::failure_of;
 
 bool all_zero(const uint8_t *bytes, uint32_t from, uint32_t to) {
   for (uint32_t i = from; i < to; i++)

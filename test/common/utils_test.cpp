@@ -167,6 +167,39 @@ TEST(UtilsTest, XMLEncoding) {
   EXPECT_EQ(encoding, UTF8_TEXT_ENCODING);
 }
 
+TEST(UtilsTest, XMLValueTexts) {
+  mxfTimestamp ts = {2024, 2, 29, 23, 5, 9, 100};
+  EXPECT_EQ(get_xml_timestamp_str(ts), "2024-02-29T23:05:09Z");
+
+  uint8_t uuid_bytes[16];
+  for (int i = 0; i < 16; i++) uuid_bytes[i] = (uint8_t)(0xf0 + i);
+  mxfUUID uuid;
+  memcpy(&uuid, uuid_bytes, 16);
+  EXPECT_EQ(get_xml_uuid_str(uuid), "urn:uuid:f0f1f2f3-f4f5-f6f7-f8f9-fafbfcfdfeff");
+
+  uint8_t umid_bytes[32];
+  for (int i = 0; i < 32; i++) umid_bytes[i] = (uint8_t)(i * 7 + 1);
+  mxfUMID umid;
+  memcpy(&umid, umid_bytes, 32);
+  std::string text = get_xml_umid_str(umid);
+  EXPECT_EQ(text,
+            "urn:smpte:umid:01080f16.1d242b32.3940474e.555c636a.71787f86.8d949ba2.a9b0b7be.c5ccd3da");
+  mxfUMID parsed;
+  memset(&parsed, 0, sizeof(parsed));
+  ASSERT_TRUE(parse_xml_umid_str(text, &parsed));
+  EXPECT_EQ(memcmp(&parsed, &umid, 32), 0);
+
+  // A group missing: false and the UMID untouched.
+  mxfUMID untouched;
+  memset(&untouched, 0xAA, sizeof(untouched));
+  std::string short_text = text.substr(0, text.rfind('.'));
+  EXPECT_FALSE(parse_xml_umid_str(short_text, &untouched));
+  EXPECT_FALSE(parse_xml_umid_str("urn:uuid:00", &untouched));
+  uint8_t aa[32];
+  memset(aa, 0xAA, 32);
+  EXPECT_EQ(memcmp(&untouched, aa, 32), 0);
+}
+
 TEST(UtilsTest, Formatting) {
   char buffer[4];
   kiv_snprintf(buffer, sizeof(buffer), "%s", "abcdef");
