@@ -116,6 +116,7 @@ uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
   if (append_size == 0)
     return 0;
 
+  GrowSampleBuffer(append_size);
   mSampleBuffer.Append(bytes, append_size);
   mTotalReadLength += append_size;
   return append_size;
@@ -131,9 +132,7 @@ uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
   if (read_size == 0)
     return 0;
 
-  // The array at least doubles when it grows, so reading a large frame block by block
-  // copies it a bounded number of times
-  mSampleBuffer.Grow(read_size);
+  GrowSampleBuffer(read_size);
   uint32_t num_read = mEssenceSource->Read(mSampleBuffer.GetBytesAvailable(), read_size);
   if (num_read < read_size && mEssenceSource->HaveError())
     log_error("Failed to read from raw essence source: %s\n", mEssenceSource->GetStrError().c_str());
@@ -141,6 +140,17 @@ uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
   mTotalReadLength += num_read;
   mSampleBuffer.IncrementSize(num_read);
   return num_read;
+}
+
+// The buffer at least doubles when it grows, so that a large frame read block by block is
+// copied a bounded number of times; the array by itself grows by one block at a time.
+void RawEssenceReader::GrowSampleBuffer(uint32_t min_size) {
+  if (mSampleBuffer.GetSizeAvailable() >= min_size)
+    return;
+  uint64_t required_size = (uint64_t)mSampleBuffer.GetSize() + min_size;
+  KIV_CHECK(required_size <= UINT32_MAX);
+  uint64_t doubled_size = 2 * (uint64_t)mSampleBuffer.GetAllocatedSize();
+  mSampleBuffer.Reallocate((uint32_t)std::max(required_size, std::min<uint64_t>(doubled_size, UINT32_MAX)));
 }
 
 void RawEssenceReader::ShiftSampleData(uint32_t to_offset, uint32_t from_offset) {

@@ -48,6 +48,7 @@ class RawEssenceReader {
 
  protected:
   uint32_t ReadBytes(uint32_t size);
+  void GrowSampleBuffer(uint32_t min_size);
   void ShiftSampleData(uint32_t to_offset, uint32_t from_offset);
   bool ReadAndParseSample();
   uint32_t ReadFixedSamples(uint32_t num_samples);

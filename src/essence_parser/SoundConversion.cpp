@@ -57,6 +57,18 @@ void copy_strided(const uint8_t *in, uint64_t in_step, uint8_t *out, uint64_t ou
 
 }  // namespace
 
+// The sample count and the valid flags (all set when they are ignored) of an element that
+// holds that many samples.
+static uint16_t read_aes3_header(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
+                                 uint8_t *valid_flags) {
+  *valid_flags = get_aes3_channel_valid_flags(aes3_data, aes3_data_size);
+  uint16_t sample_count = get_aes3_sample_count(aes3_data, aes3_data_size);
+  if (ignore_valid_flags)
+    *valid_flags = 0xFF;
+  KIV_CHECK(sample_count <= (aes3_data_size - 4) / (8 * 4));
+  return sample_count;
+}
+
 uint16_t kiv::get_aes3_sample_count(const uint8_t *aes3_data, uint32_t aes3_data_size) {
   KIV_CHECK(aes3_data_size >= 3);
   return (uint16_t)(aes3_data[1] | (aes3_data[2] << 8));
@@ -70,11 +82,8 @@ uint8_t kiv::get_aes3_channel_valid_flags(const uint8_t *aes3_data, uint32_t aes
 uint32_t kiv::convert_aes3_to_pcm(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
                                   uint32_t bits_per_sample, uint8_t channel_num, uint8_t *pcm_data,
                                   uint32_t pcm_data_size) {
-  uint8_t valid_flags = get_aes3_channel_valid_flags(aes3_data, aes3_data_size);
-  uint16_t sample_count = get_aes3_sample_count(aes3_data, aes3_data_size);
-  if (ignore_valid_flags)
-    valid_flags = 0xFF;
-  KIV_CHECK(sample_count <= (aes3_data_size - 4) / (8 * 4));
+  uint8_t valid_flags;
+  uint16_t sample_count = read_aes3_header(aes3_data, aes3_data_size, ignore_valid_flags, &valid_flags);
   uint64_t block_align = ((uint64_t)bits_per_sample + 7) / 8;
   KIV_CHECK(block_align == 2 || block_align == 3);
   KIV_CHECK(channel_num < 8);
@@ -96,11 +105,8 @@ uint32_t kiv::convert_aes3_to_pcm(const uint8_t *aes3_data, uint32_t aes3_data_s
 uint32_t kiv::convert_aes3_to_mc_pcm(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
                                      uint32_t bits_per_sample, uint8_t channel_count, uint8_t *pcm_data,
                                      uint32_t pcm_data_size) {
-  uint8_t valid_flags = get_aes3_channel_valid_flags(aes3_data, aes3_data_size);
-  uint16_t sample_count = get_aes3_sample_count(aes3_data, aes3_data_size);
-  if (ignore_valid_flags)
-    valid_flags = 0xFF;
-  KIV_CHECK(sample_count <= (aes3_data_size - 4) / (8 * 4));
+  uint8_t valid_flags;
+  uint16_t sample_count = read_aes3_header(aes3_data, aes3_data_size, ignore_valid_flags, &valid_flags);
   uint64_t bytes_per_sample = ((uint64_t)bits_per_sample + 7) / 8;
   KIV_CHECK(bytes_per_sample == 2 || bytes_per_sample == 3);
   KIV_CHECK(channel_count <= 8);

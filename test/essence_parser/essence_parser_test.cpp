@@ -5,27 +5,12 @@
 #include "common/KIVException.h"
 #include "common/Logging.h"
 #include "essence_parser/EssenceParser.h"
+#include "essence_parser/essence_test_support.h"
 
 using namespace kiv;
+using namespace essence_test;
 
 namespace {
-
-// Keeps the failure reports of expected throws out of the test output.
-class QuietLog : public ::testing::Test {
- protected:
-  void SetUp() override { mLevel = LOG_LEVEL; LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1); }
-  void TearDown() override { LOG_LEVEL = mLevel; }
-  LogLevel mLevel;
-};
-
-std::string failure_text(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    return ex.what();
-  }
-  return "";
-}
 
 // Reports a fixed result from the frame size operation, so that the base class's
 // two-step operations can be seen to pass it on.
@@ -48,7 +33,7 @@ class StartOnlyParser : public EssenceParser {
 
 }  // namespace
 
-using ParsedFrameSizeTest = QuietLog;
+using ParsedFrameSizeTest = QuietLogTest;
 
 TEST_F(ParsedFrameSizeTest, States) {
   ParsedFrameSize def;
@@ -137,7 +122,7 @@ TEST_F(ParsedFrameSizeTest, Checks) {
             failure_text([] { ParsedFrameSize p(std::make_pair(1u, 2u)); p.SetFirstFieldSize(3); }));
 }
 
-using EssenceParserTest = QuietLog;
+using EssenceParserTest = QuietLogTest;
 
 TEST_F(EssenceParserTest, BaseOperationsPassOn) {
   const uint8_t data[4] = {0};
