@@ -6,27 +6,20 @@
 
 #include "common/KIVException.h"
 #include "common/Logging.h"
+#include "essence_parser/FileEssenceSource.h"
+#include "essence_parser/KLVEssenceReader.h"
 #include "essence_parser/SoundConversion.h"
+#include "essence_parser/essence_test_support.h"
+#include "support/test_util.h"
 
 using namespace kiv;
+using essence_test::append;
+using essence_test::slice;
+
+using SoundConversionTest = essence_test::QuietLogTest;
+using essence_test::failure_text;
 
 namespace {
-
-class SoundConversionTest : public ::testing::Test {
- protected:
-  void SetUp() override { mLevel = LOG_LEVEL; LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1); }
-  void TearDown() override { LOG_LEVEL = mLevel; }
-  LogLevel mLevel;
-};
-
-std::string failure_text(const std::function<void()> &f) {
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    return ex.what();
-  }
-  return "";
-}
 
 // An element of sample_count samples; channel c of sample s holds the 24-bit value
 // 0x100000 * c + s in bits 4-27 of its word.
@@ -189,4 +182,61 @@ TEST_F(SoundConversionTest, InterleaveChecksWriteNothing) {
   // A width that would wrap to a small one in 32 bits is wider than the input: no sample
   interleave_audio(in.data(), 8, 0xFFFFFFFFu, 2, 1, out.data(), 16);
   EXPECT_EQ(std::vector<uint8_t>(16, 0x55), out);
+}
+
+// The sound elements of a D-10 file converted to PCM must give the sound the file was made
+// from, in both sample widths.
+TEST_F(SoundConversionTest, D10SoundElementsOfRealFile) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  struct Case {
+    const char *codec;
+    const char *raw_format;
+    uint32_t bits;
+  } cases[] = {{"pcm_s16le", "s16le", 16}, {"pcm_s24le", "s24le", 24}};
+  for (const Case &c : cases) {
+    std::string mxf = kiv_test::TempPath(std::string("d10_") + c.codec + ".mxf");
+    std::string raw = kiv_test::TempPath(std::string("ref_") + c.codec + ".raw");
+    ASSERT_TRUE(essence_test::make_d10_fixture(mxf, c.codec, raw, c.raw_format));
+    std::vector<uint8_t> reference = kiv_test::ReadFileBytes(raw);
+    const uint32_t width = c.bits / 8;
+
+    FileEssenceSource *file = new FileEssenceSource;
+    ASSERT_TRUE(file->Open(mxf, 0));
+    // The D-10 sound element key: 06.0e.2b.34.01.02.01.01.0d.01.03.01 then track 06 01 10 00
+    KLVEssenceReader reader(new KLVEssenceSource(file, (uint32_t)0x06011000));
+    std::vector<uint8_t> stereo, left;
+    uint32_t elements = 0;
+    while (reader.ReadValue() > 0) {
+      elements++;
+      const uint8_t *e = reader.GetValue();
+      uint32_t size = reader.GetValueSize();
+      ASSERT_EQ(61444u, size);
+      EXPECT_EQ(1920u, get_aes3_sample_count(e, size));
+      EXPECT_EQ(0x03u, get_aes3_channel_valid_flags(e, size));
+
+      std::vector<uint8_t> pcm(1920 * 2 * width);
+      EXPECT_EQ(61444u, convert_aes3_to_mc_pcm(e, size, false, c.bits, 2, pcm.data(), (uint32_t)pcm.size()));
+      append(&stereo, pcm);
+      std::vector<uint8_t> mono(1920 * width);
+      EXPECT_EQ(61444u, convert_aes3_to_pcm(e, size, false, c.bits, 0, mono.data(), (uint32_t)mono.size()));
+      append(&left, mono);
+      // The six unused channels are marked invalid and come out as silence
+      std::vector<uint8_t> all(1920 * 8 * width, 0x55);
+      convert_aes3_to_mc_pcm(e, size, false, c.bits, 8, all.data(), (uint32_t)all.size());
+      for (uint32_t s = 0; s < 1920; s++)
+        for (uint32_t b = 2 * width; b < 8 * width; b++) ASSERT_EQ(0, all[s * 8 * width + b]);
+    }
+    EXPECT_EQ(5u, elements);
+    ASSERT_EQ(9600u * 2 * width, reference.size());
+    EXPECT_EQ(reference, stereo) << c.codec;
+    std::vector<uint8_t> reference_left(9600 * width);
+    deinterleave_audio(reference.data(), (uint32_t)reference.size(), c.bits, 2, 0, reference_left.data(),
+                       (uint32_t)reference_left.size());
+    EXPECT_EQ(reference_left, left) << c.codec;
+    // The two channels differ, so a swapped channel order could not pass
+    std::vector<uint8_t> reference_right(9600 * width);
+    deinterleave_audio(reference.data(), (uint32_t)reference.size(), c.bits, 2, 1, reference_right.data(),
+                       (uint32_t)reference_right.size());
+    EXPECT_NE(reference_left, reference_right);
+  }
 }
