@@ -55,12 +55,10 @@ void copy_strided(const uint8_t *in, uint64_t in_step, uint8_t *out, uint64_t ou
   }
 }
 
-}  // namespace
-
 // The sample count and the valid flags (all set when they are ignored) of an element that
 // holds that many samples.
-static uint16_t read_aes3_header(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
-                                 uint8_t *valid_flags) {
+uint16_t read_aes3_header(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
+                          uint8_t *valid_flags) {
   *valid_flags = get_aes3_channel_valid_flags(aes3_data, aes3_data_size);
   uint16_t sample_count = get_aes3_sample_count(aes3_data, aes3_data_size);
   if (ignore_valid_flags)
@@ -68,6 +66,17 @@ static uint16_t read_aes3_header(const uint8_t *aes3_data, uint32_t aes3_data_si
   KIV_CHECK(sample_count <= (aes3_data_size - 4) / (8 * 4));
   return sample_count;
 }
+
+// The bytes of one sample of one channel, once the channel is known to be in the layout.
+uint64_t get_interleaved_sample_width(uint32_t bits_per_sample, uint16_t channel_count,
+                                      uint16_t channel_index) {
+  KIV_CHECK(bits_per_sample >= 1);
+  KIV_CHECK(channel_count >= 1);
+  KIV_CHECK(channel_index < channel_count);
+  return ((uint64_t)bits_per_sample + 7) / 8;
+}
+
+}  // namespace
 
 uint16_t kiv::get_aes3_sample_count(const uint8_t *aes3_data, uint32_t aes3_data_size) {
   KIV_CHECK(aes3_data_size >= 3);
@@ -129,10 +138,7 @@ uint32_t kiv::convert_aes3_to_mc_pcm(const uint8_t *aes3_data, uint32_t aes3_dat
 void kiv::deinterleave_audio(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
                              uint16_t channel_count, uint16_t channel_index, uint8_t *output_data,
                              uint32_t output_data_size) {
-  KIV_CHECK(bits_per_sample >= 1);
-  KIV_CHECK(channel_count >= 1);
-  KIV_CHECK(channel_index < channel_count);
-  uint64_t output_block_align = ((uint64_t)bits_per_sample + 7) / 8;
+  uint64_t output_block_align = get_interleaved_sample_width(bits_per_sample, channel_count, channel_index);
   uint64_t input_block_align = channel_count * output_block_align;
   uint64_t sample_count = input_data_size / input_block_align;
   KIV_CHECK(output_data_size >= sample_count * output_block_align);
@@ -144,10 +150,7 @@ void kiv::deinterleave_audio(const uint8_t *input_data, uint32_t input_data_size
 void kiv::interleave_audio(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
                            uint16_t channel_count, uint16_t channel_index, uint8_t *output_data,
                            uint32_t output_data_size) {
-  KIV_CHECK(bits_per_sample >= 1);
-  KIV_CHECK(channel_count >= 1);
-  KIV_CHECK(channel_index < channel_count);
-  uint64_t input_block_align = ((uint64_t)bits_per_sample + 7) / 8;
+  uint64_t input_block_align = get_interleaved_sample_width(bits_per_sample, channel_count, channel_index);
   uint64_t output_block_align = channel_count * input_block_align;
   uint64_t sample_count = input_data_size / input_block_align;
   KIV_CHECK(output_data_size >= sample_count * output_block_align);
