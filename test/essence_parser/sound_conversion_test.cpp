@@ -124,7 +124,7 @@ TEST_F(SoundConversionTest, Deinterleave) {
   deinterleave_audio(in.data(), 10, 16, 2, 1, out.data(), 4);
   EXPECT_EQ(std::vector<uint8_t>({2, 3, 6, 7}), out);
 
-  // Widths without a specialised copy and one byte
+  // A width without a dedicated copy, and one byte
   std::vector<uint8_t> wide(3 * 5);
   for (size_t i = 0; i < wide.size(); i++) wide[i] = (uint8_t)i;
   std::vector<uint8_t> w(5);
