@@ -15,7 +15,7 @@
 #include "mxf/mxf_version.h"
 #include "mxf/kiv_build_info.h"
 
-/* The set and item keys of the data model (g_<Set>_set_key, g_<Set>_<Item>_item_key) are
-   declared by the data model's own header, included here with it. */
+/* The data model, with its set and item keys (g_<Set>_set_key, g_<Set>_<Item>_item_key). */
+#include "mxf/mxf_data_model.h"
 
 #endif
