@@ -157,6 +157,23 @@ static int write_segment_header(MXFFile *mxfFile, const MXFIndexTableSegment *se
 }
 
 
+/* Appends to an entry list through its tail pointer. A null tail is found again from the head, and
+   a tail that code appending to the list itself left behind is moved on to the end. */
+#define APPEND_ENTRY(head, tail, entry)   \
+    do {                                  \
+        if (!(head) || !(tail))           \
+            (tail) = (head);              \
+        if (tail) {                       \
+            while ((tail)->next)          \
+                (tail) = (tail)->next;    \
+            (tail)->next = (entry);       \
+        } else {                          \
+            (head) = (entry);             \
+        }                                 \
+        (tail) = (entry);                 \
+    } while (0)
+
+
 int mxf_is_index_table_segment(const mxfKey *key)
 {
     return mxf_equals_key(key, &g_IndexTableSegment_key);
@@ -214,17 +231,7 @@ int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSe
     newEntry->slice = slice;
     newEntry->elementData = elementData;
 
-    if (!segment->deltaEntryArray || !segment->deltaEntryArrayTail)
-        segment->deltaEntryArrayTail = segment->deltaEntryArray;
-    if (segment->deltaEntryArrayTail) {
-        /* a tail left behind by code that appended to the list itself is moved to the end */
-        while (segment->deltaEntryArrayTail->next)
-            segment->deltaEntryArrayTail = segment->deltaEntryArrayTail->next;
-        segment->deltaEntryArrayTail->next = newEntry;
-    } else {
-        segment->deltaEntryArray = newEntry;
-    }
-    segment->deltaEntryArrayTail = newEntry;
+    APPEND_ENTRY(segment->deltaEntryArray, segment->deltaEntryArrayTail, newEntry);
 
     return 1;
 }
@@ -258,16 +265,7 @@ int mxf_default_add_index_entry(void *data, uint32_t numEntries, MXFIndexTableSe
             memset(newEntry->posTable, 0, sizeof(mxfRational) * segment->posTableCount);
     }
 
-    if (!segment->indexEntryArray || !segment->indexEntryArrayTail)
-        segment->indexEntryArrayTail = segment->indexEntryArray;
-    if (segment->indexEntryArrayTail) {
-        while (segment->indexEntryArrayTail->next)
-            segment->indexEntryArrayTail = segment->indexEntryArrayTail->next;
-        segment->indexEntryArrayTail->next = newEntry;
-    } else {
-        segment->indexEntryArray = newEntry;
-    }
-    segment->indexEntryArrayTail = newEntry;
+    APPEND_ENTRY(segment->indexEntryArray, segment->indexEntryArrayTail, newEntry);
 
     return 1;
 
