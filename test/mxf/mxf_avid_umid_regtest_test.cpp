@@ -42,8 +42,14 @@ TEST(AvidUMIDRegtest, HooksCountFromOneEach)
     EXPECT_EQ(Counted(3), Generate(mxf_generate_aafsdk_umid));
     EXPECT_EQ(Counted(2), Generate(mxf_generate_old_aafsdk_umid));
 
+    // the counters are the Avid generators' own, apart from the core UMID hook's
+    mxf_set_regtest_funcs();
+    EXPECT_EQ(Counted(1), Generate(mxf_generate_umid));
+    EXPECT_EQ(Counted(4), Generate(mxf_generate_aafsdk_umid));
+    EXPECT_EQ(Counted(2), Generate(mxf_generate_umid));
+
     std::vector<uint8_t> big;
     for (int i = 0; i < 300; i++)
         big = Generate(mxf_generate_aafsdk_umid);
-    EXPECT_EQ(Counted(303), big);
+    EXPECT_EQ(Counted(304), big);
 }
