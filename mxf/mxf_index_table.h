@@ -1,55 +1,55 @@
 #ifndef MXF_INDEX_TABLE_H_
 #define MXF_INDEX_TABLE_H_
 
-#include "mxf/mxf_types.h"
 #include "mxf/mxf_file.h"
+#include "mxf/mxf_types.h"
 
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 typedef struct MXFDeltaEntry {
-    struct MXFDeltaEntry *next;
-    int8_t posTableIndex;
-    uint8_t slice;
-    uint32_t elementData; /* byte offset of the element within the edit unit or slice */
+  struct MXFDeltaEntry *next;
+  int8_t posTableIndex;
+  uint8_t slice;
+  uint32_t elementData; /* byte offset of the element within the edit unit or slice */
 } MXFDeltaEntry;
 
 typedef struct MXFIndexEntry {
-    struct MXFIndexEntry *next;
-    int8_t temporalOffset;
-    int8_t keyFrameOffset;
-    uint8_t flags;
-    uint64_t streamOffset;
-    uint32_t *sliceOffset;  /* sliceCount values when added; NULL for 0 */
-    mxfRational *posTable;  /* posTableCount values when added; NULL for 0 */
+  struct MXFIndexEntry *next;
+  int8_t temporalOffset;
+  int8_t keyFrameOffset;
+  uint8_t flags;
+  uint64_t streamOffset;
+  uint32_t *sliceOffset; /* sliceCount values when added; NULL for 0 */
+  mxfRational *posTable; /* posTableCount values when added; NULL for 0 */
 } MXFIndexEntry;
 
 typedef struct MXFIndexTableSegment {
-    mxfUUID instanceUID;
-    mxfRational indexEditRate;
-    int64_t indexStartPosition;
-    int64_t indexDuration;
-    uint32_t editUnitByteCount; /* 0 for variable-size edit units */
-    uint32_t indexSID;
-    uint32_t bodySID;
-    uint8_t sliceCount;
-    int forceWriteSliceCount;
-    int forceWriteCBEDuration0;
-    uint8_t posTableCount;
-    MXFDeltaEntry *deltaEntryArray; /* owned lists, in file order */
-    MXFIndexEntry *indexEntryArray;
-    uint64_t extStartOffset;   /* written when not 0 */
-    uint64_t vbeByteCount;     /* written when not 0 */
-    mxfOptBool singleIndexLocation;
-    mxfOptBool singleEssenceLocation;
-    mxfOptBool forwardIndexDirection;
+  mxfUUID instanceUID;
+  mxfRational indexEditRate;
+  int64_t indexStartPosition;
+  int64_t indexDuration;
+  uint32_t editUnitByteCount; /* 0 for variable-size edit units */
+  uint32_t indexSID;
+  uint32_t bodySID;
+  uint8_t sliceCount;
+  int forceWriteSliceCount;
+  int forceWriteCBEDuration0;
+  uint8_t posTableCount;
+  MXFDeltaEntry *deltaEntryArray; /* owned lists, in file order */
+  MXFIndexEntry *indexEntryArray;
+  uint64_t extStartOffset; /* written when not 0 */
+  uint64_t vbeByteCount;   /* written when not 0 */
+  mxfOptBool singleIndexLocation;
+  mxfOptBool singleEssenceLocation;
+  mxfOptBool forwardIndexDirection;
 
-    /* Last entry of each list, so that appending stays O(1). The append functions keep them; a
-       null tail is found again from the list head, so code that builds or replaces a list itself
-       sets its tail to null (or to the new last entry). */
-    MXFDeltaEntry *deltaEntryArrayTail;
-    MXFIndexEntry *indexEntryArrayTail;
+  /* Last entry of each list, so that appending stays O(1). The append functions keep them; a
+     null tail is found again from the list head, so code that builds or replaces a list itself
+     sets its tail to null (or to the new last entry). */
+  MXFDeltaEntry *deltaEntryArrayTail;
+  MXFIndexEntry *indexEntryArrayTail;
 } MXFIndexTableSegment;
 
 /* Reader callbacks; both return 1 to go on and 0 to abort the read. numEntries is the entry
@@ -62,10 +62,10 @@ typedef int (*mxf_add_index_entry_func)(void *data, uint32_t numEntries, MXFInde
                                         uint64_t streamOffset, uint32_t *sliceOffset, mxfRational *posTable);
 
 /* Fixed byte sizes of the coded segment. */
-#define MXF_INDEX_SEGMENT_FIXED_LEN   80  /* the seven items that are always written */
-#define MXF_DELTA_ENTRY_LEN           6
-#define MXF_INDEX_ENTRY_BASE_LEN      11  /* temporal offset, key frame offset, flags, stream offset */
-#define MXF_INDEX_ENTRY_MAX_LEN       (MXF_INDEX_ENTRY_BASE_LEN + 4 * 255 + 8 * 255)
+#define MXF_INDEX_SEGMENT_FIXED_LEN 80 /* the seven items that are always written */
+#define MXF_DELTA_ENTRY_LEN 6
+#define MXF_INDEX_ENTRY_BASE_LEN 11 /* temporal offset, key frame offset, flags, stream offset */
+#define MXF_INDEX_ENTRY_MAX_LEN (MXF_INDEX_ENTRY_BASE_LEN + 4 * 255 + 8 * 255)
 
 int mxf_is_index_table_segment(const mxfKey *key);
 
