@@ -95,6 +95,23 @@ int write_fill_kl(MXFFile *mxfFile, uint8_t llen, uint64_t fillLen) {
   return 1;
 }
 
+int mark_start(MXFFile *mxfFile, int64_t *markInPos) {
+  int64_t filePos;
+  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
+  *markInPos = filePos;
+  return 1;
+}
+
+int mark_end(MXFFile *mxfFile, int64_t *markInPos, uint64_t *byteCount) {
+  int64_t filePos;
+  CHK_ORET(*markInPos >= 0);
+  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
+  CHK_ORET(filePos >= *markInPos);
+  *byteCount = (uint64_t)(filePos - *markInPos);
+  *markInPos = -1;
+  return 1;
+}
+
 }  // namespace
 
 int mxf_is_partition_pack(const mxfKey *key) { return pp_kind_in_range(key); }
@@ -240,37 +257,19 @@ fail:
 }
 
 int mxf_mark_header_start(MXFFile *mxfFile, MXFPartition *partition) {
-  int64_t filePos;
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  partition->headerMarkInPos = filePos;
-  return 1;
+  return mark_start(mxfFile, &partition->headerMarkInPos);
 }
 
 int mxf_mark_header_end(MXFFile *mxfFile, MXFPartition *partition) {
-  int64_t filePos;
-  CHK_ORET(partition->headerMarkInPos >= 0);
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_ORET(filePos >= partition->headerMarkInPos);
-  partition->headerByteCount = (uint64_t)(filePos - partition->headerMarkInPos);
-  partition->headerMarkInPos = -1;
-  return 1;
+  return mark_end(mxfFile, &partition->headerMarkInPos, &partition->headerByteCount);
 }
 
 int mxf_mark_index_start(MXFFile *mxfFile, MXFPartition *partition) {
-  int64_t filePos;
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  partition->indexMarkInPos = filePos;
-  return 1;
+  return mark_start(mxfFile, &partition->indexMarkInPos);
 }
 
 int mxf_mark_index_end(MXFFile *mxfFile, MXFPartition *partition) {
-  int64_t filePos;
-  CHK_ORET(partition->indexMarkInPos >= 0);
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_ORET(filePos >= partition->indexMarkInPos);
-  partition->indexByteCount = (uint64_t)(filePos - partition->indexMarkInPos);
-  partition->indexMarkInPos = -1;
-  return 1;
+  return mark_end(mxfFile, &partition->indexMarkInPos, &partition->indexByteCount);
 }
 
 int mxf_write_partition(MXFFile *mxfFile, MXFPartition *partition) {

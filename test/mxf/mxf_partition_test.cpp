@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,30 +8,13 @@
 #include "mxf/mxf.h"
 #include "mxf/mxf_memory_file.h"
 #include "mxf/mxf_partition.h"
+#include "mem_test_util.h"
 
-using Bytes = std::vector<uint8_t>;
+using kiv_test::Bytes;
 
 namespace {
 
-std::string g_log;
-
-void CollectLog(MXFLogLevel level, const char *format, va_list args) {
-  static const char *const prefixes[] = {"Debug: ", "Info: ", "Warning: ", "ERROR: "};
-  char buf[1024];
-  vsnprintf(buf, sizeof(buf), format, args);
-  g_log += std::string(prefixes[level & 3]) + buf;
-}
-
-// Hex bytes separated by blanks, any count of them.
-Bytes Hex(const std::string &text) {
-  Bytes out;
-  size_t pos = 0;
-  while ((pos = text.find_first_not_of(' ', pos)) != std::string::npos) {
-    out.push_back((uint8_t)std::stoul(text.substr(pos, 2), nullptr, 16));
-    pos += 2;
-  }
-  return out;
-}
+using kiv_test::Hex;
 
 Bytes KeyBytes(const mxfKey &key) { return Bytes(&key.octet0, &key.octet0 + 16); }
 
@@ -44,12 +26,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 class PartitionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_log.clear();
-    mxf_vlog = CollectLog;
-  }
   void TearDown() override {
-    mxf_vlog = mxf_vlog_default;
     mxf_file_close(&file_);
     mxf_free_partition(&partition_);
   }
@@ -73,14 +50,7 @@ class PartitionTest : public ::testing::Test {
   }
 
   // Everything written to the memory file.
-  Bytes Content() {
-    Bytes out;
-    for (size_t i = 0; i < mxf_mem_file_get_num_chunks(memFile_); i++) {
-      const unsigned char *data = mxf_mem_file_get_chunk_data(memFile_, i);
-      out.insert(out.end(), data, data + mxf_mem_file_get_chunk_size(memFile_, i));
-    }
-    return out;
-  }
+  Bytes Content() { return kiv_test::MemFileContent(memFile_); }
 
   MXFPartition *NewPartition() {
     mxf_free_partition(&partition_);
@@ -88,6 +58,7 @@ class PartitionTest : public ::testing::Test {
     return partition_;
   }
 
+  kiv_test::LogCapture log_;
   MXFMemoryFile *memFile_ = nullptr;
   MXFFile *file_ = nullptr;
   MXFPartition *partition_ = nullptr;
@@ -183,7 +154,7 @@ TEST_F(PartitionTest, PackBytes) {
     EXPECT_EQ(read->headerMarkInPos, -1);
     mxf_free_partition(&read);
   }
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(PartitionTest, PackOffsetsFromPositionAndRunin) {
@@ -230,7 +201,7 @@ TEST_F(PartitionTest, ReadPackChecksAndOversizeWarning) {
 
   ReadFile(withExtra);
   ASSERT_TRUE(mxf_read_partition(file_, &key, 130, &read));
-  EXPECT_EQ(g_log, "Warning: Partition pack len 130 is larger than expected len 120\n");
+  EXPECT_EQ(log_.text(), "Warning: Partition pack len 130 is larger than expected len 120\n");
   EXPECT_EQ(mxf_file_getc(file_), 0x5a);
   EXPECT_EQ(mxf_get_list_length(&read->essenceContainers), 2u);
   mxf_free_partition(&read);
@@ -257,11 +228,11 @@ TEST_F(PartitionTest, ReadPackChecksAndOversizeWarning) {
     bad[80] = bad[81] = bad[82] = (uint8_t)(c.numLabels >> 8);
     bad[87] = (uint8_t)c.labelLen;
     ReadFile(bad);
-    g_log.clear();
+    log_.clear();
     read = nullptr;
     EXPECT_FALSE(mxf_read_partition(file_, &key, c.len, &read));
     EXPECT_EQ(read, nullptr);
-    EXPECT_NE(g_log.find(std::string("ERROR: '") + c.failed), std::string::npos) << g_log;
+    EXPECT_NE(log_.text().find(std::string("ERROR: '") + c.failed), std::string::npos) << log_.text();
   }
 
   // Without labels the label length does not matter.
@@ -474,18 +445,18 @@ TEST_F(RewriteTest, RefusesAPackOfAnotherSize) {
   // Another label would make the pack 16 bytes longer and overwrite the data after it.
   ASSERT_TRUE(mxf_append_partition_esscont_label(Get(1), &g_VBIData_esscont_label));
   EXPECT_FALSE(mxf_rewrite_partitions(file_, &partitions_));
-  EXPECT_NE(g_log.find("ERROR: Partition pack at offset 0xdd would be rewritten with 137 bytes instead of 121"),
+  EXPECT_NE(log_.text().find("ERROR: Partition pack at offset 0xdd would be rewritten with 137 bytes instead of 121"),
             std::string::npos)
-      << g_log;
+      << log_.text();
   // The header before it was rewritten unchanged, nothing after it was touched.
   EXPECT_EQ(Content(), before);
 
   // A larger minimum length size changes the size too.
   WriteFile(0);
   mxf_file_set_min_llen(file_, 4);
-  g_log.clear();
+  log_.clear();
   EXPECT_FALSE(mxf_update_partitions(file_, &partitions_));
-  EXPECT_NE(g_log.find("with 124 bytes instead of 121"), std::string::npos) << g_log;
+  EXPECT_NE(log_.text().find("with 124 bytes instead of 121"), std::string::npos) << log_.text();
 
   // A pack written again elsewhere is held to its latest write.
   WriteFile(4);
@@ -553,7 +524,7 @@ TEST_F(PartitionTest, FillToKag) {
     EXPECT_EQ(Bytes(content.begin() + 16 + length.size(), content.end()),
               Bytes(content.size() - 16 - length.size(), 0));
   }
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(PartitionTest, KagGridStartsAtThePartitionPack) {
@@ -570,7 +541,7 @@ TEST_F(PartitionTest, KagGridStartsAtThePartitionPack) {
   NewFile(10 + 1000, 0);
   mxf_set_runin_len(file_, 10);
   EXPECT_FALSE(mxf_fill_to_kag(file_, p));
-  EXPECT_NE(g_log.find("(uint64_t)relPos > partition->thisPartition"), std::string::npos) << g_log;
+  EXPECT_NE(log_.text().find("(uint64_t)relPos > partition->thisPartition"), std::string::npos) << log_.text();
 }
 
 TEST_F(PartitionTest, FillToPositionAndFixedFill) {
@@ -597,12 +568,12 @@ TEST_F(PartitionTest, FillToPositionAndFixedFill) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     NewFile(500, c.minLLen);
-    g_log.clear();
+    log_.clear();
     EXPECT_EQ(mxf_fill_to_position(file_, (uint64_t)(500 + c.ahead)), c.ok);
     Bytes content = Content();
     if (!c.ok) {
       EXPECT_TRUE(content.empty());
-      EXPECT_NE(g_log.find("ERROR: "), std::string::npos);
+      EXPECT_NE(log_.text().find("ERROR: "), std::string::npos);
       continue;
     }
     ASSERT_EQ((int64_t)content.size(), c.ahead);
@@ -614,9 +585,9 @@ TEST_F(PartitionTest, FillToPositionAndFixedFill) {
 
   NewFile();
   EXPECT_FALSE(mxf_allocate_space(file_, 16));
-  EXPECT_NE(g_log.find("ERROR: 'size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen)' failed, in mxf/mxf_partition.cpp:"),
+  EXPECT_NE(log_.text().find("ERROR: 'size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen)' failed, in mxf/mxf_partition.cpp:"),
             std::string::npos)
-      << g_log;
+      << log_.text();
   ASSERT_TRUE(mxf_allocate_space(file_, 17));
   ASSERT_TRUE(mxf_write_fill(file_, 200));
   EXPECT_EQ(Content(), Cat({KeyBytes(g_KLVFill_key), Hex("00"), KeyBytes(g_KLVFill_key), Hex("81 b6"), Bytes(182, 0)}));
@@ -687,7 +658,7 @@ TEST_F(PartitionTest, RandomIndexPackLayout) {
     mxf_clear_rip(&rip);
   }
   mxf_clear_file_partitions(&partitions);
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(PartitionTest, RandomIndexPackAbsentOrBroken) {
@@ -712,15 +683,15 @@ TEST_F(PartitionTest, RandomIndexPackAbsentOrBroken) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ReadFile(c.content);
-    g_log.clear();
+    log_.clear();
     MXFRIP rip;
     EXPECT_FALSE(mxf_read_rip(file_, &rip));
     EXPECT_EQ(mxf_get_list_length(&rip.entries), 0u);
     mxf_clear_rip(&rip);
     if (c.error)
-      EXPECT_NE(g_log.find(c.error), std::string::npos) << g_log;
+      EXPECT_NE(log_.text().find(c.error), std::string::npos) << log_.text();
     else
-      EXPECT_EQ(g_log, "");
+      EXPECT_EQ(log_.text(), "");
   }
 }
 
@@ -743,7 +714,7 @@ TEST_F(PartitionTest, HeaderAtCurrentPosition) {
   body[13] = 0x03;
   ReadFile(body);
   EXPECT_FALSE(mxf_read_header_pp_kl(file_, &key, &llen, &len));
-  EXPECT_NE(g_log.find("mxf_is_header_partition_pack(key)"), std::string::npos);
+  EXPECT_NE(log_.text().find("mxf_is_header_partition_pack(key)"), std::string::npos);
 }
 
 TEST_F(PartitionTest, HeaderBehindRunin) {
@@ -770,7 +741,7 @@ TEST_F(PartitionTest, HeaderBehindRunin) {
     mxfKey key;
     uint8_t llen = 0;
     uint64_t len = 0;
-    ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len)) << g_log;
+    ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len)) << log_.text();
     EXPECT_EQ(mxf_get_runin_len(file_), c.runin.size());
     EXPECT_TRUE(mxf_equals_key(&key, &g_OpenIncomplete_Header_pp_key));
     EXPECT_EQ(llen, 1);
@@ -795,12 +766,12 @@ TEST_F(PartitionTest, HeaderBehindRunin) {
   for (const Failure &c : failures) {
     SCOPED_TRACE(c.name);
     ReadFile(c.content);
-    g_log.clear();
+    log_.clear();
     mxfKey key;
     uint8_t llen;
     uint64_t len;
     EXPECT_FALSE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len));
-    EXPECT_NE(g_log.find(c.failed), std::string::npos) << g_log;
+    EXPECT_NE(log_.text().find(c.failed), std::string::npos) << log_.text();
     EXPECT_EQ(mxf_get_runin_len(file_), 0);
   }
 }
@@ -865,7 +836,7 @@ TEST_F(FooterSearchTest, AroundABlockBoundary) {
     std::copy(footer.begin(), footer.end(), content.begin() + at);
     EXPECT_EQ(Search(content), (int64_t)at);
   }
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(FooterSearchTest, Limits) {
@@ -891,7 +862,7 @@ TEST_F(FooterSearchTest, Limits) {
   EXPECT_EQ(Search(Cat({Bytes(50, 0), footer, Bytes(limit + 100 - 66, 0)})), -1);
   EXPECT_EQ(Search(Cat({footer, Bytes(3 * limit, 0)})), -1);
   EXPECT_LE(BytesRead(), limit);
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 }  // namespace
