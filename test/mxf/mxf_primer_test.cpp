@@ -76,10 +76,11 @@ TEST_F(Primer, PackBytesInRegistrationOrderWithDynamicTagsCountingDown) {
   MemFile wide;
   mxf_file_set_min_llen(wide, 4);
   ASSERT_TRUE(mxf_write_primer_pack(wide, pack_));
-  EXPECT_EQ((Bytes{0x83, 0x00, 0x00, 62}), Bytes(wide.bytes().begin() + 16, wide.bytes().begin() + 20));
+  Bytes written = wide.bytes();
+  EXPECT_EQ((Bytes{0x83, 0x00, 0x00, 62}), Bytes(written.begin() + 16, written.begin() + 20));
   uint64_t size = 0;
   mxf_get_primer_pack_size(wide, pack_, &size);
-  EXPECT_EQ(wide.bytes().size(), size);
+  EXPECT_EQ(written.size(), size);
 }
 
 TEST_F(Primer, DynamicTagsSkipTagsInUse) {
@@ -233,13 +234,13 @@ TEST(PrimerRead, WrittenPackReadsBack) {
   }
   MemFile file;
   ASSERT_TRUE(mxf_write_primer_pack(file, pack));
-  file.Rewind();
+  MemFile input(file.bytes());
   mxfKey key;
   uint8_t llen;
   uint64_t len;
-  ASSERT_TRUE(mxf_read_kl(file, &key, &llen, &len));
+  ASSERT_TRUE(mxf_read_kl(input, &key, &llen, &len));
   MXFPrimerPack *read = nullptr;
-  ASSERT_TRUE(mxf_read_primer_pack(file, &read, len));
+  ASSERT_TRUE(mxf_read_primer_pack(input, &read, len));
   ASSERT_EQ(100u, mxf_get_list_length(&read->entries));
   for (size_t i = 0; i < 100; i++) {
     auto *a = static_cast<MXFPrimerPackEntry *>(mxf_get_list_element(&pack->entries, i));
