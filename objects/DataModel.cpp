@@ -1,6 +1,7 @@
 #include "objects/DataModel.h"
 
 #include "objects/MXFException.h"
+#include "objects/MetadataSet.h"
 
 using namespace klvobj;
 
@@ -94,4 +95,8 @@ ItemType *DataModel::getItemDefType(uint32_t typeId) const {
 
 bool DataModel::isSubclassOf(const mxfUL *setKey, const mxfUL *parentSetKey) const {
   return mxf_is_subclass_of(_cDataModel, setKey, parentSetKey) != 0;
+}
+
+bool DataModel::isSubclassOf(const MetadataSet *set, const mxfUL *parentSetKey) const {
+  return isSubclassOf(set->getKey(), parentSetKey);
 }

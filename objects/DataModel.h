@@ -7,6 +7,8 @@
 
 namespace klvobj {
 
+class MetadataSet;
+
 // Views of single definitions of a core data model; they never own what they point at and are
 // valid only while that model lives.
 class ItemType {
@@ -82,6 +84,7 @@ class DataModel {
   ItemType *getItemDefType(uint32_t typeId) const;
 
   bool isSubclassOf(const mxfUL *setKey, const mxfUL *parentSetKey) const;
+  bool isSubclassOf(const MetadataSet *set, const mxfUL *parentSetKey) const;
 
  private:
   MXFDataModel *_cDataModel;
