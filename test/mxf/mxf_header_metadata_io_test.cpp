@@ -18,21 +18,6 @@ namespace {
 const char kFile[] = "mxf/mxf_header_metadata_io.cpp";
 const char kSetsFile[] = "mxf/mxf_header_metadata.cpp";
 
-uint32_t g_uuidCounter = 0;
-void CountingUUID(mxfUUID *uuid) {
-  memset(uuid, 0, sizeof(*uuid));
-  g_uuidCounter++;
-  uuid->octet0 = 0xb0;
-  uuid->octet14 = (uint8_t)(g_uuidCounter >> 8);
-  uuid->octet15 = (uint8_t)g_uuidCounter;
-}
-
-std::string KeyText(const mxfKey &key) {
-  char text[48];
-  mxf_sprint_key(text, &key);
-  return text;
-}
-
 struct TestItem {
   uint16_t tag;
   Bytes value;
@@ -83,25 +68,11 @@ Bytes Fill(size_t size) {
   return klv;
 }
 
-class HeaderMetadataIO : public ::testing::Test {
+class HeaderMetadataIO : public HeaderMetadataFixture {
  protected:
-  void SetUp() override {
-    mxf_generate_uuid = CountingUUID;
-    ASSERT_TRUE(mxf_load_data_model(&model_));
-    ASSERT_TRUE(mxf_finalise_data_model(model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
-  }
   void TearDown() override {
-    mxf_free_header_metadata(&hm_);
     mxf_free_header_metadata(&read_);
-    mxf_free_data_model(&model_);
-    mxf_generate_uuid = mxf_default_generate_uuid;
-  }
-
-  MXFMetadataSet *NewSet(const mxfKey &key) {
-    MXFMetadataSet *set = nullptr;
-    EXPECT_TRUE(mxf_create_set(hm_, &key, &set));
-    return set;
+    HeaderMetadataFixture::TearDown();
   }
 
   // Reads a header metadata region whose first KLV is the primer pack.
@@ -116,13 +87,7 @@ class HeaderMetadataIO : public ::testing::Test {
     return mxf_read_filtered_header_metadata(file, filter, read_, headerByteCount, &key, llen, len);
   }
 
-  std::vector<MXFMetadataSet *> ReadSets() {
-    std::vector<MXFMetadataSet *> sets;
-    MXFListIterator iter;
-    mxf_initialise_sets_iter(read_, &iter);
-    while (mxf_next_list_iter_element(&iter)) sets.push_back(static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter)));
-    return sets;
-  }
+  std::vector<MXFMetadataSet *> ReadSets() { return Sets(read_); }
 
   // The standard region: primer, Preface, one fill KLV, Identification, ContentStorage.
   Bytes Region() {
@@ -136,8 +101,6 @@ class HeaderMetadataIO : public ::testing::Test {
     return region;
   }
 
-  MXFDataModel *model_ = nullptr;
-  MXFHeaderMetadata *hm_ = nullptr;
   MXFHeaderMetadata *read_ = nullptr;
 };
 

@@ -15,25 +15,18 @@ namespace {
 
 const char kFile[] = "mxf/mxf_set_cloning.cpp";
 
-class SetCloning : public ::testing::Test {
+// Clones from hm_ (from_) into to_.
+class SetCloning : public HeaderMetadataFixture {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(mxf_load_data_model(&model_));
-    ASSERT_TRUE(mxf_finalise_data_model(model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&from_, model_));
+    HeaderMetadataFixture::SetUp();
+    from_ = hm_;
     ASSERT_TRUE(mxf_create_header_metadata(&to_, model_));
   }
   void TearDown() override {
-    mxf_free_header_metadata(&from_);
     mxf_free_header_metadata(&to_);
     mxf_free_data_model(&otherModel_);
-    mxf_free_data_model(&model_);
-  }
-
-  MXFMetadataSet *NewSet(const mxfKey &key) {
-    MXFMetadataSet *set = nullptr;
-    EXPECT_TRUE(mxf_create_set(from_, &key, &set));
-    return set;
+    HeaderMetadataFixture::TearDown();
   }
 
   // A track with its sequence and one source clip.
@@ -50,7 +43,6 @@ class SetCloning : public ::testing::Test {
 
   size_t TargetSets() { return mxf_get_list_length(&to_->sets); }
 
-  MXFDataModel *model_ = nullptr;
   MXFDataModel *otherModel_ = nullptr;
   MXFHeaderMetadata *from_ = nullptr;
   MXFHeaderMetadata *to_ = nullptr;

@@ -13,30 +13,11 @@ namespace {
 
 const char kFile[] = "mxf/mxf_set_validation.cpp";
 
-class SetValidation : public ::testing::Test {
+class SetValidation : public HeaderMetadataFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(mxf_load_data_model(&model_));
-    ASSERT_TRUE(mxf_finalise_data_model(model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
-  }
-  void TearDown() override {
-    mxf_free_header_metadata(&hm_);
-    mxf_free_data_model(&model_);
-  }
-
-  MXFMetadataSet *NewSet(const mxfKey &key) {
-    MXFMetadataSet *set = nullptr;
-    EXPECT_TRUE(mxf_create_set(hm_, &key, &set));
-    return set;
-  }
-
   void SetBytes(MXFMetadataSet *set, const mxfKey &key, const Bytes &value) {
     ASSERT_TRUE(mxf_set_item(set, &key, value.data(), (uint16_t)value.size()));
   }
-
-  MXFDataModel *model_ = nullptr;
-  MXFHeaderMetadata *hm_ = nullptr;
 };
 
 TEST_F(SetValidation, MissingRequiredItemsOwnDefinitionFirst) {
