@@ -80,6 +80,7 @@ mxfProductVersion HeaderMetadata::getToolkitVersion() { return *mxf_get_version(
 std::string HeaderMetadata::getPlatform() { return mxf_get_platform_string(); }
 
 void HeaderMetadata::registerObjectFactory(const mxfUL *key, AbsMetadataSetFactory *factory) {
+  KLVOBJ_CHECK(factory != 0);
   // Replacing a factory deletes it, so a factory held already must not come in again: it would
   // be deleted while it stays registered.
   for (const auto &entry : _objectFactory) {
