@@ -28,25 +28,10 @@ const mxfRational FRAME_RATES[] = {
   {120, 1},
 };
 
-uint32_t get_uint32(const uint8_t *data) {
-  return ((uint32_t)data[0] << 24) | ((uint32_t)data[1] << 16) | ((uint32_t)data[2] << 8) | data[3];
-}
-
 }  // namespace
 
 RDD36GetBitBuffer::RDD36GetBitBuffer(const uint8_t *data, uint32_t data_size)
     : GetBitBuffer(data, data_size) {}
-
-uint64_t RDD36GetBitBuffer::GetF(uint8_t num_bits) {
-  uint64_t value;
-  KIV_CHECK(GetBits(num_bits, &value));
-  return value;
-}
-
-uint32_t RDD36GetBitBuffer::GetF32(uint8_t num_bits) {
-  KIV_ASSERT(num_bits <= 32);
-  return (uint32_t)GetF(num_bits);
-}
 
 uint64_t RDD36GetBitBuffer::GetU(uint8_t num_bits) {
   uint64_t value;
@@ -64,6 +49,15 @@ uint16_t RDD36GetBitBuffer::GetU16(uint8_t num_bits) {
   return (uint16_t)GetU(num_bits);
 }
 
+// A fixed pattern is read like a number; the name says what the field holds
+uint64_t RDD36GetBitBuffer::GetF(uint8_t num_bits) {
+  return GetU(num_bits);
+}
+
+uint32_t RDD36GetBitBuffer::GetF32(uint8_t num_bits) {
+  return GetU32(num_bits);
+}
+
 uint8_t RDD36GetBitBuffer::GetU8(uint8_t num_bits) {
   KIV_ASSERT(num_bits <= 8);
   return (uint8_t)GetU(num_bits);
@@ -75,7 +69,7 @@ RDD36EssenceParser::RDD36EssenceParser() {
 
 uint32_t RDD36EssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
-  if (data_size < FRAME_START_SIZE || get_uint32(&data[4]) != RDD36_FRAME_ID)
+  if (data_size < FRAME_START_SIZE || get_bits(data, data_size, 32, 32) != RDD36_FRAME_ID)
     return ESSENCE_PARSER_NULL_OFFSET;
   return 0;
 }
@@ -87,12 +81,12 @@ uint32_t RDD36EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_s
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
   if (data_size < FRAME_START_SIZE)
     return ESSENCE_PARSER_NULL_OFFSET;
-  if (get_uint32(&data[4]) != RDD36_FRAME_ID)
+  if (get_bits(data, data_size, 32, 32) != RDD36_FRAME_ID)
     return 0;
 
   // A size too small to hold the frame header is no frame, and the largest value would read
   // as "size not known yet" and take in the rest of the stream
-  uint32_t frame_size = get_uint32(data);
+  uint32_t frame_size = get_bits(data, data_size, 0, 32);
   if (frame_size < MIN_FRAME_SIZE || frame_size == ESSENCE_PARSER_NULL_OFFSET)
     return 0;
   return frame_size;

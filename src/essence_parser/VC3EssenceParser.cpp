@@ -34,12 +34,9 @@ const CompressionParameters COMPRESSION_PARAMETERS[] = {
 // Header versions 1 and 2 code at most 68 macroblock rows (1080 lines)
 const uint32_t MAX_V1_V2_MB_ROWS = 68;
 
-uint32_t get_uint16(const uint8_t *data) {
-  return ((uint32_t)data[0] << 8) | data[1];
-}
-
-uint32_t get_uint32(const uint8_t *data) {
-  return ((uint32_t)data[0] << 24) | ((uint32_t)data[1] << 16) | ((uint32_t)data[2] << 8) | data[3];
+// Big-endian fields of the header, which callers have checked to be present
+uint32_t get_field(const uint8_t *data, uint32_t offset, uint8_t size) {
+  return get_bits(data, VC3_MIN_HEADER_SIZE, offset * 8, size * 8);
 }
 
 size_t get_param_index(uint32_t compression_id) {
@@ -61,9 +58,9 @@ bool vc3_is_header(const uint8_t *data, uint32_t data_size) {
   if (version < 1 || version > 3 || picture_kind < 1 || picture_kind > 3)
     return false;
 
-  uint32_t header_size = get_uint32(&data[0]);
+  uint32_t header_size = get_field(data, 0, 4);
   uint32_t mb_rows = 256 * (uint32_t)data[364] + data[365];
-  if (get_uint32(&data[360]) != 4 * mb_rows + 4)
+  if (get_field(data, 360, 4) != 4 * mb_rows + 4)
     return false;
   if (version == 3)
     return header_size >= VC3_MIN_HEADER_SIZE && header_size >= 4 * mb_rows + 4 + 364;
@@ -73,10 +70,10 @@ bool vc3_is_header(const uint8_t *data, uint32_t data_size) {
 uint32_t get_frame_size(const CompressionParameters &cp, const uint8_t *data) {
   if (cp.frame_size != VARIABLE)
     return cp.frame_size;
-  uint32_t height = get_uint16(&data[24]);
+  uint32_t height = get_field(data, 24, 2);
   if (data[5] != 1)
     height *= 2;
-  return get_hr_frame_size(cp, get_uint16(&data[26]), height);
+  return get_hr_frame_size(cp, get_field(data, 26, 2), height);
 }
 
 }  // namespace
@@ -133,7 +130,7 @@ uint32_t VC3EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
     return ESSENCE_PARSER_NULL_OFFSET;
   KIV_CHECK(vc3_is_header(data, data_size));
 
-  const CompressionParameters *cp = get_vc3_compression_parameters(get_uint32(&data[40]));
+  const CompressionParameters *cp = get_vc3_compression_parameters(get_field(data, 40, 4));
   if (!cp)
     return 0;
 
@@ -148,7 +145,7 @@ void VC3EssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size >= VC3_MIN_HEADER_SIZE);
   KIV_CHECK(vc3_is_header(data, data_size));
 
-  mCompressionId = get_uint32(&data[40]);
+  mCompressionId = get_field(data, 40, 4);
   size_t param_index = get_param_index(mCompressionId);
   KIV_CHECK(param_index < KIV_ARRAY_SIZE(COMPRESSION_PARAMETERS));
   const CompressionParameters &cp = COMPRESSION_PARAMETERS[param_index];
@@ -158,9 +155,9 @@ void VC3EssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
     mIsProgressive = ((data[5] & 0x03) == 1);
   else
     mIsProgressive = cp.is_progressive;
-  mFrameWidth = (uint16_t)get_uint16(&data[26]);
+  mFrameWidth = (uint16_t)get_field(data, 26, 2);
   if (cp.frame_height == VARIABLE) {
-    uint32_t frame_height = get_uint16(&data[24]);
+    uint32_t frame_height = get_field(data, 24, 2);
     if ((data[5] & 0x03) != 1)
       frame_height *= 2;
     KIV_CHECK(frame_height <= UINT16_MAX);
