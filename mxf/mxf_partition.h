@@ -32,8 +32,8 @@ typedef struct {
   int64_t headerMarkInPos; /* -1 when not marked */
   int64_t indexMarkInPos;
 
-  /* Bytes of the pack as last written; a rewrite in place must write exactly as many. 0 when the
-     pack was never written. */
+  /* Bytes of the pack as last written, or as read from a file; a rewrite in place must write
+     exactly as many. 0 when not known. */
   uint64_t packSize;
 } MXFPartition;
 
