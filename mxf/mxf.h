@@ -11,6 +11,8 @@
 #include "mxf/mxf_list.h"
 #include "mxf/mxf_tree.h"
 #include "mxf/mxf_file.h"
+#include "mxf/mxf_identifiers.h"
+#include "mxf/mxf_version.h"
 #include "mxf/kiv_build_info.h"
 
 /* The set and item keys of the data model (g_<Set>_set_key, g_<Set>_<Item>_item_key) are

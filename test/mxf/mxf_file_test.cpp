@@ -16,9 +16,11 @@
 
 using Bytes = std::vector<uint8_t>;
 
+namespace {
+
 // An in-memory file kind that records every operation, to pin down how the coding functions
 // use the operations table. It also shows that a kind outside the library can fill the table.
-struct MXFFileSysData {
+struct Recording {
   Bytes data;
   size_t pos = 0;
   std::vector<uint32_t> reads;
@@ -28,44 +30,62 @@ struct MXFFileSysData {
   size_t writeLimit = SIZE_MAX;  // writes beyond this many bytes fail
 };
 
-namespace {
+Recording *rec(MXFFileSysData *sysData) { return reinterpret_cast<Recording *>(sysData); }
+Recording *rec(MXFFile *file) { return rec(file->sysData); }
 
-uint32_t rec_read(MXFFileSysData *s, uint8_t *data, uint32_t count) {
+uint32_t rec_read(MXFFileSysData *sysData, uint8_t *data, uint32_t count) {
+  Recording *s = rec(sysData);
   s->reads.push_back(count);
   uint32_t n = (uint32_t)std::min<size_t>(count, s->data.size() - std::min(s->pos, s->data.size()));
   if (n) std::memcpy(data, s->data.data() + s->pos, n);
   s->pos += n;
   return n;
 }
-uint32_t rec_write(MXFFileSysData *s, const uint8_t *data, uint32_t count) {
+uint32_t rec_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t count) {
+  Recording *s = rec(sysData);
   s->writes.push_back(count);
   uint32_t n = (uint32_t)std::min<size_t>(count, s->writeLimit - std::min(s->writeLimit, s->data.size()));
   s->data.insert(s->data.end(), data, data + n);
   s->pos = s->data.size();
   return n;
 }
-int rec_getchar(MXFFileSysData *s) {
+int rec_getchar(MXFFileSysData *sysData) {
+  Recording *s = rec(sysData);
   s->getchars++;
   return s->pos < s->data.size() ? s->data[s->pos++] : EOF;
 }
-int rec_putchar(MXFFileSysData *s, int c) {
+int rec_putchar(MXFFileSysData *sysData, int c) {
+  Recording *s = rec(sysData);
   s->putchars++;
   s->data.push_back((uint8_t)c);
   s->pos = s->data.size();
   return c;
 }
-int rec_eof(MXFFileSysData *s) { return s->pos >= s->data.size(); }
-int rec_seek(MXFFileSysData *s, int64_t offset, int whence) {
+int rec_eof(MXFFileSysData *sysData) {
+  Recording *s = rec(sysData);
+  return s->pos >= s->data.size();
+}
+int rec_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
+  Recording *s = rec(sysData);
   int64_t base = whence == SEEK_SET ? 0 : (whence == SEEK_CUR ? (int64_t)s->pos : (int64_t)s->data.size());
   if (base + offset < 0) return 0;
   s->pos = (size_t)(base + offset);
   return 1;
 }
-int64_t rec_tell(MXFFileSysData *s) { return (int64_t)s->pos; }
+int64_t rec_tell(MXFFileSysData *sysData) {
+  Recording *s = rec(sysData);
+  return (int64_t)s->pos;
+}
 int rec_is_seekable(MXFFileSysData *) { return 1; }
-int64_t rec_size(MXFFileSysData *s) { return (int64_t)s->data.size(); }
+int64_t rec_size(MXFFileSysData *sysData) {
+  Recording *s = rec(sysData);
+  return (int64_t)s->data.size();
+}
 void rec_close(MXFFileSysData *) {}
-void rec_free(MXFFileSysData *s) { delete s; }
+void rec_free(MXFFileSysData *sysData) {
+  Recording *s = rec(sysData);
+  delete s;
+}
 
 MXFFile *NewRecordingFile(const Bytes &content = {}) {
   MXFFile *f = static_cast<MXFFile *>(calloc(1, sizeof(MXFFile)));
@@ -80,8 +100,9 @@ MXFFile *NewRecordingFile(const Bytes &content = {}) {
   f->is_seekable = rec_is_seekable;
   f->size = rec_size;
   f->free_sys_data = rec_free;
-  f->sysData = new MXFFileSysData;
-  f->sysData->data = content;
+  Recording *state = new Recording;
+  state->data = content;
+  f->sysData = reinterpret_cast<MXFFileSysData *>(state);
   return f;
 }
 
@@ -137,19 +158,19 @@ TEST_F(FileTest, BerImagesOfEverySizeClass) {
     file = NewRecordingFile();
     EXPECT_EQ(mxf_get_llen(nullptr, c.value), expected.size());
     EXPECT_EQ(mxf_write_l(file, c.value), expected.size());
-    EXPECT_EQ(file->sysData->data, expected);
+    EXPECT_EQ(rec(file)->data, expected);
     // Only the first byte goes through the single-byte operation.
-    EXPECT_EQ(file->sysData->putchars, 1);
+    EXPECT_EQ(rec(file)->putchars, 1);
 
-    file->sysData->pos = 0;
-    file->sysData->getchars = 0;
+    rec(file)->pos = 0;
+    rec(file)->getchars = 0;
     uint8_t llen = 0;
     uint64_t len = 1;
     ASSERT_TRUE(mxf_read_l(file, &llen, &len));
     EXPECT_EQ(llen, expected.size());
     EXPECT_EQ(len, c.value);
-    EXPECT_EQ(file->sysData->getchars, 1);
-    EXPECT_LE(file->sysData->reads.size(), 1u);
+    EXPECT_EQ(rec(file)->getchars, 1);
+    EXPECT_LE(rec(file)->reads.size(), 1u);
     mxf_file_close(&file);
   }
 }
@@ -163,12 +184,12 @@ TEST_F(FileTest, MinimumLengthSize) {
   EXPECT_EQ(mxf_get_llen(nullptr, 5), 1);
   EXPECT_EQ(mxf_get_llen(file, 0x1000000), 5);  // larger values keep their own size
   EXPECT_EQ(mxf_write_l(file, 5), 4);
-  EXPECT_EQ(file->sysData->data, Hex("83 00 00 05"));
+  EXPECT_EQ(rec(file)->data, Hex("83 00 00 05"));
 
   mxf_file_set_min_llen(file, 9);
-  file->sysData->data.clear();
+  rec(file)->data.clear();
   ASSERT_TRUE(mxf_write_kl(file, &g_KLVFill_key, 0x80));
-  EXPECT_EQ(Bytes(file->sysData->data.begin() + 16, file->sysData->data.end()), Hex("88 00 00 00 00 00 00 00 80"));
+  EXPECT_EQ(Bytes(rec(file)->data.begin() + 16, rec(file)->data.end()), Hex("88 00 00 00 00 00 00 00 80"));
 
   mxf_set_runin_len(file, 0x1234);
   EXPECT_EQ(mxf_get_runin_len(file), 0x1234);
@@ -190,7 +211,7 @@ TEST_F(FileTest, FixedLengthSizes) {
     EXPECT_FALSE(mxf_write_fixed_l(file, 0, 1));
     EXPECT_FALSE(mxf_write_fixed_l(file, 10, 1));
   });
-  EXPECT_TRUE(file->sysData->data.empty());
+  EXPECT_TRUE(rec(file)->data.empty());
 
   ASSERT_TRUE(mxf_write_fixed_l(file, 9, 5));
   ASSERT_TRUE(mxf_write_fixed_l(file, 1, 0x7F));
@@ -200,7 +221,7 @@ TEST_F(FileTest, FixedLengthSizes) {
   expected.insert(expected.end(), (const uint8_t *)&g_PrimerPack_key, (const uint8_t *)&g_PrimerPack_key + 16);
   expected.push_back(0x81);
   expected.push_back(0x03);
-  EXPECT_EQ(file->sysData->data, expected);
+  EXPECT_EQ(rec(file)->data, expected);
 }
 
 TEST_F(FileTest, ReadingLengths) {
@@ -261,13 +282,13 @@ TEST_F(FileTest, BigEndianValues) {
   ASSERT_TRUE(mxf_write_local_tag(file, 0x8001));
   ASSERT_TRUE(mxf_write_batch_header(file, 3, 16));
   ASSERT_TRUE(mxf_write_array_header(file, 0x01020304, 0x0a0b0c0d));
-  EXPECT_EQ(file->sysData->data, Hex("ab 12 34 89 ab cd ef 01 02 03 04 05 06 07 08 fe ff fe 80 00 00 00 "
+  EXPECT_EQ(rec(file)->data, Hex("ab 12 34 89 ab cd ef 01 02 03 04 05 06 07 08 fe ff fe 80 00 00 00 "
                                      "ff ff ff ff ff ff ff ff 3c 0a 00 10 80 01 00 00 00 03 00 00 00 10 "
                                      "01 02 03 04 0a 0b 0c 0d"));
   // Each value is one transfer.
-  EXPECT_EQ(file->sysData->writes.size(), 12u);
+  EXPECT_EQ(rec(file)->writes.size(), 12u);
 
-  file->sysData->pos = 0;
+  rec(file)->pos = 0;
   uint8_t u8;
   uint16_t u16, tag, localLen;
   uint32_t u32, count, eleLen;
@@ -319,9 +340,9 @@ TEST_F(FileTest, KeysAndKL) {
   Bytes expected = Hex("06 0e 2b 34 02 05 01 01 0d 01 02 01 01 02 04 00 82 12 34");
   expected.insert(expected.end(), (uint8_t *)&uuid, (uint8_t *)&uuid + 16);
   expected.insert(expected.end(), (const uint8_t *)&g_Picture_datadef_label, (const uint8_t *)&g_Picture_datadef_label + 16);
-  EXPECT_EQ(file->sysData->data, expected);
+  EXPECT_EQ(rec(file)->data, expected);
 
-  file->sysData->pos = 0;
+  rec(file)->pos = 0;
   mxfKey key;
   uint8_t llen;
   uint64_t len;
@@ -362,8 +383,8 @@ TEST_F(FileTest, ZeroRunBufferGrowth) {
     file = NewRecordingFile();
     ASSERT_TRUE(mxf_write_zeros(file, c.count));
     EXPECT_EQ(file->zerosBufferSize, c.bufferSize);
-    EXPECT_EQ(file->sysData->writes, c.writes);
-    EXPECT_EQ(file->sysData->data, Bytes(c.count, 0));
+    EXPECT_EQ(rec(file)->writes, c.writes);
+    EXPECT_EQ(rec(file)->data, Bytes(c.count, 0));
     mxf_file_close(&file);
   }
 
@@ -379,9 +400,9 @@ TEST_F(FileTest, ZeroRunBufferGrowth) {
   EXPECT_EQ(file->zerosBufferSize, 6144u);
   ASSERT_TRUE(mxf_write_zeros(file, 20000));
   EXPECT_EQ(file->zerosBufferSize, 16384u);
-  EXPECT_EQ(file->sysData->data, Bytes(25110, 0));
+  EXPECT_EQ(rec(file)->data, Bytes(25110, 0));
 
-  file->sysData->writeLimit = file->sysData->data.size() + 100;
+  rec(file)->writeLimit = rec(file)->data.size() + 100;
   Logged([&] { EXPECT_FALSE(mxf_write_zeros(file, 1000)); });
 }
 
@@ -585,7 +606,7 @@ TEST_F(FileTest, StreamWrapCopiesSettingsAndOwnsFile) {
   ASSERT_EQ(mxf_file_read(file, buf, 8), 8u);
   EXPECT_EQ(buf[0], Pattern(64)[40]);
   // The gap was read, not seeked over.
-  EXPECT_EQ(inner->sysData->reads, (std::vector<uint32_t>{40, 8}));
+  EXPECT_EQ(rec(inner)->reads, (std::vector<uint32_t>{40, 8}));
 }
 
 }  // namespace
