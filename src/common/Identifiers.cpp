@@ -63,27 +63,24 @@ mxfUMID generate_umid() {
   return umid;
 }
 
-mxfTimestamp generate_timestamp_now() {
-  mxfTimestamp now;
-  std::memset(&now, 0, sizeof(now));
-  if (KIV_REGRESSION_TEST) {
-    now.year = 1970;
-    now.month = 1;
-    now.day = 1;
-    return now;
-  }
+mxfTimestamp convert_utc_time(const struct tm &utc) {
+  mxfTimestamp timestamp;
+  timestamp.year = (int16_t)(utc.tm_year + 1900);
+  timestamp.month = (uint8_t)(utc.tm_mon + 1);
+  timestamp.day = (uint8_t)utc.tm_mday;
+  timestamp.hour = (uint8_t)utc.tm_hour;
+  timestamp.min = (uint8_t)utc.tm_min;
+  timestamp.sec = (uint8_t)utc.tm_sec;
+  timestamp.qmsec = 0;
+  return timestamp;
+}
 
-  time_t t = time(nullptr);
+mxfTimestamp generate_timestamp_now() {
+  time_t t = (KIV_REGRESSION_TEST ? 0 : time(nullptr));
   struct tm gmt;
   struct tm *gmt_ptr = gmtime_r(&t, &gmt);
   KIV_CHECK(gmt_ptr);
-  now.year = (int16_t)(gmt.tm_year + 1900);
-  now.month = (uint8_t)(gmt.tm_mon + 1);
-  now.day = (uint8_t)gmt.tm_mday;
-  now.hour = (uint8_t)gmt.tm_hour;
-  now.min = (uint8_t)gmt.tm_min;
-  now.sec = (uint8_t)gmt.tm_sec;
-  return now;
+  return convert_utc_time(gmt);
 }
 
 mxfUUID create_uuid_from_name(const std::string &name) {

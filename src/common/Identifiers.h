@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "mxf/mxf_types.h"
@@ -18,6 +19,9 @@ mxfUUID generate_uuid();
 mxfUMID generate_umid();
 // The current UTC time, 4-millisecond units 0; 1970-01-01 00:00:00 in regression-test mode.
 mxfTimestamp generate_timestamp_now();
+
+// A broken-down UTC time as a timestamp, 4-millisecond units 0.
+mxfTimestamp convert_utc_time(const struct tm &utc);
 
 // Name-based (MD5, version 3) UUIDs: the same name always gives the same UUID.
 mxfUUID create_uuid_from_name(const std::string &name);

@@ -193,7 +193,7 @@ void Timecode::AddOffset(int64_t offset) {
     return;
   }
   // Reduce first so that no offset can overflow the sum.
-  Init(mOffset + offset % (int64_t)GetMaxOffset());
+  Init(mOffset + offset % ((int64_t)mFramesPerHour * 24));
 }
 
 void Timecode::AddOffset(int64_t offset, mxfRational rate) {
@@ -215,27 +215,20 @@ void Timecode::AddDuration(bool drop_frame, int16_t hour, int16_t min, int16_t s
   int base = mRoundedTCBase;
   Components c = offset_to_components(mode, reduce_to_day(mode, mOffset));
 
+  // Field by field from the frames up, each carrying into the next.
   int carry = 0;
-  int value = frame % base + c.frame;
-  if (value >= base) {
-    carry = 1;
-    value -= base;
-  }
-  c.frame = (int16_t)value;
-  value = sec % 60 + c.second + carry;
-  carry = 0;
-  if (value >= 60) {
-    carry = 1;
-    value -= 60;
-  }
-  c.second = (int16_t)value;
-  value = min % 60 + c.minute + carry;
-  carry = 0;
-  if (value >= 60) {
-    carry = 1;
-    value -= 60;
-  }
-  c.minute = (int16_t)value;
+  auto add_field = [&carry](int duration_value, int current, int limit) {
+    int value = duration_value % limit + current + carry;
+    carry = 0;
+    if (value >= limit) {
+      carry = 1;
+      value -= limit;
+    }
+    return (int16_t)value;
+  };
+  c.frame = add_field(frame, c.frame, base);
+  c.second = add_field(sec, c.second, 60);
+  c.minute = add_field(min, c.minute, 60);
   c.hour = (int16_t)((hour + c.hour + carry) % 24);
   c.minute %= 60;
   c.second %= 60;

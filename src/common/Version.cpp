@@ -35,15 +35,6 @@ std::string format_version(const mxfProductVersion &version) {
   return buffer;
 }
 
-mxfTimestamp get_epoch_timestamp() {
-  mxfTimestamp timestamp;
-  std::memset(&timestamp, 0, sizeof(timestamp));
-  timestamp.year = 1970;
-  timestamp.month = 1;
-  timestamp.day = 1;
-  return timestamp;
-}
-
 }  // namespace
 
 KIVScmVersion parse_kiv_scm_version(uint16_t major, uint16_t minor, const std::string &describe) {
@@ -137,23 +128,15 @@ std::string get_kiv_build_string() {
 }
 
 mxfTimestamp get_kiv_build_timestamp() {
-  if (KIV_REGRESSION_TEST)
-    return get_epoch_timestamp();
-
   // The build time is recorded as seconds since 1970 in UTC, so no local-time step is needed.
-  mxfTimestamp timestamp;
-  std::memset(&timestamp, 0, sizeof(timestamp));
-  time_t build_time = (time_t)kiv_build_epoch();
+  time_t build_time = (KIV_REGRESSION_TEST ? 0 : (time_t)kiv_build_epoch());
   struct tm gmt;
-  if (!gmtime_r(&build_time, &gmt))
-    return timestamp;
-  timestamp.year = (int16_t)(gmt.tm_year + 1900);
-  timestamp.month = (uint8_t)(gmt.tm_mon + 1);
-  timestamp.day = (uint8_t)gmt.tm_mday;
-  timestamp.hour = (uint8_t)gmt.tm_hour;
-  timestamp.min = (uint8_t)gmt.tm_min;
-  timestamp.sec = (uint8_t)gmt.tm_sec;
-  return timestamp;
+  if (!gmtime_r(&build_time, &gmt)) {
+    mxfTimestamp unknown;
+    std::memset(&unknown, 0, sizeof(unknown));
+    return unknown;
+  }
+  return convert_utc_time(gmt);
 }
 
 mxfUUID get_kiv_product_uid() {
