@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/Utils.h"
+#include "mxf/mxf_logging.h"
 
 using namespace kiv;
 
@@ -60,6 +61,24 @@ void forward_vlog2(LogLevel level, const char *format, va_list args) {
   va_copy(copy, args);
   vlog2(level, nullptr, format, copy);
   va_end(copy);
+}
+
+// The core library's levels have the same numbers as ours. Its logging helpers call the hooks
+// unfiltered, so the core's own level (copied once from ours) is applied here before vlog2
+// applies the current toolkit level.
+void connect_mxf_vlog(MXFLogLevel level, const char *format, va_list args) {
+  if (level < g_mxfLogLevel)
+    return;
+  vlog2((LogLevel)level, "klvcore", format, args);
+}
+
+void connect_mxf_log(MXFLogLevel level, const char *format, ...) {
+  if (level < g_mxfLogLevel)
+    return;
+  va_list args;
+  va_start(args, format);
+  vlog2((LogLevel)level, "klvcore", format, args);
+  va_end(args);
 }
 
 }  // namespace
@@ -200,4 +219,10 @@ void kiv::log_error_nl(const char *format, ...) {
 void kiv::vlog_error_nl(const char *format, va_list args) {
   forward_vlog2(ERROR_LOG_LEVEL, format, args);
   fputc('\n', LOG_FILE ? LOG_FILE : stderr);
+}
+
+void kiv::connect_klvcore_logging() {
+  g_mxfLogLevel = (MXFLogLevel)LOG_LEVEL;
+  mxf_vlog = connect_mxf_vlog;
+  mxf_log = connect_mxf_log;
 }

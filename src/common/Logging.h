@@ -54,6 +54,10 @@ void log_error(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
 void log_error_nl(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
 void vlog_error_nl(const char *format, va_list args);
 
+// Routes the core library's messages into vlog2 with the source "klvcore" and copies LOG_LEVEL
+// into the core library (once: later changes do not reach it).
+void connect_klvcore_logging();
+
 // The "(time) " prefix of log-file lines for the time t, or "(?) " when t cannot be converted.
 std::string log_time_prefix(time_t t);
 

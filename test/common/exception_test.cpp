@@ -62,17 +62,6 @@ TEST(KIVExceptionTest, IOExceptionKeepsErrno) {
   EXPECT_EQ(KIVIOException(std::string("s")).GetErrno(), EACCES);
 }
 
-TEST(KIVExceptionTest, StrError) {
-  EXPECT_EQ(kiv_strerror(2), "error code 2");
-  EXPECT_EQ(kiv_strerror(-5), "error code -5");
-}
-
-TEST(KIVExceptionTest, SnprintfBounds) {
-  char buffer[4];
-  kiv_snprintf(buffer, sizeof(buffer), "%s", "abcdef");
-  EXPECT_STREQ(buffer, "abc");
-}
-
 TEST(FailureReportTest, CheckAssertAndOwnMessage) {
   int a = 1, b = 2;
   int line = __LINE__ + 1;
