@@ -56,69 +56,34 @@ bool GetBitBuffer::GetSignedBitsInt(uint8_t num_bits, int64_t *value) {
   return true;
 }
 
-bool GetBitBuffer::GetBits(uint8_t num_bits, uint8_t *value) {
-  KIV_ASSERT(num_bits <= 8);
+template <typename T>
+bool GetBitBuffer::GetUnsignedBits(uint8_t num_bits, T *value) {
+  KIV_ASSERT(num_bits <= sizeof(*value) * 8);
   uint64_t u;
   if (!GetBitsInt(num_bits, &u))
     return false;
-  *value = (uint8_t)u;
+  *value = (T)u;
   return true;
 }
 
-bool GetBitBuffer::GetBits(uint8_t num_bits, uint16_t *value) {
-  KIV_ASSERT(num_bits <= 16);
-  uint64_t u;
-  if (!GetBitsInt(num_bits, &u))
-    return false;
-  *value = (uint16_t)u;
-  return true;
-}
-
-bool GetBitBuffer::GetBits(uint8_t num_bits, uint32_t *value) {
-  KIV_ASSERT(num_bits <= 32);
-  uint64_t u;
-  if (!GetBitsInt(num_bits, &u))
-    return false;
-  *value = (uint32_t)u;
-  return true;
-}
-
-bool GetBitBuffer::GetBits(uint8_t num_bits, uint64_t *value) {
-  KIV_ASSERT(num_bits <= 64);
-  return GetBitsInt(num_bits, value);
-}
-
-bool GetBitBuffer::GetBits(uint8_t num_bits, int8_t *value) {
-  KIV_ASSERT(num_bits <= 8);
+template <typename T>
+bool GetBitBuffer::GetSignedBits(uint8_t num_bits, T *value) {
+  KIV_ASSERT(num_bits <= sizeof(*value) * 8);
   int64_t s;
   if (!GetSignedBitsInt(num_bits, &s))
     return false;
-  *value = (int8_t)s;
+  *value = (T)s;
   return true;
 }
 
-bool GetBitBuffer::GetBits(uint8_t num_bits, int16_t *value) {
-  KIV_ASSERT(num_bits <= 16);
-  int64_t s;
-  if (!GetSignedBitsInt(num_bits, &s))
-    return false;
-  *value = (int16_t)s;
-  return true;
-}
-
-bool GetBitBuffer::GetBits(uint8_t num_bits, int32_t *value) {
-  KIV_ASSERT(num_bits <= 32);
-  int64_t s;
-  if (!GetSignedBitsInt(num_bits, &s))
-    return false;
-  *value = (int32_t)s;
-  return true;
-}
-
-bool GetBitBuffer::GetBits(uint8_t num_bits, int64_t *value) {
-  KIV_ASSERT(num_bits <= 64);
-  return GetSignedBitsInt(num_bits, value);
-}
+bool GetBitBuffer::GetBits(uint8_t num_bits, uint8_t *value) { return GetUnsignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, uint16_t *value) { return GetUnsignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, uint32_t *value) { return GetUnsignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, uint64_t *value) { return GetUnsignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, int8_t *value) { return GetSignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, int16_t *value) { return GetSignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, int32_t *value) { return GetSignedBits(num_bits, value); }
+bool GetBitBuffer::GetBits(uint8_t num_bits, int64_t *value) { return GetSignedBits(num_bits, value); }
 
 void GetBitBuffer::GetBits(const uint8_t *data, uint32_t *pos, uint64_t *bit_pos, uint8_t num_bits, uint64_t *value) {
   uint64_t bp = *bit_pos;

@@ -72,15 +72,10 @@ void ByteArray::Grow(uint32_t min_size) {
   if (mAllocatedSize - mSize >= min_size)
     return;
 
-  // Sizes in 64 bits so that a request beyond the 32-bit range fails instead of wrapping. Growth
-  // at least doubles the allocation, so that appending in small pieces stays linear.
+  // Sizes in 64 bits so that a request beyond the 32-bit range fails instead of wrapping.
   uint64_t required_size = (uint64_t)mSize + min_size;
   KIV_CHECK(required_size <= UINT32_MAX);
-  uint64_t doubled_size = mAllocatedSize > 0 ? 2 * (uint64_t)mAllocatedSize - 1 : 0;
-  if (doubled_size > required_size && doubled_size <= UINT32_MAX)
-    Reallocate((uint32_t)doubled_size);
-  else
-    Reallocate((uint32_t)required_size);
+  Reallocate((uint32_t)required_size);
 }
 
 void ByteArray::Append(const uint8_t *data, uint32_t size) {

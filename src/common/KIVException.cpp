@@ -50,15 +50,24 @@ KIVIOException::KIVIOException(const std::string &message) : KIVException(messag
 
 std::string KIVIOException::GetStrError() const { return kiv_strerror(mErrno); }
 
-void kiv::throw_failure(const char *file, int line, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
+namespace {
+
+// The two log lines of a failure report; returns the exception message.
+std::string report_failure(const char *file, int line, const char *format, va_list args) {
   va_list log_args;
   va_copy(log_args, args);
   vlog_error_nl(format, log_args);
   va_end(log_args);
   log_error("    near %s:%d\n", file, line);
-  std::string message = format_message(format, args);
+  return format_message(format, args);
+}
+
+}  // namespace
+
+void kiv::throw_failure(const char *file, int line, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::string message = report_failure(file, line, format, args);
   va_end(args);
   throw KIVException(message);
 }
@@ -66,12 +75,7 @@ void kiv::throw_failure(const char *file, int line, const char *format, ...) {
 void kiv::throw_io_failure(const char *file, int line, int errnum, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  va_list log_args;
-  va_copy(log_args, args);
-  vlog_error_nl(format, log_args);
-  va_end(log_args);
-  log_error("    near %s:%d\n", file, line);
-  std::string message = format_message(format, args);
+  std::string message = report_failure(file, line, format, args);
   va_end(args);
   // The exception keeps the error number of the failed call, not whatever logging left behind.
   errno = errnum;

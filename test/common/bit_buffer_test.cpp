@@ -7,23 +7,13 @@
 #include <vector>
 
 #include "common/KIVException.h"
+#include "failure_capture.h"
 
 using namespace kiv;
 
 namespace {
 
-template <typename F>
-std::string failure_of(F f) {
-  testing::internal::CaptureStderr();
-  std::string message = "(no exception)";
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    message = ex.what();
-  }
-  testing::internal::GetCapturedStderr();
-  return message;
-}
+using kiv_test::failure_of;
 
 std::vector<uint8_t> bytes_of(const ByteArray &a) { return std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + a.GetSize()); }
 
@@ -117,7 +107,7 @@ TEST(GetBitBufferTest, BytesAndPositions) {
   buf.SetBitPos(3);
   EXPECT_EQ(failure_of([&] { buf.GetUInt8(&u8); }), "'!(mBitPos & 0x07)' assertion failed");
   EXPECT_EQ(failure_of([&] { buf.GetBytes(1, &got, &size); }), "'!(mBitPos & 0x07)' assertion failed");
-  EXPECT_EQ(failure_of([&] { buf.GetBits(9, &u8); }), "'num_bits <= 8' assertion failed");
+  EXPECT_EQ(failure_of([&] { buf.GetBits(9, &u8); }), "'num_bits <= sizeof(*value) * 8' assertion failed");
 
   buf.SetPos(4);
   EXPECT_EQ(buf.GetBitPos(), 32u);

@@ -8,24 +8,13 @@
 
 #include "common/CDataBuffer.h"
 #include "common/KIVException.h"
+#include "failure_capture.h"
 
 using namespace kiv;
 
 namespace {
 
-// The exception message of a failure report; its two log lines are captured and dropped.
-template <typename F>
-std::string failure_of(F f) {
-  testing::internal::CaptureStderr();
-  std::string message = "(no exception)";
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    message = ex.what();
-  }
-  testing::internal::GetCapturedStderr();
-  return message;
-}
+using kiv_test::failure_of;
 
 bool all_zero(const uint8_t *bytes, uint32_t from, uint32_t to) {
   for (uint32_t i = from; i < to; i++)
@@ -78,7 +67,7 @@ TEST(ByteArrayTest, AllocationSizes) {
   EXPECT_EQ(failure_of([&] { b.SetAllocBlockSize(0); }), "'block_size > 0' check failed");
 }
 
-TEST(ByteArrayTest, ReallocateKeepsAndGrowIsGeometric) {
+TEST(ByteArrayTest, ReallocateKeepsAndGrowFollowsBlocks) {
   ByteArray a;
   std::vector<uint8_t> data(300);
   for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)i;
@@ -91,20 +80,18 @@ TEST(ByteArrayTest, ReallocateKeepsAndGrowIsGeometric) {
   a.Reallocate(10);  // already large enough
   EXPECT_EQ(a.GetAllocatedSize(), 2048u);
 
-  // Appending in small pieces reallocates a logarithmic number of times.
+  // Growing keeps the block rule: room for the bytes in use plus the request, rounded up past
+  // the next block boundary, and the content is kept.
   ByteArray g;
-  int reallocations = 0;
-  uint32_t allocated = 0;
-  for (int i = 0; i < 100000; i++) {
-    uint8_t byte = (uint8_t)i;
-    g.Append(&byte, 1);
-    if (g.GetAllocatedSize() != allocated) {
-      allocated = g.GetAllocatedSize();
-      reallocations++;
-    }
-  }
-  EXPECT_LE(reallocations, 12);
-  EXPECT_EQ(g.GetBytes()[99999], (uint8_t)99999);
+  std::vector<uint8_t> run(300, 0x5a);
+  g.Append(run.data(), 300);
+  EXPECT_EQ(g.GetAllocatedSize(), 512u);
+  g.Append(run.data(), 300);
+  EXPECT_EQ(g.GetAllocatedSize(), 768u);
+  EXPECT_EQ(g.GetSize(), 600u);
+  EXPECT_EQ(std::vector<uint8_t>(g.GetBytes(), g.GetBytes() + 600), std::vector<uint8_t>(600, 0x5a));
+  g.Grow(168);  // exactly the room left: no reallocation
+  EXPECT_EQ(g.GetAllocatedSize(), 768u);
 }
 
 TEST(ByteArrayTest, SizeLimits) {

@@ -6,22 +6,13 @@
 #include <string>
 
 #include "common/KIVException.h"
+#include "failure_capture.h"
 
 using namespace kiv;
 
 namespace {
 
-std::string failure_of(const std::function<void()> &f) {
-  testing::internal::CaptureStderr();
-  std::string message = "(no exception)";
-  try {
-    f();
-  } catch (const KIVException &ex) {
-    message = ex.what();
-  }
-  testing::internal::GetCapturedStderr();
-  return message;
-}
+using kiv_test::failure_of;
 
 TEST(URITest, ParseAndNormalise) {
   struct Case { const char *in, *out; bool absolute; } cases[] = {

@@ -1,0 +1,35 @@
+#ifndef KIV_KIV_FILE_IO_H_
+#define KIV_KIV_FILE_IO_H_
+
+#include <string>
+
+#include "common/KIVIO.h"
+
+namespace kiv {
+
+// A byte stream over a stdio file, which it owns.
+class KIVFileIO : public virtual KIVIO {
+ public:
+  static KIVFileIO *OpenRead(const std::string &filename);
+  static KIVFileIO *OpenNew(const std::string &filename);
+
+  KIVFileIO(FILE *file, bool read_only);
+  virtual ~KIVFileIO();
+
+  using KIVIO::Read;
+  using KIVIO::Write;
+
+  virtual uint32_t Read(uint8_t *data, uint32_t size);
+  virtual uint32_t Write(const uint8_t *data, uint32_t size);
+  virtual bool Seek(int64_t offset, int whence);
+  virtual int64_t Tell();
+  virtual int64_t Size();
+
+ protected:
+  FILE *mFile;
+  bool mReadOnly;
+};
+
+}  // namespace kiv
+
+#endif
