@@ -10,9 +10,16 @@
 #include "mxf/mxf_utils.h"
 #include "mxf/mxf_list.h"
 #include "mxf/mxf_tree.h"
+#include "mxf/mxf_file.h"
+#include "mxf/mxf_identifiers.h"
+#include "mxf/mxf_version.h"
 #include "mxf/kiv_build_info.h"
+#include "mxf/mxf_index_table.h"
+#include "mxf/mxf_avid_index.h"
+#include "mxf/mxf_avid_essence.h"
+#include "mxf/mxf_avid_umid.h"
 
-/* The set and item keys of the data model (g_<Set>_set_key, g_<Set>_<Item>_item_key) are
-   declared by the data model's own header, included here with it. */
+/* The data model, with its set and item keys (g_<Set>_set_key, g_<Set>_<Item>_item_key). */
+#include "mxf/mxf_data_model.h"
 
 #endif

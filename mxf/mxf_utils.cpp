@@ -8,9 +8,6 @@
 #include "mxf/mxf_logging.h"
 
 static const uint8_t g_ulPrefix[4] = {0x06, 0x0e, 0x2b, 0x34};
-/* The UMID label, length byte 13 and zero instance number of UUID-based UMIDs. */
-static const uint8_t g_simpleIdauUmidPrefix[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
-                                                   0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
 
 int mxf_equals_key(const mxfKey *keyA, const mxfKey *keyB) {
   return memcmp(keyA, keyB, sizeof(mxfKey)) == 0;
@@ -66,10 +63,6 @@ int mxf_is_ul(const mxfUID *id) {
 
 int mxf_is_swapped_ul(const mxfUID *id) {
   return memcmp((const uint8_t *)id + 8, g_ulPrefix, sizeof(g_ulPrefix)) == 0;
-}
-
-int mxf_is_simple_idau_umid(const mxfUMID *umid) {
-  return memcmp(umid, g_simpleIdauUmidPrefix, sizeof(g_simpleIdauUmidPrefix)) == 0;
 }
 
 void mxf_swap_uid(mxfUID *dest, const mxfUID *source) {

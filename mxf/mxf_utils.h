@@ -29,8 +29,6 @@ int mxf_equals_rgba_layout(const mxfRGBALayout *layoutA, const mxfRGBALayout *la
 int mxf_is_ul(const mxfUID *id);
 /* Bytes 8 to 11 are 06 0e 2b 34: a label stored with its halves swapped. */
 int mxf_is_swapped_ul(const mxfUID *id);
-/* The UMID label of UMIDs whose material number is a UUID. */
-int mxf_is_simple_idau_umid(const mxfUMID *umid);
 
 /* Writes bytes 8 to 15 of source, then bytes 0 to 7 (label form to AUID form and back). */
 void mxf_swap_uid(mxfUID *dest, const mxfUID *source);

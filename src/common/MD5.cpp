@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/BlockHash.h"
 #include "common/HexText.h"
 
 namespace kiv {
@@ -133,42 +134,16 @@ void md5_init(MD5Context *context) {
 }
 
 void md5_update(MD5Context *context, const uint8_t *data, uint32_t size) {
-  if (size == 0) return;
-  uint32_t used = (context->bits[0] >> 3) & 0x3f;
-  uint32_t low = context->bits[0] + (size << 3);
-  if (low < context->bits[0]) context->bits[1]++;
-  context->bits[0] = low;
-  context->bits[1] += size >> 29;
-
-  if (used) {
-    uint32_t fill = 64 - used;
-    if (size < fill) {
-      memcpy(context->buffer + used, data, size);
-      return;
-    }
-    memcpy(context->buffer + used, data, fill);
-    md5_transform(context->state, context->buffer, 1);
-    data += fill;
-    size -= fill;
-  }
-  if (size >= 64) {
-    md5_transform(context->state, data, size / 64);
-    data += size & ~(uint32_t)63;
-    size &= 63;
-  }
-  if (size) memcpy(context->buffer, data, size);
+  block_hash_update(context->bits, context->buffer, data, size,
+                    [context](const uint8_t *blocks, size_t n) { md5_transform(context->state, blocks, n); });
 }
 
 void md5_final(uint8_t digest[16], MD5Context *context) {
   uint8_t length[8];
   store_le32(length, context->bits[0]);
   store_le32(length + 4, context->bits[1]);
-
-  // Pad with 0x80 and zeros to 56 bytes modulo 64, then append the bit length.
-  static const uint8_t PADDING[64] = {0x80};
-  uint32_t used = (context->bits[0] >> 3) & 0x3f;
-  md5_update(context, PADDING, used < 56 ? 56 - used : 120 - used);
-  md5_update(context, length, 8);
+  block_hash_pad(context->bits, context->buffer, length,
+                 [context](const uint8_t *blocks, size_t n) { md5_transform(context->state, blocks, n); });
 
   for (int i = 0; i < 4; i++) store_le32(digest + 4 * i, context->state[i]);
   memset(context, 0, sizeof(*context));

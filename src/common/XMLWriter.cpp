@@ -354,6 +354,16 @@ void XMLWriter::WriteMarkup(const char *open, const std::string &text, const cha
 }
 
 void XMLWriter::WriteElementData(const std::string &data) {
+  WriteEscaped(data, false);
+}
+
+void XMLWriter::WriteAttributeData(const std::string &data) {
+  WriteEscaped(data, true);
+}
+
+// Escapes byte by byte (multi-byte UTF-8 passes unchanged) into one string written at once.
+// Attribute values escape quotes and, as asked, line ends; content escapes '>' instead.
+void XMLWriter::WriteEscaped(const std::string &data, bool attribute) {
   std::string escaped;
   escaped.reserve(data.size() * 2);
   for (char c : data) {
@@ -365,43 +375,25 @@ void XMLWriter::WriteElementData(const std::string &data) {
         escaped += "&lt;";
         break;
       case '>':
-        escaped += "&gt;";
+        if (attribute)
+          escaped += c;
+        else
+          escaped += "&gt;";
         break;
-      case '\r':
-        if (mSkipCR)
-          break;
-        if (mEscapeCR)
-          escaped += "&#x0D;";
+      case '"':
+        if (attribute)
+          escaped += "&quot;";
         else
           escaped += c;
         break;
-      default:
-        escaped += c;
-        break;
-    }
-  }
-  Write(escaped);
-}
-
-void XMLWriter::WriteAttributeData(const std::string &data) {
-  std::string escaped;
-  escaped.reserve(data.size() * 2);
-  for (char c : data) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
       case '\'':
-        escaped += "&apos;";
+        if (attribute)
+          escaped += "&apos;";
+        else
+          escaped += c;
         break;
       case '\n':
-        if (mEscapeAttrNewlineChars)
+        if (attribute && mEscapeAttrNewlineChars)
           escaped += "&#x0A;";
         else
           escaped += c;
@@ -409,7 +401,7 @@ void XMLWriter::WriteAttributeData(const std::string &data) {
       case '\r':
         if (mSkipCR)
           break;
-        if (mEscapeAttrNewlineChars || mEscapeCR)
+        if (mEscapeCR || (attribute && mEscapeAttrNewlineChars))
           escaped += "&#x0D;";
         else
           escaped += c;

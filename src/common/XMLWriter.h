@@ -96,6 +96,7 @@ class XMLWriter {
   void WriteMarkup(const char *open, const std::string &text, const char *close);
   void WriteElementData(const std::string &data);
   void WriteAttributeData(const std::string &data);
+  void WriteEscaped(const std::string &data, bool attribute);
 
  private:
   FILE *mXMLFile;

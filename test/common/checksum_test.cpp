@@ -7,27 +7,17 @@
 #include <vector>
 
 #include "common/KIVException.h"
+#include "common/checksum_test_data.h"
 #include "support/test_util.h"
 
 using namespace kiv;
 
 namespace {
 
-std::string digest_of(ChecksumType type, const std::string &text) {
-  Checksum checksum(type);
-  checksum.Update(reinterpret_cast<const uint8_t *>(text.data()), (uint32_t)text.size());
-  checksum.Final();
-  return checksum.GetDigestString();
-}
+using kiv_test::pseudo_random_bytes;
 
-std::vector<uint8_t> pseudo_random_bytes(size_t size, uint32_t seed) {
-  std::vector<uint8_t> bytes(size);
-  uint32_t x = seed;
-  for (uint8_t &b : bytes) {
-    x = x * 1664525u + 1013904223u;
-    b = (uint8_t)(x >> 24);
-  }
-  return bytes;
+std::string digest_of(ChecksumType type, const std::string &text) {
+  return kiv_test::digest_of(type, text.data(), text.size());
 }
 
 // Bit-at-a-time CRC-32: the definition, independent of the table code under test.

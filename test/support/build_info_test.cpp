@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
+#include <string>
 
 #include "mxf/kiv_build_info.h"
+#include "support/test_util.h"
 
 // The build information is generated at configure time; a tree without git data still has text.
 TEST(BuildInfo, HasTexts) {
@@ -10,4 +13,46 @@ TEST(BuildInfo, HasTexts) {
   EXPECT_EQ(std::strlen(kiv_build_date()), 11u);
   EXPECT_EQ(std::strlen(kiv_build_time()), 8u);
   EXPECT_GT(kiv_build_epoch(), 1600000000LL);
+}
+
+TEST(BuildInfo, SourceControlValues) {
+  EXPECT_GT(std::strlen(klvcore_git_Describe()), 0u);
+  EXPECT_GT(std::strlen(klvcore_git_DescribeTag()), 0u);
+  if (!klvcore_git_IsPopulated()) {
+    EXPECT_STREQ(klvcore_git_Describe(), "unknown");
+    EXPECT_STREQ(klvcore_git_DescribeTag(), "unknown");
+    return;
+  }
+  EXPECT_TRUE(std::regex_match(klvcore_git_CommitSHA1(), std::regex("[0-9a-f]{40}")));
+  EXPECT_TRUE(std::regex_match(klvcore_git_CommitDate(), std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}")));
+  EXPECT_EQ(std::string(klvcore_git_CommitSHA1()).rfind(klvcore_git_Describe(), 0), 0u);
+  EXPECT_GT(std::strlen(klvcore_git_Branch()), 0u);
+  const std::string tag = klvcore_git_DescribeTag();
+  EXPECT_TRUE(tag == "unknown" || std::regex_match(tag, std::regex(".+-\\d+-g[0-9a-f]+"))) << tag;
+}
+
+// A tree without git data configures with the fallback values, and texts with quotes survive.
+TEST(BuildInfo, FallbackWithoutGit) {
+  KIV_REQUIRE_TOOL("cmake");
+  // The tests run in <build>/test; the cache names the source tree.
+  std::string cache;
+  ASSERT_EQ(kiv_test::RunCommand("sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' ../CMakeCache.txt", &cache), 0);
+  while (!cache.empty() && (cache.back() == '\n' || cache.back() == '\r')) cache.pop_back();
+  ASSERT_FALSE(cache.empty());
+
+  const std::string dir = kiv_test::TempDir();
+  kiv_test::WriteFileBytes(dir + "/CMakeLists.txt",
+                           [&] {
+                             std::string text = "cmake_minimum_required(VERSION 3.25)\nproject(bare LANGUAGES NONE)\n"
+                                                "include(" + cache + "/cmake/BuildInfo.cmake)\n";
+                             return std::vector<unsigned char>(text.begin(), text.end());
+                           }());
+  ASSERT_EQ(kiv_test::RunCommand("cmake -S '" + dir + "' -B '" + dir + "/build' >/dev/null"), 0);
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(dir + "/build/generated/kiv_build_info.cpp");
+  std::string generated(bytes.begin(), bytes.end());
+  EXPECT_NE(generated.find("klvcore_git_IsPopulated(void) { return 0; }"), std::string::npos);
+  EXPECT_NE(generated.find("klvcore_git_DescribeTag(void) { return \"unknown\"; }"), std::string::npos);
+  EXPECT_NE(generated.find("klvcore_git_Describe(void) { return \"unknown\"; }"), std::string::npos);
+  EXPECT_NE(generated.find("kiv_build_scm_version(void) { return \"unknown\"; }"), std::string::npos);
+  EXPECT_NE(generated.find("klvcore_git_CommitSHA1(void) { return \"\"; }"), std::string::npos);
 }

@@ -1,0 +1,597 @@
+#include "mxf/mxf_file.h"
+
+#include <errno.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include "mxf/mxf_check.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_utils.h"
+
+namespace {
+
+struct DiskFile {
+  FILE *file;
+  int mode; /* 0 new, 1 read, 2 modify */
+  int isSeekable;
+};
+
+struct StreamFile {
+  MXFFile *origFile;
+  MXFFile *mxfFile;       /* the stream's own handle, through which gaps are skipped or filled */
+  int readMode;
+  int64_t position;        /* bytes transferred on origFile */
+  int64_t virtualPosition; /* the position callers see; never below position */
+};
+
+DiskFile *disk(MXFFileSysData *sysData) { return reinterpret_cast<DiskFile *>(sysData); }
+StreamFile *stream(MXFFileSysData *sysData) { return reinterpret_cast<StreamFile *>(sysData); }
+
+const uint32_t kSkipPieceSize = 2048;
+const uint32_t kZerosBufferMax = 16384;
+const uint32_t kZerosBufferStep = 2048;
+
+}  // namespace
+
+static int is_std_stream(FILE *file) { return file == stdin || file == stdout || file == stderr; }
+
+/* Disk kind ----------------------------------------------------------------------------------- */
+
+static void disk_file_close(MXFFileSysData *sysData) {
+  DiskFile *diskFile = disk(sysData);
+  if (!diskFile->file) return;
+  if (is_std_stream(diskFile->file)) {
+    if (diskFile->mode != 1) CHK_O(fflush(diskFile->file) == 0);
+  } else {
+    /* the final flush can fail (disk full): report it rather than lose data silently */
+    CHK_O(fclose(diskFile->file) == 0);
+  }
+  diskFile->file = NULL;
+}
+
+static uint32_t disk_file_read(MXFFileSysData *sysData, uint8_t *data, uint32_t count) {
+  DiskFile *diskFile = disk(sysData);
+  if (!data) {
+    if (count != 0) mxf_log_error("fread failed: passed NULL data ptr\n");
+    return 0;
+  }
+  uint32_t numRead = (uint32_t)fread(data, 1, count, diskFile->file);
+  if (numRead != count && ferror(diskFile->file)) {
+    char errorBuf[128];
+    mxf_log_error("fread failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
+  }
+  return numRead;
+}
+
+static uint32_t disk_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t count) {
+  DiskFile *diskFile = disk(sysData);
+  if (!data) {
+    if (count != 0) mxf_log_error("fwrite failed: passed NULL data ptr\n");
+    return 0;
+  }
+  uint32_t numWrite = (uint32_t)fwrite(data, 1, count, diskFile->file);
+  if (numWrite != count) {
+    char errorBuf[128];
+    mxf_log_error("fwrite failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
+  }
+  return numWrite;
+}
+
+static int disk_file_getchar(MXFFileSysData *sysData) { return fgetc(disk(sysData)->file); }
+
+static int disk_file_putchar(MXFFileSysData *sysData, int c) { return fputc(c, disk(sysData)->file); }
+
+static int disk_file_eof(MXFFileSysData *sysData) { return feof(disk(sysData)->file); }
+
+static int disk_file_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
+  return fseeko(disk(sysData)->file, (off_t)offset, whence) == 0;
+}
+
+static int64_t disk_file_tell(MXFFileSysData *sysData) { return (int64_t)ftello(disk(sysData)->file); }
+
+static int disk_file_is_seekable(MXFFileSysData *sysData) { return disk(sysData)->isSeekable; }
+
+static int64_t disk_file_size(MXFFileSysData *sysData) {
+  DiskFile *diskFile = disk(sysData);
+  /* include what is still in the stdio buffer */
+  if (diskFile->mode != 1) fflush(diskFile->file);
+  struct stat st;
+  if (fstat(fileno(diskFile->file), &st) != 0) return -1;
+  return (int64_t)st.st_size;
+}
+
+static void disk_file_free_sys_data(MXFFileSysData *sysData) { free(disk(sysData)); }
+
+static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
+  MXFFile *newFile = NULL;
+  DiskFile *newDiskFile = NULL;
+  MXFFile *streamFile = NULL;
+
+  struct stat st;
+  if (fstat(fileno(file), &st) != 0) {
+    char errorBuf[128];
+    mxf_log_error("unexpected fstat error when checking seek support: %s\n",
+                  mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
+    goto fail;
+  }
+
+  CHK_OFAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
+  CHK_OFAIL((newDiskFile = (DiskFile*)calloc(1, sizeof(DiskFile))) != NULL);
+  newDiskFile->file = file;
+  newDiskFile->mode = mode;
+  newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
+
+  newFile->close = disk_file_close;
+  newFile->read = disk_file_read;
+  newFile->write = disk_file_write;
+  newFile->getchar = disk_file_getchar;
+  newFile->putchar = disk_file_putchar;
+  newFile->eof = disk_file_eof;
+  newFile->seek = disk_file_seek;
+  newFile->tell = disk_file_tell;
+  newFile->is_seekable = disk_file_is_seekable;
+  newFile->size = disk_file_size;
+  newFile->free_sys_data = disk_file_free_sys_data;
+  newFile->sysData = reinterpret_cast<MXFFileSysData *>(newDiskFile);
+
+  if (newDiskFile->isSeekable) {
+    *mxfFile = newFile;
+    return 1;
+  }
+
+  /* pipes, FIFOs and terminals can only be read or written forwards */
+  CHK_OFAIL(mxf_stream_file_wrap(newFile, mode == 1, &streamFile));
+  *mxfFile = streamFile;
+  return 1;
+
+fail:
+  if (!is_std_stream(file)) fclose(file);
+  free(newDiskFile);
+  free(newFile);
+  return 0;
+}
+
+static int disk_file_open_name(const char *filename, const char *fopenMode, int mode, MXFFile **mxfFile) {
+  FILE *file = fopen(filename, fopenMode);
+  if (!file) return 0;
+  return disk_file_open(file, mode, mxfFile);
+}
+
+int mxf_disk_file_open_new(const char *filename, MXFFile **mxfFile) {
+  return disk_file_open_name(filename, "w+b", 0, mxfFile);
+}
+
+int mxf_disk_file_open_read(const char *filename, MXFFile **mxfFile) {
+  return disk_file_open_name(filename, "rb", 1, mxfFile);
+}
+
+int mxf_disk_file_open_modify(const char *filename, MXFFile **mxfFile) {
+  return disk_file_open_name(filename, "r+b", 2, mxfFile);
+}
+
+int mxf_stdin_wrap_read(MXFFile **mxfFile) { return disk_file_open(stdin, 1, mxfFile); }
+
+int mxf_stdout_wrap_write(MXFFile **mxfFile) { return disk_file_open(stdout, 0, mxfFile); }
+
+/* Forward-only stream kind ---------------------------------------------------------------------- */
+
+/* Brings the real position up to the virtual one before a transfer: in read mode by reading and
+   dropping the gap, in write mode by writing zero bytes. The stream's own skip and zero writer
+   come back through its operations with no gap left. */
+static int stream_file_close_gap(StreamFile *streamFile) {
+  if (streamFile->virtualPosition <= streamFile->position) return 1;
+
+  int64_t target = streamFile->virtualPosition;
+  streamFile->virtualPosition = streamFile->position;
+  int result;
+  if (streamFile->readMode)
+    result = mxf_skip(streamFile->mxfFile, (uint64_t)(target - streamFile->position));
+  else
+    result = mxf_write_zeros(streamFile->mxfFile, (uint64_t)(target - streamFile->position));
+  if (!result) {
+    streamFile->virtualPosition = target;
+    return 0;
+  }
+  return 1;
+}
+
+static void stream_file_close(MXFFileSysData *sysData) { mxf_file_close(&stream(sysData)->origFile); }
+
+static uint32_t stream_file_read(MXFFileSysData *sysData, uint8_t *data, uint32_t count) {
+  StreamFile *streamFile = stream(sysData);
+  if (!streamFile->readMode || !stream_file_close_gap(streamFile)) return 0;
+
+  uint32_t numRead = mxf_file_read(streamFile->origFile, data, count);
+  streamFile->position += numRead;
+  streamFile->virtualPosition = streamFile->position;
+  return numRead;
+}
+
+static uint32_t stream_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t count) {
+  StreamFile *streamFile = stream(sysData);
+  if (streamFile->readMode || !stream_file_close_gap(streamFile)) return 0;
+
+  uint32_t numWrite = mxf_file_write(streamFile->origFile, data, count);
+  streamFile->position += numWrite;
+  streamFile->virtualPosition = streamFile->position;
+  return numWrite;
+}
+
+static int stream_file_getchar(MXFFileSysData *sysData) {
+  StreamFile *streamFile = stream(sysData);
+  if (!streamFile->readMode || !stream_file_close_gap(streamFile)) return EOF;
+
+  int c = mxf_file_getc(streamFile->origFile);
+  if (c == EOF) return EOF;
+  streamFile->position++;
+  streamFile->virtualPosition = streamFile->position;
+  return c;
+}
+
+static int stream_file_putchar(MXFFileSysData *sysData, int c) {
+  StreamFile *streamFile = stream(sysData);
+  if (streamFile->readMode || !stream_file_close_gap(streamFile)) return EOF;
+
+  int result = mxf_file_putc(streamFile->origFile, c);
+  if (result == EOF) return EOF;
+  streamFile->position++;
+  streamFile->virtualPosition = streamFile->position;
+  return result;
+}
+
+static int stream_file_eof(MXFFileSysData *sysData) { return mxf_file_eof(stream(sysData)->origFile); }
+
+static int stream_file_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
+  StreamFile *streamFile = stream(sysData);
+  int64_t newPosition;
+  if (whence == SEEK_SET) {
+    newPosition = offset;
+  } else if (whence == SEEK_CUR) {
+    if (offset > INT64_MAX - streamFile->virtualPosition) return 0;
+    newPosition = streamFile->virtualPosition + offset;
+  } else {
+    return 0;
+  }
+  if (newPosition < streamFile->position) return 0;
+
+  streamFile->virtualPosition = newPosition;
+  return 1;
+}
+
+static int64_t stream_file_tell(MXFFileSysData *sysData) { return stream(sysData)->virtualPosition; }
+
+static int stream_file_is_seekable(MXFFileSysData *sysData) {
+  (void)sysData;
+  return 0;
+}
+
+static int64_t stream_file_size(MXFFileSysData *sysData) {
+  (void)sysData;
+  return 0;
+}
+
+static void stream_file_free_sys_data(MXFFileSysData *sysData) { free(stream(sysData)); }
+
+int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
+  MXFFile *newFile = NULL;
+  StreamFile *newStreamFile = NULL;
+
+  CHK_OFAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
+  CHK_OFAIL((newStreamFile = (StreamFile*)calloc(1, sizeof(StreamFile))) != NULL);
+  newStreamFile->origFile = mxfFile;
+  newStreamFile->mxfFile = newFile;
+  newStreamFile->readMode = readMode;
+
+  newFile->close = stream_file_close;
+  newFile->read = stream_file_read;
+  newFile->write = stream_file_write;
+  newFile->getchar = stream_file_getchar;
+  newFile->putchar = stream_file_putchar;
+  newFile->eof = stream_file_eof;
+  newFile->seek = stream_file_seek;
+  newFile->tell = stream_file_tell;
+  newFile->is_seekable = stream_file_is_seekable;
+  newFile->size = stream_file_size;
+  newFile->free_sys_data = stream_file_free_sys_data;
+  newFile->sysData = reinterpret_cast<MXFFileSysData *>(newStreamFile);
+  newFile->minLLen = mxfFile->minLLen;
+  newFile->runinLen = mxfFile->runinLen;
+
+  *streamFile = newFile;
+  return 1;
+
+fail:
+  free(newStreamFile);
+  free(newFile);
+  return 0;
+}
+
+/* Handle and forwarders ------------------------------------------------------------------------ */
+
+static void close_handle(MXFFile *mxfFile) {
+  SAFE_FREE(mxfFile->zerosBuffer);
+  mxfFile->zerosBufferSize = 0;
+  if (mxfFile->sysData) {
+    mxfFile->close(mxfFile->sysData);
+    if (mxfFile->free_sys_data) mxfFile->free_sys_data(mxfFile->sysData);
+    mxfFile->sysData = NULL;
+  }
+}
+
+void mxf_file_close(MXFFile **mxfFile) {
+  if (!*mxfFile) return;
+  close_handle(*mxfFile);
+  SAFE_FREE(*mxfFile);
+}
+
+void mxf_file_close_2(MXFFile **mxfFile, void (*freeFunc)(MXFFile *mxfFile)) {
+  if (!*mxfFile) return;
+  close_handle(*mxfFile);
+  freeFunc(*mxfFile);
+  *mxfFile = NULL;
+}
+
+uint32_t mxf_file_read(MXFFile *mxfFile, uint8_t *data, uint32_t count) {
+  return mxfFile->read(mxfFile->sysData, data, count);
+}
+
+uint32_t mxf_file_write(MXFFile *mxfFile, const uint8_t *data, uint32_t count) {
+  return mxfFile->write(mxfFile->sysData, data, count);
+}
+
+int mxf_file_getc(MXFFile *mxfFile) { return mxfFile->getchar(mxfFile->sysData); }
+
+int mxf_file_putc(MXFFile *mxfFile, int c) { return mxfFile->putchar(mxfFile->sysData, c); }
+
+int mxf_file_eof(MXFFile *mxfFile) { return mxfFile->eof(mxfFile->sysData); }
+
+int mxf_file_seek(MXFFile *mxfFile, int64_t offset, int whence) {
+  return mxfFile->seek(mxfFile->sysData, offset, whence);
+}
+
+int64_t mxf_file_tell(MXFFile *mxfFile) { return mxfFile->tell(mxfFile->sysData); }
+
+int mxf_file_is_seekable(MXFFile *mxfFile) { return mxfFile->is_seekable(mxfFile->sysData); }
+
+int64_t mxf_file_size(MXFFile *mxfFile) { return mxfFile->size(mxfFile->sysData); }
+
+void mxf_file_set_min_llen(MXFFile *mxfFile, uint8_t llen) { mxfFile->minLLen = llen; }
+
+uint8_t mxf_get_min_llen(MXFFile *mxfFile) { return mxfFile->minLLen == 0 ? 1 : mxfFile->minLLen; }
+
+void mxf_set_runin_len(MXFFile *mxfFile, uint16_t runinLen) { mxfFile->runinLen = runinLen; }
+
+uint16_t mxf_get_runin_len(MXFFile *mxfFile) { return mxfFile->runinLen; }
+
+/* Big-endian integers ----------------------------------------------------------------------------- */
+
+static int read_be(MXFFile *mxfFile, uint32_t size, uint64_t *value) {
+  uint8_t buffer[8];
+  CHK_ORET(mxf_file_read(mxfFile, buffer, size) == size);
+  uint64_t result = 0;
+  for (uint32_t i = 0; i < size; i++) result = (result << 8) | buffer[i];
+  *value = result;
+  return 1;
+}
+
+static int write_be(MXFFile *mxfFile, uint32_t size, uint64_t value) {
+  uint8_t buffer[8];
+  for (uint32_t i = 0; i < size; i++) buffer[i] = (uint8_t)(value >> (8 * (size - 1 - i)));
+  CHK_ORET(mxf_file_write(mxfFile, buffer, size) == size);
+  return 1;
+}
+
+#define MXF_READ_BE(name, type, size)                 \
+  int name(MXFFile *mxfFile, type *value) {           \
+    uint64_t result;                                  \
+    CHK_ORET(read_be(mxfFile, size, &result));        \
+    *value = (type)result;                            \
+    return 1;                                         \
+  }
+#define MXF_WRITE_BE(name, type, utype, size)                        \
+  int name(MXFFile *mxfFile, type value) {                           \
+    CHK_ORET(write_be(mxfFile, size, (uint64_t)(utype)value));       \
+    return 1;                                                        \
+  }
+
+MXF_READ_BE(mxf_read_uint8, uint8_t, 1)
+MXF_READ_BE(mxf_read_uint16, uint16_t, 2)
+MXF_READ_BE(mxf_read_uint32, uint32_t, 4)
+MXF_READ_BE(mxf_read_uint64, uint64_t, 8)
+MXF_READ_BE(mxf_read_int8, int8_t, 1)
+MXF_READ_BE(mxf_read_int16, int16_t, 2)
+MXF_READ_BE(mxf_read_int32, int32_t, 4)
+MXF_READ_BE(mxf_read_int64, int64_t, 8)
+MXF_WRITE_BE(mxf_write_uint8, uint8_t, uint8_t, 1)
+MXF_WRITE_BE(mxf_write_uint16, uint16_t, uint16_t, 2)
+MXF_WRITE_BE(mxf_write_uint32, uint32_t, uint32_t, 4)
+MXF_WRITE_BE(mxf_write_uint64, uint64_t, uint64_t, 8)
+MXF_WRITE_BE(mxf_write_int8, int8_t, uint8_t, 1)
+MXF_WRITE_BE(mxf_write_int16, int16_t, uint16_t, 2)
+MXF_WRITE_BE(mxf_write_int32, int32_t, uint32_t, 4)
+MXF_WRITE_BE(mxf_write_int64, int64_t, uint64_t, 8)
+
+/* Keys and identifiers ------------------------------------------------------------------------- */
+
+static int read_16_bytes(MXFFile *mxfFile, void *value) {
+  CHK_ORET(mxf_file_read(mxfFile, (uint8_t *)value, 16) == 16);
+  return 1;
+}
+
+static int write_16_bytes(MXFFile *mxfFile, const void *value) {
+  CHK_ORET(mxf_file_write(mxfFile, (const uint8_t *)value, 16) == 16);
+  return 1;
+}
+
+int mxf_read_k(MXFFile *mxfFile, mxfKey *key) { return read_16_bytes(mxfFile, key); }
+int mxf_read_key(MXFFile *mxfFile, mxfKey *value) { return read_16_bytes(mxfFile, value); }
+int mxf_read_ul(MXFFile *mxfFile, mxfUL *value) { return read_16_bytes(mxfFile, value); }
+int mxf_read_uid(MXFFile *mxfFile, mxfUID *value) { return read_16_bytes(mxfFile, value); }
+int mxf_read_uuid(MXFFile *mxfFile, mxfUUID *value) { return read_16_bytes(mxfFile, value); }
+int mxf_write_k(MXFFile *mxfFile, const mxfKey *key) { return write_16_bytes(mxfFile, key); }
+int mxf_write_ul(MXFFile *mxfFile, const mxfUL *label) { return write_16_bytes(mxfFile, label); }
+int mxf_write_uid(MXFFile *mxfFile, const mxfUID *uid) { return write_16_bytes(mxfFile, uid); }
+int mxf_write_uuid(MXFFile *mxfFile, const mxfUUID *uuid) { return write_16_bytes(mxfFile, uuid); }
+
+/* BER lengths ---------------------------------------------------------------------------------- */
+
+int mxf_read_l(MXFFile *mxfFile, uint8_t *llen, uint64_t *len) {
+  int byte;
+  CHK_ORET((byte = mxf_file_getc(mxfFile)) != EOF);
+
+  if (byte < 0x80) {
+    *llen = 1;
+    *len = (uint64_t)byte;
+    return 1;
+  }
+
+  uint32_t bytesToRead = (uint32_t)byte & 0x7f;
+  CHK_ORET(bytesToRead <= 8);
+  uint64_t value = 0;
+  if (bytesToRead > 0) CHK_ORET(read_be(mxfFile, bytesToRead, &value));
+  *llen = (uint8_t)(bytesToRead + 1);
+  *len = value;
+  return 1;
+}
+
+int mxf_read_kl(MXFFile *mxfFile, mxfKey *key, uint8_t *llen, uint64_t *len) {
+  CHK_ORET(mxf_read_k(mxfFile, key));
+  CHK_ORET(mxf_read_l(mxfFile, llen, len));
+  return 1;
+}
+
+uint8_t mxf_get_llen(MXFFile *mxfFile, uint64_t len) {
+  uint8_t llen;
+  if (len < 0x80) {
+    llen = 1;
+  } else {
+    llen = 2;
+    while (llen < 9 && (len >> (8 * (llen - 1))) != 0) llen++;
+  }
+  if (mxfFile && mxfFile->minLLen > llen) llen = mxfFile->minLLen;
+  return llen;
+}
+
+int mxf_write_fixed_l(MXFFile *mxfFile, uint8_t llen, uint64_t len) {
+  CHK_ORET(llen >= 1 && llen <= 9);
+
+  if (llen == 1) {
+    if (len >= 0x80) {
+      mxf_log_error("Could not write BER length %lld for llen equal 1, in %s:%d\n", (long long)len, __FILE__,
+                    __LINE__);
+      return 0;
+    }
+    CHK_ORET(mxf_file_putc(mxfFile, (int)len) == (int)len);
+    return 1;
+  }
+
+  if (llen < 9 && (len >> (8 * (llen - 1))) != 0) {
+    mxf_log_error("Could not write BER length %llu for llen equal %u, in %s:%d\n", (unsigned long long)len,
+                  (unsigned)llen, __FILE__, __LINE__);
+    return 0;
+  }
+  CHK_ORET(mxf_file_putc(mxfFile, 0x80 + llen - 1) == 0x80 + llen - 1);
+  CHK_ORET(write_be(mxfFile, llen - 1, len));
+  return 1;
+}
+
+uint8_t mxf_write_l(MXFFile *mxfFile, uint64_t len) {
+  uint8_t llen = mxf_get_llen(mxfFile, len);
+  CHK_ORET(mxf_write_fixed_l(mxfFile, llen, len));
+  return llen;
+}
+
+int mxf_write_kl(MXFFile *mxfFile, const mxfKey *key, uint64_t len) {
+  CHK_ORET(mxf_write_k(mxfFile, key));
+  CHK_ORET(mxf_write_l(mxfFile, len));
+  return 1;
+}
+
+int mxf_write_fixed_kl(MXFFile *mxfFile, const mxfKey *key, uint8_t llen, uint64_t len) {
+  CHK_ORET(mxf_write_k(mxfFile, key));
+  CHK_ORET(mxf_write_fixed_l(mxfFile, llen, len));
+  return 1;
+}
+
+/* Local sets, batches and arrays ------------------------------------------------------------------ */
+
+int mxf_read_local_tag(MXFFile *mxfFile, uint16_t *tag) { return mxf_read_uint16(mxfFile, tag); }
+
+int mxf_read_local_tl(MXFFile *mxfFile, uint16_t *tag, uint16_t *len) {
+  uint64_t value;
+  CHK_ORET(read_be(mxfFile, 4, &value));
+  *tag = (uint16_t)(value >> 16);
+  *len = (uint16_t)value;
+  return 1;
+}
+
+int mxf_write_local_tag(MXFFile *mxfFile, uint16_t tag) { return mxf_write_uint16(mxfFile, tag); }
+
+int mxf_write_local_tl(MXFFile *mxfFile, uint16_t tag, uint16_t len) {
+  CHK_ORET(write_be(mxfFile, 4, ((uint64_t)tag << 16) | len));
+  return 1;
+}
+
+int mxf_read_batch_header(MXFFile *mxfFile, uint32_t *len, uint32_t *eleLen) {
+  uint64_t value;
+  CHK_ORET(read_be(mxfFile, 8, &value));
+  *len = (uint32_t)(value >> 32);
+  *eleLen = (uint32_t)value;
+  return 1;
+}
+
+int mxf_read_array_header(MXFFile *mxfFile, uint32_t *len, uint32_t *eleLen) {
+  return mxf_read_batch_header(mxfFile, len, eleLen);
+}
+
+int mxf_write_batch_header(MXFFile *mxfFile, uint32_t len, uint32_t eleLen) {
+  CHK_ORET(write_be(mxfFile, 8, ((uint64_t)len << 32) | eleLen));
+  return 1;
+}
+
+int mxf_write_array_header(MXFFile *mxfFile, uint32_t len, uint32_t eleLen) {
+  return mxf_write_batch_header(mxfFile, len, eleLen);
+}
+
+/* Zero runs and skipping ----------------------------------------------------------------------- */
+
+int mxf_write_zeros(MXFFile *mxfFile, uint64_t len) {
+  if (len == 0) return 1;
+
+  if (mxfFile->zerosBufferSize < kZerosBufferMax && mxfFile->zerosBufferSize < len) {
+    uint32_t newSize = len >= kZerosBufferMax ? kZerosBufferMax
+                                              : (uint32_t)(len / kZerosBufferStep + 1) * kZerosBufferStep;
+    uint8_t *newBuffer;
+    CHK_ORET((newBuffer = (uint8_t*)realloc(mxfFile->zerosBuffer, newSize)) != NULL);
+    memset(newBuffer + mxfFile->zerosBufferSize, 0, newSize - mxfFile->zerosBufferSize);
+    mxfFile->zerosBuffer = newBuffer;
+    mxfFile->zerosBufferSize = newSize;
+  }
+
+  uint64_t remaining = len;
+  while (remaining > 0) {
+    uint32_t count = remaining < mxfFile->zerosBufferSize ? (uint32_t)remaining : mxfFile->zerosBufferSize;
+    CHK_ORET(mxf_file_write(mxfFile, mxfFile->zerosBuffer, count) == count);
+    remaining -= count;
+  }
+  return 1;
+}
+
+int mxf_skip(MXFFile *mxfFile, uint64_t len) {
+  /* a length from a file can exceed the signed offset range and would become a backward seek */
+  CHK_ORET(len <= (uint64_t)INT64_MAX);
+
+  if (mxf_file_is_seekable(mxfFile)) return mxf_file_seek(mxfFile, (int64_t)len, SEEK_CUR);
+
+  uint8_t buffer[kSkipPieceSize];
+  uint64_t remaining = len;
+  while (remaining > 0) {
+    uint32_t count = remaining < kSkipPieceSize ? (uint32_t)remaining : kSkipPieceSize;
+    if (mxf_file_read(mxfFile, buffer, count) != count) return 0;
+    remaining -= count;
+  }
+  return 1;
+}
+
+int mxf_is_header_metadata(const mxfKey *key) { return mxf_equals_key(key, &g_PrimerPack_key); }
