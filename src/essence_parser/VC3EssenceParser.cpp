@@ -31,7 +31,7 @@ const CompressionParameters COMPRESSION_PARAMETERS[] = {
   {1274, false, VARIABLE, VARIABLE, 8,  VARIABLE, 5888,  255},
 };
 
-// Header versions 1 and 2 code at most 68 macroblock rows (1080 lines)
+// 1080 lines
 const uint32_t MAX_V1_V2_MB_ROWS = 68;
 
 // Big-endian fields of the header, which callers have checked to be present
@@ -48,8 +48,9 @@ size_t get_param_index(uint32_t compression_id) {
   return i;
 }
 
-// The value at 360 is 4 bytes per macroblock row (coded at 364-365) plus 4; version 3 headers
-// grow with the rows that follow it, earlier versions hold a fixed 640 bytes.
+// The value at 360 is 4 bytes per macroblock row (the count at 364-365) plus 4. Headers of
+// versions 1 and 2 are 640 bytes and code at most 68 rows; a version 3 header is at least 640
+// bytes and long enough for its row table, which ends 364 bytes past that value.
 bool vc3_is_header(const uint8_t *data, uint32_t data_size) {
   if (data_size < VC3_MIN_HEADER_SIZE)
     return false;
