@@ -1,0 +1,152 @@
+#include "essence_parser/FileEssenceSource.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "common/KIVException.h"
+#include "common/Utils.h"
+
+using namespace kiv;
+
+namespace {
+
+const uint32_t SKIP_BLOCK_SIZE = 8192;
+
+}  // namespace
+
+FileEssenceSource::FileEssenceSource() {
+  mFile = 0;
+  mStartOffset = 0;
+  mErrno = 0;
+  mIsFifo = false;
+  mCanReplay = true;
+  mFifoPosition = 0;
+}
+
+FileEssenceSource::~FileEssenceSource() {
+  Close();
+}
+
+bool FileEssenceSource::Open(const std::string &filename, int64_t start_offset) {
+  Close();
+  mStartOffset = start_offset;
+  mErrno = 0;
+
+  mFile = fopen(filename.c_str(), "rb");
+  if (!mFile) {
+    mErrno = errno;
+    return false;
+  }
+
+  // Seeking comes before the FIFO test, so a FIFO cannot start at an offset
+  if (start_offset != 0 && !SeekStart()) {
+    Close();
+    return false;
+  }
+
+  struct stat st;
+  if (fstat(fileno(mFile), &st) == 0 && S_ISFIFO(st.st_mode))
+    mIsFifo = true;
+
+  return true;
+}
+
+uint32_t FileEssenceSource::Read(uint8_t *data, uint32_t size) {
+  KIV_ASSERT(mFile);
+  mErrno = 0;
+  if (mIsFifo)
+    return ReadFifo(data, size);
+
+  size_t num_read = fread(data, 1, size, mFile);
+  if (num_read < size && ferror(mFile))
+    mErrno = errno;
+  return (uint32_t)num_read;
+}
+
+bool FileEssenceSource::SeekStart() {
+  KIV_ASSERT(mFile);
+  mErrno = 0;
+  if (mIsFifo) {
+    // A rewind must not splice the recorded head onto a later part of the live stream
+    if (!mCanReplay) {
+      mErrno = ESPIPE;
+      return false;
+    }
+    mFifoPosition = 0;
+    return true;
+  }
+
+  if (fseeko(mFile, mStartOffset, SEEK_SET) != 0) {
+    mErrno = errno;
+    return false;
+  }
+  return true;
+}
+
+bool FileEssenceSource::Skip(int64_t offset) {
+  KIV_ASSERT(mFile);
+  mErrno = 0;
+  if (mIsFifo)
+    return SkipFifo(offset);
+
+  if (offset != 0 && fseeko(mFile, offset, SEEK_CUR) != 0)
+    mErrno = errno;
+  return mErrno == 0;
+}
+
+std::string FileEssenceSource::GetStrError() const {
+  return kiv_strerror(mErrno);
+}
+
+void FileEssenceSource::Close() {
+  if (mFile)
+    fclose(mFile);
+  mFile = 0;
+  mIsFifo = false;
+  mCanReplay = true;
+  std::vector<uint8_t>().swap(mReplayBuffer);
+  mFifoPosition = 0;
+}
+
+uint32_t FileEssenceSource::ReadFifo(uint8_t *data, uint32_t size) {
+  uint32_t total = 0;
+  if (mCanReplay && mFifoPosition < mReplayBuffer.size()) {
+    uint32_t count = (uint32_t)std::min<uint64_t>(size, mReplayBuffer.size() - mFifoPosition);
+    memcpy(data, &mReplayBuffer[mFifoPosition], count);
+    mFifoPosition += count;
+    total = count;
+    if (total == size)
+      return total;
+  }
+
+  size_t num_read = fread(data + total, 1, size - total, mFile);
+  if (num_read < size - total && ferror(mFile))
+    mErrno = errno;
+  if (num_read > 0 && mCanReplay) {
+    if (mReplayBuffer.size() <= MAX_REPLAY_RECORD_SIZE) {
+      mReplayBuffer.insert(mReplayBuffer.end(), data + total, data + total + num_read);
+    } else {
+      // These bytes are not held, so the stream can no longer be rewound
+      mCanReplay = false;
+      std::vector<uint8_t>().swap(mReplayBuffer);
+    }
+  }
+  mFifoPosition += num_read;
+  return total + (uint32_t)num_read;
+}
+
+bool FileEssenceSource::SkipFifo(int64_t offset) {
+  // A FIFO cannot seek: the bytes are read (and recorded like any other read)
+  uint8_t buffer[SKIP_BLOCK_SIZE];
+  int64_t remaining = offset;
+  while (remaining > 0 && mErrno == 0) {
+    uint32_t count = (uint32_t)std::min<int64_t>(remaining, SKIP_BLOCK_SIZE);
+    uint32_t num_read = ReadFifo(buffer, count);
+    remaining -= num_read;
+    if (num_read < count)
+      break;
+  }
+  return mErrno == 0;
+}

@@ -1,0 +1,51 @@
+#ifndef KIV_FILE_ESSENCE_SOURCE_H_
+#define KIV_FILE_ESSENCE_SOURCE_H_
+
+#include <cstdio>
+#include <vector>
+
+#include "essence_parser/EssenceSource.h"
+
+namespace kiv {
+
+// A file read from a start offset. A FIFO (standard input, a pipe) records what it delivers
+// so that it can be rewound and replayed while every byte delivered since the start is held.
+class FileEssenceSource : public EssenceSource {
+ public:
+  // Recording stops with the first read that finds the buffer holding more than this.
+  static const uint32_t MAX_REPLAY_RECORD_SIZE = 49999999;
+
+ public:
+  FileEssenceSource();
+  virtual ~FileEssenceSource();
+
+  bool Open(const std::string &filename, int64_t start_offset);
+
+  virtual uint32_t Read(uint8_t *data, uint32_t size);
+  virtual bool SeekStart();
+  virtual bool Skip(int64_t offset);
+
+  virtual bool HaveError() const { return mErrno != 0; }
+  virtual int GetErrno() const { return mErrno; }
+  virtual std::string GetStrError() const;
+
+ private:
+  void Close();
+  uint32_t ReadFifo(uint8_t *data, uint32_t size);
+  bool SkipFifo(int64_t offset);
+
+ private:
+  FILE *mFile;
+  int64_t mStartOffset;
+  int mErrno;
+  bool mIsFifo;
+  // FIFO replay: the bytes delivered from the start while mCanReplay, and the position in
+  // the stream, which is a read index into the buffer while it is below the buffer's size.
+  bool mCanReplay;
+  std::vector<uint8_t> mReplayBuffer;
+  uint64_t mFifoPosition;
+};
+
+}  // namespace kiv
+
+#endif

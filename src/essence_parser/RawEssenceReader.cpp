@@ -1,0 +1,269 @@
+#include "essence_parser/RawEssenceReader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/KIVException.h"
+#include "common/Logging.h"
+
+using namespace kiv;
+
+namespace {
+
+const uint32_t DEFAULT_FRAME_START_SIZE = 8192;
+const uint32_t DEFAULT_READ_BLOCK_SIZE = 8192;
+const uint32_t SAMPLE_BUFFER_BLOCK_SIZE = 8192;
+// The rest of a frame whose size is known is read in one request up to this size, and beyond
+// it in steps as large as the buffer, so that a size claimed by a damaged or hostile stream
+// costs memory only as fast as data arrives.
+const uint32_t MAX_DIRECT_READ_SIZE = 16 * 1024 * 1024;
+
+}  // namespace
+
+RawEssenceReader::RawEssenceReader(EssenceSource *essence_source) {
+  mEssenceSource = essence_source;
+  mMaxReadLength = 0;
+  mFrameStartSize = DEFAULT_FRAME_START_SIZE;
+  mReadBlockSize = DEFAULT_READ_BLOCK_SIZE;
+  mTotalReadLength = 0;
+  mCheckMaxSampleSize = 0;
+  mFixedSampleSize = 0;
+  mEssenceParser = 0;
+  mSampleBuffer.SetAllocBlockSize(SAMPLE_BUFFER_BLOCK_SIZE);
+  mSampleDataSize = 0;
+  mNumSamples = 0;
+  mReadFirstSample = false;
+  mLastSampleRead = false;
+}
+
+RawEssenceReader::~RawEssenceReader() {
+  delete mEssenceSource;
+  delete mEssenceParser;
+}
+
+void RawEssenceReader::SetMaxReadLength(int64_t len) {
+  mMaxReadLength = len;
+}
+
+void RawEssenceReader::SetFrameStartSize(int64_t len) {
+  KIV_CHECK(len > 0);
+  KIV_CHECK(len <= UINT32_MAX);
+  mFrameStartSize = (uint32_t)len;
+}
+
+void RawEssenceReader::SetReadBlockSize(int64_t len) {
+  // 0 would read nothing and end every frame at once
+  KIV_CHECK(len > 0);
+  KIV_CHECK(len <= UINT32_MAX);
+  mReadBlockSize = (uint32_t)len;
+}
+
+void RawEssenceReader::SetFixedSampleSize(uint32_t size) {
+  mFixedSampleSize = size;
+}
+
+void RawEssenceReader::SetCheckMaxSampleSize(uint32_t size) {
+  mCheckMaxSampleSize = size;
+}
+
+void RawEssenceReader::SetEssenceParser(EssenceParser *essence_parser) {
+  delete mEssenceParser;
+  mEssenceParser = essence_parser;
+}
+
+uint32_t RawEssenceReader::ReadSamples(uint32_t num_samples) {
+  if (mLastSampleRead)
+    return 0;
+
+  // Drop the samples of the previous read
+  ShiftSampleData(0, mSampleDataSize);
+  mSampleDataSize = 0;
+  mNumSamples = 0;
+
+  if (mFixedSampleSize > 0)
+    return ReadFixedSamples(num_samples);
+
+  if (num_samples == 0)
+    return 0;
+  for (uint32_t i = 0; i < num_samples; i++) {
+    if (!ReadAndParseSample())
+      break;
+  }
+  return mNumSamples;
+}
+
+uint32_t RawEssenceReader::GetSampleSize() const {
+  KIV_CHECK(mNumSamples > 0 && (mFixedSampleSize > 0 || mNumSamples == 1));
+  return mFixedSampleSize > 0 ? mFixedSampleSize : mSampleDataSize;
+}
+
+void RawEssenceReader::Reset() {
+  if (!mEssenceSource->SeekStart())
+    KIV_THROW("Failed to seek to essence start: %s", mEssenceSource->GetStrError().c_str());
+
+  mTotalReadLength = 0;
+  mSampleBuffer.SetSize(0);
+  mReadFirstSample = false;
+  mLastSampleRead = false;
+  mSampleDataSize = 0;
+  mNumSamples = 0;
+}
+
+uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
+  uint32_t append_size = size;
+  if (mMaxReadLength > 0 && mTotalReadLength + append_size > mMaxReadLength)
+    append_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
+  if (append_size == 0)
+    return 0;
+
+  GrowSampleBuffer(append_size);
+  mSampleBuffer.Append(bytes, append_size);
+  mTotalReadLength += append_size;
+  return append_size;
+}
+
+uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
+  uint32_t read_size = size;
+  if (mMaxReadLength > 0) {
+    KIV_ASSERT(mMaxReadLength == 0 || mTotalReadLength <= mMaxReadLength);
+    if (mTotalReadLength + read_size > mMaxReadLength)
+      read_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
+  }
+  if (read_size == 0)
+    return 0;
+
+  GrowSampleBuffer(read_size);
+  uint32_t num_read = mEssenceSource->Read(mSampleBuffer.GetBytesAvailable(), read_size);
+  if (num_read < read_size && mEssenceSource->HaveError())
+    log_error("Failed to read from raw essence source: %s\n", mEssenceSource->GetStrError().c_str());
+
+  mTotalReadLength += num_read;
+  mSampleBuffer.IncrementSize(num_read);
+  return num_read;
+}
+
+// The buffer at least doubles when it grows, so that a large frame read block by block is
+// copied a bounded number of times; the array by itself grows by one block at a time.
+void RawEssenceReader::GrowSampleBuffer(uint32_t min_size) {
+  if (mSampleBuffer.GetSizeAvailable() >= min_size)
+    return;
+  uint64_t required_size = (uint64_t)mSampleBuffer.GetSize() + min_size;
+  KIV_CHECK(required_size <= UINT32_MAX);
+  uint64_t doubled_size = 2 * (uint64_t)mSampleBuffer.GetAllocatedSize();
+  mSampleBuffer.Reallocate((uint32_t)std::max(required_size, std::min<uint64_t>(doubled_size, UINT32_MAX)));
+}
+
+void RawEssenceReader::ShiftSampleData(uint32_t to_offset, uint32_t from_offset) {
+  KIV_ASSERT(to_offset <= from_offset);
+  KIV_ASSERT(from_offset <= mSampleBuffer.GetSize());
+  if (to_offset == from_offset)
+    return;
+
+  uint32_t size = mSampleBuffer.GetSize();
+  memmove(mSampleBuffer.GetBytes() + to_offset, mSampleBuffer.GetBytes() + from_offset, size - from_offset);
+  mSampleBuffer.SetSize(size - (from_offset - to_offset));
+}
+
+uint32_t RawEssenceReader::ReadFixedSamples(uint32_t num_samples) {
+  uint64_t read_size = (uint64_t)num_samples * mFixedSampleSize;
+  KIV_CHECK(read_size <= UINT32_MAX);
+  if (read_size > mSampleBuffer.GetSize())
+    ReadBytes((uint32_t)(read_size - mSampleBuffer.GetSize()));
+
+  uint32_t buffer_size = mSampleBuffer.GetSize();
+  if (buffer_size < read_size) {
+    // The end of the data: a trailing partial sample is dropped
+    mLastSampleRead = true;
+    mNumSamples = buffer_size / mFixedSampleSize;
+    mSampleBuffer.SetSize(mNumSamples * mFixedSampleSize);
+  } else {
+    // Bytes beyond the samples asked for (appended ahead of the first read) stay for the next
+    mNumSamples = num_samples;
+  }
+  mSampleDataSize = mNumSamples * mFixedSampleSize;
+  return mNumSamples;
+}
+
+bool RawEssenceReader::ReadAndParseSample() {
+  KIV_CHECK(mEssenceParser);
+  uint32_t sample_start = mSampleDataSize;
+
+  if (!mReadFirstSample) {
+    uint32_t buffered = mSampleBuffer.GetSize() - sample_start;
+    if (buffered < mFrameStartSize)
+      ReadBytes(mFrameStartSize - buffered);
+    uint32_t offset = mEssenceParser->ParseFrameStart(mSampleBuffer.GetBytes() + sample_start,
+                                                      mSampleBuffer.GetSize() - sample_start);
+    if (offset == ESSENCE_PARSER_NULL_OFFSET) {
+      log_warn("Failed to find start of raw essence sample\n");
+      mLastSampleRead = true;
+      return false;
+    }
+    KIV_CHECK(offset <= mSampleBuffer.GetSize() - sample_start);
+    if (offset > 0)
+      ShiftSampleData(sample_start, sample_start + offset);
+    mReadFirstSample = true;
+  } else {
+    ReadBytes(mReadBlockSize);
+  }
+
+  mEssenceParser->ResetParseFrameSize();
+  ParsedFrameSize frame_size;
+  while (true) {
+    uint32_t available = mSampleBuffer.GetSize() - sample_start;
+    frame_size = mEssenceParser->ParseFrameSize2(mSampleBuffer.GetBytes() + sample_start, available);
+    if (!frame_size.IsUnknown())
+      break;
+    CheckMaxSampleSize(available);
+    if (ReadBytes(mReadBlockSize) == 0)
+      break;
+  }
+
+  if (frame_size.IsComplete()) {
+    uint32_t size = frame_size.GetSize();
+    CheckMaxSampleSize(size);
+    if (!ReadSampleRemainder(sample_start, size)) {
+      log_warn("Failed to read last remaining bytes %u in frame\n",
+               size - (mSampleBuffer.GetSize() - sample_start));
+      mLastSampleRead = true;
+      return false;
+    }
+  }
+
+  if (frame_size.IsNull()) {
+    mLastSampleRead = true;
+    return false;
+  }
+
+  if (frame_size.IsUnknown()) {
+    // The data ended before the parser could tell: the rest is the last sample if the size
+    // can be completed with it
+    mLastSampleRead = true;
+    uint32_t available = mSampleBuffer.GetSize() - sample_start;
+    if (frame_size.CompleteSize(available)) {
+      CheckMaxSampleSize(frame_size.GetSize());
+      mSampleDataSize += frame_size.GetSize();
+      mNumSamples++;
+    }
+    return false;
+  }
+
+  mSampleDataSize += frame_size.GetSize();
+  mNumSamples++;
+  return true;
+}
+
+bool RawEssenceReader::ReadSampleRemainder(uint32_t sample_start, uint32_t size) {
+  while (mSampleBuffer.GetSize() - sample_start < size) {
+    uint32_t missing = size - (mSampleBuffer.GetSize() - sample_start);
+    uint32_t request = std::min(missing, std::max(MAX_DIRECT_READ_SIZE, mSampleBuffer.GetSize()));
+    if (ReadBytes(request) < request)
+      return mSampleBuffer.GetSize() - sample_start >= size;
+  }
+  return true;
+}
+
+void RawEssenceReader::CheckMaxSampleSize(uint64_t size) const {
+  if (mCheckMaxSampleSize > 0 && size > mCheckMaxSampleSize)
+    KIV_THROW("Max raw sample size (%u) exceeded", mCheckMaxSampleSize);
+}

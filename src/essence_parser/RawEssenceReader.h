@@ -1,0 +1,77 @@
+#ifndef KIV_RAW_ESSENCE_READER_H_
+#define KIV_RAW_ESSENCE_READER_H_
+
+#include <cstdint>
+
+#include "common/ByteArray.h"
+#include "essence_parser/EssenceParser.h"
+#include "essence_parser/EssenceSource.h"
+
+namespace kiv {
+
+// Cuts the byte stream of an essence source into samples of a fixed size, or into frames whose
+// size a codec parser finds in the data.
+class RawEssenceReader {
+ public:
+  explicit RawEssenceReader(EssenceSource *essence_source);
+  virtual ~RawEssenceReader();
+
+  // 0: no limit on the bytes taken from the source
+  void SetMaxReadLength(int64_t len);
+  void SetFrameStartSize(int64_t len);
+  void SetReadBlockSize(int64_t len);
+  // 0: frames are found by the parser
+  void SetFixedSampleSize(uint32_t size);
+  // 0: no limit on the size of a parsed frame
+  void SetCheckMaxSampleSize(uint32_t size);
+  // Takes ownership of the parser; the one held before is deleted.
+  virtual void SetEssenceParser(EssenceParser *essence_parser);
+
+  // The number of samples read, 0 at the end of the data.
+  virtual uint32_t ReadSamples(uint32_t num_samples);
+
+  virtual const uint8_t *GetSampleData() const { return mSampleBuffer.GetBytes(); }
+  uint32_t GetSampleDataSize() const { return mSampleDataSize; }
+  uint32_t GetNumSamples() const { return mNumSamples; }
+  uint32_t GetSampleSize() const;
+
+  EssenceSource *GetEssenceSource() const { return mEssenceSource; }
+  EssenceParser *GetEssenceParser() const { return mEssenceParser; }
+  uint32_t GetFixedSampleSize() const { return mFixedSampleSize; }
+  int64_t GetMaxReadLength() const { return mMaxReadLength; }
+
+  // Back to the start of the essence; throws when the source cannot be rewound.
+  virtual void Reset();
+
+  // Puts bytes read elsewhere into the buffer as if they came from the source.
+  uint32_t AppendBytes(const uint8_t *bytes, uint32_t size);
+
+ protected:
+  uint32_t ReadBytes(uint32_t size);
+  void GrowSampleBuffer(uint32_t min_size);
+  void ShiftSampleData(uint32_t to_offset, uint32_t from_offset);
+  bool ReadAndParseSample();
+  uint32_t ReadFixedSamples(uint32_t num_samples);
+  // Reads until the buffer holds at least size bytes from the sample start.
+  bool ReadSampleRemainder(uint32_t sample_start, uint32_t size);
+  void CheckMaxSampleSize(uint64_t size) const;
+
+ protected:
+  EssenceSource *mEssenceSource;
+  int64_t mMaxReadLength;
+  uint32_t mFrameStartSize;
+  uint32_t mReadBlockSize;
+  int64_t mTotalReadLength;
+  uint32_t mCheckMaxSampleSize;
+  uint32_t mFixedSampleSize;
+  EssenceParser *mEssenceParser;
+  ByteArray mSampleBuffer;
+  uint32_t mSampleDataSize;
+  uint32_t mNumSamples;
+  bool mReadFirstSample;
+  bool mLastSampleRead;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "common/KIVException.h"
+#include "common/Logging.h"
+#include "essence_parser/EssenceParser.h"
+#include "essence_parser/essence_test_support.h"
+
+using namespace kiv;
+using namespace essence_test;
+
+namespace {
+
+// Reports a fixed result from the frame size operation, so that the base class's
+// two-step operations can be seen to pass it on.
+class FixedSizeParser : public EssenceParser {
+ public:
+  explicit FixedSizeParser(uint32_t result) : mResult(result) {}
+  uint32_t ParseFrameStart(const uint8_t *, uint32_t) override { return 0; }
+  void ResetParseFrameSize() override {}
+  uint32_t ParseFrameSize(const uint8_t *, uint32_t) override { return mResult; }
+  void ParseFrameInfo(const uint8_t *, uint32_t data_size) override { mInfoSize = data_size; }
+  uint32_t mResult;
+  uint32_t mInfoSize = 0;
+};
+
+class StartOnlyParser : public EssenceParser {
+ public:
+  uint32_t ParseFrameStart(const uint8_t *, uint32_t) override { return 0; }
+  void ResetParseFrameSize() override {}
+};
+
+}  // namespace
+
+using ParsedFrameSizeTest = QuietLogTest;
+
+TEST_F(ParsedFrameSizeTest, States) {
+  ParsedFrameSize def;
+  EXPECT_TRUE(def.IsUnknown());
+  EXPECT_FALSE(def.IsNull());
+  EXPECT_FALSE(def.IsComplete());
+  EXPECT_FALSE(def.IsFrame());
+  EXPECT_EQ(0u, def.GetSize());
+
+  ParsedFrameSize null_frame(0u);
+  EXPECT_TRUE(null_frame.IsNull());
+  EXPECT_TRUE(null_frame.IsFrame());
+  EXPECT_FALSE(null_frame.IsUnknown());
+
+  ParsedFrameSize unknown_frame(0xFFFFFFFFu);
+  EXPECT_TRUE(unknown_frame.IsUnknown());
+  EXPECT_TRUE(unknown_frame.IsFrame());
+  EXPECT_EQ(0u, unknown_frame.GetSize());
+  EXPECT_EQ(std::make_pair(0u, 0u), unknown_frame.GetFieldSizes());
+
+  ParsedFrameSize frame(1234u);
+  EXPECT_TRUE(frame.IsComplete());
+  EXPECT_TRUE(frame.HaveFirstFieldOrFrame());
+  EXPECT_FALSE(frame.HaveFirstField());
+  EXPECT_EQ(1234u, frame.GetSize());
+  EXPECT_EQ(1234u, frame.GetFirstFieldOrFrameSize());
+  EXPECT_EQ(std::make_pair(1234u, 0u), frame.GetFieldSizes());
+  EXPECT_EQ(0u, frame.GetFirstFieldSize());
+
+  ParsedFrameSize fields(std::make_pair(1000u, 500u));
+  EXPECT_TRUE(fields.IsFields());
+  EXPECT_TRUE(fields.IsComplete());
+  EXPECT_EQ(1500u, fields.GetSize());
+  EXPECT_EQ(1000u, fields.GetFirstFieldOrFrameSize());
+  EXPECT_EQ(std::make_pair(1000u, 500u), fields.GetFieldSizes());
+  fields.Reset();
+  EXPECT_TRUE(fields.IsUnknown());
+  EXPECT_TRUE(fields.IsFields());
+}
+
+TEST_F(ParsedFrameSizeTest, CompleteSize) {
+  ParsedFrameSize half;
+  half.SetFirstFieldSize(1000);
+  EXPECT_TRUE(half.IsUnknown());
+  EXPECT_TRUE(half.HaveFirstField());
+  EXPECT_EQ(0u, half.GetSize());
+  EXPECT_EQ(std::make_pair(0u, 0u), half.GetFieldSizes());
+  ParsedFrameSize copy = half;
+  EXPECT_FALSE(copy.CompleteSize(1000));
+  EXPECT_TRUE(copy.IsUnknown());
+  EXPECT_TRUE(half.CompleteSize(1500));
+  EXPECT_EQ(500u, half.GetSecondFieldSize());
+  EXPECT_EQ(1500u, half.GetSize());
+  EXPECT_FALSE(half.CompleteSize(3000));
+
+  ParsedFrameSize nothing;
+  EXPECT_FALSE(nothing.CompleteSize(0));
+  EXPECT_TRUE(nothing.CompleteSize(700));
+  EXPECT_TRUE(nothing.IsFrame());
+  EXPECT_EQ(700u, nothing.GetSize());
+  EXPECT_FALSE(nothing.CompleteSize(800));
+
+  ParsedFrameSize unknown_frame(0xFFFFFFFFu);
+  EXPECT_TRUE(unknown_frame.CompleteSize(10));
+  EXPECT_EQ(10u, unknown_frame.GetSize());
+
+  ParsedFrameSize null_frame(0u);
+  EXPECT_FALSE(null_frame.CompleteSize(10));
+  EXPECT_TRUE(null_frame.IsNull());
+}
+
+TEST_F(ParsedFrameSizeTest, Checks) {
+  ParsedFrameSize max_fields(std::make_pair(0x80000000u, 0x7FFFFFFEu));
+  EXPECT_EQ(0xFFFFFFFEu, max_fields.GetSize());
+  ParsedFrameSize over(std::make_pair(0x80000000u, 0x7FFFFFFFu));
+  EXPECT_EQ("'size < UINT32_MAX && size != ESSENCE_PARSER_NULL_OFFSET' check failed",
+            failure_text([&] { over.GetSize(); }));
+
+  EXPECT_EQ("'HaveFirstField()' check failed",
+            failure_text([] { ParsedFrameSize p(std::make_pair(0u, 500u)); }));
+  EXPECT_EQ("'HaveFirstField()' check failed",
+            failure_text([] { ParsedFrameSize p(std::make_pair(0xFFFFFFFFu, 500u)); }));
+  EXPECT_EQ("'HaveFirstField()' check failed",
+            failure_text([] { ParsedFrameSize p(100u); p.SetSecondFieldSize(5); }));
+  EXPECT_EQ("'!HaveSecondField()' check failed",
+            failure_text([] { ParsedFrameSize p(std::make_pair(1u, 2u)); p.SetFirstFieldSize(3); }));
+}
+
+using EssenceParserTest = QuietLogTest;
+
+TEST_F(EssenceParserTest, BaseOperationsPassOn) {
+  const uint8_t data[4] = {0};
+  for (uint32_t result : {0u, 0xFFFFFFFFu, 4321u}) {
+    FixedSizeParser parser(result);
+    ParsedFrameSize size = parser.ParseFrameSize2(data, sizeof(data));
+    EXPECT_TRUE(size.IsFrame());
+    EXPECT_EQ(result == 0, size.IsNull());
+    EXPECT_EQ(result == 0xFFFFFFFF, size.IsUnknown());
+    EXPECT_EQ(result == 4321 ? 4321u : 0u, size.GetSize());
+  }
+  FixedSizeParser parser(0);
+  ParsedFrameSize fields(std::make_pair(10u, 20u));
+  ParsedFrameSize out = parser.ParseFrameInfo2(data, fields);
+  EXPECT_EQ(30u, parser.mInfoSize);
+  EXPECT_TRUE(out.IsFields());
+  EXPECT_EQ(std::make_pair(10u, 20u), out.GetFieldSizes());
+
+  StartOnlyParser base;
+  EXPECT_EQ("'false' assertion failed", failure_text([&] { base.ParseFrameSize(data, 4); }));
+  EXPECT_EQ("'false' assertion failed", failure_text([&] { base.ParseFrameInfo(data, 4); }));
+}
+
+TEST_F(EssenceParserTest, GetBits) {
+  const uint8_t two[2] = {0xAB, 0xCD};
+  EXPECT_EQ(0xBCDu, get_bits(two, 2, 4, 12));
+  EXPECT_EQ(0xAu, get_bits(two, 2, 0, 4));
+  EXPECT_EQ(0x3u, get_bits(two, 2, 5, 3));
+  EXPECT_EQ(0u, get_bits(two, 2, 16, 0));
+  EXPECT_EQ("'(bit_offset + num_bits + 7) / 8 <= data_size' check failed",
+            failure_text([&] { get_bits(two, 1, 4, 12); }));
+  // An offset near the top of the range must not wrap past the size check
+  EXPECT_EQ("'(bit_offset + num_bits + 7) / 8 <= data_size' check failed",
+            failure_text([&] { get_bits(two, 2, 0xFFFFFFF8u, 8); }));
+  EXPECT_EQ("'num_bits <= 32' assertion failed", failure_text([&] { get_bits(two, 2, 0, 33); }));
+
+  const uint8_t five[5] = {0x12, 0x34, 0x56, 0x78, 0x9A};
+  EXPECT_EQ(0x12345678u, get_bits(five, 5, 0, 32));
+  EXPECT_EQ(0x23456789u, get_bits(five, 5, 4, 32));
+  EXPECT_EQ(0x3456789Au, get_bits(five, 5, 9, 31));
+  EXPECT_EQ(0x91A2B3C4u, get_bits(five, 5, 3, 32));
+}
