@@ -16,6 +16,8 @@ namespace {
 const uint8_t SUB_FORMAT_GUID_BASE[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
+const uint32_t DEINTERLEAVE_PIECE_SIZE = 16384;
+
 // Thrown after a header or chunk error has logged its own message.
 struct WaveOpenError {};
 
@@ -280,39 +282,38 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
     uint64_t read_size = (uint64_t)read_num_samples * mBlockAlign;
     KIV_CHECK(read_size <= UINT32_MAX);
 
-    // The stream is positioned at every read: chunk reads and seeks elsewhere may have moved it.
     std::vector<std::unique_ptr<Frame>> frames(mTracks.size());
-    bool have_read = false;
-    uint32_t num_read_samples = read_num_samples;
     for (size_t i = 0; i < mTracks.size(); i++) {
       WaveTrackReader *track = mTracks[i].get();
-      if (!track->IsEnabled())
-        continue;
+      if (track->IsEnabled()) {
+        frames[i].reset(track->GetFrameBuffer()->CreateFrame());
+        frames[i]->Grow(read_num_samples * track->GetBlockAlign());
+      }
+    }
 
-      frames[i].reset(track->GetFrameBuffer()->CreateFrame());
+    uint8_t *dest;
+    if (mTracks.size() == 1) {
+      dest = frames[0]->GetBytesAvailable();
+    } else {
+      mBuffer.Allocate((uint32_t)read_size);
+      dest = mBuffer.GetBytes();
+    }
+    // The stream is positioned at every read: chunk reads and seeks elsewhere may have moved it.
+    SeekToSample(mPosition);
+    uint32_t num_read = mInput->Read(dest, (uint32_t)read_size);
+    uint32_t num_read_samples = read_num_samples;
+    if (num_read < read_size) {
+      num_read_samples = num_read / mBlockAlign;
+      log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
+    }
+    if (mTracks.size() > 1)
+      DeinterleaveFrames(frames, num_read_samples);
+
+    for (size_t i = 0; i < mTracks.size(); i++) {
       Frame *frame = frames[i].get();
-      frame->Grow(read_num_samples * track->GetBlockAlign());
-      if (!have_read) {
-        uint8_t *dest;
-        if (mTracks.size() == 1) {
-          dest = frame->GetBytesAvailable();
-        } else {
-          mBuffer.Allocate((uint32_t)read_size);
-          dest = mBuffer.GetBytes();
-        }
-        SeekToSample(mPosition);
-        uint32_t num_read = mInput->Read(dest, (uint32_t)read_size);
-        if (num_read < read_size) {
-          num_read_samples = num_read / mBlockAlign;
-          log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
-        }
-        have_read = true;
-      }
-      if (mTracks.size() > 1) {
-        deinterleave_audio(mBuffer.GetBytes(), num_read_samples * mBlockAlign, mQuantizationBits, mChannelCount,
-                           track->GetChannelIndex(), frame->GetBytesAvailable(), frame->GetSizeAvailable());
-      }
-      frame->SetSize(num_read_samples * track->GetBlockAlign());
+      if (!frame)
+        continue;
+      frame->SetSize(num_read_samples * mTracks[i]->GetBlockAlign());
       frame->edit_rate = mSamplingRate;
       frame->track_edit_rate = mSamplingRate;
       frame->position = mPosition;
@@ -329,12 +330,32 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
         if (frames[i])
           mTracks[i]->GetFrameBuffer()->PushFrame(frames[i].release());
       }
-      mPosition += read_num_samples;
     }
   }
 
   mPosition = end;
   return read_num_samples;
+}
+
+// Runs over the buffer in pieces that stay in the first-level cache while every track takes its
+// channel, rather than one pass over the whole buffer per track.
+void WaveReader::DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples) {
+  uint32_t piece_samples = DEINTERLEAVE_PIECE_SIZE / mBlockAlign;
+  if (piece_samples == 0)
+    piece_samples = 1;
+  for (uint32_t start = 0; start < num_samples; start += piece_samples) {
+    uint32_t count = num_samples - start < piece_samples ? num_samples - start : piece_samples;
+    const uint8_t *input = mBuffer.GetBytes() + (size_t)start * mBlockAlign;
+    for (size_t i = 0; i < mTracks.size(); i++) {
+      Frame *frame = frames[i].get();
+      if (!frame)
+        continue;
+      uint32_t output_offset = start * mTracks[i]->GetBlockAlign();
+      deinterleave_audio(input, count * mBlockAlign, mQuantizationBits, mChannelCount,
+                         mTracks[i]->GetChannelIndex(), frame->GetBytesAvailable() + output_offset,
+                         frame->GetSizeAvailable() - output_offset);
+    }
+  }
 }
 
 WaveTrackReader *WaveReader::GetTrack(uint32_t track_index) const {

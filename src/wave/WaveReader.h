@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/ByteArray.h"
+#include "frame/Frame.h"
 #include "mxf/mxf_types.h"
 #include "wave/WaveBEXT.h"
 #include "wave/WaveCHNA.h"
@@ -67,6 +68,7 @@ class WaveReader {
   void ReadChunks(bool is_rf64);
   void ReadFormat(uint32_t size);
   void SeekToSample(int64_t position);
+  void DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples);
 
   WaveIO *mInput;
   bool mOwnInput;
