@@ -62,7 +62,15 @@ void WaveIO::WriteChunk(WaveChunk *chunk) {
   WriteId(chunk->Id());
   int64_t size = chunk->Size();
   WriteUInt32((uint32_t)size);
+  int64_t start = Tell();
   Write(chunk);
+  // A chunk that delivers fewer bytes than its size (already read, or cut short) would leave a
+  // header that lies about what follows.
+  int64_t copied = Tell() - start;
+  if (copied != size) {
+    KIV_THROW("Failed to copy wave chunk <%s>: %lld of %lld bytes", get_wave_chunk_id_str(chunk->Id()).c_str(),
+              (long long)copied, (long long)size);
+  }
   if (size & 1)
     PutChar(0);
 }

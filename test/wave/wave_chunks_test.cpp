@@ -111,8 +111,8 @@ TEST(WaveBEXTTest, VersionsRoundTrip) {
   }
 }
 
-TEST(WaveBEXTTest, SettersBuildTheLayout) {
-  WaveBEXT bext;
+// The fields of bext_body() through the setters.
+void set_fields(WaveBEXT &bext) {
   mxfUMID umid;
   memset(&umid, 0, sizeof(umid));
   for (int i = 0; i < 32; i++) ((uint8_t *)&umid)[i] = (uint8_t)(i + 1);
@@ -122,18 +122,18 @@ TEST(WaveBEXTTest, SettersBuildTheLayout) {
   bext.SetOriginatorReference("Ref-0001");
   bext.SetOriginatorTimestamp({2023, 4, 5, 6, 7, 8, 0});
   bext.SetTimeReference(0x123456789ULL);
+}
+
+TEST(WaveBEXTTest, SettersBuildTheLayout) {
+  WaveBEXT bext;
+  set_fields(bext);
   EXPECT_TRUE(bext.IsChanged());
   EXPECT_EQ(written(bext), kiv_test::chunk("bext", bext_body(1)));
   EXPECT_FALSE(bext.IsChanged());
 
-  // Loudness makes it version 2 with the UMID kept; the size stays, so it can be rewritten.
+  // Loudness makes it version 2 and keeps the UMID.
   WaveBEXT v2;
-  v2.SetUMID(umid);
-  v2.SetDescription("A description");
-  v2.SetOriginator("Originator");
-  v2.SetOriginatorReference("Ref-0001");
-  v2.SetOriginatorTimestamp({2023, 4, 5, 6, 7, 8, 0});
-  v2.SetTimeReference(0x123456789ULL);
+  set_fields(v2);
   v2.SetLoudnessValue(-2300);
   v2.SetLoudnessRange(500);
   v2.SetMaxTruePeakLevel(-100);

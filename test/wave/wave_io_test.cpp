@@ -13,36 +13,11 @@
 using namespace kiv;
 using kiv_test::Bytes;
 using kiv_test::failure_of;
+using kiv_test::id_of;
 using kiv_test::MemoryWaveIO;
+using kiv_test::MemoryChunk;
 
 namespace {
-
-// A chunk that serves fixed bytes.
-class BytesChunk : public WaveChunk {
- public:
-  BytesChunk(const char *id, Bytes bytes) : WaveChunk(make_id(id)), mBytes(std::move(bytes)) {}
-  using WaveChunk::Read;
-  uint32_t Read(uint8_t *data, uint32_t size) override {
-    uint32_t n = (uint32_t)std::min<size_t>(size, mBytes.size() - mPos);
-    memcpy(data, mBytes.data() + mPos, n);
-    mPos += n;
-    return n;
-  }
-  int64_t Tell() override { return (int64_t)mPos; }
-  int64_t Size() override { return (int64_t)mBytes.size(); }
-
-  static mxfRIFFChunkIDType make_id(const char *text) {
-    mxfRIFFChunkIDType id;
-    memcpy(id.id, text, 4);
-    return id;
-  }
-
- private:
-  Bytes mBytes;
-  size_t mPos = 0;
-};
-
-mxfRIFFChunkIDType id_of(const char *text) { return BytesChunk::make_id(text); }
 
 TEST(WaveIOTest, LittleEndianIntegersAndTexts) {
   MemoryWaveIO io;
@@ -110,14 +85,17 @@ TEST(WaveIOTest, ChunkIdsCompareAndPrint) {
 
 TEST(WaveIOTest, WriteChunkPadsOddSizes) {
   MemoryWaveIO io;
-  BytesChunk odd("LIST", Bytes{1, 2, 3, 4, 5});
+  MemoryChunk odd("LIST", Bytes{1, 2, 3, 4, 5});
   io.WriteChunk(&odd);
   EXPECT_EQ(io.data, (Bytes{'L', 'I', 'S', 'T', 5, 0, 0, 0, 1, 2, 3, 4, 5, 0}));
 
   MemoryWaveIO even_io;
-  BytesChunk even("LIST", Bytes{1, 2, 3, 4});
+  MemoryChunk even("LIST", Bytes{1, 2, 3, 4});
   even_io.WriteChunk(&even);
   EXPECT_EQ(even_io.data.size(), 12u);
+
+  // A chunk read once already has nothing left to give.
+  EXPECT_EQ(failure_of([&] { even_io.WriteChunk(&even); }), "Failed to copy wave chunk <LIST>: 0 of 4 bytes");
 }
 
 TEST(WaveIOTest, FileChunkReadsItsRangeOnce) {

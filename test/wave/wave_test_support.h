@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/Logging.h"
+#include "wave/WaveChunk.h"
 #include "wave/WaveIO.h"
 
 namespace kiv_test {
@@ -91,6 +92,36 @@ class LogCapture {
   }
   kiv::vlog2_func mOld;
   static inline LogCapture *sCurrent = nullptr;
+};
+
+inline mxfRIFFChunkIDType id_of(const char *text) {
+  mxfRIFFChunkIDType id;
+  memcpy(id.id, text, 4);
+  return id;
+}
+
+// A chunk held in memory; deleted, when given, is set by its destructor.
+class MemoryChunk : public kiv::WaveChunk {
+ public:
+  MemoryChunk(const char *id, Bytes bytes, bool *deleted = nullptr)
+      : WaveChunk(id_of(id)), mBytes(std::move(bytes)), mDeleted(deleted) {}
+  ~MemoryChunk() override {
+    if (mDeleted) *mDeleted = true;
+  }
+  using kiv::WaveChunk::Read;
+  uint32_t Read(uint8_t *data, uint32_t size) override {
+    uint32_t n = (uint32_t)std::min<size_t>(size, mBytes.size() - mPos);
+    memcpy(data, mBytes.data() + mPos, n);
+    mPos += n;
+    return n;
+  }
+  int64_t Tell() override { return (int64_t)mPos; }
+  int64_t Size() override { return (int64_t)mBytes.size(); }
+
+ private:
+  Bytes mBytes;
+  size_t mPos = 0;
+  bool *mDeleted;
 };
 
 inline void put_le(Bytes &b, uint64_t value, int size) {

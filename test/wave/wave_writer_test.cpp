@@ -18,6 +18,8 @@ using kiv_test::failure_of;
 using kiv_test::get_le;
 using kiv_test::get_text;
 using kiv_test::LogCapture;
+using kiv_test::id_of;
+using kiv_test::MemoryChunk;
 using kiv_test::MemoryWaveIO;
 using kiv_test::pattern_samples;
 
@@ -29,38 +31,6 @@ const size_t BEXT_POS = 48;
 const size_t FMT_POS = BEXT_POS + 8 + 602;
 const size_t FACT_POS = FMT_POS + 24;
 const size_t DATA_POS = FACT_POS + 12;
-
-// A chunk held in memory.
-class MemoryChunk : public WaveChunk {
- public:
-  MemoryChunk(const char *id, Bytes bytes, bool *deleted = nullptr)
-      : WaveChunk(make_wave_chunk_id_from(id)), mBytes(std::move(bytes)), mDeleted(deleted) {}
-  ~MemoryChunk() override {
-    if (mDeleted) *mDeleted = true;
-  }
-  using WaveChunk::Read;
-  uint32_t Read(uint8_t *data, uint32_t size) override {
-    uint32_t n = (uint32_t)std::min<size_t>(size, mBytes.size() - mPos);
-    memcpy(data, mBytes.data() + mPos, n);
-    mPos += n;
-    return n;
-  }
-  int64_t Tell() override { return (int64_t)mPos; }
-  int64_t Size() override { return (int64_t)mBytes.size(); }
-
-  static mxfRIFFChunkIDType make_wave_chunk_id_from(const char *text) {
-    mxfRIFFChunkIDType id;
-    memcpy(id.id, text, 4);
-    return id;
-  }
-
- private:
-  Bytes mBytes;
-  size_t mPos = 0;
-  bool *mDeleted;
-};
-
-mxfRIFFChunkIDType id_of(const char *text) { return MemoryChunk::make_wave_chunk_id_from(text); }
 
 // Keeps the bytes of the first part of the file only; later writes just move the end, so a
 // file can grow past 4 GiB without being stored.
@@ -382,61 +352,57 @@ Bytes interleave(const std::vector<Bytes> &tracks, size_t num_samples) {
   return out;
 }
 
-TEST(WaveWriterTest, TracksInterleaveThroughSegments) {
-  Bytes left = pattern_samples(3840, 1, 2);
-  Bytes right = pattern_samples(3840, 1, 2);
-  for (uint8_t &v : right) v ^= 0x5A;
-
-  // Alternating equal blocks: one segment at a time.
-  MemoryWaveIO io;
-  WaveWriter writer(&io, false);
-  WaveTrackWriter *l = writer.CreateTrack();
-  WaveTrackWriter *r = writer.CreateTrack();
-  writer.PrepareWrite();
-  for (int block = 0; block < 2; block++) {
-    l->WriteSamples(left.data() + block * 3840, 3840, 1920);
-    EXPECT_EQ(io.data.size(), DATA_POS + 8 + block * 7680u);
-    r->WriteSamples(right.data() + block * 3840, 3840, 1920);
-    EXPECT_EQ(io.data.size(), DATA_POS + 8 + (block + 1) * 7680u);
+// Two mono 16-bit tracks with distinct samples, prepared for writing.
+struct TwoTracks {
+  explicit TwoTracks(uint32_t num_samples)
+      : a(pattern_samples(num_samples, 1, 2)), b(pattern_samples(num_samples, 1, 2)), writer(&io, false) {
+    for (uint8_t &v : b) v ^= 0x5A;
+    ta = writer.CreateTrack();
+    tb = writer.CreateTrack();
+    writer.PrepareWrite();
   }
-  writer.CompleteWrite();
-  EXPECT_EQ(data_of(io.data), interleave({left, right}, 3840));
+  Bytes a, b;
+  MemoryWaveIO io;
+  WaveWriter writer;
+  WaveTrackWriter *ta, *tb;
+};
+
+TEST(WaveWriterTest, TracksInterleaveThroughSegments) {
+  // Alternating equal blocks: one segment at a time.
+  TwoTracks even(3840);
+  for (int block = 0; block < 2; block++) {
+    even.ta->WriteSamples(even.a.data() + block * 3840, 3840, 1920);
+    EXPECT_EQ(even.io.data.size(), DATA_POS + 8 + block * 7680u);
+    even.tb->WriteSamples(even.b.data() + block * 3840, 3840, 1920);
+    EXPECT_EQ(even.io.data.size(), DATA_POS + 8 + (block + 1) * 7680u);
+  }
+  even.writer.CompleteWrite();
+  EXPECT_EQ(data_of(even.io.data), interleave({even.a, even.b}, 3840));
 
   // One track ahead: its second half waits for the other, which never comes.
-  MemoryWaveIO io2;
-  WaveWriter ahead(&io2, false);
-  l = ahead.CreateTrack();
-  r = ahead.CreateTrack();
-  ahead.PrepareWrite();
-  l->WriteSamples(left.data(), 7680, 3840);
-  r->WriteSamples(right.data(), 3840, 1920);
-  EXPECT_EQ(io2.data.size(), DATA_POS + 8);
+  TwoTracks ahead(3840);
+  ahead.ta->WriteSamples(ahead.a.data(), 7680, 3840);
+  ahead.tb->WriteSamples(ahead.b.data(), 3840, 1920);
+  EXPECT_EQ(ahead.io.data.size(), DATA_POS + 8);
   LogCapture log;
-  ahead.CompleteWrite();
+  ahead.writer.CompleteWrite();
   EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Wave tracks with unequal duration\n"));
-  EXPECT_EQ(ahead.GetSampleCount(), 3840);
-  EXPECT_EQ(data_of(io2.data), interleave({left, Bytes(right.begin(), right.begin() + 3840)}, 3840));
+  EXPECT_EQ(ahead.writer.GetSampleCount(), 3840);
+  EXPECT_EQ(data_of(ahead.io.data), interleave({ahead.a, Bytes(ahead.b.begin(), ahead.b.begin() + 3840)}, 3840));
 }
 
 // A lagging track that writes past the leader starts a segment for what is left of its call,
 // not for the whole call.
 TEST(WaveWriterTest, LaggingTrackOvertakes) {
-  Bytes a = pattern_samples(300, 1, 2);
-  Bytes b = pattern_samples(300, 1, 2);
-  for (uint8_t &v : b) v ^= 0xA5;
-  MemoryWaveIO io;
-  WaveWriter writer(&io, false);
-  WaveTrackWriter *ta = writer.CreateTrack();
-  WaveTrackWriter *tb = writer.CreateTrack();
-  writer.PrepareWrite();
-  ta->WriteSamples(a.data(), 200, 100);
-  tb->WriteSamples(b.data(), 600, 300);
-  EXPECT_EQ(writer.GetSampleCount(), 300);
-  ta->WriteSamples(a.data() + 200, 400, 200);
-  writer.CompleteWrite();
-  EXPECT_EQ(writer.GetSampleCount(), 300);
-  EXPECT_EQ(get_le(io.data, FACT_POS + 8, 4), 300u);
-  EXPECT_EQ(data_of(io.data), interleave({a, b}, 300));
+  TwoTracks t(300);
+  t.ta->WriteSamples(t.a.data(), 200, 100);
+  t.tb->WriteSamples(t.b.data(), 600, 300);
+  EXPECT_EQ(t.writer.GetSampleCount(), 300);
+  t.ta->WriteSamples(t.a.data() + 200, 400, 200);
+  t.writer.CompleteWrite();
+  EXPECT_EQ(t.writer.GetSampleCount(), 300);
+  EXPECT_EQ(get_le(t.io.data, FACT_POS + 8, 4), 300u);
+  EXPECT_EQ(data_of(t.io.data), interleave({t.a, t.b}, 300));
 }
 
 TEST(WaveWriterTest, MultiChannelTracksKeepTheirSlots) {
