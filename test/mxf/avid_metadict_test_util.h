@@ -97,7 +97,7 @@ inline std::vector<std::wstring> NamesItem(MXFMetadataSet *set, const mxfKey &ke
 inline std::vector<MXFMetadataSet *> StrongRefs(MXFMetadataSet *set, const mxfKey &key) {
   std::vector<MXFMetadataSet *> sets;
   MXFArrayItemIterator iter;
-  if (!mxf_initialise_array_item_iterator(set, &key, &iter)) return sets;
+  if (!mxf_have_item(set, &key) || !mxf_initialise_array_item_iterator(set, &key, &iter)) return sets;
   uint8_t *element;
   uint32_t length;
   while (mxf_next_array_item_element(&iter, &element, &length)) {
