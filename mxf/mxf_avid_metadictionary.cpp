@@ -393,6 +393,26 @@ int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataS
   return 1;
 }
 
+static int metadict_before_set_read(void *privateData, MXFHeaderMetadata *headerMetadata, const mxfKey *key,
+                                    uint8_t llen, uint64_t len, int *skip) {
+  (void)privateData;
+  (void)headerMetadata;
+  (void)llen;
+  (void)len;
+  *skip = mxf_equals_key(key, &MXF_SET_K(MetaDictionary)) ||
+          mxf_equals_key_prefix(key, &MXF_SET_K(MetaDefinition), 13);
+  return 1;
+}
+
+int mxf_initialise_metadict_read_filter(MXFReadFilter *filter) {
+  filter->before_set_read = metadict_before_set_read;
+  filter->after_set_read = NULL;
+  filter->privateData = NULL;
+  return 1;
+}
+
+void mxf_clear_metadict_read_filter(MXFReadFilter *filter) { (void)filter; }
+
 /* The default content, read from the tables. Ids of classes and types are indexed by row so
    that rows can name other rows, earlier or later. */
 
