@@ -380,6 +380,8 @@ static int resolve_references(MXFList *weakRefList, MXFTree *metaDefIndex, const
 }
 
 int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataSet **metaDictSet) {
+  /* a state is finalised once: finalisation frees it */
+  CHK_ORET(*metaDict != NULL);
   CHK_ORET(resolve_references(&(*metaDict)->classWeakRefList, &(*metaDict)->classMetaDefIndex,
                               "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, "
                               "&data->targetIdentification, &targetInstanceUID)"));
@@ -597,6 +599,7 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
   MXFMetadataSet *typeDefSet = NULL;
   for (size_t i = 0; i < sizeof(g_typeRows) / sizeof(g_typeRows[0]); i++) {
     const DefaultTypeRow *row = &g_typeRows[i];
+    if (row->kind >= ROW_ENUM_ELEMENT) CHK_ORET(typeDefSet != NULL);
     switch (row->kind) {
       case ROW_INTEGER:
         CHK_ORET(mxf_avid_create_typedef_integer(metaDict, &row->id, row->name, NULL, (uint8_t)row->number,
