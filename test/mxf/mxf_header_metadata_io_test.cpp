@@ -8,6 +8,8 @@
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
+#include "mxf/mxf_set_cloning.h"
+#include "mxf/mxf_set_validation.h"
 #include "mxf/mxf_utils.h"
 #include "header_metadata_test_util.h"
 
@@ -124,7 +126,11 @@ TEST_F(HeaderMetadataIO, SetsCarryAtLeastAFourByteLength) {
   for (MXFListElement *e = set->items.elements; e; e = e->next)
     EXPECT_EQ(1, static_cast<MXFMetadataItem *>(e->data)->isPersistent);
 
-  // a larger minimum length size wins
+  // a minimum length size of 4 changes nothing; a larger one wins
+  MemFile four;
+  mxf_file_set_min_llen(four, 4);
+  ASSERT_TRUE(mxf_write_set(four, set));
+  EXPECT_EQ(expected, four.bytes());
   MemFile wide;
   mxf_file_set_min_llen(wide, 8);
   ASSERT_TRUE(mxf_write_set(wide, set));
@@ -159,7 +165,8 @@ TEST_F(HeaderMetadataIO, FixedSpaceAllocationIsFilledOrRefused) {
   EXPECT_EQ(150u, exact.bytes().size());
 
   // 190 + 1 + 16 > 200: no room for a fill KLV
-  ASSERT_TRUE(mxf_set_item(set, &MXF_ITEM_K(Identification, ProductName), name.data(), 106 + 40));
+  Bytes longer(106 + 40, 0x41);
+  ASSERT_TRUE(mxf_set_item(set, &MXF_ITEM_K(Identification, ProductName), longer.data(), (uint16_t)longer.size()));
   mxf_set_fixed_set_space_allocation(set, 200);
   MemFile tooBig;
   LogCapture log;
@@ -474,6 +481,88 @@ TEST_F(HeaderMetadataIO, ReadSetSkipsUnknownKeys) {
   EXPECT_EQ(2, mxf_read_and_return_set(file, &unknownSet, 4, hm_, 1, &set));
   EXPECT_EQ(nullptr, set);
   EXPECT_EQ(4u, file.pos());
+}
+
+}  // namespace
+
+namespace {
+
+// Every set of a header that was read can be used whatever the file held: arrays, strings and
+// references stay inside their values, and cloning ends.
+void UseEverySet(MXFHeaderMetadata *header, MXFHeaderMetadata *target) {
+  MXFListIterator iter;
+  mxf_initialise_sets_iter(header, &iter);
+  while (mxf_next_list_iter_element(&iter)) {
+    MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
+    mxf_validate_set(set, 0);
+    for (MXFListElement *e = set->items.elements; e; e = e->next) {
+      MXFMetadataItem *item = static_cast<MXFMetadataItem *>(e->data);
+      MXFArrayItemIterator arrayIter;
+      uint8_t *element;
+      uint32_t length;
+      if (mxf_initialise_array_item_iterator(set, &item->key, &arrayIter)) {
+        while (mxf_next_array_item_element(&arrayIter, &element, &length)) {
+          MXFMetadataSet *target;
+          if (length == 16) mxf_get_strongref(header, element, &target);
+        }
+        uint32_t count = 0;
+        mxf_get_array_item_count(set, &item->key, &count);
+        for (uint32_t i = 0; i < count && i < 100; i++) mxf_get_array_item_element(set, &item->key, i, &element);
+      }
+      uint16_t size = 0;
+      mxf_get_utf16string_item_size(set, &item->key, &size);
+      std::vector<mxfUTF16Char> text(size);
+      mxf_get_utf16string_item(set, &item->key, text.data());
+      MXFMetadataSet *target;
+      mxf_get_strongref_item_light(set, &item->key, &target);
+    }
+    MXFMetadataSet *clone;
+    mxf_clone_set(set, target, &clone);
+  }
+}
+
+TEST_F(HeaderMetadataIO, CorruptedHeadersFailOrReadCleanly) {
+  MXFMetadataSet *preface = NewSet(MXF_SET_K(Preface));
+  MXFMetadataSet *storage = NewSet(MXF_SET_K(ContentStorage));
+  MXFMetadataSet *package = NewSet(MXF_SET_K(SourcePackage));
+  MXFMetadataSet *track = NewSet(MXF_SET_K(Track));
+  ASSERT_TRUE(mxf_set_strongref_item(preface, &MXF_ITEM_K(Preface, ContentStorage), storage));
+  ASSERT_TRUE(mxf_add_array_item_strongref(storage, &MXF_ITEM_K(ContentStorage, Packages), package));
+  ASSERT_TRUE(mxf_add_array_item_strongref(package, &MXF_ITEM_K(GenericPackage, Tracks), track));
+  ASSERT_TRUE(mxf_set_utf16string_item(package, &MXF_ITEM_K(GenericPackage, Name), L"name"));
+  MemFile file;
+  ASSERT_TRUE(mxf_write_header_metadata(file, hm_));
+  const Bytes written = file.bytes();
+
+  LogCapture quiet;
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  int readable = 0;
+  for (int round = 0; round < 3000; round++) {
+    Bytes corrupt = written;
+    int flips = 1 + next() % 4;
+    for (int i = 0; i < flips; i++) corrupt[next() % corrupt.size()] = (uint8_t)next();
+    uint64_t count = corrupt.size() - (next() % 3 == 0 ? next() % 40 : 0);
+    MXFHeaderMetadata *target = nullptr;
+    ASSERT_TRUE(mxf_create_header_metadata(&target, model_));
+    mxf_free_header_metadata(&read_);
+    ASSERT_TRUE(mxf_create_header_metadata(&read_, model_));
+    MemFile input(corrupt);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    if (mxf_read_kl(input, &key, &llen, &len) && mxf_read_header_metadata(input, read_, count, &key, llen, len)) {
+      UseEverySet(read_, target);
+      readable++;
+    }
+    mxf_free_header_metadata(&target);
+  }
+  // a fair share of the damage lands in values and leaves the header readable
+  EXPECT_GT(readable, 300);
+  EXPECT_LT(readable, 3000);
 }
 
 }  // namespace
