@@ -1,22 +1,15 @@
 #include "mxf/mxf_data_model.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_utils.h"
 
 #define ARRAY_SIZE(array) (sizeof(array) / sizeof((array)[0]))
-
-#define KEY_STR_SIZE 48
-static void mxf_sprint_key(char *str, const mxfKey *key) {
-  const uint8_t *b = &key->octet0;
-  snprintf(str, KEY_STR_SIZE, "%02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x %02x",
-           b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
-}
 
 /* Cloning a type follows its element, member or interpreted types; a chain longer than there
    are type ids can only be a type that refers to itself. */
@@ -113,14 +106,10 @@ static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uin
   CHK_ORET(actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) &&
            dataModel->types[actualTypeId].typeId == 0);
 
+  /* the slot counts as free until its id is set */
   MXFItemType *type = &dataModel->types[actualTypeId];
   memset(type, 0, sizeof(*type));
-  if (name) {
-    if ((type->name = strdup(name)) == NULL) {
-      MXF_LOG_CHECK_FAILED("(type->name = strdup(name)) != NULL");
-      return NULL;
-    }
-  }
+  if (name) CHK_ORET((type->name = strdup(name)) != NULL);
   type->typeId = actualTypeId;
   type->category = category;
   return type;
@@ -292,7 +281,7 @@ int mxf_finalise_data_model(MXFDataModel *dataModel) {
 }
 
 int mxf_check_data_model(MXFDataModel *dataModel) {
-  char keyStr[KEY_STR_SIZE];
+  char keyStr[48];
 
   /* Pairwise, so meant for diagnostics only. */
   MXFListIterator iter1;

@@ -9,13 +9,9 @@
 namespace {
 
 std::string KeyHex(const mxfKey &key) {
-  std::string hex;
-  char byte[4];
-  for (size_t i = 0; i < sizeof(key); i++) {
-    snprintf(byte, sizeof(byte), i ? " %02x" : "%02x", (&key.octet0)[i]);
-    hex += byte;
-  }
-  return hex;
+  char text[48];
+  mxf_sprint_key(text, &key);
+  return text;
 }
 
 class DataModelKeysTest : public ::testing::Test {

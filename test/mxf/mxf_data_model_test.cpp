@@ -41,13 +41,9 @@ mxfKey MakeKey(uint8_t last) {
 }
 
 std::string KeyHex(const mxfKey &key) {
-  std::string hex;
-  char byte[4];
-  for (size_t i = 0; i < sizeof(key); i++) {
-    snprintf(byte, sizeof(byte), i ? " %02x" : "%02x", (&key.octet0)[i]);
-    hex += byte;
-  }
-  return hex;
+  char text[48];
+  mxf_sprint_key(text, &key);
+  return text;
 }
 
 int CountSetDef(void *, void *count) {

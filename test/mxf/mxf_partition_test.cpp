@@ -1,38 +1,22 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "mxf/mxf.h"
+#include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_memory_file.h"
 #include "mxf/mxf_partition.h"
+#include "mem_test_util.h"
+#include "support/test_util.h"
 
-using Bytes = std::vector<uint8_t>;
+using kiv_test::Bytes;
 
 namespace {
 
-std::string g_log;
-
-void CollectLog(MXFLogLevel level, const char *format, va_list args) {
-  static const char *const prefixes[] = {"Debug: ", "Info: ", "Warning: ", "ERROR: "};
-  char buf[1024];
-  vsnprintf(buf, sizeof(buf), format, args);
-  g_log += std::string(prefixes[level & 3]) + buf;
-}
-
-// Hex bytes separated by blanks, any count of them.
-Bytes Hex(const std::string &text) {
-  Bytes out;
-  size_t pos = 0;
-  while ((pos = text.find_first_not_of(' ', pos)) != std::string::npos) {
-    out.push_back((uint8_t)std::stoul(text.substr(pos, 2), nullptr, 16));
-    pos += 2;
-  }
-  return out;
-}
+using kiv_test::Hex;
 
 Bytes KeyBytes(const mxfKey &key) { return Bytes(&key.octet0, &key.octet0 + 16); }
 
@@ -44,12 +28,7 @@ Bytes Cat(std::initializer_list<Bytes> parts) {
 
 class PartitionTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_log.clear();
-    mxf_vlog = CollectLog;
-  }
   void TearDown() override {
-    mxf_vlog = mxf_vlog_default;
     mxf_file_close(&file_);
     mxf_free_partition(&partition_);
   }
@@ -73,14 +52,7 @@ class PartitionTest : public ::testing::Test {
   }
 
   // Everything written to the memory file.
-  Bytes Content() {
-    Bytes out;
-    for (size_t i = 0; i < mxf_mem_file_get_num_chunks(memFile_); i++) {
-      const unsigned char *data = mxf_mem_file_get_chunk_data(memFile_, i);
-      out.insert(out.end(), data, data + mxf_mem_file_get_chunk_size(memFile_, i));
-    }
-    return out;
-  }
+  Bytes Content() { return kiv_test::MemFileContent(memFile_); }
 
   MXFPartition *NewPartition() {
     mxf_free_partition(&partition_);
@@ -88,6 +60,7 @@ class PartitionTest : public ::testing::Test {
     return partition_;
   }
 
+  kiv_test::LogCapture log_;
   MXFMemoryFile *memFile_ = nullptr;
   MXFFile *file_ = nullptr;
   MXFPartition *partition_ = nullptr;
@@ -181,9 +154,10 @@ TEST_F(PartitionTest, PackBytes) {
     for (uint32_t i = 0; i < c.numLabels; i++)
       EXPECT_TRUE(mxf_equals_ul((mxfUL *)mxf_get_list_element(&read->essenceContainers, i), &labels[i]));
     EXPECT_EQ(read->headerMarkInPos, -1);
+    EXPECT_EQ(read->packSize, expected.size());  // as the file holds it
     mxf_free_partition(&read);
   }
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(PartitionTest, PackOffsetsFromPositionAndRunin) {
@@ -230,9 +204,10 @@ TEST_F(PartitionTest, ReadPackChecksAndOversizeWarning) {
 
   ReadFile(withExtra);
   ASSERT_TRUE(mxf_read_partition(file_, &key, 130, &read));
-  EXPECT_EQ(g_log, "Warning: Partition pack len 130 is larger than expected len 120\n");
+  EXPECT_EQ(log_.text(), "Warning: Partition pack len 130 is larger than expected len 120\n");
   EXPECT_EQ(mxf_file_getc(file_), 0x5a);
   EXPECT_EQ(mxf_get_list_length(&read->essenceContainers), 2u);
+  EXPECT_EQ(read->packSize, 0u);  // its key is not at its own offset: size unknown
   mxf_free_partition(&read);
 
   struct Case {
@@ -257,11 +232,11 @@ TEST_F(PartitionTest, ReadPackChecksAndOversizeWarning) {
     bad[80] = bad[81] = bad[82] = (uint8_t)(c.numLabels >> 8);
     bad[87] = (uint8_t)c.labelLen;
     ReadFile(bad);
-    g_log.clear();
+    log_.clear();
     read = nullptr;
     EXPECT_FALSE(mxf_read_partition(file_, &key, c.len, &read));
     EXPECT_EQ(read, nullptr);
-    EXPECT_NE(g_log.find(std::string("ERROR: '") + c.failed), std::string::npos) << g_log;
+    EXPECT_NE(log_.text().find(std::string("ERROR: '") + c.failed), std::string::npos) << log_.text();
   }
 
   // Without labels the label length does not matter.
@@ -474,18 +449,18 @@ TEST_F(RewriteTest, RefusesAPackOfAnotherSize) {
   // Another label would make the pack 16 bytes longer and overwrite the data after it.
   ASSERT_TRUE(mxf_append_partition_esscont_label(Get(1), &g_VBIData_esscont_label));
   EXPECT_FALSE(mxf_rewrite_partitions(file_, &partitions_));
-  EXPECT_NE(g_log.find("ERROR: Partition pack at offset 0xdd would be rewritten with 137 bytes instead of 121"),
+  EXPECT_NE(log_.text().find("ERROR: Partition pack at offset 0xdd would be rewritten with 137 bytes instead of 121"),
             std::string::npos)
-      << g_log;
+      << log_.text();
   // The header before it was rewritten unchanged, nothing after it was touched.
   EXPECT_EQ(Content(), before);
 
   // A larger minimum length size changes the size too.
   WriteFile(0);
   mxf_file_set_min_llen(file_, 4);
-  g_log.clear();
+  log_.clear();
   EXPECT_FALSE(mxf_update_partitions(file_, &partitions_));
-  EXPECT_NE(g_log.find("with 124 bytes instead of 121"), std::string::npos) << g_log;
+  EXPECT_NE(log_.text().find("with 124 bytes instead of 121"), std::string::npos) << log_.text();
 
   // A pack written again elsewhere is held to its latest write.
   WriteFile(4);
@@ -498,11 +473,11 @@ TEST_F(RewriteTest, RefusesAPackOfAnotherSize) {
   mxf_file_set_min_llen(file_, 1);
   EXPECT_FALSE(mxf_rewrite_partitions(file_, &partitions_));  // the header was written with 4
 
-  // A pack read from a file has no recorded size and is rewritten as before.
-  MXFPartition *read = nullptr;
-  ASSERT_TRUE(mxf_create_partition(&read));
-  EXPECT_EQ(read->packSize, 0u);
-  mxf_free_partition(&read);
+  // A pack that was never written or read is not checked.
+  WriteFile(0);
+  Get(1)->packSize = 0;
+  ASSERT_TRUE(mxf_append_partition_esscont_label(Get(1), &g_VBIData_esscont_label));
+  EXPECT_TRUE(mxf_rewrite_partitions(file_, &partitions_));
 }
 
 // KLV fill -----------------------------------------------------------------------------------------
@@ -553,7 +528,7 @@ TEST_F(PartitionTest, FillToKag) {
     EXPECT_EQ(Bytes(content.begin() + 16 + length.size(), content.end()),
               Bytes(content.size() - 16 - length.size(), 0));
   }
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(PartitionTest, KagGridStartsAtThePartitionPack) {
@@ -570,7 +545,7 @@ TEST_F(PartitionTest, KagGridStartsAtThePartitionPack) {
   NewFile(10 + 1000, 0);
   mxf_set_runin_len(file_, 10);
   EXPECT_FALSE(mxf_fill_to_kag(file_, p));
-  EXPECT_NE(g_log.find("(uint64_t)relPos > partition->thisPartition"), std::string::npos) << g_log;
+  EXPECT_NE(log_.text().find("(uint64_t)relPos > partition->thisPartition"), std::string::npos) << log_.text();
 }
 
 TEST_F(PartitionTest, FillToPositionAndFixedFill) {
@@ -597,12 +572,12 @@ TEST_F(PartitionTest, FillToPositionAndFixedFill) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     NewFile(500, c.minLLen);
-    g_log.clear();
+    log_.clear();
     EXPECT_EQ(mxf_fill_to_position(file_, (uint64_t)(500 + c.ahead)), c.ok);
     Bytes content = Content();
     if (!c.ok) {
       EXPECT_TRUE(content.empty());
-      EXPECT_NE(g_log.find("ERROR: "), std::string::npos);
+      EXPECT_NE(log_.text().find("ERROR: "), std::string::npos);
       continue;
     }
     ASSERT_EQ((int64_t)content.size(), c.ahead);
@@ -614,9 +589,9 @@ TEST_F(PartitionTest, FillToPositionAndFixedFill) {
 
   NewFile();
   EXPECT_FALSE(mxf_allocate_space(file_, 16));
-  EXPECT_NE(g_log.find("ERROR: 'size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen)' failed, in mxf/mxf_partition.cpp:"),
+  EXPECT_NE(log_.text().find("ERROR: 'size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen)' failed, in mxf/mxf_partition.cpp:"),
             std::string::npos)
-      << g_log;
+      << log_.text();
   ASSERT_TRUE(mxf_allocate_space(file_, 17));
   ASSERT_TRUE(mxf_write_fill(file_, 200));
   EXPECT_EQ(Content(), Cat({KeyBytes(g_KLVFill_key), Hex("00"), KeyBytes(g_KLVFill_key), Hex("81 b6"), Bytes(182, 0)}));
@@ -687,7 +662,7 @@ TEST_F(PartitionTest, RandomIndexPackLayout) {
     mxf_clear_rip(&rip);
   }
   mxf_clear_file_partitions(&partitions);
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(PartitionTest, RandomIndexPackAbsentOrBroken) {
@@ -712,15 +687,15 @@ TEST_F(PartitionTest, RandomIndexPackAbsentOrBroken) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ReadFile(c.content);
-    g_log.clear();
+    log_.clear();
     MXFRIP rip;
     EXPECT_FALSE(mxf_read_rip(file_, &rip));
     EXPECT_EQ(mxf_get_list_length(&rip.entries), 0u);
     mxf_clear_rip(&rip);
     if (c.error)
-      EXPECT_NE(g_log.find(c.error), std::string::npos) << g_log;
+      EXPECT_NE(log_.text().find(c.error), std::string::npos) << log_.text();
     else
-      EXPECT_EQ(g_log, "");
+      EXPECT_EQ(log_.text(), "");
   }
 }
 
@@ -743,7 +718,7 @@ TEST_F(PartitionTest, HeaderAtCurrentPosition) {
   body[13] = 0x03;
   ReadFile(body);
   EXPECT_FALSE(mxf_read_header_pp_kl(file_, &key, &llen, &len));
-  EXPECT_NE(g_log.find("mxf_is_header_partition_pack(key)"), std::string::npos);
+  EXPECT_NE(log_.text().find("mxf_is_header_partition_pack(key)"), std::string::npos);
 }
 
 TEST_F(PartitionTest, HeaderBehindRunin) {
@@ -770,7 +745,7 @@ TEST_F(PartitionTest, HeaderBehindRunin) {
     mxfKey key;
     uint8_t llen = 0;
     uint64_t len = 0;
-    ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len)) << g_log;
+    ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len)) << log_.text();
     EXPECT_EQ(mxf_get_runin_len(file_), c.runin.size());
     EXPECT_TRUE(mxf_equals_key(&key, &g_OpenIncomplete_Header_pp_key));
     EXPECT_EQ(llen, 1);
@@ -795,12 +770,12 @@ TEST_F(PartitionTest, HeaderBehindRunin) {
   for (const Failure &c : failures) {
     SCOPED_TRACE(c.name);
     ReadFile(c.content);
-    g_log.clear();
+    log_.clear();
     mxfKey key;
     uint8_t llen;
     uint64_t len;
     EXPECT_FALSE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len));
-    EXPECT_NE(g_log.find(c.failed), std::string::npos) << g_log;
+    EXPECT_NE(log_.text().find(c.failed), std::string::npos) << log_.text();
     EXPECT_EQ(mxf_get_runin_len(file_), 0);
   }
 }
@@ -865,7 +840,7 @@ TEST_F(FooterSearchTest, AroundABlockBoundary) {
     std::copy(footer.begin(), footer.end(), content.begin() + at);
     EXPECT_EQ(Search(content), (int64_t)at);
   }
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 TEST_F(FooterSearchTest, Limits) {
@@ -891,7 +866,116 @@ TEST_F(FooterSearchTest, Limits) {
   EXPECT_EQ(Search(Cat({Bytes(50, 0), footer, Bytes(limit + 100 - 66, 0)})), -1);
   EXPECT_EQ(Search(Cat({footer, Bytes(3 * limit, 0)})), -1);
   EXPECT_LE(BytesRead(), limit);
-  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(log_.text(), "");
 }
 
 }  // namespace
+
+// A file from another writer ------------------------------------------------------------------------
+
+class ForeignFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KIV_REQUIRE_TOOL("ffmpeg");
+    path_ = kiv_test::TempPath("ffmpeg.mxf");
+    ASSERT_EQ(kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -t 1 "
+                                   "-c:v mpeg2video -f mxf -y '" + path_ + "'"),
+              0);
+    content_ = kiv_test::ReadFileBytes(path_);
+    ASSERT_GT(content_.size(), 1000u);
+  }
+  void TearDown() override {
+    mxf_file_close(&file_);
+    mxf_clear_file_partitions(&partitions_);
+  }
+
+  // Reads the header behind the run-in and every partition that the random index pack lists.
+  void ReadPartitions(const std::string &path) {
+    ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file_));
+    mxf_initialise_file_partitions(&partitions_);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len));
+    MXFRIP rip;
+    ASSERT_TRUE(mxf_read_rip(file_, &rip));
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &rip.entries);
+    while (mxf_next_list_iter_element(&iter)) {
+      MXFRIPEntry *entry = (MXFRIPEntry *)mxf_get_iter_element(&iter);
+      MXFPartition *partition = nullptr;
+      ASSERT_TRUE(mxf_file_seek(file_, (int64_t)entry->thisPartition + mxf_get_runin_len(file_), SEEK_SET));
+      ASSERT_TRUE(mxf_read_kl(file_, &key, &llen, &len));
+      ASSERT_TRUE(mxf_is_partition_pack(&key));
+      ASSERT_TRUE(mxf_read_partition(file_, &key, len, &partition));
+      EXPECT_EQ(partition->thisPartition, entry->thisPartition);
+      EXPECT_EQ(partition->bodySID, entry->bodySID);
+      ASSERT_TRUE(mxf_append_partition(&partitions_, partition));
+    }
+    mxf_clear_rip(&rip);
+  }
+
+  MXFPartition *Get(size_t i) { return (MXFPartition *)mxf_get_list_element(&partitions_, i); }
+
+  std::string path_;
+  Bytes content_;
+  MXFFile *file_ = nullptr;
+  MXFFilePartitions partitions_;
+};
+
+TEST_F(ForeignFileTest, ReadSearchAndRewrite) {
+  ReadPartitions(path_);
+  ASSERT_GE(mxf_get_list_length(&partitions_), 2u);
+  MXFPartition *header = Get(0);
+  MXFPartition *footer = (MXFPartition *)mxf_get_last_list_element(&partitions_);
+  EXPECT_EQ(mxf_get_runin_len(file_), 0);
+  EXPECT_TRUE(mxf_is_header_partition_pack(&header->key));
+  EXPECT_TRUE(mxf_is_footer_partition_pack(&footer->key));
+  EXPECT_EQ(header->footerPartition, footer->thisPartition);
+  EXPECT_TRUE(mxf_is_op_1a(&header->operationalPattern));
+  ASSERT_GE(mxf_get_list_length(&header->essenceContainers), 1u);
+  const mxfUL *label = (const mxfUL *)mxf_get_first_list_element(&header->essenceContainers);
+  EXPECT_TRUE(mxf_is_mpeg_video_ec(label, 1));
+  EXPECT_EQ(mxf_get_essence_wrapping_type(label), MXF_FRAME_WRAPPED);
+
+  ASSERT_TRUE(mxf_find_footer_partition(file_));
+  EXPECT_EQ((uint64_t)mxf_file_tell(file_), footer->thisPartition);
+  mxf_file_close(&file_);
+  mxf_clear_file_partitions(&partitions_);
+
+  // Rewriting the packs as read gives the same bytes, with the writer's length size only.
+  std::string copy = kiv_test::TempPath("copy.mxf");
+  kiv_test::WriteFileBytes(copy, content_);
+  ASSERT_TRUE(mxf_disk_file_open_modify(copy.c_str(), &file_));
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  ASSERT_TRUE(mxf_read_header_pp_kl(file_, &key, &llen, &len));
+  MXFPartition *read = nullptr;
+  ASSERT_TRUE(mxf_read_partition(file_, &key, len, &read));
+  ASSERT_TRUE(mxf_append_partition(&partitions_, read));
+  kiv_test::LogCapture log;
+  if (llen != 1) {
+    EXPECT_FALSE(mxf_rewrite_partitions(file_, &partitions_));  // a 1-byte length would shift it
+  }
+  mxf_file_set_min_llen(file_, llen);
+  ASSERT_TRUE(mxf_rewrite_partitions(file_, &partitions_)) << log.text();
+  mxf_file_close(&file_);
+  EXPECT_EQ(kiv_test::ReadFileBytes(copy), content_);
+}
+
+TEST_F(ForeignFileTest, BehindARunin) {
+  // A run-in that ends in the first bytes of a key.
+  Bytes runin(3000, 0x20);
+  runin[2998] = 0x06;
+  runin[2999] = 0x0e;
+  std::string withRunin = kiv_test::TempPath("runin.mxf");
+  kiv_test::WriteFileBytes(withRunin, Cat({runin, content_}));
+
+  ReadPartitions(withRunin);
+  EXPECT_EQ(mxf_get_runin_len(file_), 3000);
+  MXFPartition *footer = (MXFPartition *)mxf_get_last_list_element(&partitions_);
+  EXPECT_TRUE(mxf_is_footer_partition_pack(&footer->key));
+  ASSERT_TRUE(mxf_find_footer_partition(file_));
+  EXPECT_EQ((uint64_t)mxf_file_tell(file_), footer->thisPartition + 3000);
+}
