@@ -12,6 +12,7 @@
 #include "mxf/mxf_set_validation.h"
 #include "mxf/mxf_utils.h"
 #include "header_metadata_test_util.h"
+#include "support/test_util.h"
 
 using namespace hm_test;
 
@@ -563,6 +564,80 @@ TEST_F(HeaderMetadataIO, CorruptedHeadersFailOrReadCleanly) {
   // a fair share of the damage lands in values and leaves the header readable
   EXPECT_GT(readable, 300);
   EXPECT_LT(readable, 3000);
+}
+
+}  // namespace
+
+namespace {
+
+// The header metadata of a file from another maker: read whole, navigated by reference,
+// written again and read back unchanged.
+TEST_F(HeaderMetadataIO, FfmpegHeaderReadsAndRoundTrips) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::string path = kiv_test::TempPath("ffmpeg.mxf");
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi "
+                                    "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf -y '" +
+                                    path + "'"));
+  MXFFile *file = nullptr;
+  ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file));
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  MXFPartition *partition = nullptr;
+  ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file, &key, &llen, &len));
+  ASSERT_TRUE(mxf_read_partition(file, &key, len, &partition));
+  ASSERT_TRUE(mxf_read_next_nonfiller_kl(file, &key, &llen, &len));
+  ASSERT_TRUE(mxf_create_header_metadata(&read_, model_));
+  ASSERT_TRUE(mxf_read_header_metadata(file, read_, partition->headerByteCount, &key, llen, len));
+  mxf_free_partition(&partition);
+  mxf_file_close(&file);
+
+  MXFMetadataSet *preface = nullptr;
+  ASSERT_TRUE(mxf_find_singular_set_by_key(read_, &MXF_SET_K(Preface), &preface));
+  MXFMetadataSet *storage = nullptr;
+  ASSERT_TRUE(mxf_get_strongref_item(preface, &MXF_ITEM_K(Preface, ContentStorage), &storage));
+  uint32_t packages = 0;
+  ASSERT_TRUE(mxf_get_array_item_count(storage, &MXF_ITEM_K(ContentStorage, Packages), &packages));
+  EXPECT_GE(packages, 2u);
+  MXFListIterator setsIter;
+  mxf_initialise_sets_iter(read_, &setsIter);
+  size_t tracks = 0;
+  for (uint32_t i = 0; i < packages; i++) {
+    uint8_t *element;
+    ASSERT_TRUE(mxf_get_array_item_element(storage, &MXF_ITEM_K(ContentStorage, Packages), i, &element));
+    MXFMetadataSet *package;
+    ASSERT_TRUE(mxf_get_strongref_s(read_, &setsIter, element, &package));
+    EXPECT_TRUE(mxf_set_is_subclass_of(package, &MXF_SET_K(GenericPackage)));
+    MXFArrayItemIterator trackIter;
+    ASSERT_TRUE(mxf_initialise_array_item_iterator(package, &MXF_ITEM_K(GenericPackage, Tracks), &trackIter));
+    uint32_t length;
+    while (mxf_next_array_item_element(&trackIter, &element, &length)) {
+      MXFMetadataSet *track;
+      ASSERT_TRUE(mxf_get_strongref_s(read_, &setsIter, element, &track));
+      MXFMetadataSet *sequence;
+      EXPECT_TRUE(mxf_get_strongref_item_s(&setsIter, track, &MXF_ITEM_K(GenericTrack, Sequence), &sequence));
+      tracks++;
+    }
+  }
+  EXPECT_GE(tracks, 4u);  // picture and sound in both packages
+
+  MemFile rewritten;
+  ASSERT_TRUE(mxf_write_header_metadata(rewritten, read_));
+  Bytes bytes = rewritten.bytes();
+  MXFHeaderMetadata *again = nullptr;
+  ASSERT_TRUE(mxf_create_header_metadata(&again, model_));
+  MemFile input(bytes);
+  ASSERT_TRUE(mxf_read_kl(input, &key, &llen, &len));
+  ASSERT_TRUE(mxf_read_header_metadata(input, again, bytes.size(), &key, llen, len));
+  std::vector<MXFMetadataSet *> first = Sets(read_);
+  std::vector<MXFMetadataSet *> second = Sets(again);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_GT(first.size(), 10u);
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_TRUE(mxf_equals_uuid(&first[i]->instanceUID, &second[i]->instanceUID));
+    ASSERT_EQ(mxf_get_list_length(&first[i]->items), mxf_get_list_length(&second[i]->items));
+  }
+  mxf_free_header_metadata(&again);
 }
 
 }  // namespace
