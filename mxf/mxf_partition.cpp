@@ -95,6 +95,17 @@ int write_fill_kl(MXFFile *mxfFile, uint8_t llen, uint64_t fillLen) {
   return 1;
 }
 
+/* The bytes that a pack read from a file takes there, from its key at its own offset to the end
+   of its value: a rewrite in place must write as many. 0 (not checked) when the pack does not lie
+   where its offset says or the position is unknown. */
+uint64_t read_pack_size(MXFFile *mxfFile, const MXFPartition *partition, int64_t valueStart, uint64_t len) {
+  if (valueStart < 0 || partition->thisPartition > (uint64_t)INT64_MAX - mxf_get_runin_len(mxfFile)) return 0;
+  uint64_t packStart = partition->thisPartition + mxf_get_runin_len(mxfFile);
+  uint64_t klLen = (uint64_t)valueStart - packStart;
+  if ((uint64_t)valueStart < packStart || klLen < mxfKey_extlen + 1 || klLen > mxfKey_extlen + 9) return 0;
+  return klLen + len;
+}
+
 int mark_start(MXFFile *mxfFile, int64_t *markInPos) {
   int64_t filePos;
   CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
@@ -365,6 +376,7 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
   uint64_t expectedLen;
 
   CHK_ORET(len >= PACK_FIXED_LEN && len <= (uint64_t)INT64_MAX);
+  int64_t valueStart = mxf_file_tell(mxfFile);
   CHK_ORET(mxf_file_read(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
 
   numLabels = get_uint32(&value[80]);
@@ -388,6 +400,7 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
   newPartition->bodyOffset = get_uint64(&value[52]);
   newPartition->bodySID = get_uint32(&value[60]);
   memcpy(&newPartition->operationalPattern, &value[64], mxfUL_extlen);
+  newPartition->packSize = read_pack_size(mxfFile, newPartition, valueStart, len);
 
   for (uint32_t i = 0; i < numLabels; i++) {
     mxfUL label;

@@ -32,8 +32,8 @@ typedef struct {
   int64_t headerMarkInPos; /* -1 when not marked */
   int64_t indexMarkInPos;
 
-  /* Bytes of the pack as last written; a rewrite in place must write exactly as many. 0 when the
-     pack was never written. */
+  /* Bytes of the pack as last written, or as read from a file; a rewrite in place must write
+     exactly as many. 0 when not known. */
   uint64_t packSize;
 } MXFPartition;
 
@@ -99,8 +99,10 @@ int mxf_mark_index_end(MXFFile *mxfFile, MXFPartition *partition);
 
 int mxf_write_partition(MXFFile *mxfFile, MXFPartition *partition);
 
-/* Links previous and footer offsets, then rewrites every pack at its place */
+/* Sets each pack's previous offset and, when the last pack is a footer, every footer offset */
 int mxf_update_partitions_in_memory(MXFFilePartitions *partitions);
+/* Writes every pack again at its own offset, then seeks to the end; a pack whose size changed
+   since it was written or read is refused before anything of it is written */
 int mxf_rewrite_partitions(MXFFile *mxfFile, MXFFilePartitions *partitions);
 int mxf_update_partitions(MXFFile *mxfFile, MXFFilePartitions *partitions);
 

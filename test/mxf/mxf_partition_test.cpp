@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "mxf/mxf.h"
+#include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_memory_file.h"
 #include "mxf/mxf_partition.h"
 #include "mem_test_util.h"
+#include "support/test_util.h"
 
 using kiv_test::Bytes;
 
@@ -152,6 +154,7 @@ TEST_F(PartitionTest, PackBytes) {
     for (uint32_t i = 0; i < c.numLabels; i++)
       EXPECT_TRUE(mxf_equals_ul((mxfUL *)mxf_get_list_element(&read->essenceContainers, i), &labels[i]));
     EXPECT_EQ(read->headerMarkInPos, -1);
+    EXPECT_EQ(read->packSize, expected.size());  // as the file holds it
     mxf_free_partition(&read);
   }
   EXPECT_EQ(log_.text(), "");
@@ -204,6 +207,7 @@ TEST_F(PartitionTest, ReadPackChecksAndOversizeWarning) {
   EXPECT_EQ(log_.text(), "Warning: Partition pack len 130 is larger than expected len 120\n");
   EXPECT_EQ(mxf_file_getc(file_), 0x5a);
   EXPECT_EQ(mxf_get_list_length(&read->essenceContainers), 2u);
+  EXPECT_EQ(read->packSize, 0u);  // its key is not at its own offset: size unknown
   mxf_free_partition(&read);
 
   struct Case {
@@ -469,11 +473,11 @@ TEST_F(RewriteTest, RefusesAPackOfAnotherSize) {
   mxf_file_set_min_llen(file_, 1);
   EXPECT_FALSE(mxf_rewrite_partitions(file_, &partitions_));  // the header was written with 4
 
-  // A pack read from a file has no recorded size and is rewritten as before.
-  MXFPartition *read = nullptr;
-  ASSERT_TRUE(mxf_create_partition(&read));
-  EXPECT_EQ(read->packSize, 0u);
-  mxf_free_partition(&read);
+  // A pack that was never written or read is not checked.
+  WriteFile(0);
+  Get(1)->packSize = 0;
+  ASSERT_TRUE(mxf_append_partition_esscont_label(Get(1), &g_VBIData_esscont_label));
+  EXPECT_TRUE(mxf_rewrite_partitions(file_, &partitions_));
 }
 
 // KLV fill -----------------------------------------------------------------------------------------
@@ -866,3 +870,112 @@ TEST_F(FooterSearchTest, Limits) {
 }
 
 }  // namespace
+
+// A file from another writer ------------------------------------------------------------------------
+
+class ForeignFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KIV_REQUIRE_TOOL("ffmpeg");
+    path_ = kiv_test::TempPath("ffmpeg.mxf");
+    ASSERT_EQ(kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -t 1 "
+                                   "-c:v mpeg2video -f mxf -y '" + path_ + "'"),
+              0);
+    content_ = kiv_test::ReadFileBytes(path_);
+    ASSERT_GT(content_.size(), 1000u);
+  }
+  void TearDown() override {
+    mxf_file_close(&file_);
+    mxf_clear_file_partitions(&partitions_);
+  }
+
+  // Reads the header behind the run-in and every partition that the random index pack lists.
+  void ReadPartitions(const std::string &path) {
+    ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file_));
+    mxf_initialise_file_partitions(&partitions_);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file_, &key, &llen, &len));
+    MXFRIP rip;
+    ASSERT_TRUE(mxf_read_rip(file_, &rip));
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &rip.entries);
+    while (mxf_next_list_iter_element(&iter)) {
+      MXFRIPEntry *entry = (MXFRIPEntry *)mxf_get_iter_element(&iter);
+      MXFPartition *partition = nullptr;
+      ASSERT_TRUE(mxf_file_seek(file_, (int64_t)entry->thisPartition + mxf_get_runin_len(file_), SEEK_SET));
+      ASSERT_TRUE(mxf_read_kl(file_, &key, &llen, &len));
+      ASSERT_TRUE(mxf_is_partition_pack(&key));
+      ASSERT_TRUE(mxf_read_partition(file_, &key, len, &partition));
+      EXPECT_EQ(partition->thisPartition, entry->thisPartition);
+      EXPECT_EQ(partition->bodySID, entry->bodySID);
+      ASSERT_TRUE(mxf_append_partition(&partitions_, partition));
+    }
+    mxf_clear_rip(&rip);
+  }
+
+  MXFPartition *Get(size_t i) { return (MXFPartition *)mxf_get_list_element(&partitions_, i); }
+
+  std::string path_;
+  Bytes content_;
+  MXFFile *file_ = nullptr;
+  MXFFilePartitions partitions_;
+};
+
+TEST_F(ForeignFileTest, ReadSearchAndRewrite) {
+  ReadPartitions(path_);
+  ASSERT_GE(mxf_get_list_length(&partitions_), 2u);
+  MXFPartition *header = Get(0);
+  MXFPartition *footer = (MXFPartition *)mxf_get_last_list_element(&partitions_);
+  EXPECT_EQ(mxf_get_runin_len(file_), 0);
+  EXPECT_TRUE(mxf_is_header_partition_pack(&header->key));
+  EXPECT_TRUE(mxf_is_footer_partition_pack(&footer->key));
+  EXPECT_EQ(header->footerPartition, footer->thisPartition);
+  EXPECT_TRUE(mxf_is_op_1a(&header->operationalPattern));
+  ASSERT_GE(mxf_get_list_length(&header->essenceContainers), 1u);
+  const mxfUL *label = (const mxfUL *)mxf_get_first_list_element(&header->essenceContainers);
+  EXPECT_TRUE(mxf_is_mpeg_video_ec(label, 1));
+  EXPECT_EQ(mxf_get_essence_wrapping_type(label), MXF_FRAME_WRAPPED);
+
+  ASSERT_TRUE(mxf_find_footer_partition(file_));
+  EXPECT_EQ((uint64_t)mxf_file_tell(file_), footer->thisPartition);
+  mxf_file_close(&file_);
+  mxf_clear_file_partitions(&partitions_);
+
+  // Rewriting the packs as read gives the same bytes, with the writer's length size only.
+  std::string copy = kiv_test::TempPath("copy.mxf");
+  kiv_test::WriteFileBytes(copy, content_);
+  ASSERT_TRUE(mxf_disk_file_open_modify(copy.c_str(), &file_));
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  ASSERT_TRUE(mxf_read_header_pp_kl(file_, &key, &llen, &len));
+  MXFPartition *read = nullptr;
+  ASSERT_TRUE(mxf_read_partition(file_, &key, len, &read));
+  ASSERT_TRUE(mxf_append_partition(&partitions_, read));
+  kiv_test::LogCapture log;
+  if (llen != 1) {
+    EXPECT_FALSE(mxf_rewrite_partitions(file_, &partitions_));  // a 1-byte length would shift it
+  }
+  mxf_file_set_min_llen(file_, llen);
+  ASSERT_TRUE(mxf_rewrite_partitions(file_, &partitions_)) << log.text();
+  mxf_file_close(&file_);
+  EXPECT_EQ(kiv_test::ReadFileBytes(copy), content_);
+}
+
+TEST_F(ForeignFileTest, BehindARunin) {
+  // A run-in that ends in the first bytes of a key.
+  Bytes runin(3000, 0x20);
+  runin[2998] = 0x06;
+  runin[2999] = 0x0e;
+  std::string withRunin = kiv_test::TempPath("runin.mxf");
+  kiv_test::WriteFileBytes(withRunin, Cat({runin, content_}));
+
+  ReadPartitions(withRunin);
+  EXPECT_EQ(mxf_get_runin_len(file_), 3000);
+  MXFPartition *footer = (MXFPartition *)mxf_get_last_list_element(&partitions_);
+  EXPECT_TRUE(mxf_is_footer_partition_pack(&footer->key));
+  ASSERT_TRUE(mxf_find_footer_partition(file_));
+  EXPECT_EQ((uint64_t)mxf_file_tell(file_), footer->thisPartition + 3000);
+}
