@@ -441,5 +441,6 @@ INSTANTIATE_TEST_SUITE_P(
                     EncodedCodestream{"NativeRGB", "jpeg2000 -pix_fmt rgb24", 256, 256, {7, 1, 1}, false, "R8G8B8"},
                     EncodedCodestream{"OpenJPEG10Bit", "libopenjpeg -pix_fmt gbrp10le", 64, 48, {9, 1, 1}, false,
                                       "R10G10B10F2"},
-                    EncodedCodestream{"OpenJPEG420", "libopenjpeg -pix_fmt yuv420p", 64, 48, {7, 2, 2}, true, "Y8U8V8"}),
+                    EncodedCodestream{"OpenJPEG420", "libopenjpeg -pix_fmt yuv420p", 64, 48, {7, 2, 2}, true,
+                                      "Y8U8V8"}),
     [](const testing::TestParamInfo<EncodedCodestream> &info) { return std::string(info.param.name); });
