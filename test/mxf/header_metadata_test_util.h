@@ -1,0 +1,120 @@
+#ifndef KIV_TEST_HEADER_METADATA_TEST_UTIL_H_
+#define KIV_TEST_HEADER_METADATA_TEST_UTIL_H_
+
+// Helpers of the primer and header metadata tests: a captured core log and memory files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mxf/mxf_file.h"
+#include "mxf/mxf_logging.h"
+#include "mxf/mxf_memory_file.h"
+
+using Bytes = std::vector<uint8_t>;
+
+namespace hm_test {
+
+struct LogLine {
+  MXFLogLevel level;
+  std::string text;
+};
+
+inline std::vector<LogLine> &Log() {
+  static std::vector<LogLine> log;
+  return log;
+}
+
+inline void CaptureVlog(MXFLogLevel level, const char *format, va_list args) {
+  char buffer[2048];
+  vsnprintf(buffer, sizeof(buffer), format, args);
+  Log().push_back({level, buffer});
+}
+
+// Collects every core message while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    Log().clear();
+    saved_ = mxf_vlog;
+    mxf_vlog = CaptureVlog;
+  }
+  ~LogCapture() { mxf_vlog = saved_; }
+  void Clear() { Log().clear(); }
+  bool Empty() const { return Log().empty(); }
+  size_t Size() const { return Log().size(); }
+  bool Has(const std::string &text, MXFLogLevel level = MXF_ELOG) const {
+    for (const LogLine &line : Log())
+      if (line.level == level && line.text.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> Texts() const {
+    std::vector<std::string> texts;
+    for (const LogLine &line : Log()) texts.push_back(line.text);
+    return texts;
+  }
+  std::string All() const {
+    std::string all;
+    for (const LogLine &line : Log()) all += line.text;
+    return all;
+  }
+
+ private:
+  mxf_vlog_func saved_;
+};
+
+inline std::string Failed(const std::string &expression, const std::string &file) {
+  return "'" + expression + "' failed, in " + file + ":";
+}
+
+// Owns a memory file: empty for writing, or reading the given bytes.
+class MemFile {
+ public:
+  MemFile() { EXPECT_TRUE(mxf_mem_file_open_new(0, 0, &mem_)); }
+  explicit MemFile(const Bytes &bytes) : input_(bytes) {
+    EXPECT_TRUE(mxf_mem_file_open_read(input_.data(), (int64_t)input_.size(), 0, &mem_));
+  }
+  ~MemFile() {
+    MXFFile *file = get();
+    mxf_file_close(&file);
+  }
+  MemFile(const MemFile &) = delete;
+  MemFile &operator=(const MemFile &) = delete;
+
+  MXFFile *get() { return mxf_mem_file_get_file(mem_); }
+  operator MXFFile *() { return get(); }
+  Bytes bytes() {
+    Bytes all;
+    for (size_t i = 0; i < mxf_mem_file_get_num_chunks(mem_); i++) {
+      const unsigned char *data = mxf_mem_file_get_chunk_data(mem_, i);
+      all.insert(all.end(), data, data + mxf_mem_file_get_chunk_size(mem_, i));
+    }
+    return all;
+  }
+  size_t pos() { return (size_t)mxf_file_tell(get()); }
+
+ private:
+  Bytes input_;
+  MXFMemoryFile *mem_ = nullptr;
+};
+
+inline void Append(Bytes *bytes, std::initializer_list<uint8_t> more) { bytes->insert(bytes->end(), more); }
+inline void Append(Bytes *bytes, const Bytes &more) { bytes->insert(bytes->end(), more.begin(), more.end()); }
+template <typename T>
+inline void AppendId(Bytes *bytes, const T &id) {
+  const uint8_t *b = reinterpret_cast<const uint8_t *>(&id);
+  bytes->insert(bytes->end(), b, b + sizeof(T));
+}
+inline void AppendBE(Bytes *bytes, uint64_t value, int size) {
+  for (int i = size - 1; i >= 0; i--) bytes->push_back((uint8_t)(value >> (8 * i)));
+}
+
+}  // namespace hm_test
+
+#endif
