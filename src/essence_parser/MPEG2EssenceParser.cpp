@@ -34,13 +34,8 @@ inline bool is_frame_start_code(uint32_t state) {
 
 MPEG2EssenceParser::MPEG2EssenceParser() {
   ResetParseFrameSize();
+  ClearFrameValues();
 
-  mHaveSequenceHeader = false;
-  mHaveSequenceExtension = false;
-  mHaveDisplayExtension = false;
-  mHavePictureCodingExtension = false;
-  mHaveColorDescription = false;
-  mHaveGOPHeader = false;
   mHorizontalSize = 0;
   mVerticalSize = 0;
   mHaveKnownAspectRatio = false;
@@ -59,10 +54,6 @@ MPEG2EssenceParser::MPEG2EssenceParser() {
   mDisplayHorizontalSize = 0;
   mDisplayVerticalSize = 0;
   mClosedGOP = false;
-  mFrameType = UNKNOWN_FRAME_TYPE;
-  mTemporalReference = 0;
-  mVBVDelay = -1;
-  mTopFieldFirst = false;
 }
 
 MPEG2EssenceParser::~MPEG2EssenceParser() {
@@ -147,17 +138,7 @@ void MPEG2EssenceParser::ParseFrameAllInfo(const uint8_t *data, uint32_t data_si
 
 void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, bool all_info) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
-
-  mHaveSequenceHeader = false;
-  mHaveSequenceExtension = false;
-  mHaveDisplayExtension = false;
-  mHavePictureCodingExtension = false;
-  mHaveColorDescription = false;
-  mHaveGOPHeader = false;
-  mFrameType = UNKNOWN_FRAME_TYPE;
-  mTemporalReference = 0;
-  mVBVDelay = -1;
-  mTopFieldFirst = false;
+  ClearFrameValues();
 
   uint32_t state = 0xFFFFFFFF;
   for (uint32_t i = 0; i < data_size; i++) {
@@ -194,6 +175,20 @@ void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, b
       break;
     }
   }
+}
+
+// The values of one frame; the sequence values stay until the next sequence header
+void MPEG2EssenceParser::ClearFrameValues() {
+  mHaveSequenceHeader = false;
+  mHaveSequenceExtension = false;
+  mHaveDisplayExtension = false;
+  mHavePictureCodingExtension = false;
+  mHaveColorDescription = false;
+  mHaveGOPHeader = false;
+  mFrameType = UNKNOWN_FRAME_TYPE;
+  mTemporalReference = 0;
+  mVBVDelay = -1;
+  mTopFieldFirst = false;
 }
 
 void MPEG2EssenceParser::ParseSequenceHeader(const uint8_t *data, uint32_t size) {

@@ -60,6 +60,7 @@ class MPEG2EssenceParser : public EssenceParser {
   bool IsTopFieldFirst() const { return mTopFieldFirst; }
 
  private:
+  void ClearFrameValues();
   void ParseHeaders(const uint8_t *data, uint32_t data_size, bool all_info);
   void ParseSequenceHeader(const uint8_t *data, uint32_t size);
   void ParseSequenceExtension(const uint8_t *data, uint32_t size);

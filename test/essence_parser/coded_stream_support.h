@@ -4,6 +4,8 @@
 // Fixture helpers for the parsers of coded picture streams: ffmpeg and ffprobe runs, and
 // splitting a stream into frames the way a wrapping input does.
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,14 +13,22 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ByteBuffer.h"
 #include "essence_parser/EssenceParser.h"
 #include "essence_parser/RawEssenceReader.h"
 #include "essence_test_support.h"
+#include "raw_fixture_support.h"
 #include "support/test_util.h"
 
 namespace coded_stream_test {
 
 typedef std::map<std::string, std::string> ProbeEntry;
+
+// A case of a table-driven test
+struct NamedBytes {
+  const char *name;
+  std::vector<uint8_t> bytes;
+};
 
 // ffmpeg with the given arguments, quiet and overwriting; false (and a test failure) on error.
 inline bool run_ffmpeg(const std::string &args) {
@@ -79,11 +89,42 @@ inline std::vector<std::vector<uint8_t>> split_frames(kiv::EssenceParser *parser
   return frames;
 }
 
-inline std::vector<uint32_t> frame_sizes(const std::vector<std::vector<uint8_t>> &frames) {
-  std::vector<uint32_t> sizes;
-  for (const auto &frame : frames)
-    sizes.push_back((uint32_t)frame.size());
-  return sizes;
+using raw_fixture::frame_sizes;
+
+// The frame size that a fresh parser finds at the start of the first size bytes (all of them
+// for SIZE_MAX)
+template <class Parser>
+uint32_t parse_frame_size(const std::vector<uint8_t> &bytes, size_t size) {
+  Parser parser;
+  parser.ResetParseFrameSize();
+  return parser.ParseFrameSize(bytes.data(), (uint32_t)std::min(size, bytes.size()));
+}
+
+// Data that is no frame: size 0 from ParseFrameSize, InvalidData from ParseFrameInfo
+template <class Parser>
+void expect_invalid(const std::vector<uint8_t> &bytes) {
+  EXPECT_EQ(0u, parse_frame_size<Parser>(bytes, SIZE_MAX));
+  Parser parser;
+  EXPECT_THROW(parser.ParseFrameInfo(bytes.data(), (uint32_t)bytes.size()), InvalidData);
+}
+
+inline void put_be16(std::vector<uint8_t> *bytes, uint32_t value) {
+  bytes->push_back((uint8_t)(value >> 8));
+  bytes->push_back((uint8_t)value);
+}
+
+inline void put_be32(std::vector<uint8_t> *bytes, uint32_t value) {
+  put_be16(bytes, value >> 16);
+  put_be16(bytes, value & 0xFFFF);
+}
+
+// A codestream marker segment: the marker, a length that counts itself, the payload
+inline std::vector<uint8_t> marker_segment(uint16_t marker, const std::vector<uint8_t> &payload) {
+  std::vector<uint8_t> bytes;
+  put_be16(&bytes, marker);
+  put_be16(&bytes, (uint32_t)payload.size() + 2);
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return bytes;
 }
 
 inline std::vector<uint8_t> read_file(const std::string &path) {

@@ -12,24 +12,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-void put16(Bytes *bytes, uint32_t value) {
-  bytes->push_back((uint8_t)(value >> 8));
-  bytes->push_back((uint8_t)value);
-}
-
-void put32(Bytes *bytes, uint32_t value) {
-  put16(bytes, value >> 16);
-  put16(bytes, value & 0xFFFF);
-}
-
-Bytes segment(uint16_t marker, const Bytes &payload) {
-  Bytes bytes;
-  put16(&bytes, marker);
-  put16(&bytes, (uint32_t)payload.size() + 2);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
-
 struct TilePart {
   Bytes header;  // marker segments between SOT and SOD
   Bytes data;
@@ -61,26 +43,26 @@ struct Codestream {
   Bytes Build() const {
     Bytes bytes = {0xFF, 0x4F};
     Bytes siz_payload;
-    put16(&siz_payload, rsiz);
+    put_be16(&siz_payload, rsiz);
     for (uint32_t value : siz)
-      put32(&siz_payload, value);
-    put16(&siz_payload, (uint32_t)components.size());
+      put_be32(&siz_payload, value);
+    put_be16(&siz_payload, (uint32_t)components.size());
     for (const mxfJ2KComponentSizing &component : components) {
       siz_payload.push_back(component.Ssiz);
       siz_payload.push_back(component.XRsiz);
       siz_payload.push_back(component.YRsiz);
     }
-    for (const Bytes &part : {segment(0xFF51, siz_payload), segment(0xFF52, cod), segment(0xFF5C, qcd), main_header})
+    for (const Bytes &part : {marker_segment(0xFF51, siz_payload), marker_segment(0xFF52, cod), marker_segment(0xFF5C, qcd), main_header})
       bytes.insert(bytes.end(), part.begin(), part.end());
     uint32_t index = 0;
     for (const TilePart &tile_part : tile_parts) {
       uint32_t length = 12 + (uint32_t)tile_part.header.size() + 2 + (uint32_t)tile_part.data.size();
       Bytes sot;
-      put16(&sot, index++);
-      put32(&sot, tile_part.psot >= 0 ? (uint32_t)tile_part.psot : length);
+      put_be16(&sot, index++);
+      put_be32(&sot, tile_part.psot >= 0 ? (uint32_t)tile_part.psot : length);
       sot.push_back(0);
       sot.push_back(1);
-      for (const Bytes &part : {segment(0xFF90, sot), tile_part.header, Bytes{0xFF, 0x93}, tile_part.data})
+      for (const Bytes &part : {marker_segment(0xFF90, sot), tile_part.header, Bytes{0xFF, 0x93}, tile_part.data})
         bytes.insert(bytes.end(), part.begin(), part.end());
     }
     bytes.push_back(0xFF);
@@ -93,18 +75,12 @@ struct Codestream {
 Bytes tlm_segment(uint8_t ztlm, const std::vector<uint32_t> &lengths) {
   Bytes payload = {ztlm, 0x40};
   for (uint32_t length : lengths)
-    put32(&payload, length);
-  return segment(0xFF55, payload);
+    put_be32(&payload, length);
+  return marker_segment(0xFF55, payload);
 }
 
-uint32_t frame_size(const Bytes &bytes, size_t size) {
-  J2CEssenceParser parser;
-  parser.ResetParseFrameSize();
-  return parser.ParseFrameSize(bytes.data(), (uint32_t)size);
-}
-
-uint32_t frame_size(const Bytes &bytes) {
-  return frame_size(bytes, bytes.size());
+uint32_t frame_size(const Bytes &bytes, size_t size = SIZE_MAX) {
+  return parse_frame_size<J2CEssenceParser>(bytes, size);
 }
 
 }  // namespace
@@ -181,11 +157,7 @@ TEST(J2CEssenceParserTest, LastTilePartWithoutLengthSplitFromAStream) {
 }
 
 TEST(J2CEssenceParserTest, InvalidCodestreams) {
-  struct Case {
-    const char *name;
-    Bytes bytes;
-  };
-  std::vector<Case> cases;
+  std::vector<NamedBytes> cases;
   Codestream base;
   Bytes valid = base.Build();
 
@@ -198,16 +170,16 @@ TEST(J2CEssenceParserTest, InvalidCodestreams) {
   cases.push_back({"Psot of 10", psot_10.Build()});
 
   Codestream psot_short = base;
-  psot_short.tile_parts[0].header = segment(0xFF64, Bytes(20, 'c'));
+  psot_short.tile_parts[0].header = marker_segment(0xFF64, Bytes(20, 'c'));
   psot_short.tile_parts[0].psot = 20;
   cases.push_back({"Psot ends before the tile-part header", psot_short.Build()});
 
   Codestream tlm_st3 = base;
-  tlm_st3.main_header = segment(0xFF55, {0, 0x70, 0, 0, 0, 10});
+  tlm_st3.main_header = marker_segment(0xFF55, {0, 0x70, 0, 0, 0, 10});
   cases.push_back({"TLM with ST 3", tlm_st3.Build()});
 
   Codestream tlm_partial = base;
-  tlm_partial.main_header = segment(0xFF55, {0, 0x40, 0, 0, 0, 10, 0});
+  tlm_partial.main_header = marker_segment(0xFF55, {0, 0x40, 0, 0, 0, 10, 0});
   cases.push_back({"TLM entries not whole", tlm_partial.Build()});
 
   Codestream few_components = base;
@@ -229,19 +201,16 @@ TEST(J2CEssenceParserTest, InvalidCodestreams) {
   Bytes not_a_marker = concat({Bytes{0xFF, 0x4F, 0x12, 0x34, 0x00, 0x04}, Bytes(valid.begin() + 2, valid.end())});
   cases.push_back({"a segment without a marker", not_a_marker});
 
-  Bytes sod_without_sot = {0xFF, 0x4F};
-  sod_without_sot.insert(sod_without_sot.end(), valid.begin() + 2, valid.begin() + 2 + 49);
-  sod_without_sot.insert(sod_without_sot.end(), {0xFF, 0x93, 0x01, 0x02, 0xFF, 0xD9});
+  // SOC and SIZ, then SOD
+  Bytes sod_without_sot = concat({Bytes(valid.begin(), valid.begin() + 51), {0xFF, 0x93, 0x01, 0x02, 0xFF, 0xD9}});
   cases.push_back({"SOD without SOT", sod_without_sot});
 
   Bytes short_length = {0xFF, 0x4F, 0xFF, 0x64, 0x00, 0x01, 0xFF, 0xD9};
   cases.push_back({"segment length below 2", short_length});
 
-  for (const Case &c : cases) {
+  for (const NamedBytes &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(0u, frame_size(c.bytes));
-    J2CEssenceParser parser;
-    EXPECT_THROW(parser.ParseFrameInfo(c.bytes.data(), (uint32_t)c.bytes.size()), InvalidData);
+    expect_invalid<J2CEssenceParser>(c.bytes);
   }
 }
 
@@ -252,7 +221,7 @@ TEST(J2CEssenceParserTest, MainHeaderValues) {
     codestream.siz[i] = 1000 + i;
   codestream.components = {{0x0B, 1, 1}, {0x8B, 2, 1}, {0x0B, 2, 2}};
   // A tile-part's own COD and QCD do not change the codestream's values
-  codestream.tile_parts[0].header = concat({segment(0xFF52, Bytes(10, 0x55)), segment(0xFF5C, {0x66})});
+  codestream.tile_parts[0].header = concat({marker_segment(0xFF52, Bytes(10, 0x55)), marker_segment(0xFF5C, {0x66})});
   Bytes bytes = codestream.Build();
 
   J2CEssenceParser parser;

@@ -10,18 +10,6 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-void put16(Bytes *bytes, uint32_t value) {
-  bytes->push_back((uint8_t)(value >> 8));
-  bytes->push_back((uint8_t)value);
-}
-
-Bytes segment(uint8_t marker, const Bytes &payload) {
-  Bytes bytes = {0xFF, marker};
-  put16(&bytes, (uint32_t)payload.size() + 2);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
-  return bytes;
-}
-
 // A hand-made codestream: no encoder is at hand, and only the main header matters here
 struct Codestream {
   int64_t lcod = -1;  // -1: the codestream's real size
@@ -36,37 +24,31 @@ struct Codestream {
   uint8_t ss = 8;
   uint8_t nlx_nly = 0x51;
   Bytes components = {10, 0x11, 10, 0x21, 10, 0x21};
-  Bytes before_pih = segment(0x50, {0x00, 0x00});  // CAP
-  Bytes after_cdt = segment(0x14, Bytes(10, 0x33));  // WGT
+  Bytes before_pih = marker_segment(0xFF50, {0x00, 0x00});  // CAP
+  Bytes after_cdt = marker_segment(0xFF14, Bytes(10, 0x33));  // WGT
   size_t slice_data = 200;
 
   Bytes Pih(uint32_t size) const {
     Bytes payload;
-    put16(&payload, size >> 16);
-    put16(&payload, size & 0xFFFF);
+    put_be16(&payload, size >> 16);
+    put_be16(&payload, size & 0xFFFF);
     for (uint16_t value : {ppih, plev, wf, hf, cw, hsl})
-      put16(&payload, value);
+      put_be16(&payload, value);
     payload.insert(payload.end(), {nc, ng, ss, 20, 0x00, 0x00, nlx_nly, 0x00});
-    return segment(0x12, payload);
+    return marker_segment(0xFF12, payload);
   }
 
   Bytes Build() const {
     Bytes head = concat({{0xFF, 0x10}, before_pih});
-    Bytes tail = concat({segment(0x13, components), after_cdt, {0xFF, 0x20, 0x00, 0x04, 0x00, 0x00},
+    Bytes tail = concat({marker_segment(0xFF13, components), after_cdt, {0xFF, 0x20, 0x00, 0x04, 0x00, 0x00},
                          Bytes(slice_data, 0x5A), {0xFF, 0x11}});
     uint32_t size = (uint32_t)(head.size() + Pih(0).size() + tail.size());
     return concat({head, Pih(lcod >= 0 ? (uint32_t)lcod : size), tail});
   }
 };
 
-uint32_t frame_size(const Bytes &bytes, size_t size) {
-  JXSEssenceParser parser;
-  parser.ResetParseFrameSize();
-  return parser.ParseFrameSize(bytes.data(), (uint32_t)size);
-}
-
-uint32_t frame_size(const Bytes &bytes) {
-  return frame_size(bytes, bytes.size());
+uint32_t frame_size(const Bytes &bytes, size_t size = SIZE_MAX) {
+  return parse_frame_size<JXSEssenceParser>(bytes, size);
 }
 
 }  // namespace
@@ -128,11 +110,7 @@ TEST(JXSEssenceParserTest, HeaderValues) {
 }
 
 TEST(JXSEssenceParserTest, InvalidHeaders) {
-  struct Case {
-    const char *name;
-    Bytes bytes;
-  };
-  std::vector<Case> cases;
+  std::vector<NamedBytes> cases;
   Codestream base;
   Bytes valid = base.Build();
 
@@ -179,11 +157,9 @@ TEST(JXSEssenceParserTest, InvalidHeaders) {
   cases.push_back({"segment length 1", concat({Bytes(valid.begin(), valid.begin() + 36),
                                                {0xFF, 0x15, 0x00, 0x01}, Bytes(valid.begin() + 36, valid.end())})});
 
-  for (const Case &c : cases) {
+  for (const NamedBytes &c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(0u, frame_size(c.bytes));
-    JXSEssenceParser parser;
-    EXPECT_THROW(parser.ParseFrameInfo(c.bytes.data(), (uint32_t)c.bytes.size()), InvalidData);
+    expect_invalid<JXSEssenceParser>(c.bytes);
   }
 }
 
