@@ -4,8 +4,8 @@
 #include "mxf/mxf_data_model.h"
 #include "mxf/mxf_avid_metadef_keys.h"
 
-/* A key given as all 16 bytes: the Avid private items' AAF AUIDs. */
-#define MXF_AVID_KEY(...) {__VA_ARGS__}
+/* An identifier or key given as its 16 bytes in storage order (AAF AUIDs and labels alike). */
+#define MXF_AVID_BYTES(...) {__VA_ARGS__}
 
 #ifdef __cplusplus
 extern "C" {
