@@ -380,6 +380,8 @@ static int resolve_references(MXFList *weakRefList, MXFTree *metaDefIndex, const
 }
 
 int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataSet **metaDictSet) {
+  /* a state is finalised once: finalisation frees it */
+  CHK_ORET(*metaDict != NULL);
   CHK_ORET(resolve_references(&(*metaDict)->classWeakRefList, &(*metaDict)->classMetaDefIndex,
                               "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, "
                               "&data->targetIdentification, &targetInstanceUID)"));
@@ -392,6 +394,26 @@ int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataS
   mxf_avid_free_metadictionary(metaDict);
   return 1;
 }
+
+static int metadict_before_set_read(void *privateData, MXFHeaderMetadata *headerMetadata, const mxfKey *key,
+                                    uint8_t llen, uint64_t len, int *skip) {
+  (void)privateData;
+  (void)headerMetadata;
+  (void)llen;
+  (void)len;
+  *skip = mxf_equals_key(key, &MXF_SET_K(MetaDictionary)) ||
+          mxf_equals_key_prefix(key, &MXF_SET_K(MetaDefinition), 13);
+  return 1;
+}
+
+int mxf_initialise_metadict_read_filter(MXFReadFilter *filter) {
+  filter->before_set_read = metadict_before_set_read;
+  filter->after_set_read = NULL;
+  filter->privateData = NULL;
+  return 1;
+}
+
+void mxf_clear_metadict_read_filter(MXFReadFilter *filter) { (void)filter; }
 
 /* The default content, read from the tables. Ids of classes and types are indexed by row so
    that rows can name other rows, earlier or later. */
@@ -577,6 +599,7 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
   MXFMetadataSet *typeDefSet = NULL;
   for (size_t i = 0; i < sizeof(g_typeRows) / sizeof(g_typeRows[0]); i++) {
     const DefaultTypeRow *row = &g_typeRows[i];
+    if (row->kind >= ROW_ENUM_ELEMENT) CHK_ORET(typeDefSet != NULL);
     switch (row->kind) {
       case ROW_INTEGER:
         CHK_ORET(mxf_avid_create_typedef_integer(metaDict, &row->id, row->name, NULL, (uint8_t)row->number,

@@ -7,6 +7,7 @@
 #include "mxf/mxf_list.h"
 #include "mxf/mxf_tree.h"
 #include "mxf/mxf_header_metadata.h"
+#include "mxf/mxf_header_metadata_io.h"
 #include "mxf/mxf_avid_metadef_keys.h"
 
 #ifdef __cplusplus
@@ -124,6 +125,11 @@ int mxf_avid_add_default_metadictionary(AvidMetaDictionary *metaDict);
 /* The default meta-dictionary, finalised; the MetaDictionary set stays in the header
    metadata. */
 int mxf_avid_create_default_metadictionary(MXFHeaderMetadata *headerMetadata, MXFMetadataSet **metaDictSet);
+
+/* A read filter that skips the meta-dictionary sets: the MetaDictionary set and every set
+   whose key begins with the 13 bytes shared by the meta-definition set keys. */
+int mxf_initialise_metadict_read_filter(MXFReadFilter *filter);
+void mxf_clear_metadict_read_filter(MXFReadFilter *filter);
 
 #ifdef __cplusplus
 }

@@ -21,7 +21,10 @@ import os
 import re
 import sys
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.dont_write_bytecode = True  # no cache files in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_data_model_table import ITEM_KEY_PREFIX, SET_KEY_PREFIX, TOP, hex_bytes, strip_comments  # noqa: E402
+
 CLASSES_DEF = os.path.join(TOP, "mxf", "mxf_avid_metadict_classes.def")
 TYPES_DEF = os.path.join(TOP, "mxf", "mxf_avid_metadict_types.def")
 
@@ -32,8 +35,6 @@ EXPECTED_DYNAMIC = 44
 UNIQUE_IDENTIFIERS = {("DefinitionObject", "Identification"), ("EssenceData", "MobID"),
                       ("Mob", "MobID"), ("MetaDefinition", "Identification")}
 
-SET_KEY_PREFIX = "06.0e.2b.34.02.53.01.01.0d.01"
-ITEM_KEY_PREFIX = "06.0e.2b.34.01.01.01"
 TYPE_ID_PREFIX = "06.0e.2b.34.01.04.01.01"
 
 # Rows that follow a type row of the given macro, and the macro of the type they belong to.
@@ -51,14 +52,6 @@ warnings = []
 
 def fail(message):
     errors.append(message)
-
-
-def strip_comments(text):
-    return re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-
-
-def hex_bytes(args):
-    return ".".join("%02x" % int(a, 16) for a in re.split(r"\s*,\s*", args.strip()))
 
 
 def split_args(text):

@@ -46,8 +46,12 @@ inline void CountingUUID(mxfUUID *uuid) {
   uuid->octet15 = (uint8_t)n;
 }
 
-inline bool SameId(const mxfUL &a, const mxfUL &b) { return memcmp(&a, &b, sizeof(a)) == 0; }
-inline bool SameId(const mxfUL &a, const mxfUUID &b) { return memcmp(&a, &b, sizeof(a)) == 0; }
+// Identifiers of any 16-byte kind, compared bytewise.
+template <typename A, typename B>
+bool SameId(const A &a, const B &b) {
+  static_assert(sizeof(A) == 16 && sizeof(B) == 16, "16-byte identifiers");
+  return memcmp(&a, &b, 16) == 0;
+}
 
 inline std::string IdText(const mxfUL &id) {
   char text[48];

@@ -403,3 +403,77 @@ TEST(DefaultMetaDictFailure, StaticTagClashLeavesNoMetaDictionary) {
 }
 
 }  // namespace
+
+namespace {
+
+// A header with the default meta-dictionary written by the plain header metadata writer.
+class DefaultMetaDictRoundTrip : public DefaultMetaDict {
+ protected:
+  void SetUp() override {
+    DefaultMetaDict::SetUp();
+    ASSERT_TRUE(mxf_create_set(hm_, &MXF_SET_K(Preface), &preface_));
+    ASSERT_TRUE(mxf_set_uint32_item(preface_, &MXF_ITEM_K(Preface, ObjectModelVersion), 1));
+    ASSERT_TRUE(mxf_create_set(hm_, &MXF_SET_K(Identification), &identification_));
+    ASSERT_TRUE(mxf_set_utf16string_item(identification_, &MXF_ITEM_K(Identification, ProductName), L"kiv"));
+    hm_test::MemFile out;
+    ASSERT_TRUE(mxf_write_header_metadata(out, hm_));
+    bytes_ = out.bytes();
+  }
+  void TearDown() override {
+    mxf_free_header_metadata(&read_);
+    DefaultMetaDict::TearDown();
+  }
+
+  int Read(MXFReadFilter *filter) {
+    mxf_free_header_metadata(&read_);
+    EXPECT_TRUE(mxf_create_header_metadata(&read_, model_));
+    hm_test::MemFile in(bytes_);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    EXPECT_TRUE(mxf_read_kl(in, &key, &llen, &len));
+    return mxf_read_filtered_header_metadata(in, filter, read_, bytes_.size(), &key, llen, len);
+  }
+
+  MXFMetadataSet *preface_ = nullptr, *identification_ = nullptr;
+  Bytes bytes_;
+  MXFHeaderMetadata *read_ = nullptr;
+};
+
+TEST_F(DefaultMetaDictRoundTrip, ReadBackWholeOrWithTheMetaDictionaryFilteredOut) {
+  // Unfiltered, every set comes back and the references still resolve.
+  ASSERT_TRUE(Read(nullptr));
+  EXPECT_EQ(mxf_get_list_length(&read_->sets), mxf_get_list_length(&hm_->sets));
+  EXPECT_EQ(CountSets(read_, MXF_SET_K(ClassDefinition)), 54u);
+  EXPECT_EQ(CountSets(read_, MXF_SET_K(PropertyDefinition)), 256u);
+  MXFMetadataSet *metaDict = nullptr;
+  ASSERT_TRUE(mxf_find_singular_set_by_key(read_, &MXF_SET_K(MetaDictionary), &metaDict));
+  std::vector<MXFMetadataSet *> classes = StrongRefs(metaDict, MXF_ITEM_K(MetaDictionary, ClassDefinitions));
+  ASSERT_EQ(classes.size(), 54u);
+  EXPECT_EQ(RefItemTarget(classes[0], MXF_ITEM_K(ClassDefinition, ParentClass)), classes[0]);
+  EXPECT_EQ(StrongRefs(metaDict, MXF_ITEM_K(MetaDictionary, TypeDefinitions)).size(), 113u);
+
+  // Filtered, only the other sets are read, and the primer pack still holds the dynamic tags.
+  MXFReadFilter filter;
+  ASSERT_TRUE(mxf_initialise_metadict_read_filter(&filter));
+  {
+    LogCapture log;
+    ASSERT_TRUE(Read(&filter));
+    EXPECT_TRUE(log.Empty()) << log.All();
+  }
+  mxf_clear_metadict_read_filter(&filter);
+  ASSERT_EQ(mxf_get_list_length(&read_->sets), 2u);
+  MXFMetadataSet *preface = nullptr, *identification = nullptr;
+  ASSERT_TRUE(mxf_find_singular_set_by_key(read_, &MXF_SET_K(Preface), &preface));
+  ASSERT_TRUE(mxf_find_singular_set_by_key(read_, &MXF_SET_K(Identification), &identification));
+  EXPECT_TRUE(SameId(preface_->instanceUID, preface->instanceUID));
+  EXPECT_EQ(StringItem(identification, MXF_ITEM_K(Identification, ProductName)), L"kiv");
+  for (const auto &category : CategoryKeys()) EXPECT_EQ(CountSets(read_, *category.second), 0u);
+  uint16_t tag = 0;
+  const mxfUL dataOffset = MXF_AVID_ID(0x97, 0x59, 0xc7, 0x27, 0x77, 0x1f, 0xcc, 0x4a, 0xbb, 0x3f, 0xab, 0xdd, 0xfc,
+                                       0xc0, 0x43, 0xa8);
+  EXPECT_TRUE(mxf_get_item_tag(read_->primerPack, &dataOffset, &tag));
+  EXPECT_EQ(tag, 0xffd4);
+}
+
+}  // namespace

@@ -334,3 +334,45 @@ TEST_F(MetaDictBuilder, FailuresLeaveWhatWasMade) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MetaDictReadFilter, SkipsExactlyTheMetaDictionarySets) {
+  MXFReadFilter filter;
+  memset(&filter, 0x5a, sizeof(filter));
+  ASSERT_TRUE(mxf_initialise_metadict_read_filter(&filter));
+  EXPECT_EQ(filter.after_set_read, nullptr);
+  EXPECT_EQ(filter.privateData, nullptr);
+  ASSERT_NE(filter.before_set_read, nullptr);
+
+  const mxfKey otherMetaDef = MXF_SET_KEY(0x01, 0x01, 0x02, 0x7f, 0x00, 0x00);
+  const mxfKey dictionary = MXF_SET_KEY(0x01, 0x01, 0x01, 0x01, 0x22, 0x00);
+  const mxfKey nextPrefix = MXF_SET_KEY(0x01, 0x01, 0x03, 0x01, 0x00, 0x00);
+  mxfKey otherDesignator = MXF_SET_K(ClassDefinition);
+  otherDesignator.octet5 = 0x13;
+  const struct {
+    const char *what;
+    const mxfKey *key;
+    int skip;
+  } cases[] = {
+      {"MetaDictionary", &MXF_SET_K(MetaDictionary), 1},
+      {"MetaDefinition", &MXF_SET_K(MetaDefinition), 1},
+      {"ClassDefinition", &MXF_SET_K(ClassDefinition), 1},
+      {"PropertyDefinition", &MXF_SET_K(PropertyDefinition), 1},
+      {"TypeDefinitionOpaque", &MXF_SET_K(TypeDefinitionOpaque), 1},
+      {"unregistered key with the meta-definition prefix", &otherMetaDef, 1},
+      {"Preface", &MXF_SET_K(Preface), 0},
+      {"Identification", &MXF_SET_K(Identification), 0},
+      {"Dictionary", &dictionary, 0},
+      {"13th byte differs", &nextPrefix, 0},
+      {"registry designator differs", &otherDesignator, 0},
+  };
+  for (const auto &c : cases) {
+    int skip = -1;
+    EXPECT_EQ(filter.before_set_read(filter.privateData, nullptr, c.key, 4, 100, &skip), 1) << c.what;
+    EXPECT_EQ(skip, c.skip) << c.what;
+  }
+  mxf_clear_metadict_read_filter(&filter);
+}
+
+}  // namespace
