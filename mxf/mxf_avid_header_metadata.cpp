@@ -102,48 +102,50 @@ static int write_set(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t *offset,
   return 1;
 }
 
-static int write_metadict_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
-                               MXFAvidObjectDirectory *objectDirectory) {
-  MXFMetadataSet *metaDictSet;
-  int64_t filePos;
-  uint64_t offset;
+static int is_metadef_set(MXFHeaderMetadata *headerMetadata, const MXFMetadataSet *set) {
+  return mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDefinition));
+}
 
-  CHK_ORET(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
+/* Neither meta-dictionary nor meta-definition, and not the Preface itself. */
+static int is_preface_group_set(MXFHeaderMetadata *headerMetadata, const MXFMetadataSet *set) {
+  return !mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDictionary)) &&
+         !mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDefinition)) &&
+         !mxf_equals_key(&set->key, &MXF_SET_K(Preface));
+}
+
+/* The first set, then every set of the group in header order; the offsets run on
+   from the position the first set is written at. */
+static int write_set_group(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, MXFMetadataSet *firstSet,
+                           int (*inGroup)(MXFHeaderMetadata *, const MXFMetadataSet *),
+                           MXFAvidObjectDirectory *objectDirectory) {
+  int64_t filePos;
   CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  offset = (uint64_t)filePos;
-  CHK_ORET(write_set(mxfFile, metaDictSet, &offset, objectDirectory));
+  uint64_t offset = (uint64_t)filePos;
+  CHK_ORET(write_set(mxfFile, firstSet, &offset, objectDirectory));
 
   MXFListIterator iter;
   mxf_initialise_sets_iter(headerMetadata, &iter);
   while (mxf_next_list_iter_element(&iter)) {
     MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
-    if (mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDefinition)))
-      CHK_ORET(write_set(mxfFile, set, &offset, objectDirectory));
+    if (inGroup(headerMetadata, set)) CHK_ORET(write_set(mxfFile, set, &offset, objectDirectory));
   }
   return 1;
 }
 
+static int write_metadict_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
+                               MXFAvidObjectDirectory *objectDirectory) {
+  MXFMetadataSet *metaDictSet;
+  CHK_ORET(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
+  CHK_ORET(write_set_group(mxfFile, headerMetadata, metaDictSet, is_metadef_set, objectDirectory));
+  return 1;
+}
+
+/* So the Dictionary, its definitions and all ordinary sets follow the Preface in header order. */
 static int write_preface_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
                               MXFAvidObjectDirectory *objectDirectory) {
   MXFMetadataSet *prefaceSet;
-  int64_t filePos;
-  uint64_t offset;
-
   CHK_ORET(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  offset = (uint64_t)filePos;
-  CHK_ORET(write_set(mxfFile, prefaceSet, &offset, objectDirectory));
-
-  MXFListIterator iter;
-  mxf_initialise_sets_iter(headerMetadata, &iter);
-  while (mxf_next_list_iter_element(&iter)) {
-    MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
-    if (!mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDictionary)) &&
-        !mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDefinition)) &&
-        !mxf_equals_key(&set->key, &MXF_SET_K(Preface))) {
-      CHK_ORET(write_set(mxfFile, set, &offset, objectDirectory));
-    }
-  }
+  CHK_ORET(write_set_group(mxfFile, headerMetadata, prefaceSet, is_preface_group_set, objectDirectory));
   return 1;
 }
 

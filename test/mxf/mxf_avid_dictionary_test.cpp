@@ -11,6 +11,7 @@
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_dictionary.h"
 #include "mxf/mxf_utils.h"
+#include "avid_test_util.h"
 #include "header_metadata_test_util.h"
 
 namespace {
@@ -34,16 +35,8 @@ Bytes IdBytes(MXFMetadataSet *set) {
   return Bytes(b, b + 16);
 }
 
-class AvidDictionaryTest : public hm_test::HeaderMetadataFixture {
+class AvidDictionaryTest : public avid_test::AvidHeaderMetadataFixture {
  protected:
-  void SetUp() override {
-    mxf_generate_uuid = hm_test::CountingUUID;
-    ASSERT_TRUE(mxf_load_data_model(&model_));
-    ASSERT_TRUE(mxf_avid_load_extensions(model_));
-    ASSERT_TRUE(mxf_finalise_data_model(model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
-  }
-
   // The definitions an array item of the dictionary references, in order.
   std::vector<MXFMetadataSet *> Defs(MXFMetadataSet *dict, const mxfKey &arrayKey) {
     std::vector<MXFMetadataSet *> defs;

@@ -16,6 +16,7 @@
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
+#include "avid_test_util.h"
 #include "header_metadata_test_util.h"
 
 namespace {
@@ -104,30 +105,17 @@ Bytes RootSet(const Bytes &id, uint64_t directoryOffset, const Bytes &metaDictUi
   return root;
 }
 
-class AvidHeaderTest : public ::testing::Test {
+class AvidHeaderTest : public avid_test::AvidHeaderMetadataFixture {
  protected:
   void SetUp() override {
+    AvidHeaderMetadataFixture::SetUp();
     UUIDCounter() = 0;
     mxf_generate_uuid = NumberedUUID;
-    ASSERT_TRUE(NewModel(&model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
   }
   void TearDown() override {
     mxf_free_header_metadata(&read_);
-    mxf_free_header_metadata(&hm_);
     mxf_free_data_model(&readModel_);
-    mxf_free_data_model(&model_);
-    mxf_generate_uuid = mxf_default_generate_uuid;
-  }
-
-  static bool NewModel(MXFDataModel **model) {
-    return mxf_load_data_model(model) && mxf_avid_load_extensions(*model) && mxf_finalise_data_model(*model);
-  }
-
-  MXFMetadataSet *NewSet(const mxfKey &key) {
-    MXFMetadataSet *set = nullptr;
-    EXPECT_TRUE(mxf_create_set(hm_, &key, &set));
-    return set;
+    AvidHeaderMetadataFixture::TearDown();
   }
 
   // A header partition pack, then the Avid header metadata; headerStart_ and headerEnd_ are set.
@@ -156,7 +144,7 @@ class AvidHeaderTest : public ::testing::Test {
   int Read(int skipDataDefs) {
     mxf_free_header_metadata(&read_);
     mxf_free_data_model(&readModel_);
-    EXPECT_TRUE(NewModel(&readModel_));
+    EXPECT_TRUE(avid_test::LoadAvidModel(&readModel_));
     EXPECT_TRUE(mxf_create_header_metadata(&read_, readModel_));
     MemFile in(bytes_);
     mxfKey key;
@@ -174,9 +162,7 @@ class AvidHeaderTest : public ::testing::Test {
     return count;
   }
 
-  MXFDataModel *model_ = nullptr;
   MXFDataModel *readModel_ = nullptr;
-  MXFHeaderMetadata *hm_ = nullptr;
   MXFHeaderMetadata *read_ = nullptr;
   Bytes bytes_;
   size_t headerStart_ = 0;

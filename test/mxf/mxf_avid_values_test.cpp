@@ -12,6 +12,7 @@
 #include "mxf/mxf_avid_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
+#include "avid_test_util.h"
 #include "header_metadata_test_util.h"
 
 namespace {
@@ -50,21 +51,12 @@ std::vector<std::wstring> Strings(MXFList *list) {
   return strings;
 }
 
-class AvidValuesTest : public ::testing::Test {
+class AvidValuesTest : public avid_test::AvidHeaderMetadataFixture {
  protected:
   void SetUp() override {
-    mxf_generate_uuid = hm_test::CountingUUID;
-    ASSERT_TRUE(mxf_load_data_model(&model_));
-    ASSERT_TRUE(mxf_avid_load_extensions(model_));
-    ASSERT_TRUE(mxf_finalise_data_model(model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
+    AvidHeaderMetadataFixture::SetUp();
     ASSERT_TRUE(mxf_create_set(hm_, &MXF_SET_K(TaggedValue), &tv_));
     ASSERT_TRUE(mxf_create_set(hm_, &MXF_SET_K(MaterialPackage), &package_));
-  }
-  void TearDown() override {
-    mxf_free_header_metadata(&hm_);
-    mxf_free_data_model(&model_);
-    mxf_generate_uuid = mxf_default_generate_uuid;
   }
 
   Bytes ValueBytes(MXFMetadataSet *set, const mxfKey &key) {
@@ -83,8 +75,6 @@ class AvidValuesTest : public ::testing::Test {
     return count;
   }
 
-  MXFDataModel *model_ = nullptr;
-  MXFHeaderMetadata *hm_ = nullptr;
   MXFMetadataSet *tv_ = nullptr;
   MXFMetadataSet *package_ = nullptr;
 };
