@@ -100,6 +100,7 @@ static void set_indirect_header(const mxfUL *typeId, uint8_t *result) {
 int mxf_avid_set_indirect_string_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUTF16Char *value) {
   /* the text with its null unit, unless that exceeds the 16-bit item length: then as many units
      as fit, never ending between the two halves of a surrogate pair */
+  CHK_ORET(value != NULL);
   uint64_t maxUnits = (UINT16_MAX - INDIRECT_HEADER_LEN) / 2;
   uint64_t textLen = wcslen(value);
   uint64_t units = textLen + 1;
