@@ -451,9 +451,14 @@ void AVCCodedPictureEssenceParser::ResetFrameInfo() {
   mBottomField = false;
   mHaveMMCO5 = false;
   mFrameNum = 0;
+  mSecondFieldOfIDRFrame = false;
 }
 
 void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
+  // What the second field of an IDR frame needs to know of the picture before it
+  bool prev_idr_field = mHaveFirstSlice && mFieldPicture && mIDRFrame;
+  bool prev_bottom_field = mBottomField;
+  uint64_t prev_frame_num = mFrameNum;
   ResetFrameInfo();
   KIV_CHECK(data_size > 0);
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
@@ -465,10 +470,12 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
     uint32_t header = prefix + 3;
     if (header >= data_size)
       break;
-    // Each NAL unit is parsed over its own bytes (trailing zero bytes included), never over
-    // the next one.
+    // Each NAL unit is parsed over its own bytes, never over the next one; a NAL unit never
+    // ends in a zero byte, so the zeros before the next prefix belong to the byte stream.
     uint32_t next_prefix = find_start_code_prefix(data, data_size, header + 1);
     uint32_t nal_end = next_prefix == ESSENCE_PARSER_NULL_OFFSET ? data_size : next_prefix;
+    if (nal_end > header + 1)
+      nal_end = header + CompletePSSize(&data[header], &data[nal_end - 1]);
     const uint8_t *payload = &data[header + 1];
     uint32_t payload_size = nal_end - header - 1;
     uint8_t nal_unit_type = data[header] & 0x1f;
@@ -524,7 +531,7 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
         KIV_THROW("Failed to parse SPS");
       SetSPS(sps.seq_parameter_set_id, &sps, sps_extra);
       sps_ids.set(sps.seq_parameter_set_id);
-      SetSPSData(sps.seq_parameter_set_id, &data[header], CompletePSSize(&data[header], &data[nal_end - 1]));
+      SetSPSData(sps.seq_parameter_set_id, &data[header], nal_end - header);
     } else if (nal_unit_type == PICTURE_PARAMETER_SET) {
       if (payload_size == 0)
         KIV_THROW("Insufficient PPS NAL unit data");
@@ -533,7 +540,7 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
         KIV_THROW("Failed to parse PPS");
       SetPPS(pps.pic_parameter_set_id, &pps);
       pps_ids.set(pps.pic_parameter_set_id);
-      SetPPSData(pps.pic_parameter_set_id, &data[header], CompletePSSize(&data[header], &data[nal_end - 1]));
+      SetPPSData(pps.pic_parameter_set_id, &data[header], nal_end - header);
     }
 
     prefix = next_prefix;
@@ -545,6 +552,11 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
   mHaveActiveSPSInFrame = sps_ids.test(mActiveSPSId);
   mHaveActivePPSInFrame = pps_ids.test(mActivePPSId);
   SetFrameInfoFromSPS(&mSPSs.at(mActiveSPSId));
+
+  // The second field of an IDR frame is itself not IDR: an I field of the other parity that
+  // follows the IDR field with the same frame_num
+  mSecondFieldOfIDRFrame = mFieldPicture && prev_idr_field && mBottomField != prev_bottom_field &&
+                           mFrameNum == prev_frame_num && mFrameType == I_FRAME && !mFirstSlice.IdrPicFlag;
 }
 
 void AVCCodedPictureEssenceParser::SetFrameInfoFromSPS(const SPS *sps) {
@@ -633,7 +645,8 @@ EssenceType AVCCodedPictureEssenceParser::GetEssenceType() const {
 
 EssenceType AVCCodedPictureEssenceParser::GetAVCIEssenceType(uint32_t frame_size, bool guess_interlaced,
                                                               bool guess_progressive) const {
-  if (!mIDRFrame || !mFixedFrameRate || !(mProfileConstraint & CONSTRAINT_SET3_FLAG))
+  // An IDR frame; for field pictures the second field of one will do
+  if (!(mIDRFrame || mSecondFieldOfIDRFrame) || !mFixedFrameRate || !(mProfileConstraint & CONSTRAINT_SET3_FLAG))
     return Unknown;
 
   // The size table is by frame rate; a field picture carries the field rate

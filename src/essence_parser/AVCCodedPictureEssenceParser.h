@@ -308,6 +308,7 @@ class AVCCodedPictureEssenceParser : public EssenceParser {
   bool mBottomField;
   bool mHaveMMCO5;
   uint64_t mFrameNum;
+  bool mSecondFieldOfIDRFrame;
 };
 
 }  // namespace kiv

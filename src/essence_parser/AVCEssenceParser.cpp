@@ -27,28 +27,33 @@ ParsedFrameSize AVCEssenceParser::ParseFrameSize2(const uint8_t *data, uint32_t 
   if (mParsedFrameSize.IsComplete())
     ResetParseFrameSize();
 
-  if (mParsedFrameSize.HaveFirstField()) {
-    KIV_CHECK(data_size >= mParsedFrameSize.GetFirstFieldSize());
-    KIV_CHECK(mSeparateFieldPicture > 0);
-    uint32_t first_field_size = mParsedFrameSize.GetFirstFieldSize();
-    uint32_t second_field_size =
-        mCodedPictureParser.ParseFrameSize(data + first_field_size, data_size - first_field_size);
-    mParsedFrameSize.SetSecondFieldSize(second_field_size);
-    return mParsedFrameSize;
-  }
-
-  uint32_t size = mCodedPictureParser.ParseFrameSize(data, data_size);
-  mParsedFrameSize.SetFirstFieldSize(size);
-  if (size != 0 && size != ESSENCE_PARSER_NULL_OFFSET) {
+  if (!mParsedFrameSize.HaveFirstField()) {
+    uint32_t size = mCodedPictureParser.ParseFrameSize(data, data_size);
+    mParsedFrameSize.SetFirstFieldSize(size);
+    if (size == 0 || size == ESSENCE_PARSER_NULL_OFFSET)
+      return mParsedFrameSize;
     if (mSeparateFieldPicture < 0) {
       mCodedPictureParser.ParseFrameInfo(data, size);
       mSeparateFieldPicture = mCodedPictureParser.IsFieldPicture() ? 1 : 0;
       // Set here too, so that a parser that sized the stream also checks its field order
       mBottomFieldFirst = mCodedPictureParser.IsFieldPicture() && mCodedPictureParser.IsBottomField();
     }
-    if (mSeparateFieldPicture == 0)
+    if (mSeparateFieldPicture == 0) {
       mParsedFrameSize.SetSize(size);
+      return mParsedFrameSize;
+    }
+    // The data may hold the second field already, and a reader at the end of its input
+    // will not ask again
+    if (data_size == size)
+      return mParsedFrameSize;
   }
+
+  KIV_CHECK(data_size >= mParsedFrameSize.GetFirstFieldSize());
+  KIV_CHECK(mSeparateFieldPicture > 0);
+  uint32_t first_field_size = mParsedFrameSize.GetFirstFieldSize();
+  uint32_t second_field_size =
+      mCodedPictureParser.ParseFrameSize(data + first_field_size, data_size - first_field_size);
+  mParsedFrameSize.SetSecondFieldSize(second_field_size);
   return mParsedFrameSize;
 }
 

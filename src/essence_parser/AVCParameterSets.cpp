@@ -358,9 +358,9 @@ void AVCCodedPictureEssenceParser::SetPPSData(uint8_t id, const uint8_t *data, u
 
 uint32_t AVCCodedPictureEssenceParser::CompletePSSize(const uint8_t *ps_start, const uint8_t *ps_max_end) const {
   KIV_ASSERT(ps_max_end > ps_start);
-  // The header byte is never 0, so the walk stops at ps_start at the latest
+  // The header byte of a parameter set is never 0; any other unit stops at its header too
   const uint8_t *end = ps_max_end;
-  while (*end == 0x00)
+  while (end > ps_start && *end == 0x00)
     end--;
   return (uint32_t)(end - ps_start + 1);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "common/EssenceType.h"
+#include "common/RateAndPosition.h"
 #include "mxf/mxf_types.h"
 
 // One row per AVC-Intra essence type and frame rate: X(essence type, sample rate, picture

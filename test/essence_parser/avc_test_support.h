@@ -1,12 +1,24 @@
 #ifndef KIV_TEST_AVC_TEST_SUPPORT_H_
 #define KIV_TEST_AVC_TEST_SUPPORT_H_
 
-// Builds H.264 byte streams bit by bit, for the cases that no encoder at hand produces
-// (field pictures, picture order count type 1, redundant pictures, corrupt fields).
+// essence_test_support.h must come first: it cannot be included twice.
+#ifndef KIV_TEST_ESSENCE_TEST_SUPPORT_H_
+#error "include essence_parser/essence_test_support.h before avc_test_support.h"
+#endif
 
+// Builds H.264 byte streams bit by bit, for the cases that no encoder at hand produces
+// (field pictures, picture order count type 1, redundant pictures, corrupt fields), and runs
+// damaged streams through the parsers.
+
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "common/KIVException.h"
+#include "essence_parser/AVCEssenceParser.h"
+#include "essence_parser/RawEssenceReader.h"
 
 namespace avc_test {
 
@@ -112,7 +124,8 @@ inline Bytes make_sps(const SPSParams &p) {
   w.U(8, p.constraint_flags);
   w.U(8, p.level_idc);
   w.UE(p.sps_id);
-  if (p.profile_idc == 100 || p.profile_idc == 110 || p.profile_idc == 122 || p.profile_idc == 244) {
+  const uint8_t high_profiles[] = {100, 110, 122, 244, 44, 83, 86, 118, 128};
+  if (std::find(std::begin(high_profiles), std::end(high_profiles), p.profile_idc) != std::end(high_profiles)) {
     w.UE(p.chroma_format_idc);
     if (p.chroma_format_idc == 3)
       w.Bit(false);
@@ -296,6 +309,29 @@ inline Bytes make_slice(const SPSParams &sps, const PPSParams &pps, const SliceP
 
 inline Bytes make_aud(uint8_t primary_pic_type = 0) {
   return {0x09, (uint8_t)((primary_pic_type << 5) | 0x10)};
+}
+
+// Splits and parses whatever the bytes hold, as the reader and a writer would; only toolkit
+// failures may come out, and those are taken as the stream being refused.
+inline void split_and_parse(const Bytes &bytes) {
+  kiv::RawEssenceReader reader(new essence_test::MemorySource(bytes));
+  reader.SetEssenceParser(new kiv::AVCEssenceParser());
+  reader.SetReadBlockSize(64);
+  reader.SetCheckMaxSampleSize((uint32_t)bytes.size() + 1);
+  kiv::AVCEssenceParser info;
+  kiv::POCState state;
+  try {
+    while (reader.ReadSamples(1) == 1) {
+      try {
+        info.ParseFrameInfo2(reader.GetSampleData(), kiv::ParsedFrameSize(reader.GetSampleDataSize()));
+        int32_t poc;
+        info.DecodePOC(&state, &poc);
+        info.GetCodedPictureParser()->GetAVCIEssenceType(reader.GetSampleDataSize(), false, false);
+      } catch (const kiv::KIVException &) {
+      }
+    }
+  } catch (const kiv::KIVException &) {
+  }
 }
 
 }  // namespace avc_test

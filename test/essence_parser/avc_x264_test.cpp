@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "essence_parser/FileEssenceSource.h"
 #include "essence_parser/RawEssenceReader.h"
 #include "essence_parser/essence_test_support.h"
+#include "essence_parser/avc_test_support.h"
 #include "mxf_helper/AVCIMXFDescriptorHelper.h"
 #include "support/test_util.h"
 
@@ -354,3 +356,28 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
 
 INSTANTIATE_TEST_SUITE_P(Profiles, X264StreamTest, ::testing::ValuesIn(X264_CASES),
                          [](const ::testing::TestParamInfo<X264Case> &info) { return std::string(info.param.name); });
+
+// Damaged and cut real streams: the parsers refuse what they cannot parse with toolkit
+// failures, and read nothing outside the buffer (run under the address sanitizer to see it).
+TEST(X264DamagedStreamTest, RefusedCleanly) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  LogLevel level = LOG_LEVEL;
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  std::string path = kiv_test::TempPath("damaged.264");
+  ASSERT_TRUE(make_x264(path, "testsrc=size=96x64:rate=25",
+                        "-pix_fmt yuv420p -profile:v high -bf 2 -g 4 -flags +ildct+ilme -x264-params "
+                        "slices=2:weightp=2:b-pyramid=normal",
+                        8));
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  std::mt19937 random(11);
+  for (int i = 0; i < 150; i++)
+    avc_test::split_and_parse(avc_test::Bytes(bytes.begin(), bytes.begin() + random() % bytes.size()));
+  for (int i = 0; i < 400; i++) {
+    avc_test::Bytes damaged(bytes.begin(), bytes.end());
+    int changes = 1 + random() % 8;
+    for (int j = 0; j < changes; j++)
+      damaged[random() % damaged.size()] = (uint8_t)random();
+    avc_test::split_and_parse(damaged);
+  }
+  LOG_LEVEL = level;
+}
