@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 #include "common/KIVException.h"
@@ -15,23 +16,25 @@ using namespace kiv;
 namespace {
 
 // The offset of the next start code prefix 0x00 0x00 0x01 at or after offset, or
-// ESSENCE_PARSER_NULL_OFFSET; *resume is then the first window not yet tested, from which a
-// later search over more data can go on. Windows are skipped by what their third and second
-// bytes rule out, so most bytes are looked at once.
+// ESSENCE_PARSER_NULL_OFFSET; *resume is then the first position not yet tested, from which a
+// later search over more data can go on. The 0x01 bytes are found with memchr, so the bytes
+// between them cost little.
 uint32_t find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t offset, uint32_t *resume = nullptr) {
-  uint32_t i = offset;
-  while (size >= 3 && i <= size - 3) {
-    if (data[i + 2] > 1)
-      i += 3;
-    else if (data[i + 1] != 0)
-      i += 2;
-    else if (data[i] != 0 || data[i + 2] != 1)
-      i += 1;
-    else
-      return i;
+  if (size >= 3 && offset <= size - 3) {
+    const uint8_t *end = data + size;
+    const uint8_t *p = data + offset + 2;
+    while (p < end) {
+      p = (const uint8_t *)memchr(p, 0x01, end - p);
+      if (!p)
+        break;
+      if (p[-1] == 0x00 && p[-2] == 0x00)
+        return (uint32_t)(p - data) - 2;
+      // A prefix needs two zeros before its 0x01, so none ends in the next two bytes
+      p += 3;
+    }
   }
   if (resume)
-    *resume = i;
+    *resume = size >= 2 && size - 2 > offset ? size - 2 : offset;
   return ESSENCE_PARSER_NULL_OFFSET;
 }
 
@@ -200,7 +203,7 @@ uint32_t AVCCodedPictureEssenceParser::ParseFrameSize(const uint8_t *data, uint3
 
   uint32_t scan_from = mScanOffset > mOffset ? mScanOffset : mOffset;
   while (true) {
-    uint32_t resume;
+    uint32_t resume = 0;
     uint32_t prefix = find_start_code_prefix(data, data_size, scan_from, &resume);
     if (prefix == ESSENCE_PARSER_NULL_OFFSET) {
       mScanOffset = resume;
