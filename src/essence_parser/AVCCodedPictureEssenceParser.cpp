@@ -38,6 +38,23 @@ uint32_t find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t off
   return ESSENCE_PARSER_NULL_OFFSET;
 }
 
+// Calls f(header, next_prefix) for each NAL unit of the data, with the offset of its header
+// byte and of the start code prefix after it (ESSENCE_PARSER_NULL_OFFSET for the last one),
+// while f returns true.
+template <typename F>
+void walk_nal_units(const uint8_t *data, uint32_t size, F f) {
+  uint32_t prefix = find_start_code_prefix(data, size, 0);
+  while (prefix != ESSENCE_PARSER_NULL_OFFSET) {
+    uint32_t header = prefix + 3;
+    if (header >= size)
+      return;
+    uint32_t next_prefix = find_start_code_prefix(data, size, header + 1);
+    if (!f(header, next_prefix))
+      return;
+    prefix = next_prefix;
+  }
+}
+
 bool is_vcl_nal_unit(uint8_t nal_unit_type) {
   return nal_unit_type == 1 || nal_unit_type == 2 || nal_unit_type == 5;
 }
@@ -468,14 +485,9 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
 
   std::bitset<32> sps_ids;
   std::bitset<256> pps_ids;
-  uint32_t prefix = find_start_code_prefix(data, data_size, 0);
-  while (prefix != ESSENCE_PARSER_NULL_OFFSET) {
-    uint32_t header = prefix + 3;
-    if (header >= data_size)
-      break;
+  walk_nal_units(data, data_size, [&](uint32_t header, uint32_t next_prefix) {
     // Each NAL unit is parsed over its own bytes, never over the next one; a NAL unit never
     // ends in a zero byte, so the zeros before the next prefix belong to the byte stream.
-    uint32_t next_prefix = find_start_code_prefix(data, data_size, header + 1);
     uint32_t nal_end = next_prefix == ESSENCE_PARSER_NULL_OFFSET ? data_size : next_prefix;
     if (nal_end > header + 1)
       nal_end = header + CompletePSSize(&data[header], &data[nal_end - 1]);
@@ -501,7 +513,7 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
         mHaveFirstSlice = true;
         mFirstSlice = slice;
       } else if (slice.redundant_pic_cnt != 0) {
-        break;
+        return false;
       }
       if (slice.slice_type > 9)
         KIV_THROW("Unknown slice_type %llu", (unsigned long long)slice.slice_type);
@@ -522,9 +534,9 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
       if (slice.memory_management_control_operation_5)
         mHaveMMCO5 = true;
       if (mHaveMMCO5 && (mFrameType == B_FRAME || slice.slice_type >= 5))
-        break;
+        return false;
     } else if (mHaveFirstSlice && starts_access_unit(nal_unit_type)) {
-      break;
+      return false;
     } else if (nal_unit_type == SEQUENCE_PARAMETER_SET) {
       if (payload_size == 0)
         KIV_THROW("Insufficient SPS NAL unit data");
@@ -545,9 +557,8 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
       pps_ids.set(pps.pic_parameter_set_id);
       SetPPSData(pps.pic_parameter_set_id, &data[header], nal_end - header);
     }
-
-    prefix = next_prefix;
-  }
+    return true;
+  });
 
   if (!mHaveFirstSlice)
     KIV_THROW("Missing primary picture slice");
@@ -705,12 +716,7 @@ void AVCCodedPictureEssenceParser::ParseNALUnits(const uint8_t *data, uint32_t s
                                                  std::vector<NALReference> *nal_units) const {
   if (size < 4)
     return;
-  uint32_t prefix = find_start_code_prefix(data, size, 0);
-  while (prefix != ESSENCE_PARSER_NULL_OFFSET) {
-    uint32_t header = prefix + 3;
-    if (header >= size)
-      break;
-    uint32_t next_prefix = find_start_code_prefix(data, size, header + 1);
+  walk_nal_units(data, size, [&](uint32_t header, uint32_t next_prefix) {
     NALReference nal_unit;
     nal_unit.nal_unit_type = data[header] & 0x1f;
     nal_unit.data = &data[header];
@@ -719,11 +725,11 @@ void AVCCodedPictureEssenceParser::ParseNALUnits(const uint8_t *data, uint32_t s
         nal_unit.size = size - header;
         nal_units->push_back(nal_unit);
       }
-      break;
+      return false;
     }
     // Up to the next header byte, so the size takes in the next prefix
     nal_unit.size = next_prefix + 3 - header;
     nal_units->push_back(nal_unit);
-    prefix = next_prefix;
-  }
+    return true;
+  });
 }

@@ -46,6 +46,21 @@ void skip_scaling_list(AVCGetBitBuffer &buffer, uint32_t size) {
   }
 }
 
+typedef std::map<uint8_t, std::unique_ptr<ParamSetData>> ParamSetDataMap;
+
+void record_param_set_data(ParamSetDataMap *param_sets, uint8_t id, const uint8_t *data, uint32_t size) {
+  auto &entry = (*param_sets)[id];
+  if (entry)
+    entry->Update(data, size);
+  else
+    entry.reset(new ParamSetData(data, size));
+}
+
+bool is_param_set_data_constant(const ParamSetDataMap &param_sets, uint8_t id) {
+  auto iter = param_sets.find(id);
+  return iter == param_sets.end() || iter->second->IsConstant();
+}
+
 }  // namespace
 
 ParamSetData::ParamSetData(const uint8_t *data, uint32_t size) : mConstant(true), mData(data, data + size) {}
@@ -341,19 +356,11 @@ void AVCCodedPictureEssenceParser::SetPPS(uint8_t id, const PPS *pps) {
 }
 
 void AVCCodedPictureEssenceParser::SetSPSData(uint8_t id, const uint8_t *data, uint32_t size) {
-  auto &entry = mSPSData[id];
-  if (entry)
-    entry->Update(data, size);
-  else
-    entry.reset(new ParamSetData(data, size));
+  record_param_set_data(&mSPSData, id, data, size);
 }
 
 void AVCCodedPictureEssenceParser::SetPPSData(uint8_t id, const uint8_t *data, uint32_t size) {
-  auto &entry = mPPSData[id];
-  if (entry)
-    entry->Update(data, size);
-  else
-    entry.reset(new ParamSetData(data, size));
+  record_param_set_data(&mPPSData, id, data, size);
 }
 
 uint32_t AVCCodedPictureEssenceParser::CompletePSSize(const uint8_t *ps_start, const uint8_t *ps_max_end) const {
@@ -384,13 +391,11 @@ bool AVCCodedPictureEssenceParser::GetParameterSets(uint8_t pps_id, const SPS **
 // An active parameter set that never came in the stream (one given from outside) has no raw
 // bytes that could have changed, and so counts as constant.
 bool AVCCodedPictureEssenceParser::IsActiveSPSDataConstant() const {
-  auto iter = mSPSData.find(mActiveSPSId);
-  return iter == mSPSData.end() || iter->second->IsConstant();
+  return is_param_set_data_constant(mSPSData, mActiveSPSId);
 }
 
 bool AVCCodedPictureEssenceParser::IsActivePPSDataConstant() const {
-  auto iter = mPPSData.find(mActivePPSId);
-  return iter == mPPSData.end() || iter->second->IsConstant();
+  return is_param_set_data_constant(mPPSData, mActivePPSId);
 }
 
 void AVCCodedPictureEssenceParser::SetSampleAspectRatio(const SPS *sps) {

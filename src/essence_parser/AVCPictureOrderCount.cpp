@@ -15,6 +15,18 @@ int32_t checked_count(int64_t value) {
   return (int32_t)value;
 }
 
+// The state after a picture of type 1 or 2; a picture with operation 5 counts as frame_num 0
+// for the next one.
+void set_frame_num_state(POCState *state, bool mmco5, int64_t frame_num, int32_t frame_num_offset) {
+  state->prev_memory_management_control_operation_5 = mmco5;
+  state->prevFrameNum = mmco5 ? 0 : (int32_t)frame_num;
+  state->prevFrameNumOffset = frame_num_offset;
+  state->prev_bottom_field_flag = false;
+  state->prevPicOrderCntMsb = 0;
+  state->prevPicOrderCntLsb = 0;
+  state->prev_TopFieldOrderCnt = 0;
+}
+
 }  // namespace
 
 void POCState::Reset() {
@@ -184,14 +196,7 @@ void AVCCodedPictureEssenceParser::DecodePOCType1(POCState *state, const POCInfo
     *bottom = expected_poc + sps.offset_for_top_to_bottom_field + slice.delta_pic_order_cnt[0];
   }
 
-  // A picture with operation 5 counts as frame_num 0 for the next one
-  state->prev_memory_management_control_operation_5 = poc_info->mmco5;
-  state->prevFrameNum = poc_info->mmco5 ? 0 : (int32_t)frame_num;
-  state->prevFrameNumOffset = frame_num_offset;
-  state->prev_bottom_field_flag = false;
-  state->prevPicOrderCntMsb = 0;
-  state->prevPicOrderCntLsb = 0;
-  state->prev_TopFieldOrderCnt = 0;
+  set_frame_num_state(state, poc_info->mmco5, frame_num, frame_num_offset);
 }
 
 void AVCCodedPictureEssenceParser::DecodePOCType2(POCState *state, const POCInfo *poc_info, int64_t *top,
@@ -217,11 +222,5 @@ void AVCCodedPictureEssenceParser::DecodePOCType2(POCState *state, const POCInfo
     *bottom = temp_poc;
   }
 
-  state->prev_memory_management_control_operation_5 = poc_info->mmco5;
-  state->prevFrameNum = poc_info->mmco5 ? 0 : (int32_t)frame_num;
-  state->prevFrameNumOffset = frame_num_offset;
-  state->prev_bottom_field_flag = false;
-  state->prevPicOrderCntMsb = 0;
-  state->prevPicOrderCntLsb = 0;
-  state->prev_TopFieldOrderCnt = 0;
+  set_frame_num_state(state, poc_info->mmco5, frame_num, frame_num_offset);
 }

@@ -640,11 +640,13 @@ namespace {
 
 // A field-coded AVC-Intra 100 1080i frame of exactly the table size: AUD, SPS and PPS padded
 // to 512 bytes, an IDR top field and a non-IDR I bottom field.
-Bytes avci_field_frame(uint32_t frame_size, bool with_header, uint8_t level = 41) {
+Bytes avci_field_frame(uint32_t frame_size, bool with_header, uint8_t level = 41, bool idr = true,
+                       bool fixed_frame_rate = true) {
   SPSParams sps;
   sps.profile_idc = 122;
   sps.constraint_flags = 0x10;
   sps.level_idc = level;
+  sps.fixed_frame_rate_flag = fixed_frame_rate;
   sps.chroma_format_idc = 2;
   sps.bit_depth_luma_minus8 = 2;
   Bytes frame;
@@ -657,7 +659,7 @@ Bytes avci_field_frame(uint32_t frame_size, bool with_header, uint8_t level = 41
     frame.insert(frame.end(), {0x00, 0x00, 0x00, 0x01, 0x0c, 0x80});  // filler
   }
   uint32_t remaining = (with_header ? frame_size : frame_size - AVCI_HEADER_SIZE) - (uint32_t)frame.size();
-  SliceParams top = field_of(0, false, true, 0);
+  SliceParams top = field_of(0, false, idr, 0);
   SliceParams bottom = field_of(0, true, false, 1);
   top.payload_size = 0;
   bottom.payload_size = 0;
@@ -699,11 +701,19 @@ TEST_F(AVCIntraTest, FieldCodedClass) {
   }());
   EXPECT_TRUE(parser.IsIDRFrame());
 
-  // Level 42 1080 is a 1080p class only at 50 and 59.94 Hz
-  Bytes level42 = avci_field_frame(size, true, 42);
-  AVCEssenceParser p42;
-  p42.ParseFrameInfo2(level42.data(), ParsedFrameSize(size));
-  EXPECT_EQ(Unknown, p42.GetCodedPictureParser()->GetAVCIEssenceType(size, false, false));
+  // Level 42 1080 is a 1080p class only at 50 and 59.94 Hz; the class needs an IDR frame
+  // and a fixed frame rate
+  struct {
+    uint8_t level;
+    bool idr;
+    bool fixed_frame_rate;
+  } unknown_cases[] = {{42, true, true}, {41, false, true}, {41, true, false}};
+  for (const auto &c : unknown_cases) {
+    Bytes other = avci_field_frame(size, true, c.level, c.idr, c.fixed_frame_rate);
+    AVCEssenceParser p;
+    p.ParseFrameInfo2(other.data(), ParsedFrameSize(size));
+    EXPECT_EQ(Unknown, p.GetCodedPictureParser()->GetAVCIEssenceType(size, false, false));
+  }
 
   // The AVC-Intra reader over frames with and without the header
   Bytes stream = frame;

@@ -22,61 +22,11 @@
 
 using namespace kiv;
 using namespace essence_test;
+using namespace avc_test;
 
 namespace {
 
 typedef std::map<std::string, std::string> Fields;
-
-bool make_x264(const std::string &path, const std::string &source, const std::string &args, int frames) {
-  std::string output;
-  std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + source + " -frames:v " +
-                        std::to_string(frames) + " -c:v libx264 " + args + " -f h264 '" + path + "'";
-  if (kiv_test::RunCommand(command, &output) != 0) {
-    ADD_FAILURE() << command << "\n" << output;
-    return false;
-  }
-  return true;
-}
-
-std::vector<std::string> csv_lines(const std::string &command) {
-  std::string output;
-  EXPECT_EQ(0, kiv_test::RunCommand(command, &output)) << output;
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty())
-      lines.push_back(line);
-  }
-  return lines;
-}
-
-std::vector<std::string> split_csv(const std::string &line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  std::string field;
-  while (std::getline(in, field, ','))
-    fields.push_back(field);
-  return fields;
-}
-
-struct ProbePacket {
-  uint32_t size;
-  int64_t pos;
-  bool key;
-};
-
-std::vector<ProbePacket> probe_packets(const std::string &path) {
-  std::vector<ProbePacket> packets;
-  for (const std::string &line : csv_lines("ffprobe -v error -show_packets -show_entries packet=size,pos,flags "
-                                           "-of csv=p=0 '" + path + "'")) {
-    std::vector<std::string> f = split_csv(line);
-    if (f.size() < 3)
-      continue;
-    packets.push_back({(uint32_t)std::stoul(f[0]), std::stoll(f[1]), f[2].find('K') != std::string::npos});
-  }
-  return packets;
-}
 
 // Packet positions and picture types of the decoded frames, in display order.
 std::vector<std::pair<int64_t, std::string>> probe_display_order(const std::string &path) {
@@ -205,15 +155,7 @@ void PrintTo(const X264Case &c, std::ostream *os) {
   *os << c.name;
 }
 
-class X264StreamTest : public ::testing::TestWithParam<X264Case> {
- protected:
-  void SetUp() override {
-    mLevel = LOG_LEVEL;
-    LOG_LEVEL = WARN_LOG_LEVEL;
-  }
-  void TearDown() override { LOG_LEVEL = mLevel; }
-  LogLevel mLevel;
-};
+typedef avc_test::WarnLogParamTest<X264Case> X264StreamTest;
 
 }  // namespace
 

@@ -11,15 +11,15 @@
 #include "essence_parser/FileEssenceSource.h"
 #include "essence_parser/RawEssenceReader.h"
 #include "essence_parser/essence_test_support.h"
+#include "essence_parser/avc_test_support.h"
 #include "mxf_helper/AVCIMXFDescriptorHelper.h"
 #include "support/test_util.h"
 
 using namespace kiv;
 using namespace essence_test;
+using namespace avc_test;
 
 namespace {
-
-typedef std::vector<uint8_t> Bytes;
 
 struct AVCICase {
   const char *name;
@@ -52,43 +52,12 @@ void PrintTo(const AVCICase &c, std::ostream *os) {
 // Two frames of the class, each with its header
 bool make_avci(const AVCICase &c, const std::string &path) {
   std::string rate = std::to_string(c.rate.numerator) + "/" + std::to_string(c.rate.denominator);
-  std::string command = std::string("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=") + c.size +
-                        ":rate=" + rate + " -frames:v 2 -c:v libx264 -pix_fmt " + c.pix_fmt + " " + c.extra +
-                        " -x264-params avcintra-class=" + std::to_string(c.avci_class) +
-                        (c.interlaced ? " -flags +ildct+ilme -top 1" : "") + " -f h264 '" + path + "'";
-  std::string output;
-  if (kiv_test::RunCommand(command, &output) != 0) {
-    ADD_FAILURE() << command << "\n" << output;
-    return false;
-  }
-  return true;
+  std::string args = std::string("-pix_fmt ") + c.pix_fmt + " " + c.extra + " -x264-params avcintra-class=" +
+                     std::to_string(c.avci_class) + (c.interlaced ? " -flags +ildct+ilme -top 1" : "");
+  return make_x264(path, std::string("testsrc=size=") + c.size + ":rate=" + rate, args, 2);
 }
 
-std::vector<uint32_t> probe_packet_sizes(const std::string &path) {
-  std::string output;
-  kiv_test::RunCommand("ffprobe -v error -show_packets -show_entries packet=size -of csv=p=0 '" + path + "'", &output);
-  std::vector<uint32_t> sizes;
-  size_t pos = 0;
-  while (pos < output.size()) {
-    size_t end = output.find('\n', pos);
-    if (end == std::string::npos)
-      end = output.size();
-    if (end > pos)
-      sizes.push_back((uint32_t)std::stoul(output.substr(pos, end - pos)));
-    pos = end + 1;
-  }
-  return sizes;
-}
-
-class AVCIStreamTest : public ::testing::TestWithParam<AVCICase> {
- protected:
-  void SetUp() override {
-    mLevel = LOG_LEVEL;
-    LOG_LEVEL = WARN_LOG_LEVEL;
-  }
-  void TearDown() override { LOG_LEVEL = mLevel; }
-  LogLevel mLevel;
-};
+typedef WarnLogParamTest<AVCICase> AVCIStreamTest;
 
 std::vector<uint32_t> read_sample_sizes(RawEssenceReader *reader, std::vector<Bytes> *samples = nullptr) {
   std::vector<uint32_t> sizes;
@@ -113,7 +82,9 @@ TEST_P(AVCIStreamTest, ClassAndFrames) {
   ASSERT_NE(0u, sample_size);
 
   // The parsed split, ffprobe's packets and the table agree
-  std::vector<uint32_t> packet_sizes = probe_packet_sizes(path);
+  std::vector<uint32_t> packet_sizes;
+  for (const ProbePacket &packet : probe_packets(path))
+    packet_sizes.push_back(packet.size);
   ASSERT_EQ(std::vector<uint32_t>(2, sample_size), packet_sizes);
   FileEssenceSource *file_source = new FileEssenceSource();
   ASSERT_TRUE(file_source->Open(path, 0));
