@@ -1,4 +1,5 @@
 #include "mxf/mxf_identifiers.h"
+#include "mxf/mxf_labels_and_keys.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -14,9 +15,6 @@ void (*mxf_get_timestamp_now)(mxfTimestamp *now) = mxf_default_get_timestamp_now
 void (*mxf_generate_umid)(mxfUMID *umid) = mxf_default_generate_umid;
 void (*mxf_generate_key)(mxfKey *key) = mxf_default_generate_key;
 
-/* UMID label, length byte 13 and a zero instance number; the material number is a UUID. */
-static const uint8_t g_simpleIdauUmidPrefix[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
-                                                   0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
 
 static uint32_t g_regtestUuidCount = 1;
 static uint32_t g_regtestUmidCount = 1;
@@ -48,7 +46,7 @@ void mxf_default_generate_umid(mxfUMID *umid) {
   mxfUUID materialNumber;
   mxf_generate_uuid(&materialNumber);
   uint8_t *bytes = (uint8_t *)umid;
-  memcpy(bytes, g_simpleIdauUmidPrefix, 16);
+  memcpy(bytes, &g_UUIDBasedUMIDPrefix_label, 16);
   memcpy(bytes + 16, &materialNumber, 16);
 }
 
@@ -98,7 +96,7 @@ void mxf_set_regtest_funcs(void) {
 }
 
 int mxf_is_simple_idau_umid(const mxfUMID *umid) {
-  return memcmp(umid, g_simpleIdauUmidPrefix, sizeof(g_simpleIdauUmidPrefix)) == 0;
+  return memcmp(umid, &g_UUIDBasedUMIDPrefix_label, mxfUL_extlen) == 0;
 }
 
 static void sprint_bytes(char *str, const void *value, size_t count) {

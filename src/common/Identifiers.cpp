@@ -9,6 +9,7 @@
 #include "common/HexText.h"
 #include "common/KIVException.h"
 #include "common/MD5.h"
+#include "mxf/mxf_labels_and_keys.h"
 
 namespace kiv {
 
@@ -21,10 +22,6 @@ namespace {
 const char KIV_NAMESPACE[] = "http://www.kesta.tv/kiv";
 static_assert(sizeof(KIV_NAMESPACE) - 1 == 23, "namespace text length");
 
-// The basic UMID label of UUID-based UMIDs ("not identified" material, UUID number method),
-// length byte 0x13 and a zero instance number.
-const uint8_t UUID_UMID_PREFIX[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
-                                      0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
 
 // Shared by UUIDs and UMIDs so that no two regression-test identifiers coincide.
 uint32_t g_regtest_counter = 0x00010001;
@@ -58,7 +55,7 @@ mxfUUID generate_uuid() {
 
 mxfUMID generate_umid() {
   mxfUMID umid;
-  std::memcpy(&umid, UUID_UMID_PREFIX, 16);
+  std::memcpy(&umid, &g_UUIDBasedUMIDPrefix_label, 16);
   set_uuid_bytes((uint8_t *)&umid + 16);
   return umid;
 }

@@ -6,6 +6,7 @@
 
 #include "common/KIVException.h"
 #include "common/RateAndPosition.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_utils.h"
 
 namespace kiv {
@@ -91,6 +92,13 @@ std::string convert_utf16_string(const mxfUTF16Char *utf16_string) {
   std::vector<char> utf8(utf8_size + 1);
   mxf_utf16_to_utf8(utf8.data(), utf16_string, utf8.size());
   return std::string(utf8.data(), utf8_size);
+}
+
+std::string convert_utf16_string(const uint8_t *item_data, uint16_t item_size) {
+  uint16_t utf16_size = mxf_get_utf16string_size(item_data, item_size);
+  std::vector<mxfUTF16Char> utf16(utf16_size);
+  mxf_get_utf16string(item_data, item_size, utf16.data());
+  return convert_utf16_string(utf16.data());
 }
 
 uint8_t get_system_item_cp_rate(mxfRational frame_rate) {

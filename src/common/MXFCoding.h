@@ -27,6 +27,8 @@ uint8_t encode_afd(uint8_t code, mxfRational aspect_ratio);
 
 // UTF-8 of UTF-16 code units; the empty string for a broken surrogate sequence.
 std::string convert_utf16_string(const mxfUTF16Char *utf16_string);
+// UTF-8 of a header metadata string item value (big-endian UTF-16, null optional).
+std::string convert_utf16_string(const uint8_t *item_data, uint16_t item_size);
 
 // The SDTI-CP content package rate byte: (rate code << 1) | 1.001 flag, 0 when unknown.
 uint8_t get_system_item_cp_rate(mxfRational frame_rate);

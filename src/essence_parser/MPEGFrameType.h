@@ -3,7 +3,7 @@
 
 namespace kiv {
 
-// The picture type of an MPEG-2 or AVC frame, passed on with each index entry.
+// The picture type that the MPEG-2 and AVC parsers report and the writer helpers index.
 enum MPEGFrameType {
   UNKNOWN_FRAME_TYPE = 0,
   I_FRAME = 1,

@@ -151,6 +151,14 @@ TEST(MXFCoding, UTF16Strings) {
   EXPECT_EQ(convert_utf16_string(broken), "");
   const mxfUTF16Char empty[] = {0};
   EXPECT_EQ(convert_utf16_string(empty), "");
+
+  const uint8_t item[] = {0x00, 'V', 0x00, '1', 0x20, 0xAC, 0x00, 0x00, 0x00, 'x'};
+  EXPECT_EQ(convert_utf16_string(item, sizeof(item)), "V1\xE2\x82\xAC");
+  EXPECT_EQ(convert_utf16_string(item, 6), "V1\xE2\x82\xAC");  // no terminating null
+  EXPECT_EQ(convert_utf16_string(item, 5), "V1");              // an odd last byte is ignored
+  EXPECT_EQ(convert_utf16_string(item, 0), "");
+  const uint8_t broken_item[] = {0xDC, 0x00, 0x00, 'b'};
+  EXPECT_EQ(convert_utf16_string(broken_item, sizeof(broken_item)), "");
 }
 
 TEST(MXFCoding, D10PaddingIsCheckedInFull) {

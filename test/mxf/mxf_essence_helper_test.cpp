@@ -5,8 +5,9 @@
 #include "mxf/mxf.h"
 #include "mxf/mxf_essence_helper.h"
 #include "mxf/mxf_memory_file.h"
+#include "mem_test_util.h"
 
-using Bytes = std::vector<uint8_t>;
+using kiv_test::Bytes;
 
 namespace {
 
@@ -18,14 +19,7 @@ class EssenceElementTest : public ::testing::Test {
   }
   void TearDown() override { mxf_file_close(&file_); }
 
-  Bytes Content() {
-    Bytes out(mxf_mem_file_get_size(memFile_));
-    int64_t pos = mxf_file_tell(file_);
-    mxf_file_seek(file_, 0, SEEK_SET);
-    mxf_file_read(file_, out.data(), (uint32_t)out.size());
-    mxf_file_seek(file_, pos, SEEK_SET);
-    return out;
-  }
+  Bytes Content() { return kiv_test::MemFileContent(memFile_); }
 
   MXFMemoryFile *memFile_ = nullptr;
   MXFFile *file_ = nullptr;

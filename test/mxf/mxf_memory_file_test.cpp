@@ -1,34 +1,21 @@
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "mxf/mxf.h"
 #include "mxf/mxf_memory_file.h"
+#include "mem_test_util.h"
 #include "support/test_util.h"
 
-using Bytes = std::vector<uint8_t>;
+using kiv_test::Bytes;
 
 namespace {
 
-std::string g_log;
-
-void CollectLog(MXFLogLevel level, const char *format, va_list args) {
-  char buf[1024];
-  vsnprintf(buf, sizeof(buf), format, args);
-  g_log += std::to_string(level) + ":" + buf;
-}
-
 class MemoryFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    g_log.clear();
-    mxf_vlog = CollectLog;
-  }
   void TearDown() override {
-    mxf_vlog = mxf_vlog_default;
     MXFFile *file = memFile_ ? mxf_mem_file_get_file(memFile_) : nullptr;
     mxf_file_close(&file);
   }
@@ -38,15 +25,9 @@ class MemoryFileTest : public ::testing::Test {
     return mxf_mem_file_get_file(memFile_);
   }
 
-  Bytes Content() {
-    Bytes out;
-    for (size_t i = 0; i < mxf_mem_file_get_num_chunks(memFile_); i++) {
-      const unsigned char *data = mxf_mem_file_get_chunk_data(memFile_, i);
-      out.insert(out.end(), data, data + mxf_mem_file_get_chunk_size(memFile_, i));
-    }
-    return out;
-  }
+  Bytes Content() { return kiv_test::MemFileContent(memFile_); }
 
+  kiv_test::LogCapture log_;
   MXFMemoryFile *memFile_ = nullptr;
 };
 
@@ -98,8 +79,8 @@ TEST_F(MemoryFileTest, Chunking) {
 
   EXPECT_EQ(mxf_mem_file_get_chunk_size(memFile_, 3), 0);
   EXPECT_EQ(mxf_mem_file_get_chunk_data(memFile_, 3), nullptr);
-  EXPECT_NE(g_log.find("3:Invalid chunk index value 3, in mxf/mxf_memory_file.cpp:"), std::string::npos)
-      << g_log;
+  EXPECT_NE(log_.text().find("ERROR: Invalid chunk index value 3, in mxf/mxf_memory_file.cpp:"), std::string::npos)
+      << log_.text();
 
   // Filling the last chunk exactly adds no chunk; the next byte does.
   ASSERT_EQ(mxf_file_write(f, data.data(), 2), 2u);

@@ -1,0 +1,903 @@
+#include "mxf/mxf_header_metadata.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "mxf/mxf_check.h"
+#include "mxf/mxf_header_metadata_internal.h"
+#include "mxf/mxf_id_hash.h"
+#include "mxf/mxf_identifiers.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_logging.h"
+#include "mxf/mxf_utils.h"
+
+#define MAX_ITEM_VALUE_LEN 0xffff
+#define ARRAY_HEADER_LEN 8
+
+/* Instance UID index ------------------------------------------------------------------------------ */
+
+namespace {
+
+struct SetRef {
+  MXFMetadataSet *set;
+  MXFListElement *element;
+  size_t position;
+};
+
+/* The sets of one instance UID in header order; files may repeat a UID and the first one
+   answers a plain look-up. */
+struct SetSlot {
+  SetRef first;
+  std::vector<SetRef> more;
+};
+
+}  // namespace
+
+/* Covers the first `count` sets of the list, `last` being the element of the last of them.
+   Appends extend it; a removal only marks it stale, and it is built again at the next look-up,
+   so moving sets around costs one rebuild however many are moved. */
+struct MXFSetIndex {
+  std::unordered_map<mxfUUID, SetSlot, mxf_index::IdHash<mxfUUID>, mxf_index::IdEqual<mxfUUID>> byUID;
+  size_t count = 0;
+  MXFListElement *last = NULL;
+  bool stale = false;
+};
+
+static bool index_is_current(const MXFHeaderMetadata *headerMetadata) {
+  const MXFSetIndex *index = headerMetadata->setIndex;
+  return index && !index->stale && index->count == headerMetadata->sets.len &&
+         index->last == headerMetadata->sets.lastElement;
+}
+
+static void index_set(MXFSetIndex *index, MXFMetadataSet *set, MXFListElement *element) {
+  SetRef ref = {set, element, index->count};
+  auto result = index->byUID.emplace(set->instanceUID, SetSlot{ref, {}});
+  if (!result.second) result.first->second.more.push_back(ref);
+  index->count++;
+  index->last = element;
+}
+
+static void drop_set_index(MXFHeaderMetadata *headerMetadata) {
+  delete headerMetadata->setIndex;
+  headerMetadata->setIndex = NULL;
+}
+
+/* The current index, or NULL when it could not be built (look-ups then walk the list). */
+static MXFSetIndex *get_set_index(MXFHeaderMetadata *headerMetadata) {
+  if (index_is_current(headerMetadata)) return headerMetadata->setIndex;
+
+  try {
+    if (!headerMetadata->setIndex) headerMetadata->setIndex = new MXFSetIndex();
+    MXFSetIndex *index = headerMetadata->setIndex;
+    index->byUID.clear();
+    index->count = 0;
+    index->last = NULL;
+    index->stale = false;
+    index->byUID.reserve(headerMetadata->sets.len);
+    for (MXFListElement *element = headerMetadata->sets.elements; element; element = element->next)
+      index_set(index, static_cast<MXFMetadataSet *>(element->data), element);
+    return index;
+  } catch (const std::bad_alloc &) {
+    drop_set_index(headerMetadata);
+    return NULL;
+  }
+}
+
+static void index_appended_set(MXFHeaderMetadata *headerMetadata, bool wasCurrent) {
+  if (!wasCurrent) return;
+  try {
+    index_set(headerMetadata->setIndex, static_cast<MXFMetadataSet *>(headerMetadata->sets.lastElement->data),
+              headerMetadata->sets.lastElement);
+  } catch (const std::bad_alloc &) {
+    drop_set_index(headerMetadata);
+  }
+}
+
+static void place_iter(MXFListIterator *setsIter, const SetRef &ref) {
+  setsIter->data = ref.set;
+  setsIter->nextElement = ref.element->next;
+  setsIter->index = ref.position;
+}
+
+/* The list walk that the index stands in for, used when the index cannot be had. */
+static int dereference_s_by_walk(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIter, const mxfUUID *uuid,
+                                 MXFMetadataSet **set) {
+  MXFListIterator saved;
+  mxf_copy_list_iter(setsIter, &saved);
+  size_t startIndex = mxf_get_list_iter_index(setsIter);
+
+  MXFMetadataSet *current = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+  if (current && mxf_equals_uuid(&current->instanceUID, uuid)) {
+    *set = current;
+    return 1;
+  }
+  while (mxf_next_list_iter_element(setsIter)) {
+    current = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+    if (mxf_equals_uuid(&current->instanceUID, uuid)) {
+      *set = current;
+      return 1;
+    }
+  }
+  mxf_initialise_list_iter(setsIter, &headerMetadata->sets);
+  while (mxf_next_list_iter_element(setsIter) &&
+         (startIndex == MXF_LIST_NPOS || mxf_get_list_iter_index(setsIter) < startIndex)) {
+    current = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+    if (mxf_equals_uuid(&current->instanceUID, uuid)) {
+      *set = current;
+      return 1;
+    }
+  }
+  mxf_copy_list_iter(&saved, setsIter);
+  return 0;
+}
+
+/* Lifecycle and membership ---------------------------------------------------------------------- */
+
+static void free_set_in_list(void *data) {
+  MXFMetadataSet *set = static_cast<MXFMetadataSet *>(data);
+  mxf_free_set(&set);
+}
+
+static void free_item_in_list(void *data) {
+  MXFMetadataItem *item = static_cast<MXFMetadataItem *>(data);
+  mxf_free_item(&item);
+}
+
+int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
+  MXFMetadataSet *newSet;
+  CHK_MALLOC_ORET(newSet, MXFMetadataSet);
+  memset(newSet, 0, sizeof(*newSet));
+  newSet->key = *key;
+  mxf_initialise_list(&newSet->items, free_item_in_list);
+  *set = newSet;
+  return 1;
+}
+
+int mxf_create_header_metadata(MXFHeaderMetadata **headerMetadata, MXFDataModel *dataModel) {
+  MXFHeaderMetadata *newHeaderMetadata;
+  CHK_MALLOC_ORET(newHeaderMetadata, MXFHeaderMetadata);
+  memset(newHeaderMetadata, 0, sizeof(*newHeaderMetadata));
+  newHeaderMetadata->dataModel = dataModel;
+  mxf_initialise_list(&newHeaderMetadata->sets, free_set_in_list);
+  CHK_OFAIL(mxf_create_primer_pack(&newHeaderMetadata->primerPack));
+
+  *headerMetadata = newHeaderMetadata;
+  return 1;
+
+fail:
+  mxf_free_header_metadata(&newHeaderMetadata);
+  return 0;
+}
+
+void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata) {
+  if (!headerMetadata || !*headerMetadata) return;
+  MXFHeaderMetadata *hm = *headerMetadata;
+  drop_set_index(hm);
+  mxf_clear_list(&hm->sets);
+  mxf_free_primer_pack(&hm->primerPack);
+  free(hm);
+  *headerMetadata = NULL;
+}
+
+int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
+  MXFMetadataSet *newSet = NULL;
+  mxfUUID uuid;
+
+  CHK_ORET(create_empty_set(key, &newSet));
+  mxf_generate_uuid(&uuid);
+  newSet->instanceUID = uuid;
+  CHK_OFAIL(mxf_add_set(headerMetadata, newSet));
+  if (!mxf_set_uuid_item(newSet, &MXF_ITEM_K(InterchangeObject, InstanceUID), &uuid)) {
+    MXF_LOG_CHECK_FAILED("mxf_set_uuid_item(newSet, &MXF_ITEM_K(InterchangeObject, InstanceUID), &uuid)");
+    mxf_remove_set(headerMetadata, newSet);
+    goto fail;
+  }
+
+  *set = newSet;
+  return 1;
+
+fail:
+  mxf_free_set(&newSet);
+  return 0;
+}
+
+int mxf_add_set(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *set) {
+  CHK_ORET(!mxf_equals_uuid(&set->instanceUID, &g_Null_UUID));
+  if (set->headerMetadata) CHK_ORET(mxf_remove_set(set->headerMetadata, set));
+
+  bool wasCurrent = index_is_current(headerMetadata);
+  CHK_ORET(mxf_append_list_element(&headerMetadata->sets, set));
+  set->headerMetadata = headerMetadata;
+  index_appended_set(headerMetadata, wasCurrent);
+  return 1;
+}
+
+static int eq_set_identity(void *data, void *info) { return data == info; }
+
+int mxf_remove_set(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *set) {
+  if (!mxf_remove_list_element(&headerMetadata->sets, set, eq_set_identity)) return 0;
+  set->headerMetadata = NULL;
+  if (headerMetadata->setIndex) headerMetadata->setIndex->stale = true;
+  return 1;
+}
+
+void mxf_free_set(MXFMetadataSet **set) {
+  if (!set || !*set) return;
+  mxf_clear_list(&(*set)->items);
+  free(*set);
+  *set = NULL;
+}
+
+int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMetadataItem **item) {
+  MXFMetadataItem *newItem;
+  CHK_MALLOC_ORET(newItem, MXFMetadataItem);
+  memset(newItem, 0, sizeof(*newItem));
+  newItem->key = *key;
+  newItem->tag = tag;
+  newItem->set = set;
+  if (!mxf_append_list_element(&set->items, newItem)) {
+    MXF_LOG_CHECK_FAILED("mxf_append_list_element(&set->items, newItem)");
+    free(newItem);
+    return 0;
+  }
+  *item = newItem;
+  return 1;
+}
+
+void mxf_free_item(MXFMetadataItem **item) {
+  if (!item || !*item) return;
+  free((*item)->value);
+  free(*item);
+  *item = NULL;
+}
+
+static int eq_item_key(void *data, void *info) {
+  return mxf_equals_key(&static_cast<MXFMetadataItem *>(data)->key, static_cast<const mxfKey *>(info));
+}
+
+int mxf_remove_item(MXFMetadataSet *set, const mxfKey *key, MXFMetadataItem **item) {
+  MXFMetadataItem *removed =
+      static_cast<MXFMetadataItem *>(mxf_remove_list_element(&set->items, const_cast<mxfKey *>(key), eq_item_key));
+  if (!removed) return 0;
+  removed->set = NULL;
+  *item = removed;
+  return 1;
+}
+
+void mxf_set_fixed_set_space_allocation(MXFMetadataSet *set, uint64_t size) { set->fixedSpaceAllocation = size; }
+
+int mxf_register_item(MXFHeaderMetadata *headerMetadata, const mxfKey *key) {
+  MXFItemDef *itemDef;
+  uint16_t tag;
+  CHK_ORET(mxf_find_item_def(headerMetadata->dataModel, key, &itemDef));
+  CHK_ORET(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)key, itemDef->localTag, &tag));
+  return 1;
+}
+
+int mxf_register_set_items(MXFHeaderMetadata *headerMetadata, const mxfKey *key) {
+  MXFSetDef *setDef;
+  uint16_t tag;
+  CHK_ORET(mxf_find_set_def(headerMetadata->dataModel, key, &setDef));
+  for (; setDef; setDef = setDef->parentSetDef) {
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &setDef->itemDefs);
+    while (mxf_next_list_iter_element(&iter)) {
+      MXFItemDef *itemDef = static_cast<MXFItemDef *>(mxf_get_iter_element(&iter));
+      CHK_ORET(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)&itemDef->key,
+                                         itemDef->localTag, &tag));
+    }
+  }
+  return 1;
+}
+
+/* Look-up ---------------------------------------------------------------------------------------- */
+
+int mxf_find_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFList **setList) {
+  MXFList *newList;
+  CHK_ORET(mxf_create_list(&newList, NULL));
+  MXFListIterator iter;
+  mxf_initialise_list_iter(&iter, &headerMetadata->sets);
+  while (mxf_next_list_iter_element(&iter)) {
+    MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
+    if (mxf_equals_key(&set->key, key)) {
+      if (!mxf_append_list_element(newList, set)) {
+        MXF_LOG_CHECK_FAILED("mxf_append_list_element(newList, set)");
+        mxf_free_list(&newList);
+        return 0;
+      }
+    }
+  }
+  *setList = newList;
+  return 1;
+}
+
+int mxf_find_singular_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
+  MXFMetadataSet *found = NULL;
+  size_t count = 0;
+  MXFListIterator iter;
+  mxf_initialise_list_iter(&iter, &headerMetadata->sets);
+  while (mxf_next_list_iter_element(&iter)) {
+    MXFMetadataSet *candidate = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
+    if (mxf_equals_key(&candidate->key, key)) {
+      if (!found) found = candidate;
+      count++;
+    }
+  }
+  if (count == 0) return 0;
+  if (count != 1) {
+    MXF_LOG_CHECK_FAILED("mxf_get_list_length(setList) == 1");
+    return 0;
+  }
+  *set = found;
+  return 1;
+}
+
+int mxf_get_item(MXFMetadataSet *set, const mxfKey *key, MXFMetadataItem **item) {
+  for (MXFListElement *element = set->items.elements; element; element = element->next) {
+    MXFMetadataItem *candidate = static_cast<MXFMetadataItem *>(element->data);
+    if (mxf_equals_key(&candidate->key, key)) {
+      *item = candidate;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int mxf_have_item(MXFMetadataSet *set, const mxfKey *key) {
+  MXFMetadataItem *item;
+  return mxf_get_item(set, key, &item);
+}
+
+int mxf_set_is_subclass_of(const MXFMetadataSet *set, const mxfKey *parentSetKey) {
+  CHK_ORET(set->headerMetadata != NULL && set->headerMetadata->dataModel != NULL);
+  return mxf_is_subclass_of(set->headerMetadata->dataModel, &set->key, parentSetKey);
+}
+
+int mxf_get_item_len(MXFMetadataSet *set, const mxfKey *itemKey, uint16_t *length) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  *length = item->length;
+  return 1;
+}
+
+/* Item values ------------------------------------------------------------------------------------ */
+
+int get_or_create_set_item(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *set, const mxfKey *itemKey,
+                           MXFMetadataItem **item) {
+  if (mxf_get_item(set, itemKey, item)) return 1;
+
+  /* the tag comes from the primer pack and the data model: a set outside header metadata has
+     neither */
+  CHK_ORET(headerMetadata != NULL);
+  uint16_t tag;
+  if (!mxf_get_item_tag(headerMetadata->primerPack, itemKey, &tag)) {
+    MXFItemDef *itemDef;
+    CHK_ORET(mxf_find_item_def(headerMetadata->dataModel, itemKey, &itemDef));
+    CHK_ORET(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID*)itemKey, itemDef->localTag, &tag));
+  }
+  CHK_ORET(mxf_create_item(set, itemKey, tag, item));
+  return 1;
+}
+
+/* Gives the item a buffer of exactly len bytes, reusing the current one when it has that size. */
+static int mxf_alloc_item_value(MXFMetadataItem *item, uint16_t len, uint8_t **value) {
+  if (!item->value || item->length != len) {
+    uint8_t *newValue;
+    /* at least one byte, so that an empty value is not mistaken for a failed allocation */
+    CHK_ORET((newValue = (uint8_t*)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
+    free(item->value);
+    item->value = newValue;
+    item->length = len;
+  }
+  *value = item->value;
+  return 1;
+}
+
+static int mxf_complete_item_value(MXFMetadataItem *item, uint16_t len) {
+  CHK_ORET(len <= item->length);
+  item->length = len;
+  item->isPersistent = 0;
+  return 1;
+}
+
+int mxf_set_item_value(MXFMetadataItem *item, const uint8_t *value, uint16_t length) {
+  if (item->value && value == item->value) {
+    CHK_ORET(length <= item->length);
+    item->length = length;
+    item->isPersistent = 0;
+    return 1;
+  }
+
+  uint8_t *itemValue;
+  CHK_ORET(mxf_alloc_item_value(item, length, &itemValue));
+  if (length) memcpy(itemValue, value, length);
+  item->isPersistent = 0;
+  return 1;
+}
+
+int mxf_set_item(MXFMetadataSet *set, const mxfKey *itemKey, const uint8_t *value, uint16_t length) {
+  MXFMetadataItem *newItem;
+  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  CHK_ORET(mxf_set_item_value(newItem, value, length));
+  return 1;
+}
+
+int mxf_clone_item(MXFMetadataSet *sourceSet, const mxfKey *itemKey, MXFMetadataSet *destSet) {
+  MXFMetadataItem *sourceItem;
+  MXFMetadataItem *newItem;
+  CHK_ORET_ITEM_KEY(mxf_get_item(sourceSet, itemKey, &sourceItem), itemKey);
+  CHK_ORET(get_or_create_set_item(destSet->headerMetadata, destSet, itemKey, &newItem));
+  CHK_ORET(mxf_set_item_value(newItem, sourceItem->value, sourceItem->length));
+  return 1;
+}
+
+/* Typed items ------------------------------------------------------------------------------------ */
+
+/* One row per fixed-size type: name, C type, stored length (a literal, as it appears in the
+   length check's message), setter argument type. */
+#define MXF_FIXED_ITEM_TYPES(X)                                          \
+  X(uint8, uint8_t, 1, uint8_t)                                          \
+  X(uint16, uint16_t, 2, uint16_t)                                       \
+  X(uint32, uint32_t, 4, uint32_t)                                       \
+  X(uint64, uint64_t, 8, uint64_t)                                       \
+  X(int8, int8_t, 1, int8_t)                                             \
+  X(int16, int16_t, 2, int16_t)                                          \
+  X(int32, int32_t, 4, int32_t)                                          \
+  X(int64, int64_t, 8, int64_t)                                          \
+  X(version_type, mxfVersionType, 2, mxfVersionType)                     \
+  X(boolean, mxfBoolean, 1, mxfBoolean)                                  \
+  X(length, int64_t, 8, int64_t)                                         \
+  X(position, int64_t, 8, int64_t)                                       \
+  X(uuid, mxfUUID, 16, const mxfUUID *)                                  \
+  X(ul, mxfUL, 16, const mxfUL *)                                        \
+  X(auid, mxfAUID, 16, const mxfAUID *)                                  \
+  X(umid, mxfUMID, 32, const mxfUMID *)                                  \
+  X(timestamp, mxfTimestamp, 8, const mxfTimestamp *)                    \
+  X(rational, mxfRational, 8, const mxfRational *)                       \
+  X(product_version, mxfProductVersion, 10, const mxfProductVersion *)   \
+  X(rgba_layout, mxfRGBALayout, 16, const mxfRGBALayout *)               \
+  X(color_primary, mxfColorPrimary, 4, const mxfColorPrimary *)          \
+  X(three_color_primaries, mxfThreeColorPrimaries, 12, const mxfThreeColorPrimaries *) \
+  X(video_line_map, mxfVideoLineMap, 16, const mxfVideoLineMap *)        \
+  X(riff_chunk_id_type, mxfRIFFChunkIDType, 4, const mxfRIFFChunkIDType *)
+
+static int set_item_bytes(MXFMetadataSet *set, const mxfKey *itemKey, const uint8_t *buffer, uint16_t len,
+                          const char *valueStep) {
+  MXFMetadataItem *newItem;
+  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  if (!mxf_set_item_value(newItem, buffer, len)) {
+    MXF_LOG_CHECK_FAILED(valueStep);
+    return 0;
+  }
+  return 1;
+}
+
+#define MXF_DEFINE_FIXED_ITEM(name, ctype, len, argType)                                          \
+  int mxf_get_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, ctype *value) {           \
+    MXFMetadataItem *item;                                                                        \
+    CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);                                \
+    if (item->length != len) {                                                                    \
+      MXF_LOG_CHECK_FAILED("item->length == " #len);                                              \
+      return 0;                                                                                   \
+    }                                                                                             \
+    mxf_get_##name(item->value, value);                                                           \
+    return 1;                                                                                     \
+  }                                                                                               \
+  int mxf_set_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, argType value) {          \
+    uint8_t buffer[len];                                                                          \
+    mxf_set_##name(value, buffer);                                                                \
+    return set_item_bytes(set, itemKey, buffer, len, "mxf_set_item_value(newItem, buffer, " #len ")"); \
+  }
+
+MXF_FIXED_ITEM_TYPES(MXF_DEFINE_FIXED_ITEM)
+
+int mxf_get_j2k_ext_capabilities_item(MXFMetadataSet *set, const mxfKey *itemKey,
+                                      mxfJ2KExtendedCapabilities *value) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  CHK_ORET(mxf_get_j2k_ext_capabilities(item->value, item->length, value));
+  return 1;
+}
+
+int mxf_set_j2k_ext_capabilities_item(MXFMetadataSet *set, const mxfKey *itemKey,
+                                      const mxfJ2KExtendedCapabilities *value) {
+  uint8_t buffer[4 + 2 * 32];
+  uint16_t size = mxf_get_external_j2k_ext_capabilities_size(value);
+  mxf_set_j2k_ext_capabilities(value, buffer);
+  return set_item_bytes(set, itemKey, buffer, size, "mxf_set_item_value(newItem, buffer, size)");
+}
+
+/* Strings ---------------------------------------------------------------------------------------- */
+
+/* Writes a string item of itemValueSize bytes through the type's setter. */
+template <typename Char, typename SetFunc>
+static int set_string_item(MXFMetadataSet *set, const mxfKey *itemKey, const Char *value, uint16_t itemValueSize,
+                           SetFunc setFunc) {
+  MXFMetadataItem *newItem;
+  uint8_t *itemValue;
+  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  CHK_ORET(mxf_alloc_item_value(newItem, itemValueSize, &itemValue));
+  setFunc(value, itemValue, itemValueSize);
+  CHK_ORET(mxf_complete_item_value(newItem, itemValueSize));
+  return 1;
+}
+
+int mxf_get_utf16string_item_size(MXFMetadataSet *set, const mxfKey *itemKey, uint16_t *size) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  *size = mxf_get_utf16string_size(item->value, item->length);
+  return 1;
+}
+
+int mxf_get_utf16string_item(MXFMetadataSet *set, const mxfKey *itemKey, mxfUTF16Char *value) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  mxf_get_utf16string(item->value, item->length, value);
+  return 1;
+}
+
+int mxf_set_utf16string_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUTF16Char *value) {
+  return set_string_item(set, itemKey, value, mxf_get_external_utf16string_size(value), mxf_set_utf16string);
+}
+
+int mxf_set_fixed_size_utf16string_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUTF16Char *value,
+                                        uint16_t size) {
+  /* 2 x size must fit the 16-bit item length */
+  CHK_ORET(size <= MAX_ITEM_VALUE_LEN / 2);
+  return set_string_item(set, itemKey, value, (uint16_t)(2 * size), mxf_set_utf16string);
+}
+
+int mxf_get_utf8string_item_size(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *size) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  *size = mxf_get_utf8string_size(item->value, item->length);
+  return 1;
+}
+
+int mxf_get_utf8string_item(MXFMetadataSet *set, const mxfKey *itemKey, char *value) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  mxf_get_utf8string(item->value, item->length, value);
+  return 1;
+}
+
+int mxf_set_utf8string_item(MXFMetadataSet *set, const mxfKey *itemKey, const char *value) {
+  return set_string_item(set, itemKey, value, mxf_get_external_utf8string_size(value), mxf_set_utf8string);
+}
+
+int mxf_get_iso7string_item_size(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *size) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  *size = mxf_get_iso7string_size(item->value, item->length);
+  return 1;
+}
+
+int mxf_get_iso7string_item(MXFMetadataSet *set, const mxfKey *itemKey, char *value) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  mxf_get_iso7string(item->value, item->length, value);
+  return 1;
+}
+
+int mxf_set_iso7string_item(MXFMetadataSet *set, const mxfKey *itemKey, const char *value) {
+  return set_string_item(set, itemKey, value, mxf_get_external_iso7string_size(value), mxf_set_iso7string);
+}
+
+/* References ------------------------------------------------------------------------------------- */
+
+void mxf_set_strongref(const MXFMetadataSet *value, uint8_t *result) { mxf_set_uuid(&value->instanceUID, result); }
+
+void mxf_set_weakref(const MXFMetadataSet *value, uint8_t *result) { mxf_set_uuid(&value->instanceUID, result); }
+
+int mxf_set_strongref_item(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
+  CHK_ORET(mxf_set_uuid_item(set, itemKey, &value->instanceUID));
+  return 1;
+}
+
+int mxf_set_weakref_item(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
+  CHK_ORET(mxf_set_uuid_item(set, itemKey, &value->instanceUID));
+  return 1;
+}
+
+void mxf_initialise_sets_iter(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIter) {
+  mxf_initialise_list_iter(setsIter, &headerMetadata->sets);
+}
+
+int mxf_dereference(MXFHeaderMetadata *headerMetadata, const mxfUUID *uuid, MXFMetadataSet **set) {
+  MXFSetIndex *index = get_set_index(headerMetadata);
+  if (index) {
+    auto it = index->byUID.find(*uuid);
+    if (it == index->byUID.end()) return 0;
+    *set = it->second.first.set;
+    return 1;
+  }
+
+  for (MXFListElement *element = headerMetadata->sets.elements; element; element = element->next) {
+    MXFMetadataSet *candidate = static_cast<MXFMetadataSet *>(element->data);
+    if (mxf_equals_uuid(&candidate->instanceUID, uuid)) {
+      *set = candidate;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int mxf_dereference_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIter, const mxfUUID *uuid,
+                      MXFMetadataSet **set) {
+  /* References mostly point at the set where the last search ended or the one after it: those
+     two come first in the search order anyway, and are tested before the index is asked. */
+  MXFMetadataSet *current = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+  if (current && mxf_equals_uuid(&current->instanceUID, uuid)) {
+    *set = current;
+    return 1;
+  }
+  MXFListElement *next = setsIter->nextElement;
+  if (next && (current || setsIter->index != MXF_LIST_NPOS || next == headerMetadata->sets.elements) &&
+      mxf_equals_uuid(&static_cast<MXFMetadataSet *>(next->data)->instanceUID, uuid)) {
+    mxf_next_list_iter_element(setsIter);
+    *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+    return 1;
+  }
+
+  MXFSetIndex *index = get_set_index(headerMetadata);
+  if (!index) return dereference_s_by_walk(headerMetadata, setsIter, uuid, set);
+
+  auto it = index->byUID.find(*uuid);
+  if (it == index->byUID.end()) return 0;
+  const SetSlot &slot = it->second;
+
+  /* The walk tests the set the iterator stands on (or, before it has stepped there, the next
+     one) to the end of the list, then the sets before its index; an iterator at no index
+     (fresh or past the end) covers the whole list. With one set per UID this is just that
+     set. */
+  const SetRef *match = NULL;
+  size_t noted = mxf_get_list_iter_index(setsIter);
+  if (noted == MXF_LIST_NPOS) {
+    match = &slot.first;
+  } else {
+    size_t start = mxf_get_iter_element(setsIter) ? noted : noted + 1;
+    if (slot.first.position >= start) {
+      match = &slot.first;
+    } else {
+      for (const SetRef &ref : slot.more) {
+        if (ref.position >= start) {
+          match = &ref;
+          break;
+        }
+      }
+      if (!match && slot.first.position < noted) match = &slot.first;
+    }
+  }
+  if (!match) return 0;
+
+  place_iter(setsIter, *match);
+  *set = match->set;
+  return 1;
+}
+
+int mxf_get_strongref(MXFHeaderMetadata *headerMetadata, const uint8_t *value, MXFMetadataSet **set) {
+  mxfUUID uuid;
+  mxf_get_uuid(value, &uuid);
+  return mxf_dereference(headerMetadata, &uuid, set);
+}
+
+int mxf_get_weakref(MXFHeaderMetadata *headerMetadata, const uint8_t *value, MXFMetadataSet **set) {
+  return mxf_get_strongref(headerMetadata, value, set);
+}
+
+int mxf_get_strongref_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIter, const uint8_t *value,
+                        MXFMetadataSet **set) {
+  mxfUUID uuid;
+  mxf_get_uuid(value, &uuid);
+  return mxf_dereference_s(headerMetadata, setsIter, &uuid, set);
+}
+
+int mxf_get_weakref_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIter, const uint8_t *value,
+                      MXFMetadataSet **set) {
+  return mxf_get_strongref_s(headerMetadata, setsIter, value, set);
+}
+
+static int get_ref_item(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
+  mxfUUID uuidValue;
+  CHK_ORET(set->headerMetadata != NULL);
+  CHK_ORET(mxf_get_uuid_item(set, itemKey, &uuidValue));
+  CHK_ORET(mxf_dereference(set->headerMetadata, &uuidValue, value));
+  return 1;
+}
+
+static int get_ref_item_light(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
+  mxfUUID uuidValue;
+  CHK_ORET(set->headerMetadata != NULL);
+  CHK_ORET(mxf_get_uuid_item(set, itemKey, &uuidValue));
+  return mxf_dereference(set->headerMetadata, &uuidValue, value);
+}
+
+static int get_ref_item_s(MXFListIterator *setsIter, MXFMetadataSet *set, const mxfKey *itemKey,
+                          MXFMetadataSet **value) {
+  mxfUUID uuidValue;
+  CHK_ORET(set->headerMetadata != NULL);
+  CHK_ORET(mxf_get_uuid_item(set, itemKey, &uuidValue));
+  CHK_ORET(mxf_dereference_s(set->headerMetadata, setsIter, &uuidValue, value));
+  return 1;
+}
+
+int mxf_get_strongref_item(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
+  return get_ref_item(set, itemKey, value);
+}
+
+int mxf_get_weakref_item(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
+  return get_ref_item(set, itemKey, value);
+}
+
+int mxf_get_strongref_item_light(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
+  return get_ref_item_light(set, itemKey, value);
+}
+
+int mxf_get_weakref_item_light(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
+  return get_ref_item_light(set, itemKey, value);
+}
+
+int mxf_get_strongref_item_s(MXFListIterator *setsIter, MXFMetadataSet *set, const mxfKey *itemKey,
+                             MXFMetadataSet **value) {
+  return get_ref_item_s(setsIter, set, itemKey, value);
+}
+
+int mxf_get_weakref_item_s(MXFListIterator *setsIter, MXFMetadataSet *set, const mxfKey *itemKey,
+                           MXFMetadataSet **value) {
+  return get_ref_item_s(setsIter, set, itemKey, value);
+}
+
+/* Arrays and batches ----------------------------------------------------------------------------- */
+
+int mxf_get_array_item_count(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *count) {
+  MXFMetadataItem *item;
+  uint32_t elementLen;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  CHK_ORET(item->length >= 8);
+  mxf_get_array_header(item->value, count, &elementLen);
+  return 1;
+}
+
+int mxf_get_array_item_element_len(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *elementLength) {
+  MXFMetadataItem *item;
+  uint32_t count;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  CHK_ORET(item->length >= 8);
+  mxf_get_array_header(item->value, &count, elementLength);
+  return 1;
+}
+
+int mxf_get_array_item_element(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t index, uint8_t **element) {
+  MXFMetadataItem *item;
+  uint32_t count;
+  uint32_t elementLen;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  CHK_ORET(item->length >= 8);
+  mxf_get_array_header(item->value, &count, &elementLen);
+  CHK_ORET(index < count);
+  /* the header comes from a file: the element must lie inside the value */
+  CHK_ORET(ARRAY_HEADER_LEN + ((uint64_t)index + 1) * elementLen <= item->length);
+  *element = item->value + ARRAY_HEADER_LEN + (uint64_t)index * elementLen;
+  return 1;
+}
+
+int mxf_initialise_array_item_iterator(MXFMetadataSet *set, const mxfKey *itemKey, MXFArrayItemIterator *arrayIter) {
+  MXFMetadataItem *item;
+  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  CHK_ORET(item->length >= 8);
+  arrayIter->item = item;
+  mxf_get_array_header(item->value, &arrayIter->numElements, &arrayIter->elementLength);
+  arrayIter->currentElement = 0;
+  return 1;
+}
+
+int mxf_next_array_item_element(MXFArrayItemIterator *arrayIter, uint8_t **value, uint32_t *length) {
+  if (arrayIter->currentElement >= arrayIter->numElements) return 0;
+  /* Stop at the last element that the value holds whole. Elements of length 0 carry nothing,
+     and a count of them taken from a file could run to four billion. */
+  if (arrayIter->elementLength == 0) return 0;
+  uint64_t end = ARRAY_HEADER_LEN + ((uint64_t)arrayIter->currentElement + 1) * arrayIter->elementLength;
+  if (end > arrayIter->item->length) return 0;
+
+  *value = arrayIter->item->value + (end - arrayIter->elementLength);
+  *length = arrayIter->elementLength;
+  arrayIter->currentElement++;
+  return 1;
+}
+
+static int set_empty_array(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen) {
+  uint8_t header[ARRAY_HEADER_LEN];
+  mxf_set_array_header(0, elementLen, header);
+  return set_item_bytes(set, itemKey, header, ARRAY_HEADER_LEN, "mxf_set_item_value(newItem, buffer, 8)");
+}
+
+int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen, uint32_t count,
+                                  uint8_t **elements) {
+  if (count == 0) {
+    CHK_ORET(set_empty_array(set, itemKey, elementLen));
+    *elements = NULL;
+    return 1;
+  }
+
+  uint64_t itemLen = ARRAY_HEADER_LEN + (uint64_t)count * elementLen;
+  if (itemLen > MAX_ITEM_VALUE_LEN) {
+    MXF_LOG_CHECK_FAILED("8 + count * elementLen < 65536");
+    return 0;
+  }
+
+  MXFMetadataItem *newItem;
+  uint8_t *itemValue;
+  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  CHK_ORET(mxf_alloc_item_value(newItem, (uint16_t)itemLen, &itemValue));
+  mxf_set_array_header(count, elementLen, itemValue);
+  memset(itemValue + ARRAY_HEADER_LEN, 0, (size_t)itemLen - ARRAY_HEADER_LEN);
+  CHK_ORET(mxf_complete_item_value(newItem, (uint16_t)itemLen));
+  *elements = itemValue + ARRAY_HEADER_LEN;
+  return 1;
+}
+
+int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen, uint32_t count,
+                        uint8_t **elements) {
+  if (count == 0) {
+    CHK_ORET(set_empty_array(set, itemKey, elementLen));
+    *elements = NULL;
+    return 1;
+  }
+
+  MXFMetadataItem *newItem;
+  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+
+  uint64_t existLen = 0;
+  if (newItem->value) {
+    uint32_t existCount;
+    uint32_t existElementLen;
+    CHK_ORET(newItem->length >= 8);
+    mxf_get_array_header(newItem->value, &existCount, &existElementLen);
+    CHK_ORET(elementLen == existElementLen);
+    if (newItem->length != ARRAY_HEADER_LEN + (uint64_t)existCount * existElementLen) {
+      MXF_LOG_CHECK_FAILED("newItem->length == 8 + arrayLen * existElementLen");
+      return 0;
+    }
+    existLen = existCount;
+  }
+
+  uint64_t arrayLen = existLen + count;
+  uint64_t itemLen = ARRAY_HEADER_LEN + arrayLen * elementLen;
+  if (itemLen > MAX_ITEM_VALUE_LEN) {
+    MXF_LOG_CHECK_FAILED("8 + arrayLen * elementLen < 65536");
+    return 0;
+  }
+
+  uint8_t *newValue;
+  CHK_ORET((newValue = (uint8_t*)realloc(newItem->value, (size_t)itemLen)) != NULL);
+  newItem->value = newValue;
+  size_t oldLen = (size_t)(ARRAY_HEADER_LEN + existLen * elementLen);
+  mxf_set_array_header((uint32_t)arrayLen, elementLen, newValue);
+  memset(newValue + oldLen, 0, (size_t)itemLen - oldLen);
+  newItem->length = (uint16_t)itemLen;
+  newItem->isPersistent = 0;
+  *elements = newValue + oldLen;
+  return 1;
+}
+
+int mxf_set_empty_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen) {
+  return set_empty_array(set, itemKey, elementLen);
+}
+
+int mxf_add_array_item_strongref(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
+  uint8_t *element;
+  CHK_ORET(mxf_grow_array_item(set, itemKey, mxfUUID_extlen, 1, &element));
+  mxf_set_strongref(value, element);
+  return 1;
+}
+
+int mxf_add_array_item_weakref(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
+  uint8_t *element;
+  CHK_ORET(mxf_grow_array_item(set, itemKey, mxfUUID_extlen, 1, &element));
+  mxf_set_weakref(value, element);
+  return 1;
+}
