@@ -7,7 +7,6 @@
 #include "common/Logging.h"
 #include "essence_parser/AVCCodedPictureEssenceParser.h"
 #include "essence_parser/AVCGetBitBuffer.h"
-#include "essence_parser/essence_test_support.h"
 #include "essence_parser/avc_test_support.h"
 
 using namespace kiv;

@@ -10,7 +10,6 @@
 #include "essence_parser/AVCEssenceParser.h"
 #include "essence_parser/AVCIRawEssenceReader.h"
 #include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/essence_test_support.h"
 #include "essence_parser/avc_test_support.h"
 #include "mxf_helper/AVCIMXFDescriptorHelper.h"
 

@@ -1,10 +1,6 @@
 #ifndef KIV_TEST_AVC_TEST_SUPPORT_H_
 #define KIV_TEST_AVC_TEST_SUPPORT_H_
 
-// essence_test_support.h must come first: it cannot be included twice.
-#ifndef KIV_TEST_ESSENCE_TEST_SUPPORT_H_
-#error "include essence_parser/essence_test_support.h before avc_test_support.h"
-#endif
 
 // Builds H.264 byte streams bit by bit, for the cases that no encoder at hand produces
 // (field pictures, picture order count type 1, redundant pictures, corrupt fields), and runs
@@ -12,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <sstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -20,7 +15,8 @@
 #include "common/KIVException.h"
 #include "essence_parser/AVCEssenceParser.h"
 #include "essence_parser/RawEssenceReader.h"
-#include "support/test_util.h"
+// essence_test_support.h comes through this one: it must not be included twice
+#include "essence_parser/coded_stream_support.h"
 
 namespace avc_test {
 
@@ -336,56 +332,10 @@ inline void split_and_parse(const Bytes &bytes) {
   }
 }
 
-// x264 streams made with ffmpeg, and ffprobe's view of them
+// An x264 stream of the frames of a lavfi source, made with ffmpeg
 inline bool make_x264(const std::string &path, const std::string &source, const std::string &args, int frames) {
-  std::string output;
-  std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + source + " -frames:v " +
-                        std::to_string(frames) + " -c:v libx264 " + args + " -f h264 '" + path + "'";
-  if (kiv_test::RunCommand(command, &output) != 0) {
-    ADD_FAILURE() << command << "\n" << output;
-    return false;
-  }
-  return true;
-}
-
-inline std::vector<std::string> csv_lines(const std::string &command) {
-  std::string output;
-  EXPECT_EQ(0, kiv_test::RunCommand(command, &output)) << output;
-  std::vector<std::string> lines;
-  std::istringstream in(output);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty())
-      lines.push_back(line);
-  }
-  return lines;
-}
-
-inline std::vector<std::string> split_csv(const std::string &line) {
-  std::vector<std::string> fields;
-  std::istringstream in(line);
-  std::string field;
-  while (std::getline(in, field, ','))
-    fields.push_back(field);
-  return fields;
-}
-
-struct ProbePacket {
-  uint32_t size;
-  int64_t pos;
-  bool key;
-};
-
-inline std::vector<ProbePacket> probe_packets(const std::string &path) {
-  std::vector<ProbePacket> packets;
-  for (const std::string &line : csv_lines("ffprobe -v error -show_packets -show_entries packet=size,pos,flags "
-                                           "-of csv=p=0 '" + path + "'")) {
-    std::vector<std::string> f = split_csv(line);
-    if (f.size() < 3)
-      continue;
-    packets.push_back({(uint32_t)std::stoul(f[0]), std::stoll(f[1]), f[2].find('K') != std::string::npos});
-  }
-  return packets;
+  return coded_stream_test::run_ffmpeg("-f lavfi -i " + source + " -frames:v " + std::to_string(frames) +
+                                       " -c:v libx264 " + args + " -f h264 '" + path + "'");
 }
 
 // Keeps the parsers' warnings and errors, not their debug and info lines.

@@ -15,7 +15,6 @@
 #include "essence_parser/AVCIRawEssenceReader.h"
 #include "essence_parser/FileEssenceSource.h"
 #include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/essence_test_support.h"
 #include "essence_parser/avc_test_support.h"
 #include "mxf_helper/AVCIMXFDescriptorHelper.h"
 #include "support/test_util.h"
@@ -26,29 +25,7 @@ using namespace avc_test;
 
 namespace {
 
-typedef std::map<std::string, std::string> Fields;
-
-// Packet positions and picture types of the decoded frames, in display order.
-std::vector<std::pair<int64_t, std::string>> probe_display_order(const std::string &path) {
-  std::vector<std::pair<int64_t, std::string>> frames;
-  for (const std::string &line : csv_lines("ffprobe -v error -show_frames -show_entries frame=pkt_pos,pict_type "
-                                           "-of csv=p=0 '" + path + "'")) {
-    std::vector<std::string> f = split_csv(line);
-    if (f.size() >= 2 && !f[0].empty() && isdigit((unsigned char)f[0][0]))
-      frames.emplace_back(std::stoll(f[0]), f[1]);
-  }
-  return frames;
-}
-
-Fields probe_stream(const std::string &path) {
-  Fields fields;
-  for (const std::string &line : csv_lines("ffprobe -v error -show_streams '" + path + "'")) {
-    size_t eq = line.find('=');
-    if (eq != std::string::npos)
-      fields[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return fields;
-}
+typedef coded_stream_test::ProbeEntry Fields;
 
 // The syntax elements of the first SPS and the first PPS in ffmpeg's header trace.
 void trace_parameter_sets(const std::string &path, Fields *sps, Fields *pps) {
@@ -168,13 +145,13 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
   std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
 
   // Access units are ffprobe's packets
-  std::vector<ProbePacket> packets = probe_packets(path);
+  std::vector<Fields> packets = coded_stream_test::probe(path, "packet=size,pos,flags");
   std::vector<SplitFrame> frames = split_file(path);
   ASSERT_EQ((size_t)c.frames, packets.size());
   ASSERT_EQ(packets.size(), frames.size());
   for (size_t i = 0; i < frames.size(); i++) {
-    EXPECT_EQ(packets[i].size, frames[i].size) << "frame " << i;
-    EXPECT_EQ(packets[i].pos, (int64_t)frames[i].offset) << "frame " << i;
+    EXPECT_EQ(packets[i]["size"], std::to_string(frames[i].size)) << "frame " << i;
+    EXPECT_EQ(packets[i]["pos"], std::to_string(frames[i].offset)) << "frame " << i;
   }
 
   // Every frame parses; its picture order count gives ffprobe's display order
@@ -187,7 +164,7 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
     ParsedFrameSize size = parser.ParseFrameInfo2(&bytes[frames[i].offset], ParsedFrameSize(frames[i].size));
     EXPECT_TRUE(size.IsFrame());
     EXPECT_EQ(frames[i].size, size.GetSize());
-    EXPECT_EQ(packets[i].key, parser.IsIDRFrame()) << "frame " << i;
+    EXPECT_EQ(packets[i]["flags"][0] == 'K', parser.IsIDRFrame()) << "frame " << i;
     int32_t poc;
     parser.DecodePOC(&poc_state, &poc);
     if (parser.IsIDRFrame())
@@ -196,12 +173,14 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
     frame_types[frames[i].offset] = parser.GetFirstFrameType();
   }
   std::sort(poc_order.begin(), poc_order.end());
-  std::vector<std::pair<int64_t, std::string>> display = probe_display_order(path);
+  // ffprobe lists the decoded frames in display order
+  std::vector<Fields> display = coded_stream_test::probe(path, "frame=pkt_pos,pict_type");
   ASSERT_EQ(poc_order.size(), display.size());
   for (size_t i = 0; i < display.size(); i++) {
-    EXPECT_EQ(display[i].first, (int64_t)poc_order[i].second) << "display position " << i;
+    int64_t pos = std::stoll(display[i]["pkt_pos"]);
+    EXPECT_EQ(pos, (int64_t)poc_order[i].second) << "display position " << i;
     const char *type_letters = "?IPB";
-    EXPECT_EQ(display[i].second, std::string(1, type_letters[frame_types[display[i].first]]));
+    EXPECT_EQ(display[i]["pict_type"], std::string(1, type_letters[frame_types[pos]]));
   }
 
   // Parameter set fields as ffmpeg traces them
@@ -275,7 +254,9 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
     EXPECT_EQ(field_value(trace_pps, f.first, 9999), f.second) << f.first;
 
   // The stream as ffprobe describes it
-  Fields stream = probe_stream(path);
+  std::vector<Fields> streams = coded_stream_test::probe(path, "stream");
+  ASSERT_EQ(1u, streams.size());
+  Fields &stream = streams[0];
   EXPECT_EQ(stream["width"], std::to_string(coded->GetDisplayWidth()));
   EXPECT_EQ(stream["height"], std::to_string(coded->GetDisplayHeight()));
   EXPECT_EQ(stream["r_frame_rate"], rational_text(parser.GetFrameRate()));

@@ -10,7 +10,6 @@
 #include "essence_parser/AVCIRawEssenceReader.h"
 #include "essence_parser/FileEssenceSource.h"
 #include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/essence_test_support.h"
 #include "essence_parser/avc_test_support.h"
 #include "mxf_helper/AVCIMXFDescriptorHelper.h"
 #include "support/test_util.h"
@@ -82,9 +81,7 @@ TEST_P(AVCIStreamTest, ClassAndFrames) {
   ASSERT_NE(0u, sample_size);
 
   // The parsed split, ffprobe's packets and the table agree
-  std::vector<uint32_t> packet_sizes;
-  for (const ProbePacket &packet : probe_packets(path))
-    packet_sizes.push_back(packet.size);
+  std::vector<uint32_t> packet_sizes = coded_stream_test::probe_packet_sizes(path);
   ASSERT_EQ(std::vector<uint32_t>(2, sample_size), packet_sizes);
   FileEssenceSource *file_source = new FileEssenceSource();
   ASSERT_TRUE(file_source->Open(path, 0));
