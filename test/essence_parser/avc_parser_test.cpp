@@ -166,10 +166,12 @@ TEST_F(AVCSplitTest, AccessUnitBoundaries) {
     s.Slice(c.second, false);
     s.Picture(slice_of(1, 4, false, 5));
     AVCCodedPictureEssenceParser p;
+    LogCapture log;
     uint32_t size = p.ParseFrameSize(s.bytes.data(), (uint32_t)s.bytes.size());
     if (c.new_picture) {
       // The second slice starts a picture with a three-byte start code
       EXPECT_EQ(0u, size);
+      EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Missing zero_byte before start_code_prefix_one_3byte at access unit start\n"));
     } else {
       EXPECT_EQ(s.starts[1], size);
       EXPECT_LT(second_start, size);
