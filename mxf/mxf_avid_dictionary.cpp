@@ -28,16 +28,16 @@ typedef struct {
 static int create_def(MXFMetadataSet *dictSet, const mxfKey *setKey, const mxfKey *arrayItemKey, const mxfUL *id,
                       const mxfUTF16Char *name, const mxfUTF16Char *description, MXFMetadataSet **defSet) {
   MXFMetadataSet *newSet;
-  CHK_ORET(mxf_create_set(dictSet->headerMetadata, setKey, &newSet));
-  CHK_ORET(mxf_add_array_item_strongref(dictSet, arrayItemKey, newSet));
-  CHK_ORET(mxf_avid_set_defobject_items(newSet, id, name, description));
+  MXF_CHECK_RETURN(mxf_create_set(dictSet->headerMetadata, setKey, &newSet));
+  MXF_CHECK_RETURN(mxf_add_array_item_strongref(dictSet, arrayItemKey, newSet));
+  MXF_CHECK_RETURN(mxf_avid_set_defobject_items(newSet, id, name, description));
   *defSet = newSet;
   return 1;
 }
 
 int mxf_avid_create_dictionary(MXFHeaderMetadata *headerMetadata, MXFMetadataSet **dictSet) {
   MXFMetadataSet *newSet;
-  CHK_ORET(mxf_create_set(headerMetadata, &MXF_SET_K(Dictionary), &newSet));
+  MXF_CHECK_RETURN(mxf_create_set(headerMetadata, &MXF_SET_K(Dictionary), &newSet));
   *dictSet = newSet;
   return 1;
 }
@@ -62,11 +62,11 @@ int mxf_avid_create_taggedvaluedef(MXFMetadataSet *dictSet, const mxfUL *id, con
 
 int mxf_avid_set_defobject_items(MXFMetadataSet *defSet, const mxfUL *id, const mxfUTF16Char *name,
                                  const mxfUTF16Char *description) {
-  CHK_ORET(mxf_set_ul_item(defSet, &MXF_ITEM_K(DefinitionObject, Identification), id));
-  CHK_ORET(name != NULL);
-  CHK_ORET(mxf_set_utf16string_item(defSet, &MXF_ITEM_K(DefinitionObject, Name), name));
+  MXF_CHECK_RETURN(mxf_set_ul_item(defSet, &MXF_ITEM_K(DefinitionObject, Identification), id));
+  MXF_CHECK_RETURN(name != NULL);
+  MXF_CHECK_RETURN(mxf_set_utf16string_item(defSet, &MXF_ITEM_K(DefinitionObject, Name), name));
   if (description)
-    CHK_ORET(mxf_set_utf16string_item(defSet, &MXF_ITEM_K(DefinitionObject, Description), description));
+    MXF_CHECK_RETURN(mxf_set_utf16string_item(defSet, &MXF_ITEM_K(DefinitionObject, Description), description));
   return 1;
 }
 
@@ -80,7 +80,7 @@ int mxf_avid_create_default_dictionary(MXFHeaderMetadata *headerMetadata, MXFMet
   MXFMetadataSet *newSet = NULL;
   MXFMetadataSet *defSet;
 
-  CHK_ORET(mxf_avid_create_dictionary(headerMetadata, &newSet));
+  MXF_CHECK_RETURN(mxf_avid_create_dictionary(headerMetadata, &newSet));
   for (size_t i = 0; i < sizeof(defaultDefs) / sizeof(defaultDefs[0]); i++) {
     const DefaultDef *def = &defaultDefs[i];
     int result;
@@ -162,7 +162,7 @@ static int dict_before_set_read(void *privateData, MXFHeaderMetadata *headerMeta
 
 int mxf_initialise_dict_read_filter(MXFReadFilter *filter, int skipDataDefs) {
   MXFDictReadFilterData *data;
-  CHK_MALLOC_ORET(data, MXFDictReadFilterData);
+  MXF_MALLOC_OR_RETURN(data, MXFDictReadFilterData);
   data->skipDataDefs = skipDataDefs;
   filter->before_set_read = dict_before_set_read;
   filter->after_set_read = NULL;
@@ -172,5 +172,5 @@ int mxf_initialise_dict_read_filter(MXFReadFilter *filter, int skipDataDefs) {
 
 void mxf_clear_dict_read_filter(MXFReadFilter *filter) {
   if (!filter) return;
-  SAFE_FREE(filter->privateData);
+  MXF_FREE(filter->privateData);
 }

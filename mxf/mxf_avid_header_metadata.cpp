@@ -23,7 +23,7 @@
 
 static int create_object_directory(MXFAvidObjectDirectory **objectDirectory) {
   MXFAvidObjectDirectory *newDirectory;
-  CHK_MALLOC_ORET(newDirectory, MXFAvidObjectDirectory);
+  MXF_MALLOC_OR_RETURN(newDirectory, MXFAvidObjectDirectory);
   memset(newDirectory, 0, sizeof(*newDirectory));
   *objectDirectory = newDirectory;
   return 1;
@@ -37,13 +37,13 @@ static void free_object_directory(MXFAvidObjectDirectory **objectDirectory) {
     free(entry);
     entry = next;
   }
-  SAFE_FREE(*objectDirectory);
+  MXF_FREE(*objectDirectory);
 }
 
 static int add_object_directory_entry(MXFAvidObjectDirectory *objectDirectory, const mxfUUID *instanceUID,
                                       uint64_t offset, uint8_t flags) {
   MXFAvidObjectReference *newEntry;
-  CHK_MALLOC_ORET(newEntry, MXFAvidObjectReference);
+  MXF_MALLOC_OR_RETURN(newEntry, MXFAvidObjectReference);
   newEntry->instanceUID = *instanceUID;
   newEntry->offset = offset;
   newEntry->flags = flags;
@@ -58,17 +58,17 @@ static int add_object_directory_entry(MXFAvidObjectDirectory *objectDirectory, c
 }
 
 static int write_object_directory(MXFFile *mxfFile, const MXFAvidObjectDirectory *objectDirectory) {
-  CHK_ORET(mxf_write_kl(mxfFile, &g_AvidObjectDirectory_key,
+  MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_AvidObjectDirectory_key,
                         DIRECTORY_HEADER_LEN + DIRECTORY_ENTRY_LEN * objectDirectory->count));
-  CHK_ORET(mxf_write_uint64(mxfFile, objectDirectory->count));
-  CHK_ORET(mxf_write_uint8(mxfFile, DIRECTORY_ENTRY_LEN));
+  MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, objectDirectory->count));
+  MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, DIRECTORY_ENTRY_LEN));
 
   uint8_t buffer[DIRECTORY_ENTRY_LEN];
   for (const MXFAvidObjectReference *entry = objectDirectory->head; entry; entry = entry->next) {
     mxf_set_uuid(&entry->instanceUID, &buffer[0]);
     mxf_set_uint64(entry->offset, &buffer[16]);
     buffer[24] = entry->flags;
-    CHK_ORET(mxf_file_write(mxfFile, buffer, DIRECTORY_ENTRY_LEN) == DIRECTORY_ENTRY_LEN);
+    MXF_CHECK_RETURN(mxf_file_write(mxfFile, buffer, DIRECTORY_ENTRY_LEN) == DIRECTORY_ENTRY_LEN);
   }
   return 1;
 }
@@ -76,28 +76,28 @@ static int write_object_directory(MXFFile *mxfFile, const MXFAvidObjectDirectory
 /* Writing ---------------------------------------------------------------------------------------- */
 
 static int write_root_set(MXFFile *mxfFile, const MXFAvidMetadataRoot *root) {
-  CHK_ORET(mxf_write_kl(mxfFile, &g_AvidMetadataRoot_key, ROOT_SET_LEN));
+  MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_AvidMetadataRoot_key, ROOT_SET_LEN));
 
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3c0a, mxfUUID_extlen));
-  CHK_ORET(mxf_write_uuid(mxfFile, &root->id));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3c0a, mxfUUID_extlen));
+  MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &root->id));
   /* a null identifier, then the directory position */
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x0003, mxfUUID_extlen + 8));
-  CHK_ORET(mxf_write_uuid(mxfFile, &g_Null_UUID));
-  CHK_ORET(mxf_write_int64(mxfFile, root->directoryOffset));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x0004, 4));
-  CHK_ORET(mxf_write_uint32(mxfFile, root->formatVersion));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x0001, mxfUUID_extlen));
-  CHK_ORET(mxf_write_uuid(mxfFile, &root->metaDictionaryInstanceUID));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x0002, mxfUUID_extlen));
-  CHK_ORET(mxf_write_uuid(mxfFile, &root->prefaceInstanceUID));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x0003, mxfUUID_extlen + 8));
+  MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &g_Null_UUID));
+  MXF_CHECK_RETURN(mxf_write_int64(mxfFile, root->directoryOffset));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x0004, 4));
+  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, root->formatVersion));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x0001, mxfUUID_extlen));
+  MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &root->metaDictionaryInstanceUID));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x0002, mxfUUID_extlen));
+  MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &root->prefaceInstanceUID));
   return 1;
 }
 
 /* The entry takes the running offset, which then moves past the set as written. */
 static int write_set(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t *offset,
                      MXFAvidObjectDirectory *objectDirectory) {
-  CHK_ORET(add_object_directory_entry(objectDirectory, &set->instanceUID, *offset, 0x00));
-  CHK_ORET(mxf_write_set(mxfFile, set));
+  MXF_CHECK_RETURN(add_object_directory_entry(objectDirectory, &set->instanceUID, *offset, 0x00));
+  MXF_CHECK_RETURN(mxf_write_set(mxfFile, set));
   *offset += mxf_get_set_size(mxfFile, set);
   return 1;
 }
@@ -119,15 +119,15 @@ static int write_set_group(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, 
                            int (*inGroup)(MXFHeaderMetadata *, const MXFMetadataSet *),
                            MXFAvidObjectDirectory *objectDirectory) {
   int64_t filePos;
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
   uint64_t offset = (uint64_t)filePos;
-  CHK_ORET(write_set(mxfFile, firstSet, &offset, objectDirectory));
+  MXF_CHECK_RETURN(write_set(mxfFile, firstSet, &offset, objectDirectory));
 
   MXFListIterator iter;
   mxf_initialise_sets_iter(headerMetadata, &iter);
   while (mxf_next_list_iter_element(&iter)) {
     MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
-    if (inGroup(headerMetadata, set)) CHK_ORET(write_set(mxfFile, set, &offset, objectDirectory));
+    if (inGroup(headerMetadata, set)) MXF_CHECK_RETURN(write_set(mxfFile, set, &offset, objectDirectory));
   }
   return 1;
 }
@@ -135,8 +135,8 @@ static int write_set_group(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, 
 static int write_metadict_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
                                MXFAvidObjectDirectory *objectDirectory) {
   MXFMetadataSet *metaDictSet;
-  CHK_ORET(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
-  CHK_ORET(write_set_group(mxfFile, headerMetadata, metaDictSet, is_metadef_set, objectDirectory));
+  MXF_CHECK_RETURN(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
+  MXF_CHECK_RETURN(write_set_group(mxfFile, headerMetadata, metaDictSet, is_metadef_set, objectDirectory));
   return 1;
 }
 
@@ -144,8 +144,8 @@ static int write_metadict_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetada
 static int write_preface_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
                               MXFAvidObjectDirectory *objectDirectory) {
   MXFMetadataSet *prefaceSet;
-  CHK_ORET(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
-  CHK_ORET(write_set_group(mxfFile, headerMetadata, prefaceSet, is_preface_group_set, objectDirectory));
+  MXF_CHECK_RETURN(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
+  MXF_CHECK_RETURN(write_set_group(mxfFile, headerMetadata, prefaceSet, is_preface_group_set, objectDirectory));
   return 1;
 }
 
@@ -157,35 +157,35 @@ int mxf_avid_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMe
   int64_t rootPos;
   int64_t endPos;
 
-  CHK_ORET(create_object_directory(&objectDirectory));
+  MXF_CHECK_RETURN(create_object_directory(&objectDirectory));
 
   memset(&root, 0, sizeof(root));
   mxf_generate_uuid(&root.id);
   root.directoryOffset = 0;
   root.formatVersion = ROOT_FORMAT_VERSION;
-  CHK_OFAIL(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
+  MXF_CHECK_FAIL(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
   root.metaDictionaryInstanceUID = metaDictSet->instanceUID;
-  CHK_OFAIL(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
+  MXF_CHECK_FAIL(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
   root.prefaceInstanceUID = prefaceSet->instanceUID;
 
-  CHK_OFAIL(mxf_write_header_primer_pack(mxfFile, headerMetadata));
-  CHK_OFAIL(mxf_fill_to_kag(mxfFile, headerPartition));
+  MXF_CHECK_FAIL(mxf_write_header_primer_pack(mxfFile, headerMetadata));
+  MXF_CHECK_FAIL(mxf_fill_to_kag(mxfFile, headerPartition));
 
-  CHK_OFAIL((rootPos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_OFAIL(add_object_directory_entry(objectDirectory, &root.id, (uint64_t)rootPos, 0x00));
-  CHK_OFAIL(write_root_set(mxfFile, &root));
+  MXF_CHECK_FAIL((rootPos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_FAIL(add_object_directory_entry(objectDirectory, &root.id, (uint64_t)rootPos, 0x00));
+  MXF_CHECK_FAIL(write_root_set(mxfFile, &root));
 
-  CHK_OFAIL(write_metadict_sets(mxfFile, headerMetadata, objectDirectory));
-  CHK_OFAIL(write_preface_sets(mxfFile, headerMetadata, objectDirectory));
+  MXF_CHECK_FAIL(write_metadict_sets(mxfFile, headerMetadata, objectDirectory));
+  MXF_CHECK_FAIL(write_preface_sets(mxfFile, headerMetadata, objectDirectory));
 
-  CHK_OFAIL((root.directoryOffset = mxf_file_tell(mxfFile)) >= 0);
-  CHK_OFAIL(write_object_directory(mxfFile, objectDirectory));
+  MXF_CHECK_FAIL((root.directoryOffset = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_FAIL(write_object_directory(mxfFile, objectDirectory));
 
   /* the root again, now with the directory's position; its size does not change */
-  CHK_OFAIL((endPos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_OFAIL(mxf_file_seek(mxfFile, rootPos, SEEK_SET));
-  CHK_OFAIL(write_root_set(mxfFile, &root));
-  CHK_OFAIL(mxf_file_seek(mxfFile, endPos, SEEK_SET));
+  MXF_CHECK_FAIL((endPos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_FAIL(mxf_file_seek(mxfFile, rootPos, SEEK_SET));
+  MXF_CHECK_FAIL(write_root_set(mxfFile, &root));
+  MXF_CHECK_FAIL(mxf_file_seek(mxfFile, endPos, SEEK_SET));
 
   free_object_directory(&objectDirectory);
   return 1;
@@ -204,11 +204,11 @@ static int avid_before_set_read(void *privateData, MXFHeaderMetadata *headerMeta
   MXFReadFilter *dictFilter = &readFilter->dictFilter;
 
   if (metaDictFilter->before_set_read) {
-    CHK_ORET(metaDictFilter->before_set_read(metaDictFilter->privateData, headerMetadata, key, llen, len, skip));
+    MXF_CHECK_RETURN(metaDictFilter->before_set_read(metaDictFilter->privateData, headerMetadata, key, llen, len, skip));
     if (*skip) return 1;
   }
   if (dictFilter->before_set_read) {
-    CHK_ORET(dictFilter->before_set_read(dictFilter->privateData, headerMetadata, key, llen, len, skip));
+    MXF_CHECK_RETURN(dictFilter->before_set_read(dictFilter->privateData, headerMetadata, key, llen, len, skip));
     return 1;
   }
   *skip = 0;
@@ -221,11 +221,11 @@ static int avid_after_set_read(void *privateData, MXFHeaderMetadata *headerMetad
   MXFReadFilter *dictFilter = &readFilter->dictFilter;
 
   if (metaDictFilter->after_set_read) {
-    CHK_ORET(metaDictFilter->after_set_read(metaDictFilter->privateData, headerMetadata, set, skip));
+    MXF_CHECK_RETURN(metaDictFilter->after_set_read(metaDictFilter->privateData, headerMetadata, set, skip));
     if (*skip) return 1;
   }
   if (dictFilter->after_set_read) {
-    CHK_ORET(dictFilter->after_set_read(dictFilter->privateData, headerMetadata, set, skip));
+    MXF_CHECK_RETURN(dictFilter->after_set_read(dictFilter->privateData, headerMetadata, set, skip));
     return 1;
   }
   *skip = 0;
@@ -234,7 +234,7 @@ static int avid_after_set_read(void *privateData, MXFHeaderMetadata *headerMetad
 
 static int initialise_read_filter(MXFAvidReadFilter *readFilter, int skipDataDefs) {
   memset(readFilter, 0, sizeof(*readFilter));
-  CHK_ORET(mxf_initialise_metadict_read_filter(&readFilter->metaDictFilter));
+  MXF_CHECK_RETURN(mxf_initialise_metadict_read_filter(&readFilter->metaDictFilter));
   if (!mxf_initialise_dict_read_filter(&readFilter->dictFilter, skipDataDefs)) {
     MXF_LOG_CHECK_FAILED("mxf_initialise_dict_read_filter(&readFilter->dictFilter, skipDataDefs)");
     mxf_clear_metadict_read_filter(&readFilter->metaDictFilter);
@@ -256,7 +256,7 @@ int mxf_avid_read_filtered_header_metadata(MXFFile *mxfFile, int skipDataDefs, M
                                            uint64_t len) {
   MXFAvidReadFilter readFilter;
 
-  CHK_ORET(initialise_read_filter(&readFilter, skipDataDefs));
+  MXF_CHECK_RETURN(initialise_read_filter(&readFilter, skipDataDefs));
   int result =
       mxf_read_filtered_header_metadata(mxfFile, &readFilter.filter, headerMetadata, headerByteCount, key, llen, len);
   if (!result)

@@ -39,14 +39,14 @@ void mxf_avid_free_metadictionary(AvidMetaDictionary **metaDict) {
   mxf_clear_list(&state->typeMetaDefList);
   mxf_clear_list(&state->classWeakRefList);
   mxf_clear_list(&state->typeWeakRefList);
-  SAFE_FREE(*metaDict);
+  MXF_FREE(*metaDict);
 }
 
 /* The first definition of an identifier is the one references resolve to, so a later one
    with the same identifier is listed but not indexed. */
 static int add_metadef_data(MXFList *list, MXFTree *index, const mxfUL *id, const mxfUUID *instanceUID) {
   MetaDefData *data;
-  CHK_MALLOC_ORET(data, MetaDefData);
+  MXF_MALLOC_OR_RETURN(data, MetaDefData);
   data->identification = *id;
   data->instanceUID = *instanceUID;
   if (!mxf_append_list_element(list, data)) {
@@ -54,13 +54,13 @@ static int add_metadef_data(MXFList *list, MXFTree *index, const mxfUL *id, cons
     free(data);
     return 0;
   }
-  if (!mxf_tree_find(index, data)) CHK_ORET(mxf_tree_insert(index, data));
+  if (!mxf_tree_find(index, data)) MXF_CHECK_RETURN(mxf_tree_insert(index, data));
   return 1;
 }
 
 static int add_weakref_data(MXFList *list, MXFMetadataItem *item, int32_t arrayIndex, const mxfUL *targetId) {
   WeakRefData *data;
-  CHK_MALLOC_ORET(data, WeakRefData);
+  MXF_MALLOC_OR_RETURN(data, WeakRefData);
   data->item = item;
   data->arrayIndex = arrayIndex;
   data->targetIdentification = *targetId;
@@ -76,15 +76,15 @@ static int add_weakref_data(MXFList *list, MXFMetadataItem *item, int32_t arrayI
 static int set_weakref_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUL *targetId,
                             MXFList *weakRefList) {
   MXFMetadataItem *item;
-  CHK_ORET(mxf_set_ul_item(set, itemKey, targetId));
-  CHK_ORET(mxf_get_item(set, itemKey, &item));
-  CHK_ORET(add_weakref_data(weakRefList, item, -1, targetId));
+  MXF_CHECK_RETURN(mxf_set_ul_item(set, itemKey, targetId));
+  MXF_CHECK_RETURN(mxf_get_item(set, itemKey, &item));
+  MXF_CHECK_RETURN(add_weakref_data(weakRefList, item, -1, targetId));
   return 1;
 }
 
 static int append_ul_element(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUL *value) {
   uint8_t *element;
-  CHK_ORET(mxf_grow_array_item(set, itemKey, mxfUL_extlen, 1, &element));
+  MXF_CHECK_RETURN(mxf_grow_array_item(set, itemKey, mxfUL_extlen, 1, &element));
   memcpy(element, value, mxfUL_extlen);
   return 1;
 }
@@ -96,11 +96,11 @@ static int append_name_to_string_array(MXFMetadataSet *set, const mxfKey *itemKe
   uint16_t existingNameArraySize = 0;
   if (mxf_get_item(set, itemKey, &item)) existingNameArraySize = item->length;
   uint16_t nameArraySize = mxf_get_external_utf16string_size(name);
-  CHK_ORET(nameArraySize < UINT16_MAX - existingNameArraySize);
+  MXF_CHECK_RETURN(nameArraySize < UINT16_MAX - existingNameArraySize);
 
   uint16_t size = (uint16_t)(existingNameArraySize + nameArraySize);
   uint8_t *buffer;
-  CHK_MALLOC_ARRAY_ORET(buffer, uint8_t, size);
+  MXF_MALLOC_ARRAY_OR_RETURN(buffer, uint8_t, size);
   if (existingNameArraySize > 0) memcpy(buffer, item->value, existingNameArraySize);
   mxf_set_utf16string(name, &buffer[existingNameArraySize], nameArraySize);
   /* a name cut to the longest storable length still ends with a null unit */
@@ -108,16 +108,16 @@ static int append_name_to_string_array(MXFMetadataSet *set, const mxfKey *itemKe
   buffer[size - 1] = 0;
   int result = mxf_set_item(set, itemKey, buffer, size);
   free(buffer);
-  CHK_ORET(result);
+  MXF_CHECK_RETURN(result);
   return 1;
 }
 
 int mxf_avid_create_metadictionary(MXFHeaderMetadata *headerMetadata, AvidMetaDictionary **metaDict) {
   AvidMetaDictionary *newMetaDict;
-  CHK_ORET((newMetaDict = (AvidMetaDictionary *)calloc(1, sizeof(AvidMetaDictionary))) != NULL);
+  MXF_CHECK_RETURN((newMetaDict = (AvidMetaDictionary *)calloc(1, sizeof(AvidMetaDictionary))) != NULL);
   initialise_state(newMetaDict, headerMetadata);
   /* a set that failed to be made is not left in the header metadata */
-  CHK_OFAIL(mxf_create_set(headerMetadata, &MXF_SET_K(MetaDictionary), &newMetaDict->metaDictSet));
+  MXF_CHECK_FAIL(mxf_create_set(headerMetadata, &MXF_SET_K(MetaDictionary), &newMetaDict->metaDictSet));
   *metaDict = newMetaDict;
   return 1;
 
@@ -128,10 +128,10 @@ fail:
 
 int mxf_avid_set_metadef_items(MXFMetadataSet *set, const mxfUL *id, const mxfUTF16Char *name,
                                const mxfUTF16Char *description) {
-  CHK_ORET(mxf_set_ul_item(set, &MXF_ITEM_K(MetaDefinition, Identification), id));
-  CHK_ORET(name != NULL);
-  CHK_ORET(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Name), name));
-  if (description) CHK_ORET(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Description), description));
+  MXF_CHECK_RETURN(mxf_set_ul_item(set, &MXF_ITEM_K(MetaDefinition, Identification), id));
+  MXF_CHECK_RETURN(name != NULL);
+  MXF_CHECK_RETURN(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Name), name));
+  if (description) MXF_CHECK_RETURN(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Description), description));
   return 1;
 }
 
@@ -139,16 +139,16 @@ int mxf_avid_create_classdef(AvidMetaDictionary *metaDict, const mxfUL *id, cons
                              const mxfUTF16Char *description, const mxfUL *parentId, mxfBoolean isConcrete,
                              MXFMetadataSet **classDefSet) {
   MXFMetadataSet *newSet;
-  CHK_ORET(mxf_create_set(metaDict->headerMetadata, &MXF_SET_K(ClassDefinition), &newSet));
-  CHK_ORET(mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, ClassDefinitions), newSet));
-  CHK_ORET(mxf_avid_set_metadef_items(newSet, id, name, description));
-  CHK_ORET(mxf_set_ul_item(newSet, &MXF_ITEM_K(ClassDefinition, ParentClass), parentId));
-  CHK_ORET(mxf_set_boolean_item(newSet, &MXF_ITEM_K(ClassDefinition, IsConcrete), isConcrete));
+  MXF_CHECK_RETURN(mxf_create_set(metaDict->headerMetadata, &MXF_SET_K(ClassDefinition), &newSet));
+  MXF_CHECK_RETURN(mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, ClassDefinitions), newSet));
+  MXF_CHECK_RETURN(mxf_avid_set_metadef_items(newSet, id, name, description));
+  MXF_CHECK_RETURN(mxf_set_ul_item(newSet, &MXF_ITEM_K(ClassDefinition, ParentClass), parentId));
+  MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(ClassDefinition, IsConcrete), isConcrete));
 
   MXFMetadataItem *item;
-  CHK_ORET(mxf_get_item(newSet, &MXF_ITEM_K(ClassDefinition, ParentClass), &item));
-  CHK_ORET(add_weakref_data(&metaDict->classWeakRefList, item, -1, parentId));
-  CHK_ORET(add_metadef_data(&metaDict->classMetaDefList, &metaDict->classMetaDefIndex, id, &newSet->instanceUID));
+  MXF_CHECK_RETURN(mxf_get_item(newSet, &MXF_ITEM_K(ClassDefinition, ParentClass), &item));
+  MXF_CHECK_RETURN(add_weakref_data(&metaDict->classWeakRefList, item, -1, parentId));
+  MXF_CHECK_RETURN(add_metadef_data(&metaDict->classMetaDefList, &metaDict->classMetaDefIndex, id, &newSet->instanceUID));
 
   *classDefSet = newSet;
   return 1;
@@ -160,18 +160,18 @@ int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *pri
                                 uint16_t localId, mxfBoolean isUniqueIdentifier,
                                 MXFMetadataSet **propertyDefSet) {
   uint16_t localTag;
-  CHK_ORET(mxf_register_primer_entry(primerPack, (const mxfUID *)id, localId, &localTag));
+  MXF_CHECK_RETURN(mxf_register_primer_entry(primerPack, (const mxfUID *)id, localId, &localTag));
 
   MXFMetadataSet *newSet;
-  CHK_ORET(mxf_create_set(metaDict->headerMetadata, &MXF_SET_K(PropertyDefinition), &newSet));
-  CHK_ORET(mxf_add_array_item_strongref(classDefSet, &MXF_ITEM_K(ClassDefinition, Properties), newSet));
-  CHK_ORET(mxf_avid_set_metadef_items(newSet, id, name, description));
+  MXF_CHECK_RETURN(mxf_create_set(metaDict->headerMetadata, &MXF_SET_K(PropertyDefinition), &newSet));
+  MXF_CHECK_RETURN(mxf_add_array_item_strongref(classDefSet, &MXF_ITEM_K(ClassDefinition, Properties), newSet));
+  MXF_CHECK_RETURN(mxf_avid_set_metadef_items(newSet, id, name, description));
   /* the property's type stays an identifier: it is never resolved */
-  CHK_ORET(mxf_set_ul_item(newSet, &MXF_ITEM_K(PropertyDefinition, Type), typeId));
-  CHK_ORET(mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsOptional), isOptional));
-  CHK_ORET(mxf_set_uint16_item(newSet, &MXF_ITEM_K(PropertyDefinition, LocalIdentification), localTag));
+  MXF_CHECK_RETURN(mxf_set_ul_item(newSet, &MXF_ITEM_K(PropertyDefinition, Type), typeId));
+  MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsOptional), isOptional));
+  MXF_CHECK_RETURN(mxf_set_uint16_item(newSet, &MXF_ITEM_K(PropertyDefinition, LocalIdentification), localTag));
   if (isUniqueIdentifier)
-    CHK_ORET(mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsUniqueIdentifier), isUniqueIdentifier));
+    MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsUniqueIdentifier), isUniqueIdentifier));
 
   *propertyDefSet = newSet;
   return 1;
@@ -180,10 +180,10 @@ int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *pri
 int mxf_avid_create_typedef(AvidMetaDictionary *metaDict, const mxfKey *setId, const mxfUL *id,
                             const mxfUTF16Char *name, const mxfUTF16Char *description, MXFMetadataSet **newSet) {
   MXFMetadataSet *typeDefSet;
-  CHK_ORET(mxf_create_set(metaDict->headerMetadata, setId, &typeDefSet));
-  CHK_ORET(mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, TypeDefinitions), typeDefSet));
-  CHK_ORET(mxf_avid_set_metadef_items(typeDefSet, id, name, description));
-  CHK_ORET(add_metadef_data(&metaDict->typeMetaDefList, &metaDict->typeMetaDefIndex, id, &typeDefSet->instanceUID));
+  MXF_CHECK_RETURN(mxf_create_set(metaDict->headerMetadata, setId, &typeDefSet));
+  MXF_CHECK_RETURN(mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, TypeDefinitions), typeDefSet));
+  MXF_CHECK_RETURN(mxf_avid_set_metadef_items(typeDefSet, id, name, description));
+  MXF_CHECK_RETURN(add_metadef_data(&metaDict->typeMetaDefList, &metaDict->typeMetaDefIndex, id, &typeDefSet->instanceUID));
   *newSet = typeDefSet;
   return 1;
 }
@@ -192,9 +192,9 @@ int mxf_avid_create_typedef_integer(AvidMetaDictionary *metaDict, const mxfUL *i
                                     const mxfUTF16Char *description, uint8_t size, mxfBoolean isSigned,
                                     MXFMetadataSet **typeDefSet) {
   MXFMetadataSet *newSet;
-  CHK_ORET(mxf_avid_create_typedef(metaDict, &MXF_SET_K(TypeDefinitionInteger), id, name, description, &newSet));
-  CHK_ORET(mxf_set_uint8_item(newSet, &MXF_ITEM_K(TypeDefinitionInteger, Size), size));
-  CHK_ORET(mxf_set_boolean_item(newSet, &MXF_ITEM_K(TypeDefinitionInteger, IsSigned), isSigned));
+  MXF_CHECK_RETURN(mxf_avid_create_typedef(metaDict, &MXF_SET_K(TypeDefinitionInteger), id, name, description, &newSet));
+  MXF_CHECK_RETURN(mxf_set_uint8_item(newSet, &MXF_ITEM_K(TypeDefinitionInteger, Size), size));
+  MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(TypeDefinitionInteger, IsSigned), isSigned));
   *typeDefSet = newSet;
   return 1;
 }
@@ -237,8 +237,8 @@ static int create_typedef_with_ref(AvidMetaDictionary *metaDict, const mxfKey *s
                                    const mxfKey *refItemKey, const mxfUL *targetId, MXFList *weakRefList,
                                    MXFMetadataSet **typeDefSet) {
   MXFMetadataSet *newSet;
-  CHK_ORET(mxf_avid_create_typedef(metaDict, setId, id, name, description, &newSet));
-  CHK_ORET(set_weakref_item(newSet, refItemKey, targetId, weakRefList));
+  MXF_CHECK_RETURN(mxf_avid_create_typedef(metaDict, setId, id, name, description, &newSet));
+  MXF_CHECK_RETURN(set_weakref_item(newSet, refItemKey, targetId, weakRefList));
   *typeDefSet = newSet;
   return 1;
 }
@@ -271,10 +271,10 @@ int mxf_avid_create_typedef_fixedarray(AvidMetaDictionary *metaDict, const mxfUL
                                        const mxfUTF16Char *description, const mxfUL *elementTypeId,
                                        uint32_t elementCount, MXFMetadataSet **typeDefSet) {
   MXFMetadataSet *newSet;
-  CHK_ORET(create_typedef_with_ref(metaDict, &MXF_SET_K(TypeDefinitionFixedArray), id, name, description,
+  MXF_CHECK_RETURN(create_typedef_with_ref(metaDict, &MXF_SET_K(TypeDefinitionFixedArray), id, name, description,
                                    &MXF_ITEM_K(TypeDefinitionFixedArray, ElementType), elementTypeId,
                                    &metaDict->typeWeakRefList, &newSet));
-  CHK_ORET(mxf_set_uint32_item(newSet, &MXF_ITEM_K(TypeDefinitionFixedArray, ElementCount), elementCount));
+  MXF_CHECK_RETURN(mxf_set_uint32_item(newSet, &MXF_ITEM_K(TypeDefinitionFixedArray, ElementCount), elementCount));
   *typeDefSet = newSet;
   return 1;
 }
@@ -312,36 +312,36 @@ int mxf_avid_create_typedef_weakref(AvidMetaDictionary *metaDict, const mxfUL *i
 
 int mxf_avid_add_typedef_enum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name, int64_t value) {
   uint8_t *element;
-  CHK_ORET(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionEnumeration, Names), name));
-  CHK_ORET(mxf_grow_array_item(typeDefSet, &MXF_ITEM_K(TypeDefinitionEnumeration, Values), 8, 1, &element));
+  MXF_CHECK_RETURN(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionEnumeration, Names), name));
+  MXF_CHECK_RETURN(mxf_grow_array_item(typeDefSet, &MXF_ITEM_K(TypeDefinitionEnumeration, Values), 8, 1, &element));
   mxf_set_int64(value, element);
   return 1;
 }
 
 int mxf_avid_add_typedef_extenum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name,
                                          const mxfUL *valueId) {
-  CHK_ORET(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Names), name));
-  CHK_ORET(append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Values), valueId));
+  MXF_CHECK_RETURN(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Names), name));
+  MXF_CHECK_RETURN(append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Values), valueId));
   return 1;
 }
 
 int mxf_avid_add_typedef_record_member(AvidMetaDictionary *metaDict, MXFMetadataSet *typeDefSet,
                                        const mxfUTF16Char *name, const mxfUL *typeId) {
   const mxfKey *memberTypesKey = &MXF_ITEM_K(TypeDefinitionRecord, MemberTypes);
-  CHK_ORET(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionRecord, MemberNames), name));
-  CHK_ORET(append_ul_element(typeDefSet, memberTypesKey, typeId));
+  MXF_CHECK_RETURN(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionRecord, MemberNames), name));
+  MXF_CHECK_RETURN(append_ul_element(typeDefSet, memberTypesKey, typeId));
 
   uint32_t count;
   MXFMetadataItem *item;
-  CHK_ORET(mxf_get_array_item_count(typeDefSet, memberTypesKey, &count));
-  CHK_ORET(mxf_get_item(typeDefSet, memberTypesKey, &item));
-  CHK_ORET(add_weakref_data(&metaDict->typeWeakRefList, item, (int32_t)count - 1, typeId));
+  MXF_CHECK_RETURN(mxf_get_array_item_count(typeDefSet, memberTypesKey, &count));
+  MXF_CHECK_RETURN(mxf_get_item(typeDefSet, memberTypesKey, &item));
+  MXF_CHECK_RETURN(add_weakref_data(&metaDict->typeWeakRefList, item, (int32_t)count - 1, typeId));
   return 1;
 }
 
 int mxf_avid_add_typedef_weakref_target(MXFMetadataSet *typeDefSet, const mxfUL *targetId) {
   /* target set elements are paths of property identifiers: never resolved */
-  CHK_ORET(append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionWeakObjectReference, ReferenceTargetSet), targetId));
+  MXF_CHECK_RETURN(append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionWeakObjectReference, ReferenceTargetSet), targetId));
   return 1;
 }
 
@@ -351,12 +351,12 @@ static int write_resolved_reference(const WeakRefData *data, const mxfUUID *targ
   uint32_t offset = 0;
   if (data->arrayIndex >= 0) {
     uint32_t count, elementLength;
-    CHK_ORET(item->length >= 8);
+    MXF_CHECK_RETURN(item->length >= 8);
     mxf_get_array_header(item->value, &count, &elementLength);
-    CHK_ORET(elementLength >= mxfUUID_extlen && (uint32_t)data->arrayIndex < count);
+    MXF_CHECK_RETURN(elementLength >= mxfUUID_extlen && (uint32_t)data->arrayIndex < count);
     offset = 8 + (uint32_t)data->arrayIndex * elementLength;
   }
-  CHK_ORET((uint64_t)offset + mxfUUID_extlen <= item->length);
+  MXF_CHECK_RETURN((uint64_t)offset + mxfUUID_extlen <= item->length);
   memcpy(&item->value[offset], targetInstanceUID, mxfUUID_extlen);
   item->isPersistent = 0;
   return 1;
@@ -375,18 +375,18 @@ static int resolve_references(MXFList *weakRefList, MXFTree *metaDefIndex, const
       MXF_LOG_CHECK_FAILED(lookupText);
       return 0;
     }
-    CHK_ORET(write_resolved_reference(data, &target->instanceUID));
+    MXF_CHECK_RETURN(write_resolved_reference(data, &target->instanceUID));
   }
   return 1;
 }
 
 int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataSet **metaDictSet) {
   /* a state is finalised once: finalisation frees it */
-  CHK_ORET(*metaDict != NULL);
-  CHK_ORET(resolve_references(&(*metaDict)->classWeakRefList, &(*metaDict)->classMetaDefIndex,
+  MXF_CHECK_RETURN(*metaDict != NULL);
+  MXF_CHECK_RETURN(resolve_references(&(*metaDict)->classWeakRefList, &(*metaDict)->classMetaDefIndex,
                               "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, "
                               "&data->targetIdentification, &targetInstanceUID)"));
-  CHK_ORET(resolve_references(&(*metaDict)->typeWeakRefList, &(*metaDict)->typeMetaDefIndex,
+  MXF_CHECK_RETURN(resolve_references(&(*metaDict)->typeWeakRefList, &(*metaDict)->typeMetaDefIndex,
                               "find_weakref_target_instance_uid(&(*metaDict)->typeMetaDefList, "
                               "&data->targetIdentification, &targetInstanceUID)"));
 
@@ -582,17 +582,17 @@ static int add_default_classes(AvidMetaDictionary *metaDict) {
   for (size_t c = 0; c < DEFAULT_CLASS_COUNT; c++) {
     const DefaultClass *cls = &g_classes[c];
     MXFMetadataSet *classDefSet, *propertyDefSet;
-    CHK_ORET(mxf_avid_create_classdef(metaDict, &cls->id, cls->name, NULL, &cls->parentId, cls->isConcrete,
+    MXF_CHECK_RETURN(mxf_avid_create_classdef(metaDict, &cls->id, cls->name, NULL, &cls->parentId, cls->isConcrete,
                                       &classDefSet));
     /* a class's properties follow it in the table */
     for (; p < sizeof(g_properties) / sizeof(g_properties[0]) && g_properties[p].classIndex == c; p++) {
       const DefaultProperty *prop = &g_properties[p];
-      CHK_ORET(mxf_avid_create_propertydef(metaDict, primerPack, classDefSet, &prop->id, prop->name, NULL,
+      MXF_CHECK_RETURN(mxf_avid_create_propertydef(metaDict, primerPack, classDefSet, &prop->id, prop->name, NULL,
                                            &prop->typeId, prop->isOptional, prop->localTag,
                                            prop->isUniqueIdentifier, &propertyDefSet));
     }
   }
-  CHK_ORET(p == sizeof(g_properties) / sizeof(g_properties[0]));
+  MXF_CHECK_RETURN(p == sizeof(g_properties) / sizeof(g_properties[0]));
   return 1;
 }
 
@@ -600,63 +600,63 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
   MXFMetadataSet *typeDefSet = NULL;
   for (size_t i = 0; i < sizeof(g_typeRows) / sizeof(g_typeRows[0]); i++) {
     const DefaultTypeRow *row = &g_typeRows[i];
-    if (row->kind >= ROW_ENUM_ELEMENT) CHK_ORET(typeDefSet != NULL);
+    if (row->kind >= ROW_ENUM_ELEMENT) MXF_CHECK_RETURN(typeDefSet != NULL);
     switch (row->kind) {
       case ROW_INTEGER:
-        CHK_ORET(mxf_avid_create_typedef_integer(metaDict, &row->id, row->name, NULL, (uint8_t)row->number,
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_integer(metaDict, &row->id, row->name, NULL, (uint8_t)row->number,
                                                  row->isSigned, &typeDefSet));
         break;
       case ROW_CHARACTER:
-        CHK_ORET(mxf_avid_create_typedef_char(metaDict, &row->id, row->name, NULL, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_char(metaDict, &row->id, row->name, NULL, &typeDefSet));
         break;
       case ROW_STRING:
-        CHK_ORET(mxf_avid_create_typedef_string(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_string(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_ENUM:
-        CHK_ORET(mxf_avid_create_typedef_enum(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_enum(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_EXTENUM:
-        CHK_ORET(mxf_avid_create_typedef_extenum(metaDict, &row->id, row->name, NULL, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_extenum(metaDict, &row->id, row->name, NULL, &typeDefSet));
         break;
       case ROW_RECORD:
-        CHK_ORET(mxf_avid_create_typedef_record(metaDict, &row->id, row->name, NULL, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_record(metaDict, &row->id, row->name, NULL, &typeDefSet));
         break;
       case ROW_FIXEDARRAY:
-        CHK_ORET(mxf_avid_create_typedef_fixedarray(metaDict, &row->id, row->name, NULL, &row->ref,
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_fixedarray(metaDict, &row->id, row->name, NULL, &row->ref,
                                                     (uint32_t)row->number, &typeDefSet));
         break;
       case ROW_VARARRAY:
-        CHK_ORET(mxf_avid_create_typedef_vararray(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_vararray(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_SET:
-        CHK_ORET(mxf_avid_create_typedef_set(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_set(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_RENAME:
-        CHK_ORET(mxf_avid_create_typedef_rename(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_rename(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_STREAM:
-        CHK_ORET(mxf_avid_create_typedef_stream(metaDict, &row->id, row->name, NULL, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_stream(metaDict, &row->id, row->name, NULL, &typeDefSet));
         break;
       case ROW_INDIRECT:
-        CHK_ORET(mxf_avid_create_typedef_indirect(metaDict, &row->id, row->name, NULL, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_indirect(metaDict, &row->id, row->name, NULL, &typeDefSet));
         break;
       case ROW_STRONGREF:
-        CHK_ORET(mxf_avid_create_typedef_strongref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_strongref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_WEAKREF:
-        CHK_ORET(mxf_avid_create_typedef_weakref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(mxf_avid_create_typedef_weakref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_ENUM_ELEMENT:
-        CHK_ORET(mxf_avid_add_typedef_enum_element(typeDefSet, row->name, row->number));
+        MXF_CHECK_RETURN(mxf_avid_add_typedef_enum_element(typeDefSet, row->name, row->number));
         break;
       case ROW_EXTENUM_ELEMENT:
-        CHK_ORET(mxf_avid_add_typedef_extenum_element(typeDefSet, row->name, &row->id));
+        MXF_CHECK_RETURN(mxf_avid_add_typedef_extenum_element(typeDefSet, row->name, &row->id));
         break;
       case ROW_RECORD_MEMBER:
-        CHK_ORET(mxf_avid_add_typedef_record_member(metaDict, typeDefSet, row->name, &row->ref));
+        MXF_CHECK_RETURN(mxf_avid_add_typedef_record_member(metaDict, typeDefSet, row->name, &row->ref));
         break;
       case ROW_WEAKREF_TARGET:
-        CHK_ORET(mxf_avid_add_typedef_weakref_target(typeDefSet, &row->id));
+        MXF_CHECK_RETURN(mxf_avid_add_typedef_weakref_target(typeDefSet, &row->id));
         break;
     }
   }
@@ -665,16 +665,16 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
 
 int mxf_avid_add_default_metadictionary(AvidMetaDictionary *metaDict) {
 
-  CHK_ORET(add_default_classes(metaDict));
-  CHK_ORET(add_default_types(metaDict));
+  MXF_CHECK_RETURN(add_default_classes(metaDict));
+  MXF_CHECK_RETURN(add_default_types(metaDict));
   return 1;
 }
 
 int mxf_avid_create_default_metadictionary(MXFHeaderMetadata *headerMetadata, MXFMetadataSet **metaDictSet) {
   AvidMetaDictionary *metaDict = NULL;
-  CHK_ORET(mxf_avid_create_metadictionary(headerMetadata, &metaDict));
-  CHK_OFAIL(mxf_avid_add_default_metadictionary(metaDict));
-  CHK_OFAIL(mxf_avid_finalise_metadictionary(&metaDict, metaDictSet));
+  MXF_CHECK_RETURN(mxf_avid_create_metadictionary(headerMetadata, &metaDict));
+  MXF_CHECK_FAIL(mxf_avid_add_default_metadictionary(metaDict));
+  MXF_CHECK_FAIL(mxf_avid_finalise_metadictionary(&metaDict, metaDictSet));
   return 1;
 
 fail:

@@ -50,7 +50,7 @@ static uint8_t get_indirect_byte_order(const MXFMetadataItem *item, const mxfUL 
 static int get_value_item(MXFMetadataSet *set, MXFMetadataItem **valueItem) {
   const mxfKey *itemKey = &MXF_ITEM_K(TaggedValue, Value);
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   *valueItem = item;
   return 1;
 }
@@ -69,7 +69,7 @@ static int get_indirect_string(const MXFMetadataItem *item, mxfUTF16Char **value
   uint16_t strSize = (uint16_t)((item->length - INDIRECT_HEADER_LEN) / 2);
   mxfUTF16Char *newValue;
 
-  CHK_ORET((newValue = (mxfUTF16Char *)malloc(sizeof(mxfUTF16Char) * (strSize + 1))) != NULL);
+  MXF_CHECK_RETURN((newValue = (mxfUTF16Char *)malloc(sizeof(mxfUTF16Char) * (strSize + 1))) != NULL);
   memset(newValue, 0, sizeof(mxfUTF16Char) * (strSize + 1));
   const uint8_t *units = &item->value[INDIRECT_HEADER_LEN];
   for (uint16_t i = 0; i < strSize; i++) {
@@ -100,7 +100,7 @@ static void set_indirect_header(const mxfUL *typeId, uint8_t *result) {
 int mxf_avid_set_indirect_string_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUTF16Char *value) {
   /* the text with its null unit, unless that exceeds the 16-bit item length: then as many units
      as fit, never ending between the two halves of a surrogate pair */
-  CHK_ORET(value != NULL);
+  MXF_CHECK_RETURN(value != NULL);
   uint64_t maxUnits = (UINT16_MAX - INDIRECT_HEADER_LEN) / 2;
   uint64_t textLen = wcslen(value);
   uint64_t units = textLen + 1;
@@ -114,7 +114,7 @@ int mxf_avid_set_indirect_string_item(MXFMetadataSet *set, const mxfKey *itemKey
 
   uint16_t size = (uint16_t)(INDIRECT_HEADER_LEN + 2 * units);
   uint8_t *buffer;
-  CHK_ORET((buffer = (uint8_t *)malloc(sizeof(uint8_t) * (size))) != NULL);
+  MXF_CHECK_RETURN((buffer = (uint8_t *)malloc(sizeof(uint8_t) * (size))) != NULL);
   set_indirect_header(&aafString_type_id, buffer);
   /* units counts the null unit when it fits, and mxf_set_utf16string writes exactly units */
   mxf_set_utf16string(value, &buffer[INDIRECT_HEADER_LEN], (uint16_t)(2 * units));
@@ -129,7 +129,7 @@ int mxf_avid_set_indirect_int32_item(MXFMetadataSet *set, const mxfKey *itemKey,
   uint8_t itemValue[INDIRECT_INT32_LEN];
   set_indirect_header(&aafInt32_type_id, itemValue);
   mxf_set_int32(value, &itemValue[INDIRECT_HEADER_LEN]);
-  CHK_ORET(mxf_set_item(set, itemKey, itemValue, sizeof(itemValue)));
+  MXF_CHECK_RETURN(mxf_set_item(set, itemKey, itemValue, sizeof(itemValue)));
   return 1;
 }
 
@@ -164,13 +164,13 @@ static int attach_tagged_value(MXFHeaderMetadata *headerMetadata, MXFMetadataSet
                                const mxfUTF16Char *name, const mxfUTF16Char *stringValue, int32_t int32Value) {
   MXFMetadataSet *taggedValueSet = NULL;
 
-  CHK_ORET(mxf_create_set(headerMetadata, &MXF_SET_K(TaggedValue), &taggedValueSet));
-  CHK_OFAIL(mxf_set_utf16string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), name));
+  MXF_CHECK_RETURN(mxf_create_set(headerMetadata, &MXF_SET_K(TaggedValue), &taggedValueSet));
+  MXF_CHECK_FAIL(mxf_set_utf16string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), name));
   if (stringValue)
-    CHK_OFAIL(mxf_avid_set_indirect_string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Value), stringValue));
+    MXF_CHECK_FAIL(mxf_avid_set_indirect_string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Value), stringValue));
   else
-    CHK_OFAIL(mxf_avid_set_indirect_int32_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Value), int32Value));
-  CHK_OFAIL(mxf_add_array_item_strongref(packageSet, itemKey, taggedValueSet));
+    MXF_CHECK_FAIL(mxf_avid_set_indirect_int32_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Value), int32Value));
+  MXF_CHECK_FAIL(mxf_add_array_item_strongref(packageSet, itemKey, taggedValueSet));
   return 1;
 
 fail:
@@ -181,24 +181,24 @@ fail:
 
 int mxf_avid_attach_mob_attribute(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *packageSet,
                                   const mxfUTF16Char *name, const mxfUTF16Char *value) {
-  CHK_ORET(name != NULL && value != NULL);
-  CHK_ORET(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name,
+  MXF_CHECK_RETURN(name != NULL && value != NULL);
+  MXF_CHECK_RETURN(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name,
                                value, 0));
   return 1;
 }
 
 int mxf_avid_attach_int32_mob_attribute(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *packageSet,
                                         const mxfUTF16Char *name, int32_t value) {
-  CHK_ORET(name != NULL);
-  CHK_ORET(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name,
+  MXF_CHECK_RETURN(name != NULL);
+  MXF_CHECK_RETURN(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name,
                                NULL, value));
   return 1;
 }
 
 int mxf_avid_attach_user_comment(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *packageSet,
                                  const mxfUTF16Char *name, const mxfUTF16Char *value) {
-  CHK_ORET(name != NULL && value != NULL);
-  CHK_ORET(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, UserComments), name, value,
+  MXF_CHECK_RETURN(name != NULL && value != NULL);
+  MXF_CHECK_RETURN(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, UserComments), name, value,
                                0));
   return 1;
 }
@@ -207,8 +207,8 @@ static int read_tagged_value_name(MXFMetadataSet *taggedValueSet, mxfUTF16Char *
   uint16_t taggedValueNameSize;
   mxfUTF16Char *taggedValueName;
 
-  CHK_ORET(mxf_get_utf16string_item_size(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), &taggedValueNameSize));
-  CHK_MALLOC_ARRAY_ORET(taggedValueName, mxfUTF16Char, taggedValueNameSize);
+  MXF_CHECK_RETURN(mxf_get_utf16string_item_size(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), &taggedValueNameSize));
+  MXF_MALLOC_ARRAY_OR_RETURN(taggedValueName, mxfUTF16Char, taggedValueNameSize);
   if (!mxf_get_utf16string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), taggedValueName)) {
     MXF_LOG_CHECK_FAILED("mxf_get_utf16string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), taggedValueName)");
     free(taggedValueName);
@@ -223,8 +223,8 @@ static int int32_to_string(int32_t value, mxfUTF16Char **result) {
   char text[16];
   mxfUTF16Char *wideText;
   int len = snprintf(text, sizeof(text), "%d", value);
-  CHK_ORET(len > 0 && len < (int)sizeof(text));
-  CHK_MALLOC_ARRAY_ORET(wideText, mxfUTF16Char, len + 1);
+  MXF_CHECK_RETURN(len > 0 && len < (int)sizeof(text));
+  MXF_MALLOC_ARRAY_OR_RETURN(wideText, mxfUTF16Char, len + 1);
   for (int i = 0; i <= len; i++) wideText[i] = (mxfUTF16Char)(unsigned char)text[i];
   *result = wideText;
   return 1;
@@ -237,9 +237,9 @@ int mxf_avid_read_string_tagged_value(MXFMetadataSet *taggedValueSet, mxfUTF16Ch
 
   if (!get_value_item(taggedValueSet, &item)) return 0;
   if (is_indirect_string(item)) {
-    CHK_ORET(get_indirect_string(item, &taggedValue));
+    MXF_CHECK_RETURN(get_indirect_string(item, &taggedValue));
   } else if (is_indirect_int32(item)) {
-    CHK_ORET(int32_to_string(get_indirect_int32(item), &taggedValue));
+    MXF_CHECK_RETURN(int32_to_string(get_indirect_int32(item), &taggedValue));
   } else {
     return 0;
   }
@@ -263,19 +263,19 @@ int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKe
 
   if (!mxf_have_item(set, itemKey)) return 0;
 
-  CHK_OFAIL(mxf_create_list(&newNames, free));
-  CHK_OFAIL(mxf_create_list(&newValues, free));
-  CHK_OFAIL(mxf_get_array_item_count(set, itemKey, &count));
+  MXF_CHECK_FAIL(mxf_create_list(&newNames, free));
+  MXF_CHECK_FAIL(mxf_create_list(&newValues, free));
+  MXF_CHECK_FAIL(mxf_get_array_item_count(set, itemKey, &count));
   for (uint32_t i = 0; i < count; i++) {
     uint8_t *element;
     MXFMetadataSet *taggedValueSet;
-    CHK_OFAIL(mxf_get_array_item_element(set, itemKey, i, &element));
-    CHK_OFAIL(mxf_get_strongref(set->headerMetadata, element, &taggedValueSet));
+    MXF_CHECK_FAIL(mxf_get_array_item_element(set, itemKey, i, &element));
+    MXF_CHECK_FAIL(mxf_get_strongref(set->headerMetadata, element, &taggedValueSet));
     if (!mxf_avid_read_string_tagged_value(taggedValueSet, &taggedValueName, &taggedValue)) continue;
 
-    CHK_OFAIL(mxf_append_list_element(newNames, taggedValueName));
+    MXF_CHECK_FAIL(mxf_append_list_element(newNames, taggedValueName));
     taggedValueName = NULL;
-    CHK_OFAIL(mxf_append_list_element(newValues, taggedValue));
+    MXF_CHECK_FAIL(mxf_append_list_element(newValues, taggedValue));
     taggedValue = NULL;
   }
 
@@ -328,14 +328,14 @@ int mxf_avid_set_product_version_item(MXFMetadataSet *set, const mxfKey *itemKey
   mxf_set_uint16(value->patch, &buffer[4]);
   mxf_set_uint16(value->build, &buffer[6]);
   buffer[8] = (uint8_t)(value->release & 0xff);
-  CHK_ORET(mxf_set_item(set, itemKey, buffer, mxfProductVersion_extlen - 1));
+  MXF_CHECK_RETURN(mxf_set_item(set, itemKey, buffer, mxfProductVersion_extlen - 1));
   return 1;
 }
 
 int mxf_avid_get_product_version_item(MXFMetadataSet *set, const mxfKey *itemKey, mxfProductVersion *value) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(item->length == mxfProductVersion_extlen - 1);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(item->length == mxfProductVersion_extlen - 1);
   mxf_avid_get_product_version(item->value, value);
   return 1;
 }
@@ -353,14 +353,14 @@ int mxf_avid_set_rgb_color_item(MXFMetadataSet *set, const mxfKey *itemKey, cons
   mxf_set_uint16(value->red, &buffer[0]);
   mxf_set_uint16(value->green, &buffer[2]);
   mxf_set_uint16(value->blue, &buffer[4]);
-  CHK_ORET(mxf_set_item(set, itemKey, buffer, 3 * 2));
+  MXF_CHECK_RETURN(mxf_set_item(set, itemKey, buffer, 3 * 2));
   return 1;
 }
 
 int mxf_avid_get_rgb_color_item(MXFMetadataSet *set, const mxfKey *itemKey, RGBColor *value) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(item->length == 3 * 2);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(item->length == 3 * 2);
   mxf_get_uint16(&item->value[0], &value->red);
   mxf_get_uint16(&item->value[2], &value->green);
   mxf_get_uint16(&item->value[4], &value->blue);

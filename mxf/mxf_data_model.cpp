@@ -59,7 +59,7 @@ static void clear_type(MXFItemType *type) {
 static int copy_name(const char *name, char **copy) {
   *copy = NULL;
   if (!name) return 1;
-  CHK_ORET((*copy = strdup(name)) != NULL);
+  MXF_CHECK_RETURN((*copy = strdup(name)) != NULL);
   return 1;
 }
 
@@ -67,7 +67,7 @@ static int copy_name(const char *name, char **copy) {
 static int index_item_def(MXFTree *index, MXFItemDef *itemDef, int *added) {
   *added = 0;
   if (mxf_tree_find(index, itemDef)) return 1;
-  CHK_ORET(mxf_tree_insert(index, itemDef));
+  MXF_CHECK_RETURN(mxf_tree_insert(index, itemDef));
   *added = 1;
   return 1;
 }
@@ -75,7 +75,7 @@ static int index_item_def(MXFTree *index, MXFItemDef *itemDef, int *added) {
 /* Links an item definition at the end of a set definition's own items. */
 static int link_set_def_item(MXFSetDef *setDef, MXFItemDef *itemDef) {
   int indexed;
-  CHK_ORET(index_item_def(&setDef->itemDefsByKey, itemDef, &indexed));
+  MXF_CHECK_RETURN(index_item_def(&setDef->itemDefsByKey, itemDef, &indexed));
   if (!mxf_append_list_element(&setDef->itemDefs, (void *)itemDef)) {
     MXF_LOG_CHECK_FAILED("mxf_append_list_element(&setDef->itemDefs, (void*)itemDef)");
     if (indexed) mxf_tree_remove(&setDef->itemDefsByKey, itemDef);
@@ -94,7 +94,7 @@ static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uin
                                   MXFItemTypeCategory category) {
   uint32_t actualTypeId = typeId;
   if (category == MXF_BASIC_TYPE_CAT) {
-    CHK_ORET(actualTypeId < MXF_EXTENSION_TYPE);
+    MXF_CHECK_RETURN(actualTypeId < MXF_EXTENSION_TYPE);
   } else if (actualTypeId == 0) {
     for (uint32_t i = MXF_EXTENSION_TYPE; i < ARRAY_SIZE(dataModel->types); i++) {
       if (dataModel->types[i].typeId == 0) {
@@ -103,13 +103,13 @@ static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uin
       }
     }
   }
-  CHK_ORET(actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) &&
+  MXF_CHECK_RETURN(actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) &&
            dataModel->types[actualTypeId].typeId == 0);
 
   /* the slot counts as free until its id is set */
   MXFItemType *type = &dataModel->types[actualTypeId];
   memset(type, 0, sizeof(*type));
-  if (name) CHK_ORET((type->name = strdup(name)) != NULL);
+  if (name) MXF_CHECK_RETURN((type->name = strdup(name)) != NULL);
   type->typeId = actualTypeId;
   type->category = category;
   return type;
@@ -148,7 +148,7 @@ int mxf_register_compound_type_member(MXFItemType *itemType, const char *memberN
     return 0;
   }
 
-  CHK_ORET(copy_name(memberName, &members[i].name));
+  MXF_CHECK_RETURN(copy_name(memberName, &members[i].name));
   members[i].typeId = memberTypeId;
   return 1;
 }
@@ -164,7 +164,7 @@ MXFItemType *mxf_register_interpret_type(MXFDataModel *dataModel, const char *na
 
 static int create_set_def(const char *name, const mxfKey *parentKey, const mxfKey *key, MXFSetDef **setDef) {
   MXFSetDef *newSetDef;
-  CHK_ORET((newSetDef = static_cast<MXFSetDef *>(calloc(1, sizeof(MXFSetDef)))) != NULL);
+  MXF_CHECK_RETURN((newSetDef = static_cast<MXFSetDef *>(calloc(1, sizeof(MXFSetDef)))) != NULL);
   mxf_initialise_list(&newSetDef->itemDefs, NULL);
   mxf_tree_init(&newSetDef->itemDefsByKey, 0, compare_item_def_keys, NULL);
   newSetDef->parentSetDefKey = *parentKey;
@@ -179,7 +179,7 @@ static int create_set_def(const char *name, const mxfKey *parentKey, const mxfKe
 
 int mxf_register_set_def(MXFDataModel *dataModel, const char *name, const mxfKey *parentKey, const mxfKey *key) {
   MXFSetDef *newSetDef;
-  CHK_ORET(create_set_def(name, parentKey, key, &newSetDef));
+  MXF_CHECK_RETURN(create_set_def(name, parentKey, key, &newSetDef));
   if (!mxf_tree_insert(&dataModel->setDefs, newSetDef)) {
     MXF_LOG_CHECK_FAILED("mxf_tree_insert(&dataModel->setDefs, newSetDef)");
     free_set_def(newSetDef);
@@ -191,7 +191,7 @@ int mxf_register_set_def(MXFDataModel *dataModel, const char *name, const mxfKey
 static int create_item_def(const char *name, const mxfKey *setKey, const mxfKey *key, uint16_t localTag,
                            uint32_t typeId, int isRequired, MXFItemDef **itemDef) {
   MXFItemDef *newItemDef;
-  CHK_ORET((newItemDef = static_cast<MXFItemDef *>(calloc(1, sizeof(MXFItemDef)))) != NULL);
+  MXF_CHECK_RETURN((newItemDef = static_cast<MXFItemDef *>(calloc(1, sizeof(MXFItemDef)))) != NULL);
   newItemDef->setDefKey = *setKey;
   newItemDef->key = *key;
   newItemDef->localTag = localTag;
@@ -209,7 +209,7 @@ int mxf_register_item_def(MXFDataModel *dataModel, const char *name, const mxfKe
                           uint16_t localTag, uint32_t typeId, int isRequired) {
   MXFItemDef *newItemDef;
   int indexed;
-  CHK_ORET(create_item_def(name, setKey, key, localTag, typeId, isRequired, &newItemDef));
+  MXF_CHECK_RETURN(create_item_def(name, setKey, key, localTag, typeId, isRequired, &newItemDef));
   if (!index_item_def(&dataModel->itemDefsByKey, newItemDef, &indexed)) {
     free_item_def(newItemDef);
     return 0;
@@ -230,7 +230,7 @@ static int finalise_set_def(void *nodeData, void *processData) {
   clear_set_def_items(setDef);
   setDef->parentSetDef = NULL;
   if (!mxf_equals_key(&setDef->parentSetDefKey, &g_Null_Key))
-    CHK_ORET(mxf_find_set_def(dataModel, &setDef->parentSetDefKey, &setDef->parentSetDef));
+    MXF_CHECK_RETURN(mxf_find_set_def(dataModel, &setDef->parentSetDefKey, &setDef->parentSetDef));
   return 1;
 }
 
@@ -265,16 +265,16 @@ int mxf_finalise_data_model(MXFDataModel *dataModel) {
      refused before any link changes. */
   ChainCheckData chainCheckData = {dataModel, 0};
   mxf_tree_traverse(&dataModel->setDefs, count_set_def, &chainCheckData.setDefCount);
-  CHK_ORET(mxf_tree_traverse(&dataModel->setDefs, check_parent_chain, &chainCheckData));
+  MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, check_parent_chain, &chainCheckData));
 
-  CHK_ORET(mxf_tree_traverse(&dataModel->setDefs, finalise_set_def, dataModel));
+  MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, finalise_set_def, dataModel));
 
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &dataModel->itemDefs);
   while (mxf_next_list_iter_element(&iter)) {
     MXFItemDef *itemDef = static_cast<MXFItemDef *>(mxf_get_iter_element(&iter));
     MXFSetDef *setDef;
-    CHK_ORET(mxf_find_set_def(dataModel, &itemDef->setDefKey, &setDef));
+    MXF_CHECK_RETURN(mxf_find_set_def(dataModel, &itemDef->setDefKey, &setDef));
     if (!link_set_def_item(setDef, itemDef)) return 0;
   }
   return 1;
@@ -373,8 +373,8 @@ static int clone_item_type_at(MXFDataModel *fromDataModel, uint32_t fromItemType
   MXFItemType *clonedItemType;
   MXFItemType *subItemType;
 
-  CHK_ORET(depth < MAX_TYPE_CLONE_DEPTH);
-  CHK_ORET((fromItemType = mxf_get_item_def_type(fromDataModel, fromItemTypeId)) != NULL);
+  MXF_CHECK_RETURN(depth < MAX_TYPE_CLONE_DEPTH);
+  MXF_CHECK_RETURN((fromItemType = mxf_get_item_def_type(fromDataModel, fromItemTypeId)) != NULL);
 
   clonedItemType = mxf_get_item_def_type(toDataModel, fromItemTypeId);
   if (clonedItemType) {
@@ -387,33 +387,33 @@ static int clone_item_type_at(MXFDataModel *fromDataModel, uint32_t fromItemType
     case MXF_BASIC_TYPE_CAT:
       clonedItemType = mxf_register_basic_type(toDataModel, fromItemType->name, fromItemType->typeId,
                                                fromItemType->info.basic.size);
-      CHK_ORET(clonedItemType);
+      MXF_CHECK_RETURN(clonedItemType);
       break;
     case MXF_ARRAY_TYPE_CAT:
-      CHK_ORET(clone_item_type_at(fromDataModel, fromItemType->info.array.elementTypeId, toDataModel, &subItemType,
+      MXF_CHECK_RETURN(clone_item_type_at(fromDataModel, fromItemType->info.array.elementTypeId, toDataModel, &subItemType,
                                   depth + 1));
       clonedItemType = mxf_register_array_type(toDataModel, fromItemType->name, fromItemType->typeId,
                                                fromItemType->info.array.elementTypeId,
                                                fromItemType->info.array.fixedCount);
-      CHK_ORET(clonedItemType);
+      MXF_CHECK_RETURN(clonedItemType);
       break;
     case MXF_COMPOUND_TYPE_CAT: {
       clonedItemType = mxf_register_compound_type(toDataModel, fromItemType->name, fromItemType->typeId);
-      CHK_ORET(clonedItemType);
+      MXF_CHECK_RETURN(clonedItemType);
       const MXFCompoundTypeMemberInfo *members = fromItemType->info.compound.members;
       for (size_t i = 0; i < ARRAY_SIZE(fromItemType->info.compound.members) && members[i].typeId != 0; i++) {
-        CHK_ORET(clone_item_type_at(fromDataModel, members[i].typeId, toDataModel, &subItemType, depth + 1));
-        CHK_ORET(mxf_register_compound_type_member(clonedItemType, members[i].name, members[i].typeId));
+        MXF_CHECK_RETURN(clone_item_type_at(fromDataModel, members[i].typeId, toDataModel, &subItemType, depth + 1));
+        MXF_CHECK_RETURN(mxf_register_compound_type_member(clonedItemType, members[i].name, members[i].typeId));
       }
       break;
     }
     case MXF_INTERPRET_TYPE_CAT:
-      CHK_ORET(clone_item_type_at(fromDataModel, fromItemType->info.interpret.typeId, toDataModel, &subItemType,
+      MXF_CHECK_RETURN(clone_item_type_at(fromDataModel, fromItemType->info.interpret.typeId, toDataModel, &subItemType,
                                   depth + 1));
       clonedItemType = mxf_register_interpret_type(toDataModel, fromItemType->name, fromItemType->typeId,
                                                    fromItemType->info.interpret.typeId,
                                                    fromItemType->info.interpret.fixedArrayCount);
-      CHK_ORET(clonedItemType);
+      MXF_CHECK_RETURN(clonedItemType);
       break;
   }
 
@@ -429,8 +429,8 @@ static int clone_item_type(MXFDataModel *fromDataModel, uint32_t fromItemTypeId,
 static int clone_item_def(MXFDataModel *fromDataModel, MXFItemDef *fromItemDef, MXFDataModel *toDataModel,
                           MXFItemDef **toItemDef) {
   MXFItemType *toItemType;
-  CHK_ORET(clone_item_type(fromDataModel, fromItemDef->typeId, toDataModel, &toItemType));
-  CHK_ORET(mxf_register_item_def(toDataModel, fromItemDef->name, &fromItemDef->setDefKey, &fromItemDef->key,
+  MXF_CHECK_RETURN(clone_item_type(fromDataModel, fromItemDef->typeId, toDataModel, &toItemType));
+  MXF_CHECK_RETURN(mxf_register_item_def(toDataModel, fromItemDef->name, &fromItemDef->setDefKey, &fromItemDef->key,
                                  fromItemDef->localTag, fromItemDef->typeId, fromItemDef->isRequired));
   *toItemDef = static_cast<MXFItemDef *>(mxf_get_last_list_element(&toDataModel->itemDefs));
   return 1;
@@ -443,9 +443,9 @@ int mxf_clone_set_def(MXFDataModel *fromDataModel, MXFSetDef *fromSetDef, MXFDat
   if (!mxf_find_set_def(toDataModel, &fromSetDef->key, &clonedSetDef)) {
     MXFSetDef *toParentSetDef = NULL;
     if (fromSetDef->parentSetDef)
-      CHK_ORET(mxf_clone_set_def(fromDataModel, fromSetDef->parentSetDef, toDataModel, &toParentSetDef));
-    CHK_ORET(mxf_register_set_def(toDataModel, fromSetDef->name, &fromSetDef->parentSetDefKey, &fromSetDef->key));
-    CHK_ORET(mxf_find_set_def(toDataModel, &fromSetDef->key, &clonedSetDef));
+      MXF_CHECK_RETURN(mxf_clone_set_def(fromDataModel, fromSetDef->parentSetDef, toDataModel, &toParentSetDef));
+    MXF_CHECK_RETURN(mxf_register_set_def(toDataModel, fromSetDef->name, &fromSetDef->parentSetDefKey, &fromSetDef->key));
+    MXF_CHECK_RETURN(mxf_find_set_def(toDataModel, &fromSetDef->key, &clonedSetDef));
     clonedSetDef->parentSetDef = toParentSetDef;
   }
 
@@ -456,7 +456,7 @@ int mxf_clone_set_def(MXFDataModel *fromDataModel, MXFSetDef *fromSetDef, MXFDat
     MXFItemDef *toItemDef;
     if (mxf_find_item_def_in_set_def(&fromItemDef->key, clonedSetDef, &toItemDef)) continue;
 
-    CHK_ORET(clone_item_def(fromDataModel, fromItemDef, toDataModel, &toItemDef));
+    MXF_CHECK_RETURN(clone_item_def(fromDataModel, fromItemDef, toDataModel, &toItemDef));
     if (!link_set_def_item(clonedSetDef, toItemDef)) return 0;
   }
 
@@ -468,25 +468,25 @@ int mxf_load_data_model(MXFDataModel **dataModel) {
   MXFDataModel *newDataModel;
   MXFItemType *itemType = NULL;
 
-  CHK_ORET((newDataModel = static_cast<MXFDataModel *>(calloc(1, sizeof(MXFDataModel)))) != NULL);
+  MXF_CHECK_RETURN((newDataModel = static_cast<MXFDataModel *>(calloc(1, sizeof(MXFDataModel)))) != NULL);
   mxf_initialise_list(&newDataModel->itemDefs, free_item_def);
   mxf_tree_init(&newDataModel->setDefs, 0, compare_set_def_keys, free_set_def);
   mxf_tree_init(&newDataModel->itemDefsByKey, 0, compare_item_def_keys, NULL);
 
-#define MXF_BASIC_TYPE_DEF(typeId, name, size) CHK_OFAIL(mxf_register_basic_type(newDataModel, name, typeId, size));
+#define MXF_BASIC_TYPE_DEF(typeId, name, size) MXF_CHECK_FAIL(mxf_register_basic_type(newDataModel, name, typeId, size));
 #define MXF_ARRAY_TYPE_DEF(typeId, name, elementTypeId, fixedCount) \
-  CHK_OFAIL(mxf_register_array_type(newDataModel, name, typeId, elementTypeId, fixedCount));
+  MXF_CHECK_FAIL(mxf_register_array_type(newDataModel, name, typeId, elementTypeId, fixedCount));
 #define MXF_COMPOUND_TYPE_DEF(typeId, name) \
-  CHK_OFAIL((itemType = mxf_register_compound_type(newDataModel, name, typeId)) != NULL);
-#define MXF_COMPOUND_TYPE_MEMBER(name, typeId) CHK_OFAIL(mxf_register_compound_type_member(itemType, name, typeId));
+  MXF_CHECK_FAIL((itemType = mxf_register_compound_type(newDataModel, name, typeId)) != NULL);
+#define MXF_COMPOUND_TYPE_MEMBER(name, typeId) MXF_CHECK_FAIL(mxf_register_compound_type_member(itemType, name, typeId));
 #define MXF_INTERPRETED_TYPE_DEF(typeId, name, interpretedTypeId, fixedArrayCount) \
-  CHK_OFAIL(mxf_register_interpret_type(newDataModel, name, typeId, interpretedTypeId, fixedArrayCount));
+  MXF_CHECK_FAIL(mxf_register_interpret_type(newDataModel, name, typeId, interpretedTypeId, fixedArrayCount));
 #include "mxf/mxf_item_types.def"
 
 #define MXF_SET_DEFINITION(parentName, name, key) \
-  CHK_OFAIL(mxf_register_set_def(newDataModel, #name, &MXF_SET_K(parentName), &MXF_SET_K(name)));
+  MXF_CHECK_FAIL(mxf_register_set_def(newDataModel, #name, &MXF_SET_K(parentName), &MXF_SET_K(name)));
 #define MXF_ITEM_DEFINITION(setName, name, key, localTag, typeId, isRequired)                                    \
-  CHK_OFAIL(mxf_register_item_def(newDataModel, #name, &MXF_SET_K(setName), &MXF_ITEM_K(setName, name), localTag, \
+  MXF_CHECK_FAIL(mxf_register_item_def(newDataModel, #name, &MXF_SET_K(setName), &MXF_ITEM_K(setName, name), localTag, \
                                   typeId, isRequired));
 #include "mxf/mxf_data_model.def"
 
@@ -505,5 +505,5 @@ void mxf_free_data_model(MXFDataModel **dataModel) {
   mxf_tree_clear(&(*dataModel)->itemDefsByKey);
   mxf_clear_list(&(*dataModel)->itemDefs);
   for (size_t i = 0; i < ARRAY_SIZE((*dataModel)->types); i++) clear_type(&(*dataModel)->types[i]);
-  SAFE_FREE(*dataModel);
+  MXF_FREE(*dataModel);
 }

@@ -28,14 +28,14 @@ int mxf_open_essence_element_write(MXFFile *mxfFile, const mxfKey *key, uint8_t 
   MXFEssenceElement *newElement;
   int64_t filePos;
 
-  CHK_MALLOC_ORET(newElement, MXFEssenceElement);
+  MXF_MALLOC_OR_RETURN(newElement, MXFEssenceElement);
   newElement->key = *key;
   newElement->llen = llen;
   newElement->totalLen = 0;
 
-  CHK_OFAIL((filePos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_OFAIL(mxf_write_k(mxfFile, key));
-  CHK_OFAIL(mxf_write_fixed_l(mxfFile, llen, len));
+  MXF_CHECK_FAIL((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_FAIL(mxf_write_k(mxfFile, key));
+  MXF_CHECK_FAIL(mxf_write_fixed_l(mxfFile, llen, len));
   newElement->startFilePos = filePos;
   newElement->currentFilePos = filePos + mxfKey_extlen + llen;
 
@@ -52,16 +52,16 @@ int mxf_write_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceE
   uint32_t numWritten = mxf_file_write(mxfFile, data, len);
   essenceElement->totalLen += numWritten;
   essenceElement->currentFilePos += numWritten;
-  CHK_ORET(numWritten == len);
+  MXF_CHECK_RETURN(numWritten == len);
   return 1;
 }
 
 int mxf_finalize_essence_element_write(MXFFile *mxfFile, MXFEssenceElement *essenceElement) {
   int64_t filePos;
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_ORET(mxf_file_seek(mxfFile, essenceElement->startFilePos + mxfKey_extlen, SEEK_SET));
-  CHK_ORET(mxf_write_fixed_l(mxfFile, essenceElement->llen, essenceElement->totalLen));
-  CHK_ORET(mxf_file_seek(mxfFile, filePos, SEEK_SET));
+  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_RETURN(mxf_file_seek(mxfFile, essenceElement->startFilePos + mxfKey_extlen, SEEK_SET));
+  MXF_CHECK_RETURN(mxf_write_fixed_l(mxfFile, essenceElement->llen, essenceElement->totalLen));
+  MXF_CHECK_RETURN(mxf_file_seek(mxfFile, filePos, SEEK_SET));
   return 1;
 }
 
@@ -70,8 +70,8 @@ int mxf_open_essence_element_read(MXFFile *mxfFile, const mxfKey *key, uint8_t l
   MXFEssenceElement *newElement;
   int64_t filePos;
 
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_MALLOC_ORET(newElement, MXFEssenceElement);
+  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_MALLOC_OR_RETURN(newElement, MXFEssenceElement);
   newElement->key = *key;
   newElement->llen = llen;
   newElement->totalLen = len;
@@ -92,7 +92,7 @@ int mxf_read_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceEl
   if (actualLen > 0) {
     actualNumRead = mxf_file_read(mxfFile, data, actualLen);
     essenceElement->currentFilePos += actualNumRead;
-    CHK_ORET(actualNumRead == actualLen);
+    MXF_CHECK_RETURN(actualNumRead == actualLen);
   }
   *numReadOut = actualNumRead;
   return 1;
@@ -104,5 +104,5 @@ uint64_t mxf_get_essence_element_size(MXFEssenceElement *essenceElement) {
 
 void mxf_close_essence_element(MXFEssenceElement **essenceElement) {
   if (!*essenceElement) return;
-  SAFE_FREE(*essenceElement);
+  MXF_FREE(*essenceElement);
 }

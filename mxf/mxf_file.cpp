@@ -42,10 +42,10 @@ static void disk_file_close(MXFFileSysData *sysData) {
   DiskFile *diskFile = disk(sysData);
   if (!diskFile->file) return;
   if (is_std_stream(diskFile->file)) {
-    if (diskFile->mode != 1) CHK_O(fflush(diskFile->file) == 0);
+    if (diskFile->mode != 1) MXF_CHECK_LOG(fflush(diskFile->file) == 0);
   } else {
     /* the final flush can fail (disk full): report it rather than lose data silently */
-    CHK_O(fclose(diskFile->file) == 0);
+    MXF_CHECK_LOG(fclose(diskFile->file) == 0);
   }
   diskFile->file = NULL;
 }
@@ -116,8 +116,8 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
     goto fail;
   }
 
-  CHK_OFAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
-  CHK_OFAIL((newDiskFile = (DiskFile*)calloc(1, sizeof(DiskFile))) != NULL);
+  MXF_CHECK_FAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
+  MXF_CHECK_FAIL((newDiskFile = (DiskFile*)calloc(1, sizeof(DiskFile))) != NULL);
   newDiskFile->file = file;
   newDiskFile->mode = mode;
   newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
@@ -141,7 +141,7 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
   }
 
   /* pipes, FIFOs and terminals can only be read or written forwards */
-  CHK_OFAIL(mxf_stream_file_wrap(newFile, mode == 1, &streamFile));
+  MXF_CHECK_FAIL(mxf_stream_file_wrap(newFile, mode == 1, &streamFile));
   *mxfFile = streamFile;
   return 1;
 
@@ -277,8 +277,8 @@ int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
   MXFFile *newFile = NULL;
   StreamFile *newStreamFile = NULL;
 
-  CHK_OFAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
-  CHK_OFAIL((newStreamFile = (StreamFile*)calloc(1, sizeof(StreamFile))) != NULL);
+  MXF_CHECK_FAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
+  MXF_CHECK_FAIL((newStreamFile = (StreamFile*)calloc(1, sizeof(StreamFile))) != NULL);
   newStreamFile->origFile = mxfFile;
   newStreamFile->mxfFile = newFile;
   newStreamFile->readMode = readMode;
@@ -310,7 +310,7 @@ fail:
 /* Handle and forwarders ------------------------------------------------------------------------ */
 
 static void close_handle(MXFFile *mxfFile) {
-  SAFE_FREE(mxfFile->zerosBuffer);
+  MXF_FREE(mxfFile->zerosBuffer);
   mxfFile->zerosBufferSize = 0;
   if (mxfFile->sysData) {
     mxfFile->close(mxfFile->sysData);
@@ -322,7 +322,7 @@ static void close_handle(MXFFile *mxfFile) {
 void mxf_file_close(MXFFile **mxfFile) {
   if (!*mxfFile) return;
   close_handle(*mxfFile);
-  SAFE_FREE(*mxfFile);
+  MXF_FREE(*mxfFile);
 }
 
 void mxf_file_close_2(MXFFile **mxfFile, void (*freeFunc)(MXFFile *mxfFile)) {
@@ -368,7 +368,7 @@ uint16_t mxf_get_runin_len(MXFFile *mxfFile) { return mxfFile->runinLen; }
 
 static int read_be(MXFFile *mxfFile, uint32_t size, uint64_t *value) {
   uint8_t buffer[8];
-  CHK_ORET(mxf_file_read(mxfFile, buffer, size) == size);
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, buffer, size) == size);
   uint64_t result = 0;
   for (uint32_t i = 0; i < size; i++) result = (result << 8) | buffer[i];
   *value = result;
@@ -378,20 +378,20 @@ static int read_be(MXFFile *mxfFile, uint32_t size, uint64_t *value) {
 static int write_be(MXFFile *mxfFile, uint32_t size, uint64_t value) {
   uint8_t buffer[8];
   for (uint32_t i = 0; i < size; i++) buffer[i] = (uint8_t)(value >> (8 * (size - 1 - i)));
-  CHK_ORET(mxf_file_write(mxfFile, buffer, size) == size);
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, buffer, size) == size);
   return 1;
 }
 
 #define MXF_READ_BE(name, type, size)                 \
   int name(MXFFile *mxfFile, type *value) {           \
     uint64_t result;                                  \
-    CHK_ORET(read_be(mxfFile, size, &result));        \
+    MXF_CHECK_RETURN(read_be(mxfFile, size, &result));        \
     *value = (type)result;                            \
     return 1;                                         \
   }
 #define MXF_WRITE_BE(name, type, utype, size)                        \
   int name(MXFFile *mxfFile, type value) {                           \
-    CHK_ORET(write_be(mxfFile, size, (uint64_t)(utype)value));       \
+    MXF_CHECK_RETURN(write_be(mxfFile, size, (uint64_t)(utype)value));       \
     return 1;                                                        \
   }
 
@@ -415,12 +415,12 @@ MXF_WRITE_BE(mxf_write_int64, int64_t, uint64_t, 8)
 /* Keys and identifiers ------------------------------------------------------------------------- */
 
 static int read_16_bytes(MXFFile *mxfFile, void *value) {
-  CHK_ORET(mxf_file_read(mxfFile, (uint8_t *)value, 16) == 16);
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, (uint8_t *)value, 16) == 16);
   return 1;
 }
 
 static int write_16_bytes(MXFFile *mxfFile, const void *value) {
-  CHK_ORET(mxf_file_write(mxfFile, (const uint8_t *)value, 16) == 16);
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, (const uint8_t *)value, 16) == 16);
   return 1;
 }
 
@@ -438,7 +438,7 @@ int mxf_write_uuid(MXFFile *mxfFile, const mxfUUID *uuid) { return write_16_byte
 
 int mxf_read_l(MXFFile *mxfFile, uint8_t *llen, uint64_t *len) {
   int byte;
-  CHK_ORET((byte = mxf_file_getc(mxfFile)) != EOF);
+  MXF_CHECK_RETURN((byte = mxf_file_getc(mxfFile)) != EOF);
 
   if (byte < 0x80) {
     *llen = 1;
@@ -447,17 +447,17 @@ int mxf_read_l(MXFFile *mxfFile, uint8_t *llen, uint64_t *len) {
   }
 
   uint32_t bytesToRead = (uint32_t)byte & 0x7f;
-  CHK_ORET(bytesToRead <= 8);
+  MXF_CHECK_RETURN(bytesToRead <= 8);
   uint64_t value = 0;
-  if (bytesToRead > 0) CHK_ORET(read_be(mxfFile, bytesToRead, &value));
+  if (bytesToRead > 0) MXF_CHECK_RETURN(read_be(mxfFile, bytesToRead, &value));
   *llen = (uint8_t)(bytesToRead + 1);
   *len = value;
   return 1;
 }
 
 int mxf_read_kl(MXFFile *mxfFile, mxfKey *key, uint8_t *llen, uint64_t *len) {
-  CHK_ORET(mxf_read_k(mxfFile, key));
-  CHK_ORET(mxf_read_l(mxfFile, llen, len));
+  MXF_CHECK_RETURN(mxf_read_k(mxfFile, key));
+  MXF_CHECK_RETURN(mxf_read_l(mxfFile, llen, len));
   return 1;
 }
 
@@ -474,7 +474,7 @@ uint8_t mxf_get_llen(MXFFile *mxfFile, uint64_t len) {
 }
 
 int mxf_write_fixed_l(MXFFile *mxfFile, uint8_t llen, uint64_t len) {
-  CHK_ORET(llen >= 1 && llen <= 9);
+  MXF_CHECK_RETURN(llen >= 1 && llen <= 9);
 
   if (llen == 1) {
     if (len >= 0x80) {
@@ -482,7 +482,7 @@ int mxf_write_fixed_l(MXFFile *mxfFile, uint8_t llen, uint64_t len) {
                     __LINE__);
       return 0;
     }
-    CHK_ORET(mxf_file_putc(mxfFile, (int)len) == (int)len);
+    MXF_CHECK_RETURN(mxf_file_putc(mxfFile, (int)len) == (int)len);
     return 1;
   }
 
@@ -491,26 +491,26 @@ int mxf_write_fixed_l(MXFFile *mxfFile, uint8_t llen, uint64_t len) {
                   (unsigned)llen, __FILE__, __LINE__);
     return 0;
   }
-  CHK_ORET(mxf_file_putc(mxfFile, 0x80 + llen - 1) == 0x80 + llen - 1);
-  CHK_ORET(write_be(mxfFile, llen - 1, len));
+  MXF_CHECK_RETURN(mxf_file_putc(mxfFile, 0x80 + llen - 1) == 0x80 + llen - 1);
+  MXF_CHECK_RETURN(write_be(mxfFile, llen - 1, len));
   return 1;
 }
 
 uint8_t mxf_write_l(MXFFile *mxfFile, uint64_t len) {
   uint8_t llen = mxf_get_llen(mxfFile, len);
-  CHK_ORET(mxf_write_fixed_l(mxfFile, llen, len));
+  MXF_CHECK_RETURN(mxf_write_fixed_l(mxfFile, llen, len));
   return llen;
 }
 
 int mxf_write_kl(MXFFile *mxfFile, const mxfKey *key, uint64_t len) {
-  CHK_ORET(mxf_write_k(mxfFile, key));
-  CHK_ORET(mxf_write_l(mxfFile, len));
+  MXF_CHECK_RETURN(mxf_write_k(mxfFile, key));
+  MXF_CHECK_RETURN(mxf_write_l(mxfFile, len));
   return 1;
 }
 
 int mxf_write_fixed_kl(MXFFile *mxfFile, const mxfKey *key, uint8_t llen, uint64_t len) {
-  CHK_ORET(mxf_write_k(mxfFile, key));
-  CHK_ORET(mxf_write_fixed_l(mxfFile, llen, len));
+  MXF_CHECK_RETURN(mxf_write_k(mxfFile, key));
+  MXF_CHECK_RETURN(mxf_write_fixed_l(mxfFile, llen, len));
   return 1;
 }
 
@@ -520,7 +520,7 @@ int mxf_read_local_tag(MXFFile *mxfFile, uint16_t *tag) { return mxf_read_uint16
 
 int mxf_read_local_tl(MXFFile *mxfFile, uint16_t *tag, uint16_t *len) {
   uint64_t value;
-  CHK_ORET(read_be(mxfFile, 4, &value));
+  MXF_CHECK_RETURN(read_be(mxfFile, 4, &value));
   *tag = (uint16_t)(value >> 16);
   *len = (uint16_t)value;
   return 1;
@@ -529,13 +529,13 @@ int mxf_read_local_tl(MXFFile *mxfFile, uint16_t *tag, uint16_t *len) {
 int mxf_write_local_tag(MXFFile *mxfFile, uint16_t tag) { return mxf_write_uint16(mxfFile, tag); }
 
 int mxf_write_local_tl(MXFFile *mxfFile, uint16_t tag, uint16_t len) {
-  CHK_ORET(write_be(mxfFile, 4, ((uint64_t)tag << 16) | len));
+  MXF_CHECK_RETURN(write_be(mxfFile, 4, ((uint64_t)tag << 16) | len));
   return 1;
 }
 
 int mxf_read_batch_header(MXFFile *mxfFile, uint32_t *len, uint32_t *eleLen) {
   uint64_t value;
-  CHK_ORET(read_be(mxfFile, 8, &value));
+  MXF_CHECK_RETURN(read_be(mxfFile, 8, &value));
   *len = (uint32_t)(value >> 32);
   *eleLen = (uint32_t)value;
   return 1;
@@ -546,7 +546,7 @@ int mxf_read_array_header(MXFFile *mxfFile, uint32_t *len, uint32_t *eleLen) {
 }
 
 int mxf_write_batch_header(MXFFile *mxfFile, uint32_t len, uint32_t eleLen) {
-  CHK_ORET(write_be(mxfFile, 8, ((uint64_t)len << 32) | eleLen));
+  MXF_CHECK_RETURN(write_be(mxfFile, 8, ((uint64_t)len << 32) | eleLen));
   return 1;
 }
 
@@ -563,7 +563,7 @@ int mxf_write_zeros(MXFFile *mxfFile, uint64_t len) {
     uint32_t newSize = len >= kZerosBufferMax ? kZerosBufferMax
                                               : (uint32_t)(len / kZerosBufferStep + 1) * kZerosBufferStep;
     uint8_t *newBuffer;
-    CHK_ORET((newBuffer = (uint8_t*)realloc(mxfFile->zerosBuffer, newSize)) != NULL);
+    MXF_CHECK_RETURN((newBuffer = (uint8_t*)realloc(mxfFile->zerosBuffer, newSize)) != NULL);
     memset(newBuffer + mxfFile->zerosBufferSize, 0, newSize - mxfFile->zerosBufferSize);
     mxfFile->zerosBuffer = newBuffer;
     mxfFile->zerosBufferSize = newSize;
@@ -572,7 +572,7 @@ int mxf_write_zeros(MXFFile *mxfFile, uint64_t len) {
   uint64_t remaining = len;
   while (remaining > 0) {
     uint32_t count = remaining < mxfFile->zerosBufferSize ? (uint32_t)remaining : mxfFile->zerosBufferSize;
-    CHK_ORET(mxf_file_write(mxfFile, mxfFile->zerosBuffer, count) == count);
+    MXF_CHECK_RETURN(mxf_file_write(mxfFile, mxfFile->zerosBuffer, count) == count);
     remaining -= count;
   }
   return 1;
@@ -580,7 +580,7 @@ int mxf_write_zeros(MXFFile *mxfFile, uint64_t len) {
 
 int mxf_skip(MXFFile *mxfFile, uint64_t len) {
   /* a length from a file can exceed the signed offset range and would become a backward seek */
-  CHK_ORET(len <= (uint64_t)INT64_MAX);
+  MXF_CHECK_RETURN(len <= (uint64_t)INT64_MAX);
 
   if (mxf_file_is_seekable(mxfFile)) return mxf_file_seek(mxfFile, (int64_t)len, SEEK_CUR);
 

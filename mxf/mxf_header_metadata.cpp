@@ -149,7 +149,7 @@ static void free_item_in_list(void *data) {
 
 int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *newSet;
-  CHK_MALLOC_ORET(newSet, MXFMetadataSet);
+  MXF_MALLOC_OR_RETURN(newSet, MXFMetadataSet);
   memset(newSet, 0, sizeof(*newSet));
   newSet->key = *key;
   mxf_initialise_list(&newSet->items, free_item_in_list);
@@ -159,11 +159,11 @@ int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
 
 int mxf_create_header_metadata(MXFHeaderMetadata **headerMetadata, MXFDataModel *dataModel) {
   MXFHeaderMetadata *newHeaderMetadata;
-  CHK_MALLOC_ORET(newHeaderMetadata, MXFHeaderMetadata);
+  MXF_MALLOC_OR_RETURN(newHeaderMetadata, MXFHeaderMetadata);
   memset(newHeaderMetadata, 0, sizeof(*newHeaderMetadata));
   newHeaderMetadata->dataModel = dataModel;
   mxf_initialise_list(&newHeaderMetadata->sets, free_set_in_list);
-  CHK_OFAIL(mxf_create_primer_pack(&newHeaderMetadata->primerPack));
+  MXF_CHECK_FAIL(mxf_create_primer_pack(&newHeaderMetadata->primerPack));
 
   *headerMetadata = newHeaderMetadata;
   return 1;
@@ -187,10 +187,10 @@ int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMeta
   MXFMetadataSet *newSet = NULL;
   mxfUUID uuid;
 
-  CHK_ORET(create_empty_set(key, &newSet));
+  MXF_CHECK_RETURN(create_empty_set(key, &newSet));
   mxf_generate_uuid(&uuid);
   newSet->instanceUID = uuid;
-  CHK_OFAIL(mxf_add_set(headerMetadata, newSet));
+  MXF_CHECK_FAIL(mxf_add_set(headerMetadata, newSet));
   if (!mxf_set_uuid_item(newSet, &MXF_ITEM_K(InterchangeObject, InstanceUID), &uuid)) {
     MXF_LOG_CHECK_FAILED("mxf_set_uuid_item(newSet, &MXF_ITEM_K(InterchangeObject, InstanceUID), &uuid)");
     mxf_remove_set(headerMetadata, newSet);
@@ -206,11 +206,11 @@ fail:
 }
 
 int mxf_add_set(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *set) {
-  CHK_ORET(!mxf_equals_uuid(&set->instanceUID, &g_Null_UUID));
-  if (set->headerMetadata) CHK_ORET(mxf_remove_set(set->headerMetadata, set));
+  MXF_CHECK_RETURN(!mxf_equals_uuid(&set->instanceUID, &g_Null_UUID));
+  if (set->headerMetadata) MXF_CHECK_RETURN(mxf_remove_set(set->headerMetadata, set));
 
   bool wasCurrent = index_is_current(headerMetadata);
-  CHK_ORET(mxf_append_list_element(&headerMetadata->sets, set));
+  MXF_CHECK_RETURN(mxf_append_list_element(&headerMetadata->sets, set));
   set->headerMetadata = headerMetadata;
   index_appended_set(headerMetadata, wasCurrent);
   return 1;
@@ -234,7 +234,7 @@ void mxf_free_set(MXFMetadataSet **set) {
 
 int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMetadataItem **item) {
   MXFMetadataItem *newItem;
-  CHK_MALLOC_ORET(newItem, MXFMetadataItem);
+  MXF_MALLOC_OR_RETURN(newItem, MXFMetadataItem);
   memset(newItem, 0, sizeof(*newItem));
   newItem->key = *key;
   newItem->tag = tag;
@@ -273,21 +273,21 @@ void mxf_set_fixed_set_space_allocation(MXFMetadataSet *set, uint64_t size) { se
 int mxf_register_item(MXFHeaderMetadata *headerMetadata, const mxfKey *key) {
   MXFItemDef *itemDef;
   uint16_t tag;
-  CHK_ORET(mxf_find_item_def(headerMetadata->dataModel, key, &itemDef));
-  CHK_ORET(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)key, itemDef->localTag, &tag));
+  MXF_CHECK_RETURN(mxf_find_item_def(headerMetadata->dataModel, key, &itemDef));
+  MXF_CHECK_RETURN(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)key, itemDef->localTag, &tag));
   return 1;
 }
 
 int mxf_register_set_items(MXFHeaderMetadata *headerMetadata, const mxfKey *key) {
   MXFSetDef *setDef;
   uint16_t tag;
-  CHK_ORET(mxf_find_set_def(headerMetadata->dataModel, key, &setDef));
+  MXF_CHECK_RETURN(mxf_find_set_def(headerMetadata->dataModel, key, &setDef));
   for (; setDef; setDef = setDef->parentSetDef) {
     MXFListIterator iter;
     mxf_initialise_list_iter(&iter, &setDef->itemDefs);
     while (mxf_next_list_iter_element(&iter)) {
       MXFItemDef *itemDef = static_cast<MXFItemDef *>(mxf_get_iter_element(&iter));
-      CHK_ORET(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)&itemDef->key,
+      MXF_CHECK_RETURN(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)&itemDef->key,
                                          itemDef->localTag, &tag));
     }
   }
@@ -298,7 +298,7 @@ int mxf_register_set_items(MXFHeaderMetadata *headerMetadata, const mxfKey *key)
 
 int mxf_find_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFList **setList) {
   MXFList *newList;
-  CHK_ORET(mxf_create_list(&newList, NULL));
+  MXF_CHECK_RETURN(mxf_create_list(&newList, NULL));
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &headerMetadata->sets);
   while (mxf_next_list_iter_element(&iter)) {
@@ -353,13 +353,13 @@ int mxf_have_item(MXFMetadataSet *set, const mxfKey *key) {
 }
 
 int mxf_set_is_subclass_of(const MXFMetadataSet *set, const mxfKey *parentSetKey) {
-  CHK_ORET(set->headerMetadata != NULL && set->headerMetadata->dataModel != NULL);
+  MXF_CHECK_RETURN(set->headerMetadata != NULL && set->headerMetadata->dataModel != NULL);
   return mxf_is_subclass_of(set->headerMetadata->dataModel, &set->key, parentSetKey);
 }
 
 int mxf_get_item_len(MXFMetadataSet *set, const mxfKey *itemKey, uint16_t *length) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   *length = item->length;
   return 1;
 }
@@ -372,14 +372,14 @@ int get_or_create_set_item(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *se
 
   /* the tag comes from the primer pack and the data model: a set outside header metadata has
      neither */
-  CHK_ORET(headerMetadata != NULL);
+  MXF_CHECK_RETURN(headerMetadata != NULL);
   uint16_t tag;
   if (!mxf_get_item_tag(headerMetadata->primerPack, itemKey, &tag)) {
     MXFItemDef *itemDef;
-    CHK_ORET(mxf_find_item_def(headerMetadata->dataModel, itemKey, &itemDef));
-    CHK_ORET(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID*)itemKey, itemDef->localTag, &tag));
+    MXF_CHECK_RETURN(mxf_find_item_def(headerMetadata->dataModel, itemKey, &itemDef));
+    MXF_CHECK_RETURN(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID*)itemKey, itemDef->localTag, &tag));
   }
-  CHK_ORET(mxf_create_item(set, itemKey, tag, item));
+  MXF_CHECK_RETURN(mxf_create_item(set, itemKey, tag, item));
   return 1;
 }
 
@@ -388,7 +388,7 @@ static int mxf_alloc_item_value(MXFMetadataItem *item, uint16_t len, uint8_t **v
   if (!item->value || item->length != len) {
     uint8_t *newValue;
     /* at least one byte, so that an empty value is not mistaken for a failed allocation */
-    CHK_ORET((newValue = (uint8_t*)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
+    MXF_CHECK_RETURN((newValue = (uint8_t*)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
     free(item->value);
     item->value = newValue;
     item->length = len;
@@ -398,7 +398,7 @@ static int mxf_alloc_item_value(MXFMetadataItem *item, uint16_t len, uint8_t **v
 }
 
 static int mxf_complete_item_value(MXFMetadataItem *item, uint16_t len) {
-  CHK_ORET(len <= item->length);
+  MXF_CHECK_RETURN(len <= item->length);
   item->length = len;
   item->isPersistent = 0;
   return 1;
@@ -406,14 +406,14 @@ static int mxf_complete_item_value(MXFMetadataItem *item, uint16_t len) {
 
 int mxf_set_item_value(MXFMetadataItem *item, const uint8_t *value, uint16_t length) {
   if (item->value && value == item->value) {
-    CHK_ORET(length <= item->length);
+    MXF_CHECK_RETURN(length <= item->length);
     item->length = length;
     item->isPersistent = 0;
     return 1;
   }
 
   uint8_t *itemValue = NULL;
-  CHK_ORET(mxf_alloc_item_value(item, length, &itemValue));
+  MXF_CHECK_RETURN(mxf_alloc_item_value(item, length, &itemValue));
   if (length) memcpy(itemValue, value, length);
   item->isPersistent = 0;
   return 1;
@@ -421,17 +421,17 @@ int mxf_set_item_value(MXFMetadataItem *item, const uint8_t *value, uint16_t len
 
 int mxf_set_item(MXFMetadataSet *set, const mxfKey *itemKey, const uint8_t *value, uint16_t length) {
   MXFMetadataItem *newItem;
-  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
-  CHK_ORET(mxf_set_item_value(newItem, value, length));
+  MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  MXF_CHECK_RETURN(mxf_set_item_value(newItem, value, length));
   return 1;
 }
 
 int mxf_clone_item(MXFMetadataSet *sourceSet, const mxfKey *itemKey, MXFMetadataSet *destSet) {
   MXFMetadataItem *sourceItem;
   MXFMetadataItem *newItem;
-  CHK_ORET_ITEM_KEY(mxf_get_item(sourceSet, itemKey, &sourceItem), itemKey);
-  CHK_ORET(get_or_create_set_item(destSet->headerMetadata, destSet, itemKey, &newItem));
-  CHK_ORET(mxf_set_item_value(newItem, sourceItem->value, sourceItem->length));
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(sourceSet, itemKey, &sourceItem), itemKey);
+  MXF_CHECK_RETURN(get_or_create_set_item(destSet->headerMetadata, destSet, itemKey, &newItem));
+  MXF_CHECK_RETURN(mxf_set_item_value(newItem, sourceItem->value, sourceItem->length));
   return 1;
 }
 
@@ -468,7 +468,7 @@ int mxf_clone_item(MXFMetadataSet *sourceSet, const mxfKey *itemKey, MXFMetadata
 static int set_item_bytes(MXFMetadataSet *set, const mxfKey *itemKey, const uint8_t *buffer, uint16_t len,
                           const char *valueStep) {
   MXFMetadataItem *newItem;
-  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
   if (!mxf_set_item_value(newItem, buffer, len)) {
     MXF_LOG_CHECK_FAILED(valueStep);
     return 0;
@@ -479,7 +479,7 @@ static int set_item_bytes(MXFMetadataSet *set, const mxfKey *itemKey, const uint
 #define MXF_DEFINE_FIXED_ITEM(name, ctype, len, argType)                                          \
   int mxf_get_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, ctype *value) {           \
     MXFMetadataItem *item;                                                                        \
-    CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);                                \
+    MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);                                \
     if (item->length != len) {                                                                    \
       MXF_LOG_CHECK_FAILED("item->length == " #len);                                              \
       return 0;                                                                                   \
@@ -498,8 +498,8 @@ MXF_FIXED_ITEM_TYPES(MXF_DEFINE_FIXED_ITEM)
 int mxf_get_j2k_ext_capabilities_item(MXFMetadataSet *set, const mxfKey *itemKey,
                                       mxfJ2KExtendedCapabilities *value) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(mxf_get_j2k_ext_capabilities(item->value, item->length, value));
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(mxf_get_j2k_ext_capabilities(item->value, item->length, value));
   return 1;
 }
 
@@ -519,23 +519,23 @@ static int set_string_item(MXFMetadataSet *set, const mxfKey *itemKey, const Cha
                            SetFunc setFunc) {
   MXFMetadataItem *newItem;
   uint8_t *itemValue;
-  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
-  CHK_ORET(mxf_alloc_item_value(newItem, itemValueSize, &itemValue));
+  MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  MXF_CHECK_RETURN(mxf_alloc_item_value(newItem, itemValueSize, &itemValue));
   setFunc(value, itemValue, itemValueSize);
-  CHK_ORET(mxf_complete_item_value(newItem, itemValueSize));
+  MXF_CHECK_RETURN(mxf_complete_item_value(newItem, itemValueSize));
   return 1;
 }
 
 int mxf_get_utf16string_item_size(MXFMetadataSet *set, const mxfKey *itemKey, uint16_t *size) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   *size = mxf_get_utf16string_size(item->value, item->length);
   return 1;
 }
 
 int mxf_get_utf16string_item(MXFMetadataSet *set, const mxfKey *itemKey, mxfUTF16Char *value) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   mxf_get_utf16string(item->value, item->length, value);
   return 1;
 }
@@ -547,20 +547,20 @@ int mxf_set_utf16string_item(MXFMetadataSet *set, const mxfKey *itemKey, const m
 int mxf_set_fixed_size_utf16string_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUTF16Char *value,
                                         uint16_t size) {
   /* 2 x size must fit the 16-bit item length */
-  CHK_ORET(size <= MAX_ITEM_VALUE_LEN / 2);
+  MXF_CHECK_RETURN(size <= MAX_ITEM_VALUE_LEN / 2);
   return set_string_item(set, itemKey, value, (uint16_t)(2 * size), mxf_set_utf16string);
 }
 
 int mxf_get_utf8string_item_size(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *size) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   *size = mxf_get_utf8string_size(item->value, item->length);
   return 1;
 }
 
 int mxf_get_utf8string_item(MXFMetadataSet *set, const mxfKey *itemKey, char *value) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   mxf_get_utf8string(item->value, item->length, value);
   return 1;
 }
@@ -571,14 +571,14 @@ int mxf_set_utf8string_item(MXFMetadataSet *set, const mxfKey *itemKey, const ch
 
 int mxf_get_iso7string_item_size(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *size) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   *size = mxf_get_iso7string_size(item->value, item->length);
   return 1;
 }
 
 int mxf_get_iso7string_item(MXFMetadataSet *set, const mxfKey *itemKey, char *value) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   mxf_get_iso7string(item->value, item->length, value);
   return 1;
 }
@@ -594,12 +594,12 @@ void mxf_set_strongref(const MXFMetadataSet *value, uint8_t *result) { mxf_set_u
 void mxf_set_weakref(const MXFMetadataSet *value, uint8_t *result) { mxf_set_uuid(&value->instanceUID, result); }
 
 int mxf_set_strongref_item(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
-  CHK_ORET(mxf_set_uuid_item(set, itemKey, &value->instanceUID));
+  MXF_CHECK_RETURN(mxf_set_uuid_item(set, itemKey, &value->instanceUID));
   return 1;
 }
 
 int mxf_set_weakref_item(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
-  CHK_ORET(mxf_set_uuid_item(set, itemKey, &value->instanceUID));
+  MXF_CHECK_RETURN(mxf_set_uuid_item(set, itemKey, &value->instanceUID));
   return 1;
 }
 
@@ -703,25 +703,25 @@ int mxf_get_weakref_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIt
 
 static int get_ref_item(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
   mxfUUID uuidValue;
-  CHK_ORET(set->headerMetadata != NULL);
-  CHK_ORET(mxf_get_uuid_item(set, itemKey, &uuidValue));
-  CHK_ORET(mxf_dereference(set->headerMetadata, &uuidValue, value));
+  MXF_CHECK_RETURN(set->headerMetadata != NULL);
+  MXF_CHECK_RETURN(mxf_get_uuid_item(set, itemKey, &uuidValue));
+  MXF_CHECK_RETURN(mxf_dereference(set->headerMetadata, &uuidValue, value));
   return 1;
 }
 
 static int get_ref_item_light(MXFMetadataSet *set, const mxfKey *itemKey, MXFMetadataSet **value) {
   mxfUUID uuidValue;
-  CHK_ORET(set->headerMetadata != NULL);
-  CHK_ORET(mxf_get_uuid_item(set, itemKey, &uuidValue));
+  MXF_CHECK_RETURN(set->headerMetadata != NULL);
+  MXF_CHECK_RETURN(mxf_get_uuid_item(set, itemKey, &uuidValue));
   return mxf_dereference(set->headerMetadata, &uuidValue, value);
 }
 
 static int get_ref_item_s(MXFListIterator *setsIter, MXFMetadataSet *set, const mxfKey *itemKey,
                           MXFMetadataSet **value) {
   mxfUUID uuidValue;
-  CHK_ORET(set->headerMetadata != NULL);
-  CHK_ORET(mxf_get_uuid_item(set, itemKey, &uuidValue));
-  CHK_ORET(mxf_dereference_s(set->headerMetadata, setsIter, &uuidValue, value));
+  MXF_CHECK_RETURN(set->headerMetadata != NULL);
+  MXF_CHECK_RETURN(mxf_get_uuid_item(set, itemKey, &uuidValue));
+  MXF_CHECK_RETURN(mxf_dereference_s(set->headerMetadata, setsIter, &uuidValue, value));
   return 1;
 }
 
@@ -756,8 +756,8 @@ int mxf_get_weakref_item_s(MXFListIterator *setsIter, MXFMetadataSet *set, const
 int mxf_get_array_item_count(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *count) {
   MXFMetadataItem *item;
   uint32_t elementLen;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(item->length >= 8);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(item->length >= 8);
   mxf_get_array_header(item->value, count, &elementLen);
   return 1;
 }
@@ -765,8 +765,8 @@ int mxf_get_array_item_count(MXFMetadataSet *set, const mxfKey *itemKey, uint32_
 int mxf_get_array_item_element_len(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t *elementLength) {
   MXFMetadataItem *item;
   uint32_t count;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(item->length >= 8);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(item->length >= 8);
   mxf_get_array_header(item->value, &count, elementLength);
   return 1;
 }
@@ -775,20 +775,20 @@ int mxf_get_array_item_element(MXFMetadataSet *set, const mxfKey *itemKey, uint3
   MXFMetadataItem *item;
   uint32_t count;
   uint32_t elementLen;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(item->length >= 8);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(item->length >= 8);
   mxf_get_array_header(item->value, &count, &elementLen);
-  CHK_ORET(index < count);
+  MXF_CHECK_RETURN(index < count);
   /* the header comes from a file: the element must lie inside the value */
-  CHK_ORET(ARRAY_HEADER_LEN + ((uint64_t)index + 1) * elementLen <= item->length);
+  MXF_CHECK_RETURN(ARRAY_HEADER_LEN + ((uint64_t)index + 1) * elementLen <= item->length);
   *element = item->value + ARRAY_HEADER_LEN + (uint64_t)index * elementLen;
   return 1;
 }
 
 int mxf_initialise_array_item_iterator(MXFMetadataSet *set, const mxfKey *itemKey, MXFArrayItemIterator *arrayIter) {
   MXFMetadataItem *item;
-  CHK_ORET_ITEM_KEY(mxf_get_item(set, itemKey, &item), itemKey);
-  CHK_ORET(item->length >= 8);
+  MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
+  MXF_CHECK_RETURN(item->length >= 8);
   arrayIter->item = item;
   mxf_get_array_header(item->value, &arrayIter->numElements, &arrayIter->elementLength);
   arrayIter->currentElement = 0;
@@ -818,7 +818,7 @@ static int set_empty_array(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t 
 int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen, uint32_t count,
                                   uint8_t **elements) {
   if (count == 0) {
-    CHK_ORET(set_empty_array(set, itemKey, elementLen));
+    MXF_CHECK_RETURN(set_empty_array(set, itemKey, elementLen));
     *elements = NULL;
     return 1;
   }
@@ -831,11 +831,11 @@ int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, ui
 
   MXFMetadataItem *newItem;
   uint8_t *itemValue;
-  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
-  CHK_ORET(mxf_alloc_item_value(newItem, (uint16_t)itemLen, &itemValue));
+  MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  MXF_CHECK_RETURN(mxf_alloc_item_value(newItem, (uint16_t)itemLen, &itemValue));
   mxf_set_array_header(count, elementLen, itemValue);
   memset(itemValue + ARRAY_HEADER_LEN, 0, (size_t)itemLen - ARRAY_HEADER_LEN);
-  CHK_ORET(mxf_complete_item_value(newItem, (uint16_t)itemLen));
+  MXF_CHECK_RETURN(mxf_complete_item_value(newItem, (uint16_t)itemLen));
   *elements = itemValue + ARRAY_HEADER_LEN;
   return 1;
 }
@@ -843,21 +843,21 @@ int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, ui
 int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen, uint32_t count,
                         uint8_t **elements) {
   if (count == 0) {
-    CHK_ORET(set_empty_array(set, itemKey, elementLen));
+    MXF_CHECK_RETURN(set_empty_array(set, itemKey, elementLen));
     *elements = NULL;
     return 1;
   }
 
   MXFMetadataItem *newItem;
-  CHK_ORET(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
+  MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
 
   uint64_t existLen = 0;
   if (newItem->value) {
     uint32_t existCount;
     uint32_t existElementLen;
-    CHK_ORET(newItem->length >= 8);
+    MXF_CHECK_RETURN(newItem->length >= 8);
     mxf_get_array_header(newItem->value, &existCount, &existElementLen);
-    CHK_ORET(elementLen == existElementLen);
+    MXF_CHECK_RETURN(elementLen == existElementLen);
     if (newItem->length != ARRAY_HEADER_LEN + (uint64_t)existCount * existElementLen) {
       MXF_LOG_CHECK_FAILED("newItem->length == 8 + arrayLen * existElementLen");
       return 0;
@@ -873,7 +873,7 @@ int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t ele
   }
 
   uint8_t *newValue;
-  CHK_ORET((newValue = (uint8_t*)realloc(newItem->value, (size_t)itemLen)) != NULL);
+  MXF_CHECK_RETURN((newValue = (uint8_t*)realloc(newItem->value, (size_t)itemLen)) != NULL);
   newItem->value = newValue;
   size_t oldLen = (size_t)(ARRAY_HEADER_LEN + existLen * elementLen);
   mxf_set_array_header((uint32_t)arrayLen, elementLen, newValue);
@@ -890,14 +890,14 @@ int mxf_set_empty_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_
 
 int mxf_add_array_item_strongref(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
   uint8_t *element;
-  CHK_ORET(mxf_grow_array_item(set, itemKey, mxfUUID_extlen, 1, &element));
+  MXF_CHECK_RETURN(mxf_grow_array_item(set, itemKey, mxfUUID_extlen, 1, &element));
   mxf_set_strongref(value, element);
   return 1;
 }
 
 int mxf_add_array_item_weakref(MXFMetadataSet *set, const mxfKey *itemKey, const MXFMetadataSet *value) {
   uint8_t *element;
-  CHK_ORET(mxf_grow_array_item(set, itemKey, mxfUUID_extlen, 1, &element));
+  MXF_CHECK_RETURN(mxf_grow_array_item(set, itemKey, mxfUUID_extlen, 1, &element));
   mxf_set_weakref(value, element);
   return 1;
 }

@@ -15,7 +15,7 @@
     mxf_log_error("'%s' for " kind " key '%s' failed, in %s:%d\n", cond_text, keyStr_, __FILE__, __LINE__); \
   } while (0)
 
-#define CHK_ORET_ITEM_KEY(cond, key)                   \
+#define MXF_CHECK_ITEM_KEY_RETURN(cond, key)                   \
   do {                                                 \
     if (!(cond)) {                                     \
       MXF_LOG_KEY_CHECK_FAILED(#cond, "item", key);    \

@@ -14,7 +14,7 @@
 #define ITEM_TL_LEN 4
 #define MIN_SET_LLEN 4
 
-#define CHK_OFAIL_SET_KEY(cond, key)                \
+#define MXF_CHECK_SET_KEY_FAIL(cond, key)                \
   do {                                              \
     if (!(cond)) {                                  \
       MXF_LOG_KEY_CHECK_FAILED(#cond, "set", key);  \
@@ -25,15 +25,15 @@
 /* Reading --------------------------------------------------------------------------------------- */
 
 int mxf_read_item_tl(MXFFile *mxfFile, uint16_t *itemTag, uint16_t *itemLen) {
-  CHK_ORET(mxf_read_local_tag(mxfFile, itemTag));
-  CHK_ORET(mxf_read_uint16(mxfFile, itemLen));
+  MXF_CHECK_RETURN(mxf_read_local_tag(mxfFile, itemTag));
+  MXF_CHECK_RETURN(mxf_read_uint16(mxfFile, itemLen));
   return 1;
 }
 
 int mxf_read_item(MXFFile *mxfFile, MXFMetadataItem *item, uint16_t len) {
   uint8_t *buffer;
   /* at least one byte, so that an empty value is not mistaken for a failed allocation */
-  CHK_ORET((buffer = (uint8_t*)malloc(len ? len : 1)) != NULL);
+  MXF_CHECK_RETURN((buffer = (uint8_t*)malloc(len ? len : 1)) != NULL);
   if (mxf_file_read(mxfFile, buffer, len) != len) {
     MXF_LOG_CHECK_FAILED("mxf_file_read(mxfFile, buffer, len) == len");
     free(buffer);
@@ -63,12 +63,12 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
   int haveInstanceUID = 0;
 
   if (!mxf_find_set_def(headerMetadata->dataModel, key, &setDef)) {
-    CHK_ORET(mxf_skip(mxfFile, len));
+    MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
     *set = NULL;
     return 2;
   }
 
-  CHK_ORET(create_empty_set(key, &newSet));
+  MXF_CHECK_RETURN(create_empty_set(key, &newSet));
 
   do {
     /* every item, its tag and length included, must lie inside the set before it is read */
@@ -76,7 +76,7 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
       log_set_length_error();
       goto fail;
     }
-    CHK_OFAIL(mxf_read_item_tl(mxfFile, &itemTag, &itemLen));
+    MXF_CHECK_FAIL(mxf_read_item_tl(mxfFile, &itemTag, &itemLen));
     if ((uint64_t)ITEM_TL_LEN + itemLen > len - consumed) {
       log_set_length_error();
       goto fail;
@@ -85,9 +85,9 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
     if (!mxf_get_item_key(headerMetadata->primerPack, itemTag, &itemKey)) {
       mxf_log_warn("Encountered item with tag %d not registered in the primer, in %s:%d\n", itemTag, __FILE__,
                    __LINE__);
-      CHK_OFAIL(mxf_skip(mxfFile, itemLen));
+      MXF_CHECK_FAIL(mxf_skip(mxfFile, itemLen));
     } else if (!mxf_find_item_def_in_set_def(&itemKey, setDef, &itemDef)) {
-      CHK_OFAIL(mxf_skip(mxfFile, itemLen));
+      MXF_CHECK_FAIL(mxf_skip(mxfFile, itemLen));
     } else {
       int isInstanceUID = mxf_equals_key(&itemKey, &MXF_ITEM_K(InterchangeObject, InstanceUID));
       if (isInstanceUID && itemLen != mxfUUID_extlen) {
@@ -95,8 +95,8 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
                       __LINE__);
         goto fail;
       }
-      CHK_OFAIL(mxf_create_item(newSet, &itemKey, itemTag, &newItem));
-      CHK_OFAIL(mxf_read_item(mxfFile, newItem, itemLen));
+      MXF_CHECK_FAIL(mxf_create_item(newSet, &itemKey, itemTag, &newItem));
+      MXF_CHECK_FAIL(mxf_read_item(mxfFile, newItem, itemLen));
       if (isInstanceUID) {
         mxf_get_uuid(newItem->value, &newSet->instanceUID);
         haveInstanceUID = 1;
@@ -113,7 +113,7 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
     mxf_log_error("Metadata set does not have InstanceUID item, in %s:%d\n", __FILE__, __LINE__);
     goto fail;
   }
-  if (addToHeaderMetadata) CHK_OFAIL(mxf_add_set(headerMetadata, newSet));
+  if (addToHeaderMetadata) MXF_CHECK_FAIL(mxf_add_set(headerMetadata, newSet));
 
   *set = newSet;
   return 1;
@@ -155,21 +155,21 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
   int result;
   int skip;
 
-  CHK_ORET(headerByteCount != 0);
-  CHK_ORET(mxf_is_primer_pack(pkey));
+  MXF_CHECK_RETURN(headerByteCount != 0);
+  MXF_CHECK_RETURN(mxf_is_primer_pack(pkey));
   if (!klv_fits_header(0, pllen, plen, headerByteCount)) {
     log_klv_past_header(0, pllen, plen, headerByteCount, __FILE__, __LINE__);
     return 0;
   }
 
   /* the primer pack in use is replaced only by one read whole */
-  CHK_ORET(mxf_read_primer_pack(mxfFile, &newPrimerPack, plen));
+  MXF_CHECK_RETURN(mxf_read_primer_pack(mxfFile, &newPrimerPack, plen));
   mxf_free_primer_pack(&headerMetadata->primerPack);
   headerMetadata->primerPack = newPrimerPack;
   count = mxfKey_extlen + pllen + plen;
 
   while (count < headerByteCount) {
-    CHK_ORET(mxf_read_kl(mxfFile, &key, &llen, &len));
+    MXF_CHECK_RETURN(mxf_read_kl(mxfFile, &key, &llen, &len));
     /* a length from the file is checked against the header before anything is skipped or read */
     if (!klv_fits_header(count, llen, len, headerByteCount)) {
       log_klv_past_header(count, llen, len, headerByteCount, __FILE__, __LINE__);
@@ -177,13 +177,13 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
     }
 
     if (mxf_is_filler(&key)) {
-      CHK_ORET(mxf_skip(mxfFile, len));
+      MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
     } else if (filter) {
       skip = 0;
       if (filter->before_set_read)
-        CHK_ORET(filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip));
+        MXF_CHECK_RETURN(filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip));
       if (skip) {
-        CHK_ORET(mxf_skip(mxfFile, len));
+        MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
       } else {
         newSet = NULL;
         if (!((result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0)) {
@@ -217,7 +217,7 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
 
     count += mxfKey_extlen + llen + len;
   }
-  CHK_ORET(count == headerByteCount);
+  MXF_CHECK_RETURN(count == headerByteCount);
   return 1;
 }
 
@@ -229,34 +229,34 @@ int mxf_read_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata
 /* Writing --------------------------------------------------------------------------------------- */
 
 int mxf_write_header_primer_pack(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata) {
-  CHK_ORET(mxf_write_primer_pack(mxfFile, headerMetadata->primerPack));
+  MXF_CHECK_RETURN(mxf_write_primer_pack(mxfFile, headerMetadata->primerPack));
   return 1;
 }
 
 int mxf_write_header_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata) {
   MXFMetadataSet *prefaceSet;
-  CHK_ORET(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
-  CHK_ORET(mxf_write_set(mxfFile, prefaceSet));
+  MXF_CHECK_RETURN(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
+  MXF_CHECK_RETURN(mxf_write_set(mxfFile, prefaceSet));
 
   MXFListIterator iter;
   mxf_initialise_sets_iter(headerMetadata, &iter);
   while (mxf_next_list_iter_element(&iter)) {
     MXFMetadataSet *set = (MXFMetadataSet*)mxf_get_iter_element(&iter);
-    if (!mxf_equals_key(&set->key, &MXF_SET_K(Preface))) CHK_ORET(mxf_write_set(mxfFile, set));
+    if (!mxf_equals_key(&set->key, &MXF_SET_K(Preface))) MXF_CHECK_RETURN(mxf_write_set(mxfFile, set));
   }
   return 1;
 }
 
 int mxf_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata) {
-  CHK_ORET(mxf_write_header_primer_pack(mxfFile, headerMetadata));
-  CHK_ORET(mxf_write_header_sets(mxfFile, headerMetadata));
+  MXF_CHECK_RETURN(mxf_write_header_primer_pack(mxfFile, headerMetadata));
+  MXF_CHECK_RETURN(mxf_write_header_sets(mxfFile, headerMetadata));
   return 1;
 }
 
 int mxf_write_item(MXFFile *mxfFile, MXFMetadataItem *item) {
-  CHK_ORET(mxf_write_local_tag(mxfFile, item->tag));
-  CHK_ORET(mxf_write_uint16(mxfFile, item->length));
-  CHK_ORET(mxf_file_write(mxfFile, item->value, item->length) == item->length);
+  MXF_CHECK_RETURN(mxf_write_local_tag(mxfFile, item->tag));
+  MXF_CHECK_RETURN(mxf_write_uint16(mxfFile, item->length));
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, item->value, item->length) == item->length);
   item->isPersistent = 1;
   return 1;
 }
@@ -282,8 +282,8 @@ static int write_set_items(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t setLe
   uint8_t stackBlock[SET_BLOCK_STACK_SIZE];
   uint8_t *block = stackBlock;
   if (setLen > sizeof(stackBlock)) {
-    CHK_ORET(setLen <= SIZE_MAX);
-    CHK_ORET((block = (uint8_t*)malloc((size_t)setLen)) != NULL);
+    MXF_CHECK_RETURN(setLen <= SIZE_MAX);
+    MXF_CHECK_RETURN((block = (uint8_t*)malloc((size_t)setLen)) != NULL);
   }
 
   uint8_t *pos = block;
@@ -318,20 +318,20 @@ int mxf_write_set(MXFFile *mxfFile, MXFMetadataSet *set) {
   uint64_t setLen = get_set_value_len(set);
   uint8_t llen = get_set_llen(mxfFile, setLen);
   if (llen == MIN_SET_LLEN)
-    CHK_ORET(mxf_write_fixed_kl(mxfFile, &set->key, MIN_SET_LLEN, setLen));
+    MXF_CHECK_RETURN(mxf_write_fixed_kl(mxfFile, &set->key, MIN_SET_LLEN, setLen));
   else
-    CHK_ORET(mxf_write_kl(mxfFile, &set->key, setLen));
+    MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &set->key, setLen));
   uint64_t setSize = mxfKey_extlen + llen + setLen;
 
-  CHK_ORET(write_set_items(mxfFile, set, setLen));
+  MXF_CHECK_RETURN(write_set_items(mxfFile, set, setLen));
 
   if (set->fixedSpaceAllocation > 0) {
-    CHK_ORET(setSize == set->fixedSpaceAllocation ||
+    MXF_CHECK_RETURN(setSize == set->fixedSpaceAllocation ||
              (setSize < set->fixedSpaceAllocation &&
               setSize + mxf_get_min_llen(mxfFile) + mxfKey_extlen <= set->fixedSpaceAllocation));
     if (setSize < set->fixedSpaceAllocation) {
-      CHK_ORET(set->fixedSpaceAllocation - setSize <= UINT32_MAX);
-      CHK_ORET(mxf_write_fill(mxfFile, (uint32_t)(set->fixedSpaceAllocation - setSize)));
+      MXF_CHECK_RETURN(set->fixedSpaceAllocation - setSize <= UINT32_MAX);
+      MXF_CHECK_RETURN(mxf_write_fill(mxfFile, (uint32_t)(set->fixedSpaceAllocation - setSize)));
     }
   }
   return 1;

@@ -87,8 +87,8 @@ static uint64_t segment_value_len(const MXFIndexTableSegment *segment, uint32_t 
 
 static int write_opt_bool_item(MXFFile *mxfFile, uint16_t tag, mxfOptBool value) {
   if (value == MXF_OPT_BOOL_NOT_PRESENT) return 1;
-  CHK_ORET(mxf_write_local_tl(mxfFile, tag, 1));
-  CHK_ORET(mxf_write_uint8(mxfFile, value == MXF_OPT_BOOL_TRUE ? 1 : 0));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, tag, 1));
+  MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, value == MXF_OPT_BOOL_TRUE ? 1 : 0));
   return 1;
 }
 
@@ -96,43 +96,43 @@ static int write_opt_bool_item(MXFFile *mxfFile, uint16_t tag, mxfOptBool value)
    whole-segment writer may replace it. */
 static int write_segment_header(MXFFile *mxfFile, const MXFIndexTableSegment *segment,
                                 uint32_t numDeltaEntries, uint32_t numIndexEntries, int64_t indexDuration) {
-  CHK_ORET(mxf_write_kl(mxfFile, &g_IndexTableSegment_key,
+  MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_IndexTableSegment_key,
                         segment_value_len(segment, numDeltaEntries, numIndexEntries)));
 
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3c0a, mxfUUID_extlen));
-  CHK_ORET(mxf_write_uuid(mxfFile, &segment->instanceUID));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f0b, 8));
-  CHK_ORET(mxf_write_int32(mxfFile, segment->indexEditRate.numerator));
-  CHK_ORET(mxf_write_int32(mxfFile, segment->indexEditRate.denominator));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f0c, 8));
-  CHK_ORET(mxf_write_int64(mxfFile, segment->indexStartPosition));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f0d, 8));
-  CHK_ORET(mxf_write_int64(mxfFile, indexDuration));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f05, 4));
-  CHK_ORET(mxf_write_uint32(mxfFile, segment->editUnitByteCount));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f06, 4));
-  CHK_ORET(mxf_write_uint32(mxfFile, segment->indexSID));
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f07, 4));
-  CHK_ORET(mxf_write_uint32(mxfFile, segment->bodySID));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3c0a, mxfUUID_extlen));
+  MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &segment->instanceUID));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0b, 8));
+  MXF_CHECK_RETURN(mxf_write_int32(mxfFile, segment->indexEditRate.numerator));
+  MXF_CHECK_RETURN(mxf_write_int32(mxfFile, segment->indexEditRate.denominator));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0c, 8));
+  MXF_CHECK_RETURN(mxf_write_int64(mxfFile, segment->indexStartPosition));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0d, 8));
+  MXF_CHECK_RETURN(mxf_write_int64(mxfFile, indexDuration));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f05, 4));
+  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, segment->editUnitByteCount));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f06, 4));
+  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, segment->indexSID));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f07, 4));
+  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, segment->bodySID));
   if (numIndexEntries > 0 || segment->forceWriteSliceCount) {
-    CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f08, 1));
-    CHK_ORET(mxf_write_uint8(mxfFile, segment->sliceCount));
+    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f08, 1));
+    MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, segment->sliceCount));
   }
   if (numIndexEntries > 0) {
-    CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f0e, 1));
-    CHK_ORET(mxf_write_uint8(mxfFile, segment->posTableCount));
+    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0e, 1));
+    MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, segment->posTableCount));
   }
   if (segment->extStartOffset) {
-    CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f0f, 8));
-    CHK_ORET(mxf_write_uint64(mxfFile, segment->extStartOffset));
+    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0f, 8));
+    MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, segment->extStartOffset));
   }
   if (segment->vbeByteCount) {
-    CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f10, 8));
-    CHK_ORET(mxf_write_uint64(mxfFile, segment->vbeByteCount));
+    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f10, 8));
+    MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, segment->vbeByteCount));
   }
-  CHK_ORET(write_opt_bool_item(mxfFile, 0x3f11, segment->singleIndexLocation));
-  CHK_ORET(write_opt_bool_item(mxfFile, 0x3f12, segment->singleEssenceLocation));
-  CHK_ORET(write_opt_bool_item(mxfFile, 0x3f13, segment->forwardIndexDirection));
+  MXF_CHECK_RETURN(write_opt_bool_item(mxfFile, 0x3f11, segment->singleIndexLocation));
+  MXF_CHECK_RETURN(write_opt_bool_item(mxfFile, 0x3f12, segment->singleEssenceLocation));
+  MXF_CHECK_RETURN(write_opt_bool_item(mxfFile, 0x3f13, segment->forwardIndexDirection));
 
   return 1;
 }
@@ -156,7 +156,7 @@ int mxf_is_index_table_segment(const mxfKey *key) { return mxf_equals_key(key, &
 int mxf_create_index_table_segment(MXFIndexTableSegment **segment) {
   MXFIndexTableSegment *newSegment;
 
-  CHK_MALLOC_ORET(newSegment, MXFIndexTableSegment);
+  MXF_MALLOC_OR_RETURN(newSegment, MXFIndexTableSegment);
   memset(newSegment, 0, sizeof(*newSegment));
 
   *segment = newSegment;
@@ -194,7 +194,7 @@ int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSe
   (void)data;
   (void)numEntries;
 
-  CHK_MALLOC_ORET(newEntry, MXFDeltaEntry);
+  MXF_MALLOC_OR_RETURN(newEntry, MXFDeltaEntry);
   memset(newEntry, 0, sizeof(*newEntry));
   newEntry->posTableIndex = posTableIndex;
   newEntry->slice = slice;
@@ -212,21 +212,21 @@ int mxf_default_add_index_entry(void *data, uint32_t numEntries, MXFIndexTableSe
   (void)data;
   (void)numEntries;
 
-  CHK_MALLOC_ORET(newEntry, MXFIndexEntry);
+  MXF_MALLOC_OR_RETURN(newEntry, MXFIndexEntry);
   memset(newEntry, 0, sizeof(*newEntry));
   newEntry->temporalOffset = temporalOffset;
   newEntry->keyFrameOffset = keyFrameOffset;
   newEntry->flags = flags;
   newEntry->streamOffset = streamOffset;
   if (segment->sliceCount > 0) {
-    CHK_MALLOC_ARRAY_OFAIL(newEntry->sliceOffset, uint32_t, segment->sliceCount);
+    MXF_MALLOC_ARRAY_OR_FAIL(newEntry->sliceOffset, uint32_t, segment->sliceCount);
     if (sliceOffset)
       memcpy(newEntry->sliceOffset, sliceOffset, sizeof(uint32_t) * segment->sliceCount);
     else
       memset(newEntry->sliceOffset, 0, sizeof(uint32_t) * segment->sliceCount);
   }
   if (segment->posTableCount > 0) {
-    CHK_MALLOC_ARRAY_OFAIL(newEntry->posTable, mxfRational, segment->posTableCount);
+    MXF_MALLOC_ARRAY_OR_FAIL(newEntry->posTable, mxfRational, segment->posTableCount);
     if (posTable)
       memcpy(newEntry->posTable, posTable, sizeof(mxfRational) * segment->posTableCount);
     else
@@ -255,27 +255,27 @@ int mxf_write_index_table_segment(MXFFile *mxfFile, const MXFIndexTableSegment *
   for (indexEntry = segment->indexEntryArray; indexEntry; indexEntry = indexEntry->next) indexEntryArrayLen++;
 
   /* the arrays' local lengths are 16-bit: refuse rather than write a truncated length */
-  CHK_ORET(8 + deltaEntryArrayLen * MXF_DELTA_ENTRY_LEN <= UINT16_MAX);
-  CHK_ORET(8 + indexEntryArrayLen * indexEntryLen <= UINT16_MAX);
+  MXF_CHECK_RETURN(8 + deltaEntryArrayLen * MXF_DELTA_ENTRY_LEN <= UINT16_MAX);
+  MXF_CHECK_RETURN(8 + indexEntryArrayLen * indexEntryLen <= UINT16_MAX);
 
   if (indexEntryArrayLen == 0 && segment->forceWriteCBEDuration0)
     indexDuration = 0;
   else
     indexDuration = segment->indexDuration;
 
-  CHK_ORET(write_segment_header(mxfFile, segment, (uint32_t)deltaEntryArrayLen, (uint32_t)indexEntryArrayLen,
+  MXF_CHECK_RETURN(write_segment_header(mxfFile, segment, (uint32_t)deltaEntryArrayLen, (uint32_t)indexEntryArrayLen,
                                 indexDuration));
 
   if (deltaEntryArrayLen > 0) {
-    CHK_ORET(mxf_write_delta_entry_array_header(mxfFile, (uint32_t)deltaEntryArrayLen));
+    MXF_CHECK_RETURN(mxf_write_delta_entry_array_header(mxfFile, (uint32_t)deltaEntryArrayLen));
     for (deltaEntry = segment->deltaEntryArray; deltaEntry; deltaEntry = deltaEntry->next)
-      CHK_ORET(mxf_write_delta_entry(mxfFile, deltaEntry));
+      MXF_CHECK_RETURN(mxf_write_delta_entry(mxfFile, deltaEntry));
   }
   if (indexEntryArrayLen > 0) {
-    CHK_ORET(mxf_write_index_entry_array_header(mxfFile, segment->sliceCount, segment->posTableCount,
+    MXF_CHECK_RETURN(mxf_write_index_entry_array_header(mxfFile, segment->sliceCount, segment->posTableCount,
                                                 (uint32_t)indexEntryArrayLen));
     for (indexEntry = segment->indexEntryArray; indexEntry; indexEntry = indexEntry->next)
-      CHK_ORET(mxf_write_index_entry(mxfFile, segment->sliceCount, segment->posTableCount, indexEntry));
+      MXF_CHECK_RETURN(mxf_write_index_entry(mxfFile, segment->sliceCount, segment->posTableCount, indexEntry));
   }
 
   return 1;
@@ -289,9 +289,9 @@ int mxf_write_index_table_segment_header(MXFFile *mxfFile, const MXFIndexTableSe
 int mxf_write_delta_entry_array_header(MXFFile *mxfFile, uint32_t numDeltaEntries) {
   uint64_t localLen = delta_entry_array_len(numDeltaEntries);
 
-  CHK_ORET(localLen <= UINT16_MAX);
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f09, (uint16_t)localLen));
-  CHK_ORET(mxf_write_array_header(mxfFile, numDeltaEntries, MXF_DELTA_ENTRY_LEN));
+  MXF_CHECK_RETURN(localLen <= UINT16_MAX);
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f09, (uint16_t)localLen));
+  MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, numDeltaEntries, MXF_DELTA_ENTRY_LEN));
 
   return 1;
 }
@@ -300,7 +300,7 @@ int mxf_write_delta_entry(MXFFile *mxfFile, const MXFDeltaEntry *entry) {
   uint8_t buf[MXF_DELTA_ENTRY_LEN];
 
   encode_delta_entry(buf, entry);
-  CHK_ORET(mxf_file_write(mxfFile, buf, sizeof(buf)) == sizeof(buf));
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, buf, sizeof(buf)) == sizeof(buf));
 
   return 1;
 }
@@ -310,9 +310,9 @@ int mxf_write_index_entry_array_header(MXFFile *mxfFile, uint8_t sliceCount, uin
   uint32_t indexEntryLen = mxf_get_index_entry_length(sliceCount, posTableCount);
   uint64_t localLen = index_entry_array_len(numIndexEntries, indexEntryLen);
 
-  CHK_ORET(localLen <= UINT16_MAX);
-  CHK_ORET(mxf_write_local_tl(mxfFile, 0x3f0a, (uint16_t)localLen));
-  CHK_ORET(mxf_write_array_header(mxfFile, numIndexEntries, indexEntryLen));
+  MXF_CHECK_RETURN(localLen <= UINT16_MAX);
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0a, (uint16_t)localLen));
+  MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, numIndexEntries, indexEntryLen));
 
   return 1;
 }
@@ -322,7 +322,7 @@ int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTable
   uint8_t buf[MXF_INDEX_ENTRY_MAX_LEN];
   uint32_t len = encode_index_entry(buf, sliceCount, posTableCount, entry);
 
-  CHK_ORET(mxf_file_write(mxfFile, buf, len) == len);
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, buf, len) == len);
 
   return 1;
 }
@@ -340,18 +340,18 @@ static int read_delta_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
   uint32_t elementData;
   uint32_t i;
 
-  CHK_ORET(mxf_read_array_header(mxfFile, &deltaEntryArrayLen, &deltaEntryLen));
-  if (deltaEntryArrayLen > 0) CHK_ORET(deltaEntryLen == 6);
-  CHK_ORET(localLen == 8 + (uint64_t)deltaEntryArrayLen * 6);
-  CHK_ORET(4 + (uint64_t)localLen <= bytesLeft);
+  MXF_CHECK_RETURN(mxf_read_array_header(mxfFile, &deltaEntryArrayLen, &deltaEntryLen));
+  if (deltaEntryArrayLen > 0) MXF_CHECK_RETURN(deltaEntryLen == 6);
+  MXF_CHECK_RETURN(localLen == 8 + (uint64_t)deltaEntryArrayLen * 6);
+  MXF_CHECK_RETURN(4 + (uint64_t)localLen <= bytesLeft);
 
   for (i = 0; i < deltaEntryArrayLen; i++) {
-    CHK_ORET(mxf_file_read(mxfFile, buf, sizeof(buf)) == sizeof(buf));
+    MXF_CHECK_RETURN(mxf_file_read(mxfFile, buf, sizeof(buf)) == sizeof(buf));
     posTableIndex = (int8_t)buf[0];
     slice = buf[1];
     elementData = get_uint32(&buf[2]);
     if (addDeltaEntry)
-      CHK_ORET((*addDeltaEntry)(addDeltaEntryData, deltaEntryArrayLen, newSegment, posTableIndex, slice,
+      MXF_CHECK_RETURN((*addDeltaEntry)(addDeltaEntryData, deltaEntryArrayLen, newSegment, posTableIndex, slice,
                                 elementData));
   }
 
@@ -384,29 +384,29 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
   uint32_t i;
   uint8_t j;
 
-  CHK_ORET(mxf_read_array_header(mxfFile, &indexEntryArrayLen, &indexEntryLen));
+  MXF_CHECK_RETURN(mxf_read_array_header(mxfFile, &indexEntryArrayLen, &indexEntryLen));
 
   if (indexEntryArrayLen == 0) {
-    if (!avidTolerant) CHK_ORET(localLen == 8);
+    if (!avidTolerant) MXF_CHECK_RETURN(localLen == 8);
     *itemLen = avidTolerant ? 8 : localLen;
     return 1;
   }
 
   /* an entry always holds the 11-byte base; a shorter one cannot be read */
-  CHK_ORET(indexEntryLen >= MXF_INDEX_ENTRY_BASE_LEN);
+  MXF_CHECK_RETURN(indexEntryLen >= MXF_INDEX_ENTRY_BASE_LEN);
   if (indexEntryLen != expectedEntryLen)
     mxf_log_warn("Index entry length %u is incorrect; it should be %u\n", indexEntryLen, expectedEntryLen);
 
   arrayLen = 8 + (uint64_t)indexEntryArrayLen * indexEntryLen;
-  if (!avidTolerant) CHK_ORET(localLen == 8 + (uint64_t)indexEntryArrayLen * indexEntryLen);
-  CHK_ORET(4 + arrayLen <= bytesLeft);
+  if (!avidTolerant) MXF_CHECK_RETURN(localLen == 8 + (uint64_t)indexEntryArrayLen * indexEntryLen);
+  MXF_CHECK_RETURN(4 + arrayLen <= bytesLeft);
 
   /* Values that a short entry does not hold are handed on as 0; a value is read only when all
      its bytes lie inside the entry. */
   *haveIndexEntries = 1;
   readLen = indexEntryLen < expectedEntryLen ? indexEntryLen : expectedEntryLen;
   for (i = 0; i < indexEntryArrayLen; i++) {
-    CHK_ORET(mxf_file_read(mxfFile, buf, readLen) == readLen);
+    MXF_CHECK_RETURN(mxf_file_read(mxfFile, buf, readLen) == readLen);
     temporalOffset = (int8_t)buf[0];
     keyFrameOffset = (int8_t)buf[1];
     flags = buf[2];
@@ -431,9 +431,9 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
       }
     }
     if (addIndexEntry)
-      CHK_ORET((*addIndexEntry)(addIndexEntryData, indexEntryArrayLen, newSegment, temporalOffset,
+      MXF_CHECK_RETURN((*addIndexEntry)(addIndexEntryData, indexEntryArrayLen, newSegment, temporalOffset,
                                 keyFrameOffset, flags, streamOffset, sliceOffset, posTable));
-    if (indexEntryLen > readLen) CHK_ORET(mxf_skip(mxfFile, indexEntryLen - readLen));
+    if (indexEntryLen > readLen) MXF_CHECK_RETURN(mxf_skip(mxfFile, indexEntryLen - readLen));
   }
 
   *itemLen = arrayLen;
@@ -443,10 +443,10 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
 static int read_count_item(MXFFile *mxfFile, uint16_t localLen, int haveIndexEntries, uint8_t *count) {
   uint8_t value;
 
-  CHK_ORET(localLen == 1);
-  CHK_ORET(mxf_read_uint8(mxfFile, &value));
+  MXF_CHECK_RETURN(localLen == 1);
+  MXF_CHECK_RETURN(mxf_read_uint8(mxfFile, &value));
   /* entries already read were sized by the count in force; a later change would leave them short */
-  CHK_ORET(!haveIndexEntries || value == *count);
+  MXF_CHECK_RETURN(!haveIndexEntries || value == *count);
   *count = value;
 
   return 1;
@@ -455,8 +455,8 @@ static int read_count_item(MXFFile *mxfFile, uint16_t localLen, int haveIndexEnt
 static int read_opt_bool_item(MXFFile *mxfFile, uint16_t localLen, mxfOptBool *value) {
   uint8_t byte;
 
-  CHK_ORET(localLen == 1);
-  CHK_ORET(mxf_read_uint8(mxfFile, &byte));
+  MXF_CHECK_RETURN(localLen == 1);
+  MXF_CHECK_RETURN(mxf_read_uint8(mxfFile, &byte));
   *value = byte ? MXF_OPT_BOOL_TRUE : MXF_OPT_BOOL_FALSE;
 
   return 1;
@@ -473,81 +473,81 @@ int mxf_read_index_table_segment_common(MXFFile *mxfFile, uint64_t segmentLen, i
   uint16_t localLen;
   int haveIndexEntries = 0;
 
-  CHK_ORET(mxf_create_index_table_segment(&newSegment));
+  MXF_CHECK_RETURN(mxf_create_index_table_segment(&newSegment));
 
   while (totalLen < segmentLen) {
-    CHK_OFAIL(mxf_read_local_tl(mxfFile, &localTag, &localLen));
+    MXF_CHECK_FAIL(mxf_read_local_tl(mxfFile, &localTag, &localLen));
     itemLen = localLen;
     switch (localTag) {
       case 0x3c0a:
-        CHK_OFAIL(localLen == mxfUUID_extlen);
-        CHK_OFAIL(mxf_read_uuid(mxfFile, &newSegment->instanceUID));
+        MXF_CHECK_FAIL(localLen == mxfUUID_extlen);
+        MXF_CHECK_FAIL(mxf_read_uuid(mxfFile, &newSegment->instanceUID));
         break;
       case 0x3f0b:
-        CHK_OFAIL(localLen == 8);
-        CHK_OFAIL(mxf_read_int32(mxfFile, &newSegment->indexEditRate.numerator));
-        CHK_OFAIL(mxf_read_int32(mxfFile, &newSegment->indexEditRate.denominator));
+        MXF_CHECK_FAIL(localLen == 8);
+        MXF_CHECK_FAIL(mxf_read_int32(mxfFile, &newSegment->indexEditRate.numerator));
+        MXF_CHECK_FAIL(mxf_read_int32(mxfFile, &newSegment->indexEditRate.denominator));
         break;
       case 0x3f0c:
-        CHK_OFAIL(localLen == 8);
-        CHK_OFAIL(mxf_read_int64(mxfFile, &newSegment->indexStartPosition));
+        MXF_CHECK_FAIL(localLen == 8);
+        MXF_CHECK_FAIL(mxf_read_int64(mxfFile, &newSegment->indexStartPosition));
         break;
       case 0x3f0d:
-        CHK_OFAIL(localLen == 8);
-        CHK_OFAIL(mxf_read_int64(mxfFile, &newSegment->indexDuration));
+        MXF_CHECK_FAIL(localLen == 8);
+        MXF_CHECK_FAIL(mxf_read_int64(mxfFile, &newSegment->indexDuration));
         break;
       case 0x3f05:
-        CHK_OFAIL(localLen == 4);
-        CHK_OFAIL(mxf_read_uint32(mxfFile, &newSegment->editUnitByteCount));
+        MXF_CHECK_FAIL(localLen == 4);
+        MXF_CHECK_FAIL(mxf_read_uint32(mxfFile, &newSegment->editUnitByteCount));
         break;
       case 0x3f06:
-        CHK_OFAIL(localLen == 4);
-        CHK_OFAIL(mxf_read_uint32(mxfFile, &newSegment->indexSID));
+        MXF_CHECK_FAIL(localLen == 4);
+        MXF_CHECK_FAIL(mxf_read_uint32(mxfFile, &newSegment->indexSID));
         break;
       case 0x3f07:
-        CHK_OFAIL(localLen == 4);
-        CHK_OFAIL(mxf_read_uint32(mxfFile, &newSegment->bodySID));
+        MXF_CHECK_FAIL(localLen == 4);
+        MXF_CHECK_FAIL(mxf_read_uint32(mxfFile, &newSegment->bodySID));
         break;
       case 0x3f08:
-        CHK_OFAIL(read_count_item(mxfFile, localLen, haveIndexEntries, &newSegment->sliceCount));
+        MXF_CHECK_FAIL(read_count_item(mxfFile, localLen, haveIndexEntries, &newSegment->sliceCount));
         break;
       case 0x3f0e:
-        CHK_OFAIL(read_count_item(mxfFile, localLen, haveIndexEntries, &newSegment->posTableCount));
+        MXF_CHECK_FAIL(read_count_item(mxfFile, localLen, haveIndexEntries, &newSegment->posTableCount));
         break;
       case 0x3f0f:
-        CHK_OFAIL(localLen == 8);
-        CHK_OFAIL(mxf_read_uint64(mxfFile, &newSegment->extStartOffset));
+        MXF_CHECK_FAIL(localLen == 8);
+        MXF_CHECK_FAIL(mxf_read_uint64(mxfFile, &newSegment->extStartOffset));
         break;
       case 0x3f10:
-        CHK_OFAIL(localLen == 8);
-        CHK_OFAIL(mxf_read_uint64(mxfFile, &newSegment->vbeByteCount));
+        MXF_CHECK_FAIL(localLen == 8);
+        MXF_CHECK_FAIL(mxf_read_uint64(mxfFile, &newSegment->vbeByteCount));
         break;
       case 0x3f11:
-        CHK_OFAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->singleIndexLocation));
+        MXF_CHECK_FAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->singleIndexLocation));
         break;
       case 0x3f12:
-        CHK_OFAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->singleEssenceLocation));
+        MXF_CHECK_FAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->singleEssenceLocation));
         break;
       case 0x3f13:
-        CHK_OFAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->forwardIndexDirection));
+        MXF_CHECK_FAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->forwardIndexDirection));
         break;
       case 0x3f09:
-        CHK_OFAIL(read_delta_entry_array(mxfFile, localLen, segmentLen - totalLen, addDeltaEntry,
+        MXF_CHECK_FAIL(read_delta_entry_array(mxfFile, localLen, segmentLen - totalLen, addDeltaEntry,
                                          addDeltaEntryData, newSegment));
         break;
       case 0x3f0a:
-        CHK_OFAIL(read_index_entry_array(mxfFile, localLen, segmentLen - totalLen, avidTolerant,
+        MXF_CHECK_FAIL(read_index_entry_array(mxfFile, localLen, segmentLen - totalLen, avidTolerant,
                                          addIndexEntry, addIndexEntryData, newSegment, &itemLen,
                                          &haveIndexEntries));
         break;
       default:
         mxf_log_warn("Unknown local item (%u) in index table segment\n", localTag);
-        CHK_OFAIL(mxf_skip(mxfFile, localLen));
+        MXF_CHECK_FAIL(mxf_skip(mxfFile, localLen));
         break;
     }
     totalLen += 4 + itemLen;
   }
-  CHK_OFAIL(totalLen == segmentLen);
+  MXF_CHECK_FAIL(totalLen == segmentLen);
 
   *segment = newSegment;
   return 1;
@@ -566,7 +566,7 @@ int mxf_read_index_table_segment_2(MXFFile *mxfFile, uint64_t segmentLen,
 }
 
 int mxf_read_index_table_segment(MXFFile *mxfFile, uint64_t segmentLen, MXFIndexTableSegment **segment) {
-  CHK_ORET(mxf_read_index_table_segment_2(mxfFile, segmentLen, mxf_default_add_delta_entry, NULL,
+  MXF_CHECK_RETURN(mxf_read_index_table_segment_2(mxfFile, segmentLen, mxf_default_add_delta_entry, NULL,
                                           mxf_default_add_index_entry, NULL, segment));
   return 1;
 }

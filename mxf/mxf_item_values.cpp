@@ -196,19 +196,19 @@ int mxf_get_j2k_ext_capabilities(const uint8_t *value, uint16_t length, mxfJ2KEx
   mxfJ2KExtendedCapabilities caps;
   memset(&caps, 0, sizeof(caps));
 
-  CHK_ORET(length >= 4);
+  MXF_CHECK_RETURN(length >= 4);
   mxf_get_int32(value, &caps.Pcap);
   uint32_t rem_len = length - 4U;
   const uint8_t *ccap = value + 4;
   int index = 0;
   for (int bit = 0; bit < 32; bit++) {
     if (!((uint32_t)caps.Pcap & (1U << bit))) continue;
-    CHK_ORET(rem_len >= 2);
+    MXF_CHECK_RETURN(rem_len >= 2);
     mxf_get_uint16(ccap, &caps.Ccap[index++]);
     ccap += 2;
     rem_len -= 2;
   }
-  CHK_ORET(rem_len == 0);
+  MXF_CHECK_RETURN(rem_len == 0);
 
   *result = caps;
   return 1;

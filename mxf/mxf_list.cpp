@@ -6,7 +6,7 @@
 
 int mxf_create_list(MXFList **list, free_func_type freeFunc) {
   MXFList *newList;
-  CHK_MALLOC_ORET(newList, MXFList);
+  MXF_MALLOC_OR_RETURN(newList, MXFList);
   mxf_initialise_list(newList, freeFunc);
   *list = newList;
   return 1;
@@ -15,7 +15,7 @@ int mxf_create_list(MXFList **list, free_func_type freeFunc) {
 void mxf_free_list(MXFList **list) {
   if (!*list) return;
   mxf_clear_list(*list);
-  SAFE_FREE(*list);
+  MXF_FREE(*list);
 }
 
 void mxf_initialise_list(MXFList *list, free_func_type freeFunc) {
@@ -41,9 +41,9 @@ void mxf_clear_list(MXFList *list) {
 }
 
 static int create_element(MXFList *list, void *data, MXFListElement **element) {
-  CHK_ORET(list->len + 1 != MXF_LIST_NPOS);
+  MXF_CHECK_RETURN(list->len + 1 != MXF_LIST_NPOS);
   MXFListElement *newElement;
-  CHK_MALLOC_ORET(newElement, MXFListElement);
+  MXF_MALLOC_OR_RETURN(newElement, MXFListElement);
   newElement->next = NULL;
   newElement->data = data;
   *element = newElement;
@@ -52,7 +52,7 @@ static int create_element(MXFList *list, void *data, MXFListElement **element) {
 
 int mxf_append_list_element(MXFList *list, void *data) {
   MXFListElement *element;
-  CHK_ORET(create_element(list, data, &element));
+  MXF_CHECK_RETURN(create_element(list, data, &element));
 
   if (list->lastElement)
     list->lastElement->next = element;
@@ -65,7 +65,7 @@ int mxf_append_list_element(MXFList *list, void *data) {
 
 int mxf_prepend_list_element(MXFList *list, void *data) {
   MXFListElement *element;
-  CHK_ORET(create_element(list, data, &element));
+  MXF_CHECK_RETURN(create_element(list, data, &element));
 
   element->next = list->elements;
   list->elements = element;
@@ -92,7 +92,7 @@ int mxf_insert_list_element(MXFList *list, size_t index, int before, void *data)
   if (prevIndex == list->len - 1) return mxf_append_list_element(list, data);
 
   MXFListElement *element;
-  CHK_ORET(create_element(list, data, &element));
+  MXF_CHECK_RETURN(create_element(list, data, &element));
   MXFListElement *prev = list->elements;
   for (size_t i = 0; i < prevIndex; i++) prev = prev->next;
   element->next = prev->next;

@@ -80,7 +80,7 @@ int add_chunks(MXFMemoryFile *memFile, int64_t extraBytes) {
   for (size_t i = 0; i < count; i++) {
     Chunk *chunk = &memFile->chunks[memFile->numChunks];
     /* zeroed: bytes that a seek beyond the end skips over read as 0 */
-    CHK_OFAIL((chunk->data = (unsigned char *)calloc(1, memFile->chunkSize)) != NULL);
+    MXF_CHECK_FAIL((chunk->data = (unsigned char *)calloc(1, memFile->chunkSize)) != NULL);
     chunk->allocSize = memFile->chunkSize;
     chunk->size = 0;
     memFile->numChunks++;
@@ -107,7 +107,7 @@ void mem_file_close(MXFFileSysData *sysData) {
   if (!memFile->readOnly) {
     for (size_t i = 0; i < memFile->numChunks; i++) free(memFile->chunks[i].data);
   }
-  SAFE_FREE(memFile->chunks);
+  MXF_FREE(memFile->chunks);
   memFile->numChunks = 0;
   memFile->chunksCapacity = 0;
 }
@@ -145,14 +145,14 @@ uint32_t mem_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t c
   if (count == 0 || memFile->readOnly) return 0;
 
   int64_t size = content_size(memFile);
-  CHK_ORET(memFile->position <= INT64_MAX - count);
+  MXF_CHECK_RETURN(memFile->position <= INT64_MAX - count);
   int64_t end = memFile->position + count;
   if (end > size) {
-    CHK_ORET(end - size <= MAX_EXTENSION);
+    MXF_CHECK_RETURN(end - size <= MAX_EXTENSION);
     int64_t space = (memFile->numChunks == 0 ? 0 :
                      memFile->chunks[memFile->numChunks - 1].allocSize -
                          memFile->chunks[memFile->numChunks - 1].size);
-    if (space < end - size) CHK_ORET(add_chunks(memFile, end - size - space));
+    if (space < end - size) MXF_CHECK_RETURN(add_chunks(memFile, end - size - space));
     set_content_size(memFile, size, end);
   }
 
@@ -226,8 +226,8 @@ int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXF
   MXFFile *newFile = NULL;
   MXFMemoryFile *newMemFile = NULL;
 
-  CHK_OFAIL((newFile = (MXFFile *)calloc(1, sizeof(MXFFile))) != NULL);
-  CHK_OFAIL((newMemFile = (MXFMemoryFile *)calloc(1, sizeof(MXFMemoryFile))) != NULL);
+  MXF_CHECK_FAIL((newFile = (MXFFile *)calloc(1, sizeof(MXFFile))) != NULL);
+  MXF_CHECK_FAIL((newMemFile = (MXFMemoryFile *)calloc(1, sizeof(MXFMemoryFile))) != NULL);
   newMemFile->mxfFile = newFile;
   newMemFile->chunkSize = chunkSize;
   newMemFile->readOnly = readOnly;
@@ -257,17 +257,17 @@ fail:
 }  // namespace
 
 int mxf_mem_file_open_new(uint32_t chunkSize, int64_t virtualStartPos, MXFMemoryFile **mxfMemFile) {
-  CHK_ORET(virtualStartPos >= 0);
+  MXF_CHECK_RETURN(virtualStartPos >= 0);
   return open_mem_file(chunkSize == 0 ? DEFAULT_CHUNK_SIZE : chunkSize, 0, virtualStartPos, mxfMemFile);
 }
 
 int mxf_mem_file_open_read(const unsigned char *data, int64_t size, int64_t virtualStartPos,
                            MXFMemoryFile **mxfMemFile) {
   MXFMemoryFile *newMemFile;
-  CHK_ORET(size >= 0 && virtualStartPos >= 0);
-  CHK_ORET(open_mem_file(0, 1, virtualStartPos, &newMemFile));
+  MXF_CHECK_RETURN(size >= 0 && virtualStartPos >= 0);
+  MXF_CHECK_RETURN(open_mem_file(0, 1, virtualStartPos, &newMemFile));
 
-  CHK_OFAIL((newMemFile->chunks = (Chunk *)malloc(sizeof(Chunk))) != NULL);
+  MXF_CHECK_FAIL((newMemFile->chunks = (Chunk *)malloc(sizeof(Chunk))) != NULL);
   newMemFile->chunksCapacity = 1;
   newMemFile->numChunks = 1;
   /* never written or freed through a read-only file */
@@ -314,7 +314,7 @@ int mxf_mem_file_flush_to_file(MXFMemoryFile *mxfMemFile, MXFFile *mxfFile) {
       int64_t remaining = chunk->size - done;
       uint32_t pieceLen = (remaining > 0xFFFFFFFF ? 0xFFFFFFFFu : (uint32_t)remaining);
       uint32_t numWritten = mxf_file_write(mxfFile, &chunk->data[done], pieceLen);
-      CHK_ORET(numWritten > 0);
+      MXF_CHECK_RETURN(numWritten > 0);
       done += numWritten;
     }
   }

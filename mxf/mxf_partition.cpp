@@ -75,23 +75,23 @@ int copy_labels(const MXFPartition *sourcePartition, MXFPartition *partition) {
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &sourcePartition->essenceContainers);
   while (mxf_next_list_iter_element(&iter))
-    CHK_ORET(mxf_append_partition_esscont_label(partition, (const mxfUL *)mxf_get_iter_element(&iter)));
+    MXF_CHECK_RETURN(mxf_append_partition_esscont_label(partition, (const mxfUL *)mxf_get_iter_element(&iter)));
   return 1;
 }
 
 /* The file position counted from the end of the run-in, the origin of partition offsets */
 int get_partition_relative_pos(MXFFile *mxfFile, int64_t *pos) {
   int64_t filePos = mxf_file_tell(mxfFile);
-  CHK_ORET(filePos >= (int64_t)mxf_get_runin_len(mxfFile));
+  MXF_CHECK_RETURN(filePos >= (int64_t)mxf_get_runin_len(mxfFile));
   *pos = filePos - mxf_get_runin_len(mxfFile);
   return 1;
 }
 
 /* One fill KLV of 16 + valueLen bytes whose length field takes exactly llen bytes */
 int write_fill_kl(MXFFile *mxfFile, uint8_t llen, uint64_t fillLen) {
-  CHK_ORET(mxf_write_k(mxfFile, &g_KLVFill_key));
-  CHK_ORET(mxf_write_fixed_l(mxfFile, llen, fillLen));
-  CHK_ORET(mxf_write_zeros(mxfFile, fillLen));
+  MXF_CHECK_RETURN(mxf_write_k(mxfFile, &g_KLVFill_key));
+  MXF_CHECK_RETURN(mxf_write_fixed_l(mxfFile, llen, fillLen));
+  MXF_CHECK_RETURN(mxf_write_zeros(mxfFile, fillLen));
   return 1;
 }
 
@@ -108,16 +108,16 @@ uint64_t read_pack_size(MXFFile *mxfFile, const MXFPartition *partition, int64_t
 
 int mark_start(MXFFile *mxfFile, int64_t *markInPos) {
   int64_t filePos;
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
   *markInPos = filePos;
   return 1;
 }
 
 int mark_end(MXFFile *mxfFile, int64_t *markInPos, uint64_t *byteCount) {
   int64_t filePos;
-  CHK_ORET(*markInPos >= 0);
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
-  CHK_ORET(filePos >= *markInPos);
+  MXF_CHECK_RETURN(*markInPos >= 0);
+  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_RETURN(filePos >= *markInPos);
   *byteCount = (uint64_t)(filePos - *markInPos);
   *markInPos = -1;
   return 1;
@@ -161,7 +161,7 @@ int mxf_is_primer_pack(const mxfKey *key) { return mxf_equals_key(key, &g_Primer
 
 int mxf_create_partition(MXFPartition **partition) {
   MXFPartition *newPartition;
-  CHK_MALLOC_ORET(newPartition, MXFPartition);
+  MXF_MALLOC_OR_RETURN(newPartition, MXFPartition);
   mxf_initialise_partition(newPartition);
   *partition = newPartition;
   return 1;
@@ -169,8 +169,8 @@ int mxf_create_partition(MXFPartition **partition) {
 
 int mxf_create_from_partition(const MXFPartition *sourcePartition, MXFPartition **partition) {
   MXFPartition *newPartition;
-  CHK_MALLOC_ORET(newPartition, MXFPartition);
-  CHK_OFAIL(mxf_initialise_with_partition(sourcePartition, newPartition));
+  MXF_MALLOC_OR_RETURN(newPartition, MXFPartition);
+  MXF_CHECK_FAIL(mxf_initialise_with_partition(sourcePartition, newPartition));
   *partition = newPartition;
   return 1;
 
@@ -182,7 +182,7 @@ fail:
 void mxf_free_partition(MXFPartition **partition) {
   if (!*partition) return;
   mxf_clear_partition(*partition);
-  SAFE_FREE(*partition);
+  MXF_FREE(*partition);
 }
 
 void mxf_initialise_partition(MXFPartition *partition) {
@@ -201,7 +201,7 @@ int mxf_initialise_with_partition(const MXFPartition *sourcePartition, MXFPartit
   partition->minorVersion = sourcePartition->minorVersion;
   partition->kagSize = sourcePartition->kagSize;
   partition->operationalPattern = sourcePartition->operationalPattern;
-  CHK_OFAIL(copy_labels(sourcePartition, partition));
+  MXF_CHECK_FAIL(copy_labels(sourcePartition, partition));
   return 1;
 
 fail:
@@ -216,9 +216,9 @@ void mxf_clear_partition(MXFPartition *partition) {
 
 int mxf_append_partition_esscont_label(MXFPartition *partition, const mxfUL *label) {
   mxfUL *newLabel;
-  CHK_MALLOC_ORET(newLabel, mxfUL);
+  MXF_MALLOC_OR_RETURN(newLabel, mxfUL);
   *newLabel = *label;
-  CHK_OFAIL(mxf_append_list_element(&partition->essenceContainers, newLabel));
+  MXF_CHECK_FAIL(mxf_append_list_element(&partition->essenceContainers, newLabel));
   return 1;
 
 fail:
@@ -244,8 +244,8 @@ int mxf_append_partition(MXFFilePartitions *partitions, MXFPartition *partition)
 
 int mxf_append_new_partition(MXFFilePartitions *partitions, MXFPartition **partition) {
   MXFPartition *newPartition;
-  CHK_ORET(mxf_create_partition(&newPartition));
-  CHK_OFAIL(mxf_append_partition(partitions, newPartition));
+  MXF_CHECK_RETURN(mxf_create_partition(&newPartition));
+  MXF_CHECK_FAIL(mxf_append_partition(partitions, newPartition));
   *partition = newPartition;
   return 1;
 
@@ -257,8 +257,8 @@ fail:
 int mxf_append_new_from_partition(MXFFilePartitions *partitions, MXFPartition *sourcePartition,
                                   MXFPartition **partition) {
   MXFPartition *newPartition;
-  CHK_ORET(mxf_create_from_partition(sourcePartition, &newPartition));
-  CHK_OFAIL(mxf_append_partition(partitions, newPartition));
+  MXF_CHECK_RETURN(mxf_create_from_partition(sourcePartition, &newPartition));
+  MXF_CHECK_FAIL(mxf_append_partition(partitions, newPartition));
   *partition = newPartition;
   return 1;
 
@@ -285,12 +285,12 @@ int mxf_mark_index_end(MXFFile *mxfFile, MXFPartition *partition) {
 
 int mxf_write_partition(MXFFile *mxfFile, MXFPartition *partition) {
   int64_t relPos;
-  CHK_ORET(get_partition_relative_pos(mxfFile, &relPos));
+  MXF_CHECK_RETURN(get_partition_relative_pos(mxfFile, &relPos));
   partition->thisPartition = (uint64_t)relPos;
   if (mxf_is_footer_partition_pack(&partition->key)) partition->footerPartition = partition->thisPartition;
 
   size_t numLabels = mxf_get_list_length(&partition->essenceContainers);
-  CHK_ORET(numLabels <= UINT32_MAX);
+  MXF_CHECK_RETURN(numLabels <= UINT32_MAX);
   uint64_t len = pack_value_len(partition);
 
   uint8_t value[PACK_FIXED_LEN];
@@ -309,12 +309,12 @@ int mxf_write_partition(MXFFile *mxfFile, MXFPartition *partition) {
   put_uint32(&value[80], (uint32_t)numLabels);
   put_uint32(&value[84], mxfUL_extlen);
 
-  CHK_ORET(mxf_write_kl(mxfFile, &partition->key, len));
-  CHK_ORET(mxf_file_write(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
+  MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &partition->key, len));
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &partition->essenceContainers);
   while (mxf_next_list_iter_element(&iter))
-    CHK_ORET(mxf_write_ul(mxfFile, (const mxfUL *)mxf_get_iter_element(&iter)));
+    MXF_CHECK_RETURN(mxf_write_ul(mxfFile, (const mxfUL *)mxf_get_iter_element(&iter)));
 
   partition->packSize = pack_size(mxfFile, partition);
   return 1;
@@ -354,17 +354,17 @@ int mxf_rewrite_partitions(MXFFile *mxfFile, MXFFilePartitions *partitions) {
       return 0;
     }
 
-    CHK_ORET(partition->thisPartition <= (uint64_t)(INT64_MAX - runinLen));
-    CHK_ORET(mxf_file_seek(mxfFile, (int64_t)(partition->thisPartition + runinLen), SEEK_SET));
-    CHK_ORET(mxf_write_partition(mxfFile, partition));
+    MXF_CHECK_RETURN(partition->thisPartition <= (uint64_t)(INT64_MAX - runinLen));
+    MXF_CHECK_RETURN(mxf_file_seek(mxfFile, (int64_t)(partition->thisPartition + runinLen), SEEK_SET));
+    MXF_CHECK_RETURN(mxf_write_partition(mxfFile, partition));
   }
-  CHK_ORET(mxf_file_seek(mxfFile, 0, SEEK_END));
+  MXF_CHECK_RETURN(mxf_file_seek(mxfFile, 0, SEEK_END));
   return 1;
 }
 
 int mxf_update_partitions(MXFFile *mxfFile, MXFFilePartitions *partitions) {
-  CHK_ORET(mxf_update_partitions_in_memory(partitions));
-  CHK_ORET(mxf_rewrite_partitions(mxfFile, partitions));
+  MXF_CHECK_RETURN(mxf_update_partitions_in_memory(partitions));
+  MXF_CHECK_RETURN(mxf_rewrite_partitions(mxfFile, partitions));
   return 1;
 }
 
@@ -375,18 +375,18 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
   uint32_t labelLen;
   uint64_t expectedLen;
 
-  CHK_ORET(len >= PACK_FIXED_LEN && len <= (uint64_t)INT64_MAX);
+  MXF_CHECK_RETURN(len >= PACK_FIXED_LEN && len <= (uint64_t)INT64_MAX);
   int64_t valueStart = mxf_file_tell(mxfFile);
-  CHK_ORET(mxf_file_read(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
 
   numLabels = get_uint32(&value[80]);
   labelLen = get_uint32(&value[84]);
-  CHK_ORET(numLabels == 0 || labelLen == mxfUL_extlen);
+  MXF_CHECK_RETURN(numLabels == 0 || labelLen == mxfUL_extlen);
   /* both factors are below 2^32: no overflow in 64 bits */
   expectedLen = PACK_FIXED_LEN + (uint64_t)numLabels * labelLen;
-  CHK_ORET(len >= expectedLen);
+  MXF_CHECK_RETURN(len >= expectedLen);
 
-  CHK_ORET(mxf_create_partition(&newPartition));
+  MXF_CHECK_RETURN(mxf_create_partition(&newPartition));
   newPartition->key = *key;
   newPartition->majorVersion = get_uint16(&value[0]);
   newPartition->minorVersion = get_uint16(&value[2]);
@@ -404,14 +404,14 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
 
   for (uint32_t i = 0; i < numLabels; i++) {
     mxfUL label;
-    CHK_OFAIL(mxf_read_ul(mxfFile, &label));
-    CHK_OFAIL(mxf_append_partition_esscont_label(newPartition, &label));
+    MXF_CHECK_FAIL(mxf_read_ul(mxfFile, &label));
+    MXF_CHECK_FAIL(mxf_append_partition_esscont_label(newPartition, &label));
   }
 
   if (len > expectedLen) {
     mxf_log_warn("Partition pack len %" PRIu64 " is larger than expected len %" PRIu64 "\n", len,
                  expectedLen);
-    CHK_OFAIL(mxf_file_seek(mxfFile, (int64_t)(len - expectedLen), SEEK_CUR));
+    MXF_CHECK_FAIL(mxf_file_seek(mxfFile, (int64_t)(len - expectedLen), SEEK_CUR));
   }
 
   *partition = newPartition;
@@ -423,9 +423,9 @@ fail:
 }
 
 int mxf_read_header_pp_kl(MXFFile *mxfFile, mxfKey *key, uint8_t *llen, uint64_t *len) {
-  CHK_ORET(mxf_read_k(mxfFile, key));
-  CHK_ORET(mxf_is_header_partition_pack(key));
-  CHK_ORET(mxf_read_l(mxfFile, llen, len));
+  MXF_CHECK_RETURN(mxf_read_k(mxfFile, key));
+  MXF_CHECK_RETURN(mxf_is_header_partition_pack(key));
+  MXF_CHECK_RETURN(mxf_read_l(mxfFile, llen, len));
   return 1;
 }
 
@@ -439,7 +439,7 @@ int mxf_read_header_pp_kl_with_runin(MXFFile *mxfFile, mxfKey *key, uint8_t *lle
      of the broken match that can begin the key: it is tested again as a first byte. A run-in
      that ends in 06, or 06 0e, is thus no longer taken for the start of the key. */
   while (matched < RUNIN_KEY_PREFIX_LEN) {
-    CHK_ORET((c = mxf_file_getc(mxfFile)) != EOF);
+    MXF_CHECK_RETURN((c = mxf_file_getc(mxfFile)) != EOF);
     if (c == prefix[matched]) {
       matched++;
       continue;
@@ -450,15 +450,15 @@ int mxf_read_header_pp_kl_with_runin(MXFFile *mxfFile, mxfKey *key, uint8_t *lle
       matched = 1;
     else
       runinCheckCount++;
-    CHK_ORET(runinCheckCount <= MAX_RUNIN_LEN);
+    MXF_CHECK_RETURN(runinCheckCount <= MAX_RUNIN_LEN);
   }
 
   uint8_t *keyBytes = &key->octet0;
   memcpy(keyBytes, prefix, RUNIN_KEY_PREFIX_LEN);
-  CHK_ORET(mxf_file_read(mxfFile, &keyBytes[RUNIN_KEY_PREFIX_LEN], mxfKey_extlen - RUNIN_KEY_PREFIX_LEN) ==
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, &keyBytes[RUNIN_KEY_PREFIX_LEN], mxfKey_extlen - RUNIN_KEY_PREFIX_LEN) ==
            mxfKey_extlen - RUNIN_KEY_PREFIX_LEN);
-  CHK_ORET(mxf_is_header_partition_pack(key));
-  CHK_ORET(mxf_read_l(mxfFile, llen, len));
+  MXF_CHECK_RETURN(mxf_is_header_partition_pack(key));
+  MXF_CHECK_RETURN(mxf_read_l(mxfFile, llen, len));
 
   mxf_set_runin_len(mxfFile, (uint16_t)runinCheckCount);
   return 1;
@@ -473,9 +473,9 @@ int mxf_find_footer_partition(MXFFile *mxfFile) {
   uint32_t numBlocks = 0;
   int result = 0;
 
-  CHK_MALLOC_ARRAY_ORET(buffer, uint8_t, FOOTER_BLOCK_SIZE + FOOTER_BLOCK_OVERLAP);
-  CHK_OFAIL(mxf_file_seek(mxfFile, 0, SEEK_END));
-  CHK_OFAIL((fileSize = mxf_file_tell(mxfFile)) >= 0);
+  MXF_MALLOC_ARRAY_OR_RETURN(buffer, uint8_t, FOOTER_BLOCK_SIZE + FOOTER_BLOCK_OVERLAP);
+  MXF_CHECK_FAIL(mxf_file_seek(mxfFile, 0, SEEK_END));
+  MXF_CHECK_FAIL((fileSize = mxf_file_tell(mxfFile)) >= 0);
   if (fileSize < 17) goto fail; /* too short to hold a footer */
 
   /* Blocks are read backwards from the end, each scanned in memory with the first bytes of the
@@ -487,8 +487,8 @@ int mxf_find_footer_partition(MXFFile *mxfFile) {
     blockStart -= blockLen;
 
     if (carry > 0) memmove(&buffer[blockLen], buffer, carry);
-    CHK_OFAIL(mxf_file_seek(mxfFile, blockStart, SEEK_SET));
-    CHK_OFAIL(mxf_file_read(mxfFile, buffer, blockLen) == blockLen);
+    MXF_CHECK_FAIL(mxf_file_seek(mxfFile, blockStart, SEEK_SET));
+    MXF_CHECK_FAIL(mxf_file_read(mxfFile, buffer, blockLen) == blockLen);
     numBlocks++;
 
     /* a candidate needs the prefix and the kind byte */
@@ -527,10 +527,10 @@ int mxf_read_next_nonfiller_kl(MXFFile *mxfFile, mxfKey *key, uint8_t *llen, uin
   uint8_t localLlen;
   uint64_t localLen;
 
-  CHK_ORET(mxf_read_kl(mxfFile, &localKey, &localLlen, &localLen));
+  MXF_CHECK_RETURN(mxf_read_kl(mxfFile, &localKey, &localLlen, &localLen));
   while (mxf_is_filler(&localKey)) {
-    CHK_ORET(mxf_skip(mxfFile, localLen));
-    CHK_ORET(mxf_read_kl(mxfFile, &localKey, &localLlen, &localLen));
+    MXF_CHECK_RETURN(mxf_skip(mxfFile, localLen));
+    MXF_CHECK_RETURN(mxf_read_kl(mxfFile, &localKey, &localLlen, &localLen));
   }
   *key = localKey;
   *llen = localLlen;
@@ -554,8 +554,8 @@ int mxf_allocate_space_to_kag(MXFFile *mxfFile, MXFPartition *partition, uint32_
   /* The grid starts at the partition pack. thisPartition counts from the end of the run-in, so
      the file position is taken from there too: with a run-in, the file position itself would
      shift the grid by the run-in length */
-  CHK_ORET(get_partition_relative_pos(mxfFile, &relPos));
-  CHK_ORET((uint64_t)relPos > partition->thisPartition);
+  MXF_CHECK_RETURN(get_partition_relative_pos(mxfFile, &relPos));
+  MXF_CHECK_RETURN((uint64_t)relPos > partition->thisPartition);
   int64_t rel = relPos + size - (int64_t)partition->thisPartition;
   if (size == 0 && rel % kagSize == 0) return 1;
 
@@ -572,10 +572,10 @@ int mxf_allocate_space_to_kag(MXFFile *mxfFile, MXFPartition *partition, uint32_
 
 int mxf_fill_to_position(MXFFile *mxfFile, uint64_t position) {
   int64_t filePos;
-  CHK_ORET((filePos = mxf_file_tell(mxfFile)) >= 0);
+  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
   if ((uint64_t)filePos == position) return 1;
 
-  CHK_ORET(position > (uint64_t)filePos &&
+  MXF_CHECK_RETURN(position > (uint64_t)filePos &&
            position - (uint64_t)filePos >= (uint64_t)(mxfKey_extlen + mxf_get_min_llen(mxfFile)));
   uint64_t fillLen = position - (uint64_t)filePos - mxfKey_extlen;
   uint8_t llen = mxf_get_llen(mxfFile, fillLen);
@@ -583,7 +583,7 @@ int mxf_fill_to_position(MXFFile *mxfFile, uint64_t position) {
 }
 
 int mxf_allocate_space(MXFFile *mxfFile, uint32_t size) {
-  CHK_ORET(size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen));
+  MXF_CHECK_RETURN(size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen));
   uint64_t fillLen = size - mxfKey_extlen;
   uint8_t llen = mxf_get_llen(mxfFile, fillLen);
   return write_fill_kl(mxfFile, llen, fillLen - llen);
@@ -598,9 +598,9 @@ int mxf_write_rip(MXFFile *mxfFile, MXFFilePartitions *partitions) {
   uint8_t entry[12];
 
   /* the pack ends with its own size, by which readers find it from the end of the file */
-  CHK_ORET(mxfKey_extlen + mxf_get_llen(mxfFile, len) + len <= UINT32_MAX);
-  CHK_ORET(mxf_write_k(mxfFile, &g_RandomIndexPack_key));
-  CHK_ORET((llen = mxf_write_l(mxfFile, len)) != 0);
+  MXF_CHECK_RETURN(mxfKey_extlen + mxf_get_llen(mxfFile, len) + len <= UINT32_MAX);
+  MXF_CHECK_RETURN(mxf_write_k(mxfFile, &g_RandomIndexPack_key));
+  MXF_CHECK_RETURN((llen = mxf_write_l(mxfFile, len)) != 0);
 
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, partitions);
@@ -608,9 +608,9 @@ int mxf_write_rip(MXFFile *mxfFile, MXFFilePartitions *partitions) {
     const MXFPartition *partition = (const MXFPartition *)mxf_get_iter_element(&iter);
     put_uint32(&entry[0], partition->bodySID);
     put_uint64(&entry[4], partition->thisPartition);
-    CHK_ORET(mxf_file_write(mxfFile, entry, sizeof(entry)) == sizeof(entry));
+    MXF_CHECK_RETURN(mxf_file_write(mxfFile, entry, sizeof(entry)) == sizeof(entry));
   }
-  CHK_ORET(mxf_write_uint32(mxfFile, (uint32_t)(mxfKey_extlen + llen + len)));
+  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, (uint32_t)(mxfKey_extlen + llen + len)));
   return 1;
 }
 
@@ -629,18 +629,18 @@ int mxf_read_rip(MXFFile *mxfFile, MXFRIP *rip) {
     return 0;
 
   /* the entries and the trailing size must lie within the size that the pack gives itself */
-  CHK_ORET(len >= 4 && len <= (uint64_t)size - mxfKey_extlen - llen);
-  CHK_ORET((len - 4) % 12 == 0);
+  MXF_CHECK_RETURN(len >= 4 && len <= (uint64_t)size - mxfKey_extlen - llen);
+  MXF_CHECK_RETURN((len - 4) % 12 == 0);
 
   uint64_t numEntries = (len - 4) / 12;
   uint8_t entry[12];
   MXFRIPEntry *newEntry = NULL;
   for (uint64_t i = 0; i < numEntries; i++) {
-    CHK_OFAIL(mxf_file_read(mxfFile, entry, sizeof(entry)) == sizeof(entry));
-    CHK_MALLOC_OFAIL(newEntry, MXFRIPEntry);
+    MXF_CHECK_FAIL(mxf_file_read(mxfFile, entry, sizeof(entry)) == sizeof(entry));
+    MXF_MALLOC_OR_FAIL(newEntry, MXFRIPEntry);
     newEntry->bodySID = get_uint32(&entry[0]);
     newEntry->thisPartition = get_uint64(&entry[4]);
-    CHK_OFAIL(mxf_append_list_element(&rip->entries, newEntry));
+    MXF_CHECK_FAIL(mxf_append_list_element(&rip->entries, newEntry));
     newEntry = NULL;
   }
   return 1;

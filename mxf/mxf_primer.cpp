@@ -107,7 +107,7 @@ static MXFPrimerPackEntry *find_entry_by_key(MXFPrimerPack *primerPack, const mx
 
 static int create_primer_pack_entry(MXFPrimerPack *primerPack, MXFPrimerPackEntry **entry) {
   MXFPrimerPackEntry *newEntry;
-  CHK_MALLOC_ORET(newEntry, MXFPrimerPackEntry);
+  MXF_MALLOC_OR_RETURN(newEntry, MXFPrimerPackEntry);
   memset(newEntry, 0, sizeof(*newEntry));
   if (!mxf_append_list_element(&primerPack->entries, newEntry)) {
     MXF_LOG_CHECK_FAILED("mxf_append_list_element(&primerPack->entries, newEntry)");
@@ -120,7 +120,7 @@ static int create_primer_pack_entry(MXFPrimerPack *primerPack, MXFPrimerPackEntr
 
 static int append_entry(MXFPrimerPack *primerPack, uint16_t localTag, const mxfUID *uid) {
   MXFPrimerPackEntry *newEntry;
-  CHK_ORET(create_primer_pack_entry(primerPack, &newEntry));
+  MXF_CHECK_RETURN(create_primer_pack_entry(primerPack, &newEntry));
   newEntry->localTag = localTag;
   newEntry->uid = *uid;
   index_appended_entry(primerPack, newEntry);
@@ -129,7 +129,7 @@ static int append_entry(MXFPrimerPack *primerPack, uint16_t localTag, const mxfU
 
 int mxf_create_primer_pack(MXFPrimerPack **primerPack) {
   MXFPrimerPack *newPrimerPack;
-  CHK_MALLOC_ORET(newPrimerPack, MXFPrimerPack);
+  MXF_MALLOC_OR_RETURN(newPrimerPack, MXFPrimerPack);
   memset(newPrimerPack, 0, sizeof(*newPrimerPack));
   newPrimerPack->nextTag = FIRST_DYNAMIC_TAG;
   mxf_initialise_list(&newPrimerPack->entries, free_primer_pack_entry);
@@ -178,10 +178,10 @@ int mxf_register_primer_entry(MXFPrimerPack *primerPack, const mxfUID *itemKey, 
     }
     tag = newTag;
   } else {
-    CHK_ORET(mxf_create_item_tag(primerPack, &tag));
+    MXF_CHECK_RETURN(mxf_create_item_tag(primerPack, &tag));
   }
 
-  CHK_ORET(append_entry(primerPack, tag, itemKey));
+  MXF_CHECK_RETURN(append_entry(primerPack, tag, itemKey));
   *assignedTag = tag;
   return 1;
 }
@@ -208,22 +208,22 @@ int mxf_read_primer_pack(MXFFile *mxfFile, MXFPrimerPack **primerPack, uint64_t 
   uint16_t localTag;
   mxfUID uid;
 
-  CHK_ORET(mxf_create_primer_pack(&newPrimerPack));
+  MXF_CHECK_RETURN(mxf_create_primer_pack(&newPrimerPack));
 
   /* the count comes from the file: it must fit the pack before any entry is read */
-  CHK_OFAIL(len >= 8);
-  CHK_OFAIL(mxf_read_array_header(mxfFile, &numberOfItems, &itemLength));
+  MXF_CHECK_FAIL(len >= 8);
+  MXF_CHECK_FAIL(mxf_read_array_header(mxfFile, &numberOfItems, &itemLength));
   entriesLen = (uint64_t)PRIMER_ENTRY_LEN * numberOfItems;
-  CHK_OFAIL(entriesLen <= len - 8);
+  MXF_CHECK_FAIL(entriesLen <= len - 8);
 
   for (uint32_t i = 0; i < numberOfItems; i++) {
-    CHK_OFAIL(mxf_read_local_tag(mxfFile, &localTag));
-    CHK_OFAIL(mxf_read_uid(mxfFile, &uid));
-    CHK_OFAIL(append_entry(newPrimerPack, localTag, &uid));
+    MXF_CHECK_FAIL(mxf_read_local_tag(mxfFile, &localTag));
+    MXF_CHECK_FAIL(mxf_read_uid(mxfFile, &uid));
+    MXF_CHECK_FAIL(append_entry(newPrimerPack, localTag, &uid));
   }
 
   /* a declared entry length other than 18 leaves bytes that belong to the pack */
-  if (len - 8 > entriesLen) CHK_OFAIL(mxf_skip(mxfFile, len - 8 - entriesLen));
+  if (len - 8 > entriesLen) MXF_CHECK_FAIL(mxf_skip(mxfFile, len - 8 - entriesLen));
 
   *primerPack = newPrimerPack;
   return 1;
@@ -237,15 +237,15 @@ int mxf_write_primer_pack(MXFFile *mxfFile, MXFPrimerPack *primerPack) {
   /* 64-bit: a pack read from a file may hold up to 2^32 - 1 entries */
   uint64_t numberOfItems = mxf_get_list_length(&primerPack->entries);
 
-  CHK_ORET(mxf_write_kl(mxfFile, &g_PrimerPack_key, 8 + 18 * numberOfItems));
-  CHK_ORET(mxf_write_array_header(mxfFile, (uint32_t)numberOfItems, 18));
+  MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_PrimerPack_key, 8 + 18 * numberOfItems));
+  MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, (uint32_t)numberOfItems, 18));
 
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &primerPack->entries);
   while (mxf_next_list_iter_element(&iter)) {
     MXFPrimerPackEntry *entry = static_cast<MXFPrimerPackEntry *>(mxf_get_iter_element(&iter));
-    CHK_ORET(mxf_write_local_tag(mxfFile, entry->localTag));
-    CHK_ORET(mxf_write_uid(mxfFile, &entry->uid));
+    MXF_CHECK_RETURN(mxf_write_local_tag(mxfFile, entry->localTag));
+    MXF_CHECK_RETURN(mxf_write_uid(mxfFile, &entry->uid));
   }
   return 1;
 }

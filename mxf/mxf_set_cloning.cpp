@@ -39,7 +39,7 @@ int clone_ref_set(MXFMetadataSet *fromRefSet, MXFHeaderMetadata *toHeaderMetadat
     mxf_log_error("Strong references nested deeper than %d sets, in %s:%d\n", MAX_CLONE_DEPTH, __FILE__, __LINE__);
     return 0;
   }
-  CHK_ORET(clone_set(fromRefSet, toHeaderMetadata, toRefSet, path));
+  MXF_CHECK_RETURN(clone_set(fromRefSet, toHeaderMetadata, toRefSet, path));
   return 1;
 }
 
@@ -55,16 +55,16 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
   MXFListIterator fromSetsIter;
   ClonePath path = {fromSet, parentPath, parentPath ? parentPath->depth + 1 : 0};
 
-  CHK_ORET(fromSet->headerMetadata != NULL);
-  CHK_ORET(mxf_find_set_def(fromSet->headerMetadata->dataModel, &fromSet->key, &fromSetDef));
-  CHK_ORET(mxf_clone_set_def(fromSet->headerMetadata->dataModel, fromSetDef, toHeaderMetadata->dataModel, &toSetDef));
-  CHK_ORET(mxf_create_set(toHeaderMetadata, &fromSet->key, &clonedSet));
+  MXF_CHECK_RETURN(fromSet->headerMetadata != NULL);
+  MXF_CHECK_RETURN(mxf_find_set_def(fromSet->headerMetadata->dataModel, &fromSet->key, &fromSetDef));
+  MXF_CHECK_RETURN(mxf_clone_set_def(fromSet->headerMetadata->dataModel, fromSetDef, toHeaderMetadata->dataModel, &toSetDef));
+  MXF_CHECK_RETURN(mxf_create_set(toHeaderMetadata, &fromSet->key, &clonedSet));
 
   mxf_initialise_sets_iter(fromSet->headerMetadata, &fromSetsIter);
 
   for (MXFListElement *element = fromSet->items.elements; element; element = element->next) {
     MXFMetadataItem *fromItem = (MXFMetadataItem *)element->data;
-    CHK_OFAIL(mxf_find_item_def_in_set_def(&fromItem->key, toSetDef, &toItemDef));
+    MXF_CHECK_FAIL(mxf_find_item_def_in_set_def(&fromItem->key, toSetDef, &toItemDef));
 
     switch (toItemDef->typeId) {
       case MXF_WEAKREF_TYPE:
@@ -75,13 +75,13 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
         break;
 
       case MXF_STRONGREF_TYPE:
-        CHK_OFAIL(fromItem->length == mxfUUID_extlen);
-        CHK_OFAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromItem->value, &fromRefSet));
+        MXF_CHECK_FAIL(fromItem->length == mxfUUID_extlen);
+        MXF_CHECK_FAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromItem->value, &fromRefSet));
         if (!clone_ref_set(fromRefSet, toHeaderMetadata, &toRefSet, &path)) {
           MXF_LOG_CHECK_FAILED("mxf_clone_set(fromRefSet, toHeaderMetadata, &toRefSet)");
           goto fail;
         }
-        CHK_OFAIL(mxf_set_strongref_item(clonedSet, &fromItem->key, toRefSet));
+        MXF_CHECK_FAIL(mxf_set_strongref_item(clonedSet, &fromItem->key, toRefSet));
         break;
 
       case MXF_STRONGREFARRAY_TYPE:
@@ -89,16 +89,16 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
         uint32_t count;
         uint32_t elementLen;
         uint8_t *toElements;
-        CHK_OFAIL(fromItem->length >= 8);
+        MXF_CHECK_FAIL(fromItem->length >= 8);
         mxf_get_array_header(fromItem->value, &count, &elementLen);
         /* the header may come from a file: only whole 16-byte references inside the value */
-        CHK_OFAIL(elementLen == mxfUUID_extlen);
-        CHK_OFAIL(8 + (uint64_t)count * mxfUUID_extlen <= fromItem->length);
-        CHK_OFAIL(mxf_alloc_array_item_elements(clonedSet, &fromItem->key, mxfUUID_extlen, count, &toElements));
-        CHK_OFAIL(mxf_get_item(clonedSet, &fromItem->key, &toItem));
+        MXF_CHECK_FAIL(elementLen == mxfUUID_extlen);
+        MXF_CHECK_FAIL(8 + (uint64_t)count * mxfUUID_extlen <= fromItem->length);
+        MXF_CHECK_FAIL(mxf_alloc_array_item_elements(clonedSet, &fromItem->key, mxfUUID_extlen, count, &toElements));
+        MXF_CHECK_FAIL(mxf_get_item(clonedSet, &fromItem->key, &toItem));
         for (uint32_t i = 0; i < count; i++) {
           const uint8_t *fromUUIDElement = fromItem->value + 8 + (size_t)i * mxfUUID_extlen;
-          CHK_OFAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet));
+          MXF_CHECK_FAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet));
           if (!clone_ref_set(fromRefSet, toHeaderMetadata, &toRefSet, &path)) {
             MXF_LOG_CHECK_FAILED("mxf_clone_set(fromRefSet, toHeaderMetadata, &toRefSet)");
             goto fail;
@@ -113,8 +113,8 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
         if (mxf_equals_key(&fromItem->key, &MXF_ITEM_K(InterchangeObject, InstanceUID)) ||
             mxf_equals_key(&fromItem->key, &MXF_ITEM_K(InterchangeObject, GenerationUID)))
           break;
-        CHK_OFAIL(get_or_create_set_item(toHeaderMetadata, clonedSet, &fromItem->key, &toItem));
-        CHK_OFAIL(mxf_set_item_value(toItem, fromItem->value, fromItem->length));
+        MXF_CHECK_FAIL(get_or_create_set_item(toHeaderMetadata, clonedSet, &fromItem->key, &toItem));
+        MXF_CHECK_FAIL(mxf_set_item_value(toItem, fromItem->value, fromItem->length));
         break;
     }
   }

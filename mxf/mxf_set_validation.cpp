@@ -145,8 +145,8 @@ int validate_item_length(const MXFItemDef *itemDef, const MXFMetadataItem *item,
 
 int mxf_validate_set(MXFMetadataSet *set, int logErrors) {
   MXFSetDef *setDef;
-  CHK_ORET(set->headerMetadata && set->headerMetadata->dataModel);
-  CHK_ORET(mxf_find_set_def(set->headerMetadata->dataModel, &set->key, &setDef));
+  MXF_CHECK_RETURN(set->headerMetadata && set->headerMetadata->dataModel);
+  MXF_CHECK_RETURN(mxf_find_set_def(set->headerMetadata->dataModel, &set->key, &setDef));
 
   int result = 1;
   for (MXFSetDef *levelDef = setDef; levelDef; levelDef = levelDef->parentSetDef) {

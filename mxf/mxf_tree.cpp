@@ -64,7 +64,7 @@ static void free_nodes(MXFTreeNode *node, mxf_tree_free_func freeFunc) {
 int mxf_tree_create(MXFTree **tree, int allowDuplicates, mxf_tree_compare_func compareFunc,
                     mxf_tree_free_func freeFunc) {
   MXFTree *newTree;
-  CHK_MALLOC_ORET(newTree, MXFTree);
+  MXF_MALLOC_OR_RETURN(newTree, MXFTree);
   mxf_tree_init(newTree, allowDuplicates, compareFunc, freeFunc);
   *tree = newTree;
   return 1;
@@ -81,7 +81,7 @@ void mxf_tree_init(MXFTree *tree, int allowDuplicates, mxf_tree_compare_func com
 void mxf_tree_free(MXFTree **tree) {
   if (!*tree) return;
   mxf_tree_clear(*tree);
-  SAFE_FREE(*tree);
+  MXF_FREE(*tree);
 }
 
 void mxf_tree_clear(MXFTree *tree) {
@@ -109,7 +109,7 @@ static MXFTreeNode *insert_node(MXFTree *tree, MXFTreeNode *subtree, MXFTreeNode
 
 int mxf_tree_insert(MXFTree *tree, void *data) {
   MXFTreeNode *node;
-  CHK_MALLOC_ORET(node, MXFTreeNode);
+  MXF_MALLOC_OR_RETURN(node, MXFTreeNode);
   node->left = NULL;
   node->right = NULL;
   node->height = 1;

@@ -74,7 +74,7 @@ TEST_F(ConsoleLogTest, FailedLogFileOpenKeepsConsole) {
 
 // The check macros log the condition text, the root-relative source path and the line.
 int FailingCheck() {
-  CHK_ORET(1 + 1 == 3);
+  MXF_CHECK_RETURN(1 + 1 == 3);
   return 1;
 }
 
