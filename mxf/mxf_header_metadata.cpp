@@ -147,7 +147,7 @@ static void free_item_in_list(void *data) {
   mxf_free_item(&item);
 }
 
-static int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
+int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *newSet;
   CHK_MALLOC_ORET(newSet, MXFMetadataSet);
   memset(newSet, 0, sizeof(*newSet));
@@ -628,6 +628,21 @@ int mxf_dereference(MXFHeaderMetadata *headerMetadata, const mxfUUID *uuid, MXFM
 
 int mxf_dereference_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIter, const mxfUUID *uuid,
                       MXFMetadataSet **set) {
+  /* References mostly point at the set where the last search ended or the one after it: those
+     two come first in the search order anyway, and are tested before the index is asked. */
+  MXFMetadataSet *current = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+  if (current && mxf_equals_uuid(&current->instanceUID, uuid)) {
+    *set = current;
+    return 1;
+  }
+  MXFListElement *next = setsIter->nextElement;
+  if (next && (current || setsIter->index != MXF_LIST_NPOS || next == headerMetadata->sets.elements) &&
+      mxf_equals_uuid(&static_cast<MXFMetadataSet *>(next->data)->instanceUID, uuid)) {
+    mxf_next_list_iter_element(setsIter);
+    *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(setsIter));
+    return 1;
+  }
+
   MXFSetIndex *index = get_set_index(headerMetadata);
   if (!index) return dereference_s_by_walk(headerMetadata, setsIter, uuid, set);
 

@@ -23,6 +23,9 @@
     }                                                  \
   } while (0)
 
+/* A set of that key with a null instance UID, no items and no header metadata. */
+int create_empty_set(const mxfKey *key, MXFMetadataSet **set);
+
 /* The item of that key in the set, created (and its key registered in the header metadata's
    primer pack) when the set has none. */
 int get_or_create_set_item(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *set, const mxfKey *itemKey,

@@ -370,53 +370,23 @@ void File::closeMemoryFile() {
   _memoryPartitionsEnd = SIZE_MAX;
 }
 
-uint8_t File::readUInt8() {
-  uint8_t value;
-  KLVOBJ_CHECK(mxf_read_uint8(_cFile, &value));
-  return value;
-}
+// Big-endian integers: one reader and one writer per type.
+#define KLVOBJ_FILE_INTEGER(Name, Type, core)                                      \
+  Type File::read##Name() {                                                        \
+    Type value;                                                                    \
+    KLVOBJ_CHECK(mxf_read_##core(_cFile, &value));                                 \
+    return value;                                                                  \
+  }                                                                                \
+  void File::write##Name(Type value) { KLVOBJ_CHECK(mxf_write_##core(_cFile, value)); }
 
-uint16_t File::readUInt16() {
-  uint16_t value;
-  KLVOBJ_CHECK(mxf_read_uint16(_cFile, &value));
-  return value;
-}
-
-uint32_t File::readUInt32() {
-  uint32_t value;
-  KLVOBJ_CHECK(mxf_read_uint32(_cFile, &value));
-  return value;
-}
-
-uint64_t File::readUInt64() {
-  uint64_t value;
-  KLVOBJ_CHECK(mxf_read_uint64(_cFile, &value));
-  return value;
-}
-
-int8_t File::readInt8() {
-  int8_t value;
-  KLVOBJ_CHECK(mxf_read_int8(_cFile, &value));
-  return value;
-}
-
-int16_t File::readInt16() {
-  int16_t value;
-  KLVOBJ_CHECK(mxf_read_int16(_cFile, &value));
-  return value;
-}
-
-int32_t File::readInt32() {
-  int32_t value;
-  KLVOBJ_CHECK(mxf_read_int32(_cFile, &value));
-  return value;
-}
-
-int64_t File::readInt64() {
-  int64_t value;
-  KLVOBJ_CHECK(mxf_read_int64(_cFile, &value));
-  return value;
-}
+KLVOBJ_FILE_INTEGER(UInt8, uint8_t, uint8)
+KLVOBJ_FILE_INTEGER(UInt16, uint16_t, uint16)
+KLVOBJ_FILE_INTEGER(UInt32, uint32_t, uint32)
+KLVOBJ_FILE_INTEGER(UInt64, uint64_t, uint64)
+KLVOBJ_FILE_INTEGER(Int8, int8_t, int8)
+KLVOBJ_FILE_INTEGER(Int16, int16_t, int16)
+KLVOBJ_FILE_INTEGER(Int32, int32_t, int32)
+KLVOBJ_FILE_INTEGER(Int64, int64_t, int64)
 
 void File::readK(mxfUL *key) { KLVOBJ_CHECK(mxf_read_k(_cFile, key)); }
 
@@ -437,15 +407,6 @@ void File::readBatchHeader(uint32_t *len, uint32_t *elementLen) {
 void File::skip(uint64_t len) { KLVOBJ_CHECK(mxf_skip(_cFile, len)); }
 
 void File::seek(int64_t position, int whence) { KLVOBJ_CHECK(mxf_file_seek(_cFile, position, whence)); }
-
-void File::writeUInt8(uint8_t value) { KLVOBJ_CHECK(mxf_write_uint8(_cFile, value)); }
-void File::writeUInt16(uint16_t value) { KLVOBJ_CHECK(mxf_write_uint16(_cFile, value)); }
-void File::writeUInt32(uint32_t value) { KLVOBJ_CHECK(mxf_write_uint32(_cFile, value)); }
-void File::writeUInt64(uint64_t value) { KLVOBJ_CHECK(mxf_write_uint64(_cFile, value)); }
-void File::writeInt8(int8_t value) { KLVOBJ_CHECK(mxf_write_int8(_cFile, value)); }
-void File::writeInt16(int16_t value) { KLVOBJ_CHECK(mxf_write_int16(_cFile, value)); }
-void File::writeInt32(int32_t value) { KLVOBJ_CHECK(mxf_write_int32(_cFile, value)); }
-void File::writeInt64(int64_t value) { KLVOBJ_CHECK(mxf_write_int64(_cFile, value)); }
 
 void File::writeUL(const mxfUL *ul) { KLVOBJ_CHECK(mxf_write_ul(_cFile, ul)); }
 

@@ -1,9 +1,12 @@
 #include "objects/HeaderMetadata.h"
 
+#include "mxf/mxf_header_metadata_io.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_utils.h"
 #include "mxf/mxf_version.h"
+#include "objects/File.h"
+#include "objects/FillerWriter.h"
 #include "objects/MXFException.h"
 #include "objects/MetadataSet.h"
 
@@ -53,6 +56,23 @@ void HeaderMetadata::clear() {
   _dataModel = 0;
 }
 
+void HeaderMetadata::read(File *file, Partition *partition, const mxfUL *key, uint8_t llen, uint64_t len) {
+  KLVOBJ_CHECK(mxf_read_header_metadata(file->getCFile(), _cHeaderMetadata,
+                                        partition->getCPartition()->headerByteCount, key, llen, len));
+}
+
+void HeaderMetadata::write(File *file, Partition *partition, FillerWriter *filler) {
+  partition->markHeaderStart(file);
+  KLVOBJ_CHECK(mxf_write_header_primer_pack(file->getCFile(), _cHeaderMetadata));
+  partition->fillToKag(file);
+  KLVOBJ_CHECK(mxf_write_header_sets(file->getCFile(), _cHeaderMetadata));
+  if (filler)
+    filler->write(file);
+  else
+    partition->fillToKag(file);
+  partition->markHeaderEnd(file);
+}
+
 bool HeaderMetadata::isHeaderMetadata(const mxfUL *key) { return mxf_is_header_metadata(key) != 0; }
 
 mxfProductVersion HeaderMetadata::getToolkitVersion() { return *mxf_get_version(); }
@@ -60,6 +80,7 @@ mxfProductVersion HeaderMetadata::getToolkitVersion() { return *mxf_get_version(
 std::string HeaderMetadata::getPlatform() { return mxf_get_platform_string(); }
 
 void HeaderMetadata::registerObjectFactory(const mxfUL *key, AbsMetadataSetFactory *factory) {
+  KLVOBJ_CHECK(factory != 0);
   // Replacing a factory deletes it, so a factory held already must not come in again: it would
   // be deleted while it stays registered.
   for (const auto &entry : _objectFactory) {

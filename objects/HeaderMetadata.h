@@ -50,6 +50,13 @@ class HeaderMetadata {
   HeaderMetadata(const HeaderMetadata &) = delete;
   HeaderMetadata &operator=(const HeaderMetadata &) = delete;
 
+  // The caller has read the first KL (normally the primer pack's) and passes it; the partition's
+  // header byte count bounds the read. No wrappers are made.
+  virtual void read(File *file, Partition *partition, const mxfUL *key, uint8_t llen, uint64_t len);
+  // Primer pack, fill to the KAG, the sets, then the filler writer's fill (KAG fill without
+  // one); the partition's header byte count covers all of it.
+  virtual void write(File *file, Partition *partition, FillerWriter *filler);
+
   static bool isHeaderMetadata(const mxfUL *key);
   static mxfProductVersion getToolkitVersion();
   static std::string getPlatform();

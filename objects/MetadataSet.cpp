@@ -2,6 +2,8 @@
 
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_logging.h"
+#include "mxf/mxf_set_cloning.h"
+#include "mxf/mxf_set_validation.h"
 #include "mxf/mxf_utils.h"
 #include "objects/HeaderMetadata.h"
 #include "objects/MXFException.h"
@@ -330,3 +332,11 @@ void MetadataSet::appendStrongRefArrayItem(const mxfKey *itemKey, MetadataSet *v
 void MetadataSet::appendWeakRefArrayItem(const mxfKey *itemKey, MetadataSet *value) {
   KLVOBJ_CHECK(mxf_add_array_item_weakref(_cMetadataSet, itemKey, value->getCMetadataSet()));
 }
+
+MetadataSet *MetadataSet::clone(HeaderMetadata *toHeaderMetadata) {
+  MXFMetadataSet *toMetadataSet;
+  KLVOBJ_CHECK(mxf_clone_set(_cMetadataSet, toHeaderMetadata->getCHeaderMetadata(), &toMetadataSet));
+  return toHeaderMetadata->wrap(toMetadataSet);
+}
+
+bool MetadataSet::validate(bool logErrors) { return mxf_validate_set(_cMetadataSet, logErrors) != 0; }

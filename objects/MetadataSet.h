@@ -184,6 +184,13 @@ class MetadataSet {
   void appendStrongRefArrayItem(const mxfKey *itemKey, MetadataSet *value);
   void appendWeakRefArrayItem(const mxfKey *itemKey, MetadataSet *value);
 
+  // A copy in the other header metadata (with the sets this one references strongly), wrapped
+  // and owned there.
+  MetadataSet *clone(HeaderMetadata *toHeaderMetadata);
+  // Required items present and item lengths fitting their types, here and in the parents'
+  // definitions; never throws.
+  bool validate(bool logErrors);
+
  protected:
   HeaderMetadata *_headerMetadata;
   MXFMetadataSet *_cMetadataSet;

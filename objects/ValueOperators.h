@@ -9,33 +9,18 @@
 // work wherever the core types are used (map keys, plain comparisons). Identifier comparisons
 // are exact over all bytes, the registry version byte of a label included, and order bytewise.
 
-inline bool operator==(const mxfUL &left, const mxfUL &right) { return memcmp(&left, &right, sizeof(mxfUL)) == 0; }
-inline bool operator!=(const mxfUL &left, const mxfUL &right) { return !(left == right); }
-inline bool operator<(const mxfUL &left, const mxfUL &right) { return memcmp(&left, &right, sizeof(mxfUL)) < 0; }
+#define KLVOBJ_BYTEWISE_OPERATORS(Type)                                                                     \
+  inline bool operator==(const Type &left, const Type &right) { return memcmp(&left, &right, sizeof(Type)) == 0; } \
+  inline bool operator!=(const Type &left, const Type &right) { return !(left == right); }                        \
+  inline bool operator<(const Type &left, const Type &right) { return memcmp(&left, &right, sizeof(Type)) < 0; }
 
-inline bool operator==(const mxfUUID &left, const mxfUUID &right) {
-  return memcmp(&left, &right, sizeof(mxfUUID)) == 0;
-}
-inline bool operator!=(const mxfUUID &left, const mxfUUID &right) { return !(left == right); }
-inline bool operator<(const mxfUUID &left, const mxfUUID &right) {
-  return memcmp(&left, &right, sizeof(mxfUUID)) < 0;
-}
+// mxfKey, mxfUID and mxfAUID share the label type
+KLVOBJ_BYTEWISE_OPERATORS(mxfUL)
+KLVOBJ_BYTEWISE_OPERATORS(mxfUUID)
+KLVOBJ_BYTEWISE_OPERATORS(mxfUMID)
+KLVOBJ_BYTEWISE_OPERATORS(mxfExtendedUMID)
 
-inline bool operator==(const mxfUMID &left, const mxfUMID &right) {
-  return memcmp(&left, &right, sizeof(mxfUMID)) == 0;
-}
-inline bool operator!=(const mxfUMID &left, const mxfUMID &right) { return !(left == right); }
-inline bool operator<(const mxfUMID &left, const mxfUMID &right) {
-  return memcmp(&left, &right, sizeof(mxfUMID)) < 0;
-}
-
-inline bool operator==(const mxfExtendedUMID &left, const mxfExtendedUMID &right) {
-  return memcmp(&left, &right, sizeof(mxfExtendedUMID)) == 0;
-}
-inline bool operator!=(const mxfExtendedUMID &left, const mxfExtendedUMID &right) { return !(left == right); }
-inline bool operator<(const mxfExtendedUMID &left, const mxfExtendedUMID &right) {
-  return memcmp(&left, &right, sizeof(mxfExtendedUMID)) < 0;
-}
+#undef KLVOBJ_BYTEWISE_OPERATORS
 
 // Equal as values: any two zero numerators are equal, otherwise the cross products (in 64 bits)
 // decide. There is no order.

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "mxf/mxf_file.h"
+#include "mxf/mxf_header_metadata.h"
+#include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_memory_file.h"
 
@@ -102,6 +104,56 @@ class MemFile {
  private:
   Bytes input_;
   MXFMemoryFile *mem_ = nullptr;
+};
+
+// Instance UIDs counted from 1, so that they are distinct and known.
+inline void CountingUUID(mxfUUID *uuid) {
+  static uint32_t counter = 0;
+  memset(uuid, 0, sizeof(*uuid));
+  counter++;
+  uuid->octet0 = 0xa0;
+  uuid->octet13 = (uint8_t)(counter >> 16);
+  uuid->octet14 = (uint8_t)(counter >> 8);
+  uuid->octet15 = (uint8_t)counter;
+}
+
+inline std::string KeyText(const mxfKey &key) {
+  char text[48];
+  mxf_sprint_key(text, &key);
+  return text;
+}
+
+// The built-in data model, finalised, and one header metadata over it.
+class HeaderMetadataFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    mxf_generate_uuid = CountingUUID;
+    ASSERT_TRUE(mxf_load_data_model(&model_));
+    ASSERT_TRUE(mxf_finalise_data_model(model_));
+    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
+  }
+  void TearDown() override {
+    mxf_free_header_metadata(&hm_);
+    mxf_free_data_model(&model_);
+    mxf_generate_uuid = mxf_default_generate_uuid;
+  }
+
+  MXFMetadataSet *NewSet(const mxfKey &key) {
+    MXFMetadataSet *set = nullptr;
+    EXPECT_TRUE(mxf_create_set(hm_, &key, &set));
+    return set;
+  }
+
+  std::vector<MXFMetadataSet *> Sets(MXFHeaderMetadata *hm = nullptr) {
+    std::vector<MXFMetadataSet *> sets;
+    MXFListIterator iter;
+    mxf_initialise_sets_iter(hm ? hm : hm_, &iter);
+    while (mxf_next_list_iter_element(&iter)) sets.push_back(static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter)));
+    return sets;
+  }
+
+  MXFDataModel *model_ = nullptr;
+  MXFHeaderMetadata *hm_ = nullptr;
 };
 
 inline void Append(Bytes *bytes, std::initializer_list<uint8_t> more) { bytes->insert(bytes->end(), more); }

@@ -17,58 +17,13 @@ namespace {
 const char kFile[] = "mxf/mxf_header_metadata.cpp";
 const char kValuesFile[] = "mxf/mxf_item_values.cpp";
 
-uint32_t g_uuidCounter = 0;
-void CountingUUID(mxfUUID *uuid) {
-  memset(uuid, 0, sizeof(*uuid));
-  g_uuidCounter++;
-  uuid->octet0 = 0xa0;
-  uuid->octet14 = (uint8_t)(g_uuidCounter >> 8);
-  uuid->octet15 = (uint8_t)g_uuidCounter;
-}
-
-std::string KeyText(const mxfKey &key) {
-  char text[48];
-  mxf_sprint_key(text, &key);
-  return text;
-}
-
 Bytes ItemBytes(MXFMetadataSet *set, const mxfKey &key) {
   MXFMetadataItem *item = nullptr;
   if (!mxf_get_item(set, &key, &item)) return Bytes{0xde, 0xad};
   return Bytes(item->value, item->value + item->length);
 }
 
-class HeaderMetadata : public ::testing::Test {
- protected:
-  void SetUp() override {
-    mxf_generate_uuid = CountingUUID;
-    ASSERT_TRUE(mxf_load_data_model(&model_));
-    ASSERT_TRUE(mxf_finalise_data_model(model_));
-    ASSERT_TRUE(mxf_create_header_metadata(&hm_, model_));
-  }
-  void TearDown() override {
-    mxf_free_header_metadata(&hm_);
-    mxf_free_data_model(&model_);
-    mxf_generate_uuid = mxf_default_generate_uuid;
-  }
-
-  MXFMetadataSet *NewSet(const mxfKey &key) {
-    MXFMetadataSet *set = nullptr;
-    EXPECT_TRUE(mxf_create_set(hm_, &key, &set));
-    return set;
-  }
-
-  std::vector<MXFMetadataSet *> Sets(MXFHeaderMetadata *hm = nullptr) {
-    std::vector<MXFMetadataSet *> sets;
-    MXFListIterator iter;
-    mxf_initialise_sets_iter(hm ? hm : hm_, &iter);
-    while (mxf_next_list_iter_element(&iter)) sets.push_back(static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter)));
-    return sets;
-  }
-
-  MXFDataModel *model_ = nullptr;
-  MXFHeaderMetadata *hm_ = nullptr;
-};
+using HeaderMetadata = HeaderMetadataFixture;
 
 /* Sets ------------------------------------------------------------------------------------------ */
 

@@ -175,38 +175,28 @@ TEST(FileTest, FailuresKeepTheHeaderPartition) {
     EXPECT_TRUE(file->getPartition(0)->isHeader());
   }
 
-  // a RIP entry past the end of the file
-  path = TempPath("ripend.mxf");
-  options.rip = false;
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
-  Bytes bytes = ReadFileBytes(path);
-  std::vector<uint64_t> ripOffsets = offsets;
-  ripOffsets.insert(ripOffsets.begin() + 2, (uint64_t)bytes.size() + 1000);
-  AppendRip(&bytes, ripOffsets);
-  WriteFileBytes(path, bytes);
-  {
-    std::unique_ptr<File> file(File::openRead(path));
-    ObjectsLogCapture log;
-    EXPECT_FALSE(file->readPartitions());
-    EXPECT_TRUE(log.contains(kRipFailed));
-    ASSERT_EQ(file->getPartitions().size(), 1u);
-    EXPECT_TRUE(file->getPartition(0)->isHeader());
-  }
+  // RIP entries past the end of the file, or on something other than a partition pack (the
+  // essence bytes after a pack)
+  struct BadRip {
+    const char *name;
+    size_t index;
+    bool pastEnd;
+  } badRips[] = {{"past_end", 2, true}, {"not_a_pack", 1, false}};
+  for (const BadRip &c : badRips) {
+    path = TempPath(std::string("rip_") + c.name + ".mxf");
+    std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
+    Bytes bytes = ReadFileBytes(path);
+    std::vector<uint64_t> ripOffsets = offsets;
+    ripOffsets[c.index] = c.pastEnd ? bytes.size() + 1000 : offsets[c.index] + 17 + 88;
+    AppendRip(&bytes, ripOffsets);
+    WriteFileBytes(path, bytes);
 
-  // a RIP entry that lands on something other than a partition pack
-  path = TempPath("ripfill.mxf");
-  WritePartitions(path, kFourPartitions, options);
-  bytes = ReadFileBytes(path);
-  ripOffsets = offsets;
-  ripOffsets[1] += 17 + 88;  // the essence bytes after the pack
-  AppendRip(&bytes, ripOffsets);
-  WriteFileBytes(path, bytes);
-  {
     std::unique_ptr<File> file(File::openRead(path));
     ObjectsLogCapture log;
-    EXPECT_FALSE(file->readPartitions());
-    EXPECT_TRUE(log.contains(kRipFailed));
-    EXPECT_EQ(file->getPartitions().size(), 1u);
+    EXPECT_FALSE(file->readPartitions()) << c.name;
+    EXPECT_TRUE(log.contains(kRipFailed)) << c.name;
+    ASSERT_EQ(file->getPartitions().size(), 1u) << c.name;
+    EXPECT_TRUE(file->getPartition(0)->isHeader()) << c.name;
   }
 
   // no header partition pack at all

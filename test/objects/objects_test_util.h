@@ -2,50 +2,36 @@
 #define KIV_TEST_OBJECTS_OBJECTS_TEST_UTIL_H_
 
 #include <cstdarg>
-#include <cstdio>
 #include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "mxf/mem_test_util.h"
 #include "mxf/mxf_logging.h"
 #include "objects/MXFException.h"
 
 namespace kiv_test {
 
-// Collects what reaches both core log hooks, each message with its console prefix.
+// Collects what reaches both core log hooks, each message with its console prefix: the
+// formatted hook is sent through the other one.
 class ObjectsLogCapture {
  public:
-  ObjectsLogCapture() {
-    Text().clear();
-    mxf_vlog = Collect;
-    mxf_log = CollectArgs;
-  }
-  ~ObjectsLogCapture() {
-    mxf_vlog = mxf_vlog_default;
-    mxf_log = mxf_log_default;
-  }
-  const std::string &text() const { return Text(); }
-  void clear() { Text().clear(); }
-  bool contains(const std::string &part) const { return Text().find(part) != std::string::npos; }
+  ObjectsLogCapture() { mxf_log = Forward; }
+  ~ObjectsLogCapture() { mxf_log = mxf_log_default; }
+  const std::string &text() const { return capture_.text(); }
+  void clear() { capture_.clear(); }
+  bool contains(const std::string &part) const { return text().find(part) != std::string::npos; }
 
  private:
-  static std::string &Text() {
-    static std::string text;
-    return text;
-  }
-  static void Collect(MXFLogLevel level, const char *format, va_list args) {
-    static const char *const prefixes[] = {"Debug: ", "Info: ", "Warning: ", "ERROR: "};
-    char buf[2048];
-    vsnprintf(buf, sizeof(buf), format, args);
-    Text() += std::string(prefixes[level & 3]) + buf;
-  }
-  static void CollectArgs(MXFLogLevel level, const char *format, ...) {
+  static void Forward(MXFLogLevel level, const char *format, ...) {
     va_list args;
     va_start(args, format);
-    Collect(level, format, args);
+    mxf_vlog(level, format, args);
     va_end(args);
   }
+
+  LogCapture capture_;
 };
 
 // The message of the MXFException that the statement throws; fails the test when none is thrown.

@@ -1,0 +1,135 @@
+#include "mxf/mxf_set_cloning.h"
+
+#include "mxf/mxf_check.h"
+#include "mxf/mxf_header_metadata_internal.h"
+#include "mxf/mxf_logging.h"
+#include "mxf/mxf_utils.h"
+
+/* Strong references form trees a few levels deep; a chain far deeper than any real structure
+   comes from a damaged or hostile file and would exhaust the stack. */
+#define MAX_CLONE_DEPTH 1000
+
+namespace {
+
+/* The sets being cloned from the top-level set down to the current one. */
+struct ClonePath {
+  const MXFMetadataSet *set;
+  const ClonePath *parent;
+  int depth;
+};
+
+int on_path(const ClonePath *path, const MXFMetadataSet *set) {
+  for (; path; path = path->parent)
+    if (path->set == set) return 1;
+  return 0;
+}
+
+int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFMetadataSet **clonedSetOut,
+              const ClonePath *parentPath);
+
+/* Clones the set that a strong reference of the set on `path` points at. */
+int clone_ref_set(MXFMetadataSet *fromRefSet, MXFHeaderMetadata *toHeaderMetadata, MXFMetadataSet **toRefSet,
+                  const ClonePath *path) {
+  if (on_path(path, fromRefSet)) {
+    mxf_log_error("Strong reference cycle: a set refers to a set that it is itself referenced from, in %s:%d\n",
+                  __FILE__, __LINE__);
+    return 0;
+  }
+  if (path->depth + 1 >= MAX_CLONE_DEPTH) {
+    mxf_log_error("Strong references nested deeper than %d sets, in %s:%d\n", MAX_CLONE_DEPTH, __FILE__, __LINE__);
+    return 0;
+  }
+  CHK_ORET(clone_set(fromRefSet, toHeaderMetadata, toRefSet, path));
+  return 1;
+}
+
+int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFMetadataSet **clonedSetOut,
+              const ClonePath *parentPath) {
+  MXFSetDef *fromSetDef;
+  MXFSetDef *toSetDef;
+  MXFItemDef *toItemDef;
+  MXFMetadataSet *clonedSet = NULL;
+  MXFMetadataSet *fromRefSet;
+  MXFMetadataSet *toRefSet;
+  MXFMetadataItem *toItem;
+  MXFListIterator fromSetsIter;
+  ClonePath path = {fromSet, parentPath, parentPath ? parentPath->depth + 1 : 0};
+
+  CHK_ORET(fromSet->headerMetadata != NULL);
+  CHK_ORET(mxf_find_set_def(fromSet->headerMetadata->dataModel, &fromSet->key, &fromSetDef));
+  CHK_ORET(mxf_clone_set_def(fromSet->headerMetadata->dataModel, fromSetDef, toHeaderMetadata->dataModel, &toSetDef));
+  CHK_ORET(mxf_create_set(toHeaderMetadata, &fromSet->key, &clonedSet));
+
+  mxf_initialise_sets_iter(fromSet->headerMetadata, &fromSetsIter);
+
+  for (MXFListElement *element = fromSet->items.elements; element; element = element->next) {
+    MXFMetadataItem *fromItem = (MXFMetadataItem *)element->data;
+    CHK_OFAIL(mxf_find_item_def_in_set_def(&fromItem->key, toSetDef, &toItemDef));
+
+    switch (toItemDef->typeId) {
+      case MXF_WEAKREF_TYPE:
+      case MXF_WEAKREFARRAY_TYPE:
+      case MXF_WEAKREFBATCH_TYPE:
+        mxf_log_warn("Not cloning item because weak reference clones are not yet supported, in %s:%d\n", __FILE__,
+                     __LINE__);
+        break;
+
+      case MXF_STRONGREF_TYPE:
+        CHK_OFAIL(fromItem->length == mxfUUID_extlen);
+        CHK_OFAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromItem->value, &fromRefSet));
+        if (!clone_ref_set(fromRefSet, toHeaderMetadata, &toRefSet, &path)) {
+          MXF_LOG_CHECK_FAILED("mxf_clone_set(fromRefSet, toHeaderMetadata, &toRefSet)");
+          goto fail;
+        }
+        CHK_OFAIL(mxf_set_strongref_item(clonedSet, &fromItem->key, toRefSet));
+        break;
+
+      case MXF_STRONGREFARRAY_TYPE:
+      case MXF_STRONGREFBATCH_TYPE: {
+        uint32_t count;
+        uint32_t elementLen;
+        uint8_t *toElements;
+        CHK_OFAIL(fromItem->length >= 8);
+        mxf_get_array_header(fromItem->value, &count, &elementLen);
+        /* the header may come from a file: only whole 16-byte references inside the value */
+        CHK_OFAIL(elementLen == mxfUUID_extlen);
+        CHK_OFAIL(8 + (uint64_t)count * mxfUUID_extlen <= fromItem->length);
+        CHK_OFAIL(mxf_alloc_array_item_elements(clonedSet, &fromItem->key, mxfUUID_extlen, count, &toElements));
+        CHK_OFAIL(mxf_get_item(clonedSet, &fromItem->key, &toItem));
+        for (uint32_t i = 0; i < count; i++) {
+          const uint8_t *fromUUIDElement = fromItem->value + 8 + (size_t)i * mxfUUID_extlen;
+          CHK_OFAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet));
+          if (!clone_ref_set(fromRefSet, toHeaderMetadata, &toRefSet, &path)) {
+            MXF_LOG_CHECK_FAILED("mxf_clone_set(fromRefSet, toHeaderMetadata, &toRefSet)");
+            goto fail;
+          }
+          mxf_set_strongref(toRefSet, toItem->value + 8 + (size_t)i * mxfUUID_extlen);
+        }
+        break;
+      }
+
+      default:
+        /* the clone has the instance UID it was created with, and no generation */
+        if (mxf_equals_key(&fromItem->key, &MXF_ITEM_K(InterchangeObject, InstanceUID)) ||
+            mxf_equals_key(&fromItem->key, &MXF_ITEM_K(InterchangeObject, GenerationUID)))
+          break;
+        CHK_OFAIL(get_or_create_set_item(toHeaderMetadata, clonedSet, &fromItem->key, &toItem));
+        CHK_OFAIL(mxf_set_item_value(toItem, fromItem->value, fromItem->length));
+        break;
+    }
+  }
+
+  *clonedSetOut = clonedSet;
+  return 1;
+
+fail:
+  mxf_remove_set(toHeaderMetadata, clonedSet);
+  mxf_free_set(&clonedSet);
+  return 0;
+}
+
+}  // namespace
+
+int mxf_clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFMetadataSet **clonedSet) {
+  return clone_set(fromSet, toHeaderMetadata, clonedSet, NULL);
+}
