@@ -18,10 +18,17 @@
 #include "mxf/mxf_memory_file.h"
 #include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_essence_helper.h"
+#include "mxf/mxf_primer.h"
+#include "mxf/mxf_item_values.h"
+#include "mxf/mxf_header_metadata.h"
+#include "mxf/mxf_header_metadata_io.h"
+#include "mxf/mxf_set_validation.h"
+#include "mxf/mxf_set_cloning.h"
 #include "mxf/mxf_index_table.h"
 #include "mxf/mxf_avid_index.h"
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_avid_umid.h"
+#include "mxf/mxf_avid_metadictionary.h"
 
 /* The data model, with its set and item keys (g_<Set>_set_key, g_<Set>_<Item>_item_key). */
 #include "mxf/mxf_data_model.h"

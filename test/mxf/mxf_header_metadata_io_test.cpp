@@ -8,8 +8,11 @@
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
+#include "mxf/mxf_set_cloning.h"
+#include "mxf/mxf_set_validation.h"
 #include "mxf/mxf_utils.h"
 #include "header_metadata_test_util.h"
+#include "support/test_util.h"
 
 using namespace hm_test;
 
@@ -124,7 +127,11 @@ TEST_F(HeaderMetadataIO, SetsCarryAtLeastAFourByteLength) {
   for (MXFListElement *e = set->items.elements; e; e = e->next)
     EXPECT_EQ(1, static_cast<MXFMetadataItem *>(e->data)->isPersistent);
 
-  // a larger minimum length size wins
+  // a minimum length size of 4 changes nothing; a larger one wins
+  MemFile four;
+  mxf_file_set_min_llen(four, 4);
+  ASSERT_TRUE(mxf_write_set(four, set));
+  EXPECT_EQ(expected, four.bytes());
   MemFile wide;
   mxf_file_set_min_llen(wide, 8);
   ASSERT_TRUE(mxf_write_set(wide, set));
@@ -159,7 +166,8 @@ TEST_F(HeaderMetadataIO, FixedSpaceAllocationIsFilledOrRefused) {
   EXPECT_EQ(150u, exact.bytes().size());
 
   // 190 + 1 + 16 > 200: no room for a fill KLV
-  ASSERT_TRUE(mxf_set_item(set, &MXF_ITEM_K(Identification, ProductName), name.data(), 106 + 40));
+  Bytes longer(106 + 40, 0x41);
+  ASSERT_TRUE(mxf_set_item(set, &MXF_ITEM_K(Identification, ProductName), longer.data(), (uint16_t)longer.size()));
   mxf_set_fixed_set_space_allocation(set, 200);
   MemFile tooBig;
   LogCapture log;
@@ -474,6 +482,162 @@ TEST_F(HeaderMetadataIO, ReadSetSkipsUnknownKeys) {
   EXPECT_EQ(2, mxf_read_and_return_set(file, &unknownSet, 4, hm_, 1, &set));
   EXPECT_EQ(nullptr, set);
   EXPECT_EQ(4u, file.pos());
+}
+
+}  // namespace
+
+namespace {
+
+// Every set of a header that was read can be used whatever the file held: arrays, strings and
+// references stay inside their values, and cloning ends.
+void UseEverySet(MXFHeaderMetadata *header, MXFHeaderMetadata *target) {
+  MXFListIterator iter;
+  mxf_initialise_sets_iter(header, &iter);
+  while (mxf_next_list_iter_element(&iter)) {
+    MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
+    mxf_validate_set(set, 0);
+    for (MXFListElement *e = set->items.elements; e; e = e->next) {
+      MXFMetadataItem *item = static_cast<MXFMetadataItem *>(e->data);
+      MXFArrayItemIterator arrayIter;
+      uint8_t *element;
+      uint32_t length;
+      if (mxf_initialise_array_item_iterator(set, &item->key, &arrayIter)) {
+        while (mxf_next_array_item_element(&arrayIter, &element, &length)) {
+          MXFMetadataSet *target;
+          if (length == 16) mxf_get_strongref(header, element, &target);
+        }
+        uint32_t count = 0;
+        mxf_get_array_item_count(set, &item->key, &count);
+        for (uint32_t i = 0; i < count && i < 100; i++) mxf_get_array_item_element(set, &item->key, i, &element);
+      }
+      uint16_t size = 0;
+      mxf_get_utf16string_item_size(set, &item->key, &size);
+      std::vector<mxfUTF16Char> text(size);
+      mxf_get_utf16string_item(set, &item->key, text.data());
+      MXFMetadataSet *target;
+      mxf_get_strongref_item_light(set, &item->key, &target);
+    }
+    MXFMetadataSet *clone;
+    mxf_clone_set(set, target, &clone);
+  }
+}
+
+TEST_F(HeaderMetadataIO, CorruptedHeadersFailOrReadCleanly) {
+  MXFMetadataSet *preface = NewSet(MXF_SET_K(Preface));
+  MXFMetadataSet *storage = NewSet(MXF_SET_K(ContentStorage));
+  MXFMetadataSet *package = NewSet(MXF_SET_K(SourcePackage));
+  MXFMetadataSet *track = NewSet(MXF_SET_K(Track));
+  ASSERT_TRUE(mxf_set_strongref_item(preface, &MXF_ITEM_K(Preface, ContentStorage), storage));
+  ASSERT_TRUE(mxf_add_array_item_strongref(storage, &MXF_ITEM_K(ContentStorage, Packages), package));
+  ASSERT_TRUE(mxf_add_array_item_strongref(package, &MXF_ITEM_K(GenericPackage, Tracks), track));
+  ASSERT_TRUE(mxf_set_utf16string_item(package, &MXF_ITEM_K(GenericPackage, Name), L"name"));
+  MemFile file;
+  ASSERT_TRUE(mxf_write_header_metadata(file, hm_));
+  const Bytes written = file.bytes();
+
+  LogCapture quiet;
+  uint32_t seed = 12345;
+  auto next = [&]() {
+    seed = seed * 1103515245 + 12345;
+    return seed >> 8;
+  };
+  int readable = 0;
+  for (int round = 0; round < 3000; round++) {
+    Bytes corrupt = written;
+    int flips = 1 + next() % 4;
+    for (int i = 0; i < flips; i++) corrupt[next() % corrupt.size()] = (uint8_t)next();
+    uint64_t count = corrupt.size() - (next() % 3 == 0 ? next() % 40 : 0);
+    MXFHeaderMetadata *target = nullptr;
+    ASSERT_TRUE(mxf_create_header_metadata(&target, model_));
+    mxf_free_header_metadata(&read_);
+    ASSERT_TRUE(mxf_create_header_metadata(&read_, model_));
+    MemFile input(corrupt);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    if (mxf_read_kl(input, &key, &llen, &len) && mxf_read_header_metadata(input, read_, count, &key, llen, len)) {
+      UseEverySet(read_, target);
+      readable++;
+    }
+    mxf_free_header_metadata(&target);
+  }
+  // a fair share of the damage lands in values and leaves the header readable
+  EXPECT_GT(readable, 300);
+  EXPECT_LT(readable, 3000);
+}
+
+}  // namespace
+
+namespace {
+
+// The header metadata of a file from another maker: read whole, navigated by reference,
+// written again and read back unchanged.
+TEST_F(HeaderMetadataIO, FfmpegHeaderReadsAndRoundTrips) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::string path = kiv_test::TempPath("ffmpeg.mxf");
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi "
+                                    "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf -y '" +
+                                    path + "'"));
+  MXFFile *file = nullptr;
+  ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file));
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  MXFPartition *partition = nullptr;
+  ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file, &key, &llen, &len));
+  ASSERT_TRUE(mxf_read_partition(file, &key, len, &partition));
+  ASSERT_TRUE(mxf_read_next_nonfiller_kl(file, &key, &llen, &len));
+  ASSERT_TRUE(mxf_create_header_metadata(&read_, model_));
+  ASSERT_TRUE(mxf_read_header_metadata(file, read_, partition->headerByteCount, &key, llen, len));
+  mxf_free_partition(&partition);
+  mxf_file_close(&file);
+
+  MXFMetadataSet *preface = nullptr;
+  ASSERT_TRUE(mxf_find_singular_set_by_key(read_, &MXF_SET_K(Preface), &preface));
+  MXFMetadataSet *storage = nullptr;
+  ASSERT_TRUE(mxf_get_strongref_item(preface, &MXF_ITEM_K(Preface, ContentStorage), &storage));
+  uint32_t packages = 0;
+  ASSERT_TRUE(mxf_get_array_item_count(storage, &MXF_ITEM_K(ContentStorage, Packages), &packages));
+  EXPECT_GE(packages, 2u);
+  MXFListIterator setsIter;
+  mxf_initialise_sets_iter(read_, &setsIter);
+  size_t tracks = 0;
+  for (uint32_t i = 0; i < packages; i++) {
+    uint8_t *element;
+    ASSERT_TRUE(mxf_get_array_item_element(storage, &MXF_ITEM_K(ContentStorage, Packages), i, &element));
+    MXFMetadataSet *package;
+    ASSERT_TRUE(mxf_get_strongref_s(read_, &setsIter, element, &package));
+    EXPECT_TRUE(mxf_set_is_subclass_of(package, &MXF_SET_K(GenericPackage)));
+    MXFArrayItemIterator trackIter;
+    ASSERT_TRUE(mxf_initialise_array_item_iterator(package, &MXF_ITEM_K(GenericPackage, Tracks), &trackIter));
+    uint32_t length;
+    while (mxf_next_array_item_element(&trackIter, &element, &length)) {
+      MXFMetadataSet *track;
+      ASSERT_TRUE(mxf_get_strongref_s(read_, &setsIter, element, &track));
+      MXFMetadataSet *sequence;
+      EXPECT_TRUE(mxf_get_strongref_item_s(&setsIter, track, &MXF_ITEM_K(GenericTrack, Sequence), &sequence));
+      tracks++;
+    }
+  }
+  EXPECT_GE(tracks, 4u);  // picture and sound in both packages
+
+  MemFile rewritten;
+  ASSERT_TRUE(mxf_write_header_metadata(rewritten, read_));
+  Bytes bytes = rewritten.bytes();
+  MXFHeaderMetadata *again = nullptr;
+  ASSERT_TRUE(mxf_create_header_metadata(&again, model_));
+  MemFile input(bytes);
+  ASSERT_TRUE(mxf_read_kl(input, &key, &llen, &len));
+  ASSERT_TRUE(mxf_read_header_metadata(input, again, bytes.size(), &key, llen, len));
+  std::vector<MXFMetadataSet *> first = Sets(read_);
+  std::vector<MXFMetadataSet *> second = Sets(again);
+  ASSERT_EQ(first.size(), second.size());
+  EXPECT_GT(first.size(), 10u);
+  for (size_t i = 0; i < first.size(); i++) {
+    EXPECT_TRUE(mxf_equals_uuid(&first[i]->instanceUID, &second[i]->instanceUID));
+    ASSERT_EQ(mxf_get_list_length(&first[i]->items), mxf_get_list_length(&second[i]->items));
+  }
+  mxf_free_header_metadata(&again);
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#ifndef KIV_WAVE_FILE_IO_H_
+#define KIV_WAVE_FILE_IO_H_
+
+#include <cstdio>
+#include <string>
+
+#include "common/KIVFileIO.h"
+#include "wave/WaveIO.h"
+
+namespace kiv {
+
+// A WAVE file: the stdio stream with the RIFF coding on top.
+class WaveFileIO : public KIVFileIO, public WaveIO {
+ public:
+  static WaveFileIO *OpenRead(const std::string &filename);
+  static WaveFileIO *OpenNew(const std::string &filename);
+
+  WaveFileIO(FILE *file, bool read_only);
+  virtual ~WaveFileIO() {}
+
+  virtual int GetChar() override;
+  virtual int PutChar(int c) override;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,94 @@
+#ifndef KIV_WAVE_READER_H_
+#define KIV_WAVE_READER_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/ByteArray.h"
+#include "frame/Frame.h"
+#include "mxf/mxf_types.h"
+#include "wave/WaveBEXT.h"
+#include "wave/WaveCHNA.h"
+#include "wave/WaveChunk.h"
+#include "wave/WaveIO.h"
+#include "wave/WaveTrackReader.h"
+
+namespace kiv {
+
+// Reads PCM from a RIFF, RF64 or BW64 WAVE file, one track reader per channel. Chunks that it
+// does not interpret stay in the file and are read on demand.
+class WaveReader {
+ public:
+  // Null (after logging) when the stream is not a usable WAVE file; a failed open deletes an
+  // owned stream.
+  static WaveReader *Open(WaveIO *input, bool take_ownership);
+
+  static std::string GetBuiltinChunkListString();
+  static bool IsBuiltinChunk(mxfRIFFChunkIDType id);
+
+ public:
+  // Reads the chunks that follow the form header; throws on a bad file.
+  WaveReader(WaveIO *input, bool take_ownership, bool is_rf64, uint32_t riff_size);
+  ~WaveReader();
+
+  void SetReadLimits();
+  void SetReadLimits(int64_t start_position, int64_t duration, bool seek);
+
+  // Pushes one frame of up to num_samples samples into each enabled track's frame buffer and
+  // returns the number of samples in each frame.
+  uint32_t Read(uint32_t num_samples);
+  void Seek(int64_t position);
+
+  uint32_t GetNumTracks() const { return (uint32_t)mTracks.size(); }
+  WaveTrackReader *GetTrack(uint32_t track_index) const;
+  bool IsEnabled() const;
+
+  uint32_t GetNumAdditionalChunks() const { return (uint32_t)mChunks.size(); }
+  WaveChunk *GetAdditionalChunk(uint32_t index) const;
+  WaveChunk *GetAdditionalChunk(mxfRIFFChunkIDType id) const;
+
+  mxfRational GetSamplingRate() const { return mSamplingRate; }
+  uint16_t GetChannelCount() const { return mChannelCount; }
+  uint16_t GetQuantizationBits() const { return mQuantizationBits; }
+  uint16_t GetChannelBlockAlign() const { return mChannelBlockAlign; }
+  uint16_t GetBlockAlign() const { return mBlockAlign; }
+  int64_t GetSampleCount() const { return mSampleCount; }
+  int64_t GetReadStartPosition() const { return mReadStartPosition; }
+  int64_t GetReadDuration() const { return mReadDuration; }
+  int64_t GetPosition() const { return mPosition; }
+  WaveBEXT *GetBEXT() const { return mBEXT.get(); }
+  WaveCHNA *GetCHNA() const { return mCHNA.get(); }
+
+ private:
+  WaveReader(const WaveReader &) = delete;
+  WaveReader &operator=(const WaveReader &) = delete;
+
+  void ReadChunks(bool is_rf64);
+  void ReadFormat(uint32_t size);
+  void SeekToSample(int64_t position);
+  void DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples);
+
+  WaveIO *mInput;
+  bool mOwnInput;
+  mxfRational mSamplingRate;
+  uint16_t mChannelCount;
+  uint16_t mQuantizationBits;
+  uint16_t mChannelBlockAlign;
+  uint16_t mBlockAlign;
+  std::unique_ptr<WaveBEXT> mBEXT;
+  std::unique_ptr<WaveCHNA> mCHNA;
+  int64_t mSampleCount;
+  std::vector<std::unique_ptr<WaveTrackReader>> mTracks;
+  int64_t mReadStartPosition;
+  int64_t mReadDuration;
+  int64_t mDataStart;
+  int64_t mPosition;
+  ByteArray mBuffer;
+  std::vector<std::unique_ptr<WaveFileChunk>> mChunks;
+};
+
+}  // namespace kiv
+
+#endif
