@@ -1,0 +1,32 @@
+#ifndef KIV_MPEG2_ASPECT_RATIO_FILTER_H_
+#define KIV_MPEG2_ASPECT_RATIO_FILTER_H_
+
+#include <cstdint>
+
+#include "essence_parser/EssenceFilter.h"
+#include "mxf/mxf_types.h"
+
+namespace kiv {
+
+// Rewrites the aspect ratio code of the sequence header at the start of an MPEG-2 frame.
+class MPEG2AspectRatioFilter : public EssenceFilter {
+ public:
+  // 16/9
+  MPEG2AspectRatioFilter();
+  explicit MPEG2AspectRatioFilter(mxfRational aspect_ratio);
+  virtual ~MPEG2AspectRatioFilter();
+
+  // 4/3 or 16/9; anything else throws.
+  void SetAspectRatio(mxfRational aspect_ratio);
+
+  virtual void Filter(const uint8_t *data, uint32_t size, uint8_t **out_data, uint32_t *out_size);
+  virtual bool SupportsInPlaceFilter() const { return true; }
+  virtual void Filter(uint8_t *data, uint32_t size);
+
+ private:
+  uint8_t mAspectRatioCode;
+};
+
+}  // namespace kiv
+
+#endif
