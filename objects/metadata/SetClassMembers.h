@@ -16,7 +16,15 @@
 #define KLVOBJ_BASE_MEMBERS_GenericPackage
 #define KLVOBJ_DERIVED_MEMBERS_GenericPackage                                   \
   /* the first track holding this TrackID; null when there is none */         \
-  GenericTrack *findTrack(uint32_t trackId) const;
+  GenericTrack *findTrack(uint32_t trackId) const;                              \
+  /* the Avid mob attributes and the user comments, in array order */           \
+  std::vector<TaggedValue *> getAvidAttributes() const;                         \
+  std::vector<TaggedValue *> getAvidUserComments() const;                       \
+  TaggedValue *appendAvidAttribute(std::string name, std::string value);        \
+  TaggedValue *appendAvidAttribute(std::string name, int32_t value);            \
+  TaggedValue *appendAvidAttribute(TaggedValue *value);                         \
+  TaggedValue *appendAvidUserComment(std::string name, std::string value);      \
+  TaggedValue *appendAvidUserComment(TaggedValue *value);
 
 #define KLVOBJ_BASE_MEMBERS_SourcePackage
 #define KLVOBJ_DERIVED_MEMBERS_SourcePackage                                     \

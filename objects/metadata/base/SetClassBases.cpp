@@ -9,15 +9,11 @@
 #include "objects/MXFException.h"
 #include "objects/ObjectIterator.h"
 #include "objects/metadata/SetClasses.h"
+#include "objects/metadata/SetKeyConstants.h"
 
 using namespace klvobj;
 
 namespace {
-
-// Compile-time copies of the data model's set keys, so that every setKey is initialised before
-// any code runs, whatever the order of static initialisation across files.
-#define MXF_SET_DEFINITION(parentName, name, key) constexpr mxfKey kSetKey_##name = key;
-#include "mxf/mxf_data_model.def"
 
 // The target of a single reference getter, held without owning it: the header metadata owns
 // every wrapper, and a wrapper of the wrong class may be held elsewhere too.
@@ -148,7 +144,7 @@ class RefTarget {
 // Only the creating constructor of the class that is made creates the core set: the classes
 // above it are built with their wrapping constructors.
 #define KLVOBJ_SET_CLASS(name, parentClass, members)                                          \
-  const mxfUL name##Base::setKey = kSetKey_##name;                                            \
+  const mxfUL name##Base::setKey = set_key_constant::name;                                            \
   name##Base::name##Base(HeaderMetadata *headerMetadata)                                      \
       : parentClass(headerMetadata, headerMetadata->createCSet(&setKey)) {                    \
     headerMetadata->add(this);                                                                \
