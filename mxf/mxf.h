@@ -28,7 +28,11 @@
 #include "mxf/mxf_avid_index.h"
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_avid_umid.h"
+#include "mxf/mxf_avid_data_model.h"
+#include "mxf/mxf_avid_values.h"
+#include "mxf/mxf_avid_dictionary.h"
 #include "mxf/mxf_avid_metadictionary.h"
+#include "mxf/mxf_avid_header_metadata.h"
 
 /* The data model, with its set and item keys (g_<Set>_set_key, g_<Set>_<Item>_item_key). */
 #include "mxf/mxf_data_model.h"

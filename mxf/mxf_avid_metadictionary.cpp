@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_check.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_item_values.h"

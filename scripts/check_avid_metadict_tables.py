@@ -103,8 +103,11 @@ def tree_keys():
             elif macro == "MXF_ITEM_DEFINITION" and len(args) == 6:
                 name = "MXF_ITEM_K(%s, %s)" % (args[0], args[1])
                 m = re.match(r"MXF_ITEM_KEY\((.*)\)$", args[2])
+                m_avid = re.match(r"MXF_AVID_BYTES\((.*)\)$", args[2])
                 if m:
                     key = ITEM_KEY_PREFIX + "." + hex_bytes(m.group(1))
+                elif m_avid:
+                    key = hex_bytes(m_avid.group(1))
                 else:
                     key = by_name.get(re.sub(r",\s*", ", ", args[2]))
                 item_tags.setdefault(key, int(args[3], 16))

@@ -13,7 +13,7 @@
 
 namespace kiv {
 
-enum ChecksumType {
+enum ChecksumType : int {
   CRC32_CHECKSUM = 0,
   MD5_CHECKSUM = 1,
   SHA1_CHECKSUM = 2,

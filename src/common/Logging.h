@@ -9,8 +9,9 @@
 
 namespace kiv {
 
-// The numbers are shared with the core library's levels and must not change.
-enum LogLevel {
+// The numbers are shared with the core library's levels and must not change. The fixed
+// underlying type keeps a level above ERROR_LOG_LEVEL (which silences everything) well defined.
+enum LogLevel : int {
   DEBUG_LOG_LEVEL = 0,
   INFO_LOG_LEVEL = 1,
   WARN_LOG_LEVEL = 2,

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <regex>
 #include <string>
+#include <type_traits>
 
 #include "support/test_util.h"
 
@@ -94,6 +95,13 @@ TEST_F(LoggingTest, ConsoleLineForms) {
   got = capture([] { log_warn("w\n"); log_error("e\n"); });
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "ERROR: e\n");
+
+  // A level above the highest one is well defined and silences every message.
+  static_assert(std::is_same<std::underlying_type<LogLevel>::type, int>::value, "fixed underlying type");
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  got = capture([] { log_warn("w\n"); log_error("e\n"); });
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "");
 }
 
 TEST_F(LoggingTest, ErrorLineEnd) {

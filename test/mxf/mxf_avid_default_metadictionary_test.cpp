@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_metadictionary.h"
 #include "avid_metadict_test_util.h"
 

@@ -388,7 +388,7 @@ class RewriteTest : public PartitionTest {
   // Header, 100 bytes of other data, body, 50 bytes, footer, 20 bytes.
   void WriteFile(uint8_t minLLen) {
     NewFile(0, minLLen);
-    mxf_initialise_file_partitions(&partitions_);
+    mxf_clear_file_partitions(&partitions_);
     const mxfKey keys[3] = {g_OpenIncomplete_Header_pp_key, g_OpenComplete_Body_pp_key, g_ClosedComplete_Footer_pp_key};
     const uint64_t gaps[3] = {100, 50, 20};
     for (int i = 0; i < 3; i++) {
@@ -401,6 +401,10 @@ class RewriteTest : public PartitionTest {
       Bytes other(gaps[i], (uint8_t)(0xa0 + i));
       ASSERT_EQ(mxf_file_write(file_, other.data(), (uint32_t)other.size()), other.size());
     }
+  }
+  void SetUp() override {
+    PartitionTest::SetUp();
+    mxf_initialise_file_partitions(&partitions_);
   }
   void TearDown() override {
     mxf_clear_file_partitions(&partitions_);

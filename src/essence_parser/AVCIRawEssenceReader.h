@@ -1,0 +1,29 @@
+#ifndef KIV_AVCI_RAW_ESSENCE_READER_H_
+#define KIV_AVCI_RAW_ESSENCE_READER_H_
+
+#include "essence_parser/AVCEssenceParser.h"
+#include "essence_parser/RawEssenceReader.h"
+
+namespace kiv {
+
+// Reads AVC-Intra frames of one fixed size, each with or without the 512-byte header. The
+// fixed sample size is the size with the header; each frame is judged on its own bytes.
+class AVCIRawEssenceReader : public RawEssenceReader {
+ public:
+  explicit AVCIRawEssenceReader(EssenceSource *essence_source);
+  virtual ~AVCIRawEssenceReader();
+
+  // Only an AVCEssenceParser
+  virtual void SetEssenceParser(EssenceParser *essence_parser);
+
+  // One sample at a time
+  virtual uint32_t ReadSamples(uint32_t num_samples);
+
+ private:
+  AVCEssenceParser *mAVCEssenceParser;
+  uint32_t mCurrentSampleSize;
+};
+
+}  // namespace kiv
+
+#endif
