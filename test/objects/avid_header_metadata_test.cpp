@@ -18,6 +18,7 @@
 #include "objects/ValueOperators.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
+#include "header_file_test_util.h"
 #include "objects_test_util.h"
 #include "support/test_util.h"
 
@@ -143,43 +144,18 @@ TEST(AvidHeaderMetadataTest, OPAtomHeaderWrittenAndReadBack) {
     DataModel dataModel;
     AvidHeaderMetadata headerMetadata(&dataModel);
     BuildOPAtomHeader(&headerMetadata);
-
-    std::unique_ptr<File> file(File::openNew(path));
-    Partition *header = file->createPartition();
-    header->setKey(&g_ClosedComplete_Header_pp_key);
-    header->setVersion(1, 2);
-    header->setKagSize(256);
-    header->setOperationalPattern(&g_NTracks_NSourceClips_op_atom_label);
-    header->write(file.get());
-    headerMetadata.write(file.get(), header, 0);
-    headerEnd = file->tell();
-    EXPECT_EQ(headerEnd % 256, 0);
-    EXPECT_EQ((int64_t)header->getHeaderByteCount(), headerEnd - (int64_t)header->getThisPartition() - 256);
-
-    Partition *footer = file->createPartition();
-    footer->setKey(&g_ClosedComplete_Footer_pp_key);
-    footer->write(file.get());
-    file->writeRIP();
-    file->updatePartitions();
+    headerEnd = kiv_test::WriteHeaderFile(path, &headerMetadata, 256, &g_NTracks_NSourceClips_op_atom_label);
   }
+  EXPECT_EQ(headerEnd % 256, 0);
 
   std::unique_ptr<File> file(File::openRead(path));
-  ASSERT_TRUE(file->readPartitions());
-  file->seek((int64_t)file->getPartition(0)->getThisPartition(), SEEK_SET);
-  mxfKey key;
-  uint8_t llen;
-  uint64_t len;
-  file->readKL(&key, &llen, &len);
-  file->skip(len);
-  file->readNextNonFillerKL(&key, &llen, &len);
-  ASSERT_TRUE(HeaderMetadata::isHeaderMetadata(&key));
-
   DataModel dataModel;
   AvidHeaderMetadata headerMetadata(&dataModel);
   TaggedValue::registerObjectFactory(&headerMetadata);
   ObjectsLogCapture log;
-  headerMetadata.read(file.get(), file->getPartition(0), &key, llen, len);
+  kiv_test::ReadHeaderMetadata(file.get(), &headerMetadata);
   EXPECT_EQ(file->tell(), headerEnd);
+  EXPECT_EQ((int64_t)file->getPartition(0)->getHeaderByteCount(), headerEnd - 256);
 
   // the meta-dictionary and dictionary are left out
   EXPECT_FALSE(FindSingular(&headerMetadata, &MXF_SET_K(MetaDictionary)));
@@ -218,6 +194,23 @@ TEST(AvidHeaderMetadataTest, OPAtomHeaderWrittenAndReadBack) {
       dynamic_cast<Sequence *>(material->findTrack(1)->getSequence())->getStructuralComponents().at(0));
   ASSERT_TRUE(clip);
   EXPECT_EQ(preface->findPackage(clip->getSourcePackageID()), files[0]);
+}
+
+// Another reader finds the clip in the Avid layout.
+TEST(AvidHeaderMetadataTest, MediainfoReadsTheHeader) {
+  KIV_REQUIRE_TOOL("mediainfo");
+  std::string path = TempPath("opatom_info.mxf");
+  DataModel dataModel;
+  AvidHeaderMetadata headerMetadata(&dataModel);
+  BuildOPAtomHeader(&headerMetadata);
+  kiv_test::WriteHeaderFile(path, &headerMetadata, 256, &g_NTracks_NSourceClips_op_atom_label);
+
+  std::string output;
+  ASSERT_EQ(kiv_test::RunCommand("mediainfo '" + path + "'", &output), 0);
+  EXPECT_NE(output.find("OP-Atom"), std::string::npos) << output;
+  EXPECT_NE(output.find("clip"), std::string::npos) << output;
+  EXPECT_NE(output.find("720 pixels"), std::string::npos) << output;
+  EXPECT_NE(output.find("288 pixels"), std::string::npos) << output;
 }
 
 // Rewritten in place through a position filler, the header ends where it ended before.

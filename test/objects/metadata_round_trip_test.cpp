@@ -16,6 +16,7 @@
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "objects/metadata/SetClasses.h"
+#include "header_file_test_util.h"
 #include "objects_test_util.h"
 #include "support/test_util.h"
 
@@ -277,31 +278,15 @@ TEST(MetadataRoundTripTest, ThroughAFile) {
   std::string path = TempPath("round_trip.mxf");
   DataModel dataModel;
   {
-    std::unique_ptr<File> file(File::openNew(path));
-    Partition *header = file->createPartition();
-    header->setKey(&g_ClosedComplete_Header_pp_key);
-    header->setKagSize(256);
-    header->write(file.get());
     HeaderMetadata headerMetadata(&dataModel);
     Build(&headerMetadata);
-    headerMetadata.write(file.get(), header, 0);
-    Partition *footer = file->createPartition();
-    footer->setKey(&g_ClosedComplete_Footer_pp_key);
-    footer->write(file.get());
-    file->writeRIP();
-    file->updatePartitions();
+    kiv_test::WriteHeaderFile(path, &headerMetadata, 256, &g_NTracks_NSourceClips_op_atom_label);
   }
 
   std::unique_ptr<File> file(File::openRead(path));
-  ASSERT_TRUE(file->readHeaderPartition());
-  mxfKey key;
-  uint8_t llen;
-  uint64_t len;
-  file->readNextNonFillerKL(&key, &llen, &len);
-  ASSERT_TRUE(HeaderMetadata::isHeaderMetadata(&key));
   HeaderMetadata headerMetadata(&dataModel);
   ObjectsLogCapture log;
-  headerMetadata.read(file.get(), file->getPartition(0), &key, llen, len);
+  kiv_test::ReadHeaderMetadata(file.get(), &headerMetadata);
   Check(&headerMetadata);
   EXPECT_EQ(log.text(), "");
 }
@@ -310,21 +295,13 @@ TEST(MetadataRoundTripTest, ThroughAFile) {
 TEST(MetadataRoundTripTest, FfmpegFileNavigatedFromThePreface) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string path = TempPath("ffmpeg_classes.mxf");
-  ASSERT_EQ(kiv_test::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi "
-                                 "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le '" +
-                                 path + "'"),
-            0);
+  ASSERT_TRUE(kiv_test::MakeFfmpegMxf(path));
 
   std::unique_ptr<File> file(File::openRead(path));
-  ASSERT_TRUE(file->readHeaderPartition());
-  mxfKey key;
-  uint8_t llen;
-  uint64_t len;
-  file->readNextNonFillerKL(&key, &llen, &len);
   DataModel dataModel;
   HeaderMetadata headerMetadata(&dataModel);
   ObjectsLogCapture log;
-  headerMetadata.read(file.get(), file->getPartition(0), &key, llen, len);
+  kiv_test::ReadHeaderMetadata(file.get(), &headerMetadata);
 
   Preface *preface = headerMetadata.getPreface();
   MaterialPackage *material = preface->findMaterialPackage();
