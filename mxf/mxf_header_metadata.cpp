@@ -412,7 +412,7 @@ int mxf_set_item_value(MXFMetadataItem *item, const uint8_t *value, uint16_t len
     return 1;
   }
 
-  uint8_t *itemValue;
+  uint8_t *itemValue = NULL;
   CHK_ORET(mxf_alloc_item_value(item, length, &itemValue));
   if (length) memcpy(itemValue, value, length);
   item->isPersistent = 0;

@@ -149,11 +149,6 @@ class PipeWriter {
   std::thread mThread;
 };
 
-}  // namespace essence_test
-
-#endif
-
-namespace essence_test {
 
 // Makes a D-10 MXF file of 5 frames (0.2 s at 25 Hz) with two distinct sine channels in the
 // 8-channel AES3 sound element, and the same sound as raw interleaved PCM for comparison.
@@ -181,3 +176,5 @@ inline bool make_d10_fixture(const std::string &mxf_path, const std::string &pcm
 }
 
 }  // namespace essence_test
+
+#endif

@@ -157,7 +157,12 @@ class HeaderMetadataFixture : public ::testing::Test {
 };
 
 inline void Append(Bytes *bytes, std::initializer_list<uint8_t> more) { bytes->insert(bytes->end(), more); }
-inline void Append(Bytes *bytes, const Bytes &more) { bytes->insert(bytes->end(), more.begin(), more.end()); }
+// resize + memcpy rather than a range insert, which g++ 12 flags with a false -Warray-bounds.
+inline void Append(Bytes *bytes, const Bytes &more) {
+  size_t old_size = bytes->size();
+  bytes->resize(old_size + more.size());
+  if (!more.empty()) std::memcpy(bytes->data() + old_size, more.data(), more.size());
+}
 template <typename T>
 inline void AppendId(Bytes *bytes, const T &id) {
   const uint8_t *b = reinterpret_cast<const uint8_t *>(&id);

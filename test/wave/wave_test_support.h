@@ -127,7 +127,12 @@ class MemoryChunk : public kiv::WaveChunk {
 inline void put_le(Bytes &b, uint64_t value, int size) {
   for (int i = 0; i < size; i++) b.push_back((uint8_t)(value >> (8 * i)));
 }
-inline void put_text(Bytes &b, const std::string &text) { b.insert(b.end(), text.begin(), text.end()); }
+// resize + memcpy rather than a range insert, which g++ 12 flags with a false -Warray-bounds.
+inline void put_text(Bytes &b, const std::string &text) {
+  size_t old_size = b.size();
+  b.resize(old_size + text.size());
+  if (!text.empty()) std::memcpy(b.data() + old_size, text.data(), text.size());
+}
 inline uint64_t get_le(const Bytes &b, size_t offset, int size) {
   uint64_t value = 0;
   for (int i = size - 1; i >= 0; i--) value = (value << 8) | b.at(offset + i);
