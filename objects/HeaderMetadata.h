@@ -15,6 +15,7 @@ class FillerWriter;
 class HeaderMetadata;
 class MetadataSet;
 class Partition;
+class Preface;
 
 // Makes the wrapper of a core set; one factory is registered per set key.
 class AbsMetadataSetFactory {
@@ -83,6 +84,9 @@ class HeaderMetadata {
   void disableGenerationUIDInit();
 
   void registerPrimerEntry(const mxfUL *itemKey, uint16_t newTag, uint16_t *assignedTag);
+
+  // The wrapper of the one Preface set; throws when there is not exactly one.
+  Preface *getPreface();
 
  protected:
   // The built-in factories, registered by both constructors.

@@ -46,6 +46,8 @@ class CountedFactory : public MetadataSetFactory<T> {
 
 const mxfKey kSubSourcePackageKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
                                      0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x09, 0x00};
+const mxfKey kOtherPackageKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                 0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x0b, 0x00};
 const mxfKey kRootOnlyKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
                              0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x0a, 0x00};
 
@@ -62,21 +64,21 @@ class HeaderMetadataTest : public ::testing::Test {
 
 TEST_F(HeaderMetadataTest, WrappingIsIdempotentAndOwned) {
   std::unique_ptr<HeaderMetadata> headerMetadata(new HeaderMetadata(&dataModel));
-  headerMetadata->registerObjectFactory(&MXF_SET_K(GenericPackage), new CountedFactory<PackageSet>());
+  headerMetadata->registerObjectFactory(&MXF_SET_K(GenericDescriptor), new CountedFactory<PackageSet>());
 
-  MXFMetadataSet *cSet = headerMetadata->createCSet(&MXF_SET_K(MaterialPackage));
+  MXFMetadataSet *cSet = headerMetadata->createCSet(&MXF_SET_K(TapeDescriptor));
   MetadataSet *first = headerMetadata->wrap(cSet);
   EXPECT_EQ(headerMetadata->wrap(cSet), first);
   EXPECT_NE(dynamic_cast<PackageSet *>(first), (PackageSet *)0);
   EXPECT_EQ(first->getHeaderMetadata(), headerMetadata.get());
-  EXPECT_TRUE(*first->getKey() == MXF_SET_K(MaterialPackage));
+  EXPECT_TRUE(*first->getKey() == MXF_SET_K(TapeDescriptor));
 
   // sets without a factory of their own, up to InterchangeObject, get the nearest one
   MetadataSet *track = headerMetadata->createAndWrap(&MXF_SET_K(Track));
   EXPECT_EQ(dynamic_cast<PackageSet *>(track), (PackageSet *)0);
   EXPECT_TRUE(*track->getKey() == MXF_SET_K(Track));
 
-  headerMetadata->createAndWrap(&MXF_SET_K(SourcePackage));
+  headerMetadata->createAndWrap(&MXF_SET_K(ImportDescriptor));
   headerMetadata.reset();
   EXPECT_EQ(g_deletedWrappers, 2);
   EXPECT_EQ(g_deletedFactories, 1);
@@ -84,6 +86,7 @@ TEST_F(HeaderMetadataTest, WrappingIsIdempotentAndOwned) {
 
 TEST_F(HeaderMetadataTest, NearestRegisteredSetKeyDecides) {
   dataModel.registerSetDef("SubSourcePackage", &MXF_SET_K(SourcePackage), &kSubSourcePackageKey);
+  dataModel.registerSetDef("OtherPackage", &MXF_SET_K(GenericPackage), &kOtherPackageKey);
   dataModel.finalise();
   HeaderMetadata headerMetadata(&dataModel);
   headerMetadata.registerObjectFactory(&MXF_SET_K(GenericPackage), new MetadataSetFactory<PackageSet>());
@@ -91,7 +94,7 @@ TEST_F(HeaderMetadataTest, NearestRegisteredSetKeyDecides) {
 
   EXPECT_NE(dynamic_cast<SourcePackageSet *>(headerMetadata.createAndWrap(&kSubSourcePackageKey)),
             (SourcePackageSet *)0);
-  MetadataSet *material = headerMetadata.createAndWrap(&MXF_SET_K(MaterialPackage));
+  MetadataSet *material = headerMetadata.createAndWrap(&kOtherPackageKey);
   EXPECT_NE(dynamic_cast<PackageSet *>(material), (PackageSet *)0);
   EXPECT_EQ(dynamic_cast<SourcePackageSet *>(material), (SourcePackageSet *)0);
   EXPECT_TRUE(headerMetadata.getDataModel()->isSubclassOf(material, &MXF_SET_K(GenericPackage)));
@@ -177,7 +180,7 @@ TEST_F(HeaderMetadataTest, SameInstanceUIDOnAnotherSetIsRewrapped) {
 
 TEST_F(HeaderMetadataTest, WrappersLeaveTheDirectoryWhenDeleted) {
   HeaderMetadata headerMetadata(&dataModel);
-  headerMetadata.registerObjectFactory(&MXF_SET_K(InterchangeObject), new MetadataSetFactory<PackageSet>());
+  headerMetadata.registerObjectFactory(&MXF_SET_K(Sequence), new MetadataSetFactory<PackageSet>());
   MetadataSet *wrapper = headerMetadata.createAndWrap(&MXF_SET_K(Sequence));
   MXFMetadataSet *cSet = wrapper->getCMetadataSet();
 
