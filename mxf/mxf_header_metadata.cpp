@@ -518,7 +518,7 @@ template <typename Char, typename SetFunc>
 static int set_string_item(MXFMetadataSet *set, const mxfKey *itemKey, const Char *value, uint16_t itemValueSize,
                            SetFunc setFunc) {
   MXFMetadataItem *newItem;
-  uint8_t *itemValue;
+  uint8_t *itemValue = NULL;
   MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
   MXF_CHECK_RETURN(mxf_alloc_item_value(newItem, itemValueSize, &itemValue));
   setFunc(value, itemValue, itemValueSize);
@@ -830,7 +830,7 @@ int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, ui
   }
 
   MXFMetadataItem *newItem;
-  uint8_t *itemValue;
+  uint8_t *itemValue = NULL;
   MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
   MXF_CHECK_RETURN(mxf_alloc_item_value(newItem, (uint16_t)itemLen, &itemValue));
   mxf_set_array_header(count, elementLen, itemValue);
