@@ -52,12 +52,14 @@ __int128 convert_magnitude(__int128 position, __int128 top, __int128 bottom, Rou
   return (position * top + addend) / bottom;
 }
 
+// An empty sequence whose size is to be computed fails on its size like an all-zero one; an
+// empty one passed with a size of its own is refused as well, before any entry is read.
 int64_t check_sequence(const std::vector<uint32_t> &sequence, int64_t sequence_size) {
-  KIV_ASSERT(!sequence.empty());
   if (sequence_size <= 0) {
     sequence_size = get_sequence_size(sequence);
     KIV_ASSERT(sequence_size > 0);
   }
+  KIV_ASSERT(!sequence.empty());
   return sequence_size;
 }
 

@@ -247,11 +247,20 @@ TEST(SampleSequence, WalksAtLargePositionsAgreeWithRateConversion) {
 TEST(SampleSequence, EmptyOrZeroSequencesFail) {
   std::vector<uint32_t> zeros = {0, 0};
   std::vector<uint32_t> empty;
-  try {
-    convert_position_higher(3, zeros, 0);
-    FAIL();
-  } catch (const KIVException &ex) {
-    EXPECT_STREQ(ex.what(), "'sequence_size > 0' assertion failed");
+  // A size that has to be computed fails on the size, for an all-zero and an empty sequence.
+  for (const std::vector<uint32_t> *sequence : {&zeros, &empty}) {
+    try {
+      convert_position_higher(3, *sequence, 0);
+      FAIL();
+    } catch (const KIVException &ex) {
+      EXPECT_STREQ(ex.what(), "'sequence_size > 0' assertion failed");
+    }
+    try {
+      convert_duration_lower(3, *sequence, 0);
+      FAIL();
+    } catch (const KIVException &ex) {
+      EXPECT_STREQ(ex.what(), "'sequence_size > 0' assertion failed");
+    }
   }
   EXPECT_THROW(convert_position_lower(3, zeros, 0), KIVException);
   EXPECT_THROW(convert_duration_lower(3, zeros, -1), KIVException);
