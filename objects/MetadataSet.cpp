@@ -1,5 +1,6 @@
 #include "objects/MetadataSet.h"
 
+#include "mxf/mxf_avid_values.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_set_cloning.h"
@@ -118,11 +119,7 @@ mxfProductVersion MetadataSet::getProductVersionItem(const mxfKey *itemKey) cons
   mxfProductVersion result;
   if (item->length == 9) {
     // the Avid form: the release is one byte
-    mxf_get_uint16(item->value, &result.major);
-    mxf_get_uint16(item->value + 2, &result.minor);
-    mxf_get_uint16(item->value + 4, &result.patch);
-    mxf_get_uint16(item->value + 6, &result.build);
-    result.release = item->value[8];
+    mxf_avid_get_product_version(item->value, &result);
     return result;
   }
   KLVOBJ_CHECK(item->length == mxfProductVersion_extlen);
@@ -257,6 +254,15 @@ KLVOBJ_ARRAY_ITEM(ProductVersion, mxfProductVersion, mxfProductVersion, mxfProdu
                   mxf_get_product_version, mxf_set_product_version, &)
 KLVOBJ_ARRAY_ITEM(J2KComponentSizing, mxfJ2KComponentSizing, mxfJ2KComponentSizing, mxfJ2KComponentSizing_extlen,
                   mxf_get_j2k_component_sizing, mxf_set_j2k_component_sizing, &)
+
+void MetadataSet::setAvidRGBColor(const mxfKey *itemKey, uint16_t red, uint16_t green, uint16_t blue) {
+  RGBColor color = {red, green, blue};
+  KLVOBJ_CHECK(mxf_avid_set_rgb_color_item(_cMetadataSet, itemKey, &color));
+}
+
+void MetadataSet::setAvidProductVersion(const mxfKey *itemKey, mxfProductVersion value) {
+  KLVOBJ_CHECK(mxf_avid_set_product_version_item(_cMetadataSet, itemKey, &value));
+}
 
 // References
 

@@ -166,6 +166,11 @@ class MetadataSet {
   void appendProductVersionArrayItem(const mxfKey *itemKey, mxfProductVersion value);
   void appendJ2KComponentSizingArrayItem(const mxfKey *itemKey, mxfJ2KComponentSizing value);
 
+  // Avid items: an RGB colour of three big-endian UInt16, and the 9-byte product version
+  // whose release is one byte.
+  void setAvidRGBColor(const mxfKey *itemKey, uint16_t red, uint16_t green, uint16_t blue);
+  void setAvidProductVersion(const mxfKey *itemKey, mxfProductVersion value);
+
   // Single references resolve to the referenced set's wrapper, or null (with a warning, except
   // in the light forms) when the item is absent, malformed or dangling.
   MetadataSet *getStrongRefItem(const mxfKey *itemKey) const;

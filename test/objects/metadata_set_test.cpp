@@ -145,6 +145,20 @@ TEST_F(MetadataSetTest, ProductVersionReadsBothForms) {
   EXPECT_TRUE(IsCheckMessage(message, "item->length == mxfProductVersion_extlen", kSource)) << message;
 }
 
+TEST_F(MetadataSetTest, AvidSettersWriteAvidForms) {
+  set->setAvidRGBColor(kKey, 0x0102, 0x0304, 0xfffe);
+  EXPECT_EQ(raw(kKey), Bytes({0x01, 0x02, 0x03, 0x04, 0xff, 0xfe}));
+
+  // nine bytes: the release keeps its low byte only, and reads back through the Avid form
+  mxfProductVersion version = {1, 2, 3, 4, 0x0105};
+  set->setAvidProductVersion(kKey, version);
+  EXPECT_EQ(raw(kKey), Bytes({0, 1, 0, 2, 0, 3, 0, 4, 5}));
+  mxfProductVersion read = set->getProductVersionItem(kKey);
+  EXPECT_EQ(read.major, 1);
+  EXPECT_EQ(read.build, 4);
+  EXPECT_EQ(read.release, 5);
+}
+
 TEST_F(MetadataSetTest, AbsentAndMalformedItemsThrow) {
   ObjectsLogCapture log;
   EXPECT_FALSE(set->haveItem(kKey));
