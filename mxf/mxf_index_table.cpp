@@ -437,7 +437,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     if (addIndexEntry)
       MXF_CHECK_RETURN((*addIndexEntry)(addIndexEntryData, indexEntryArrayLen, newSegment, temporalOffset,
                                 keyFrameOffset, flags, streamOffset, sliceOffset, posTable));
-    if (indexEntryLen > readLen) MXF_CHECK_RETURN(mxf_skip(mxfFile, indexEntryLen - readLen));
+    actualEntryLen = readLen; /* bytes of the entry taken from the file */
+    if (indexEntryLen > actualEntryLen) MXF_CHECK_RETURN(mxf_skip(mxfFile, indexEntryLen - actualEntryLen));
   }
 
   *itemLen = arrayLen;

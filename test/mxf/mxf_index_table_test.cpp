@@ -433,6 +433,25 @@ TEST(IndexTableSegmentReader, ShortEntriesLeaveUncoveredValuesZero) {
   mxf_free_index_table_segment(&segment);
 }
 
+TEST(IndexTableSegmentReader, FailedSkipOfLongEntryIsNamed) {
+  // 12-byte entries where 11 are expected, read forwards only and cut inside the extra byte
+  Bytes value = ByteBuilder()
+                    .bytes(FixedItems().get())
+                    .item(0x3f0a, ByteBuilder().u32(1).u32(12).bytes(Bytes(12, 0)).get())
+                    .get();
+  Bytes cut(value.begin(), value.end() - 1);
+  MXFMemoryFile *mem = nullptr;
+  ASSERT_TRUE(mxf_mem_file_open_read(cut.data(), (int64_t)cut.size(), 0, &mem));
+  MXFFile *stream = nullptr;
+  ASSERT_TRUE(mxf_stream_file_wrap(mxf_mem_file_get_file(mem), 1, &stream));
+  LogCapture log;
+  MXFIndexTableSegment *segment = nullptr;
+  EXPECT_FALSE(mxf_read_index_table_segment(stream, value.size(), &segment));
+  EXPECT_EQ(nullptr, segment);
+  EXPECT_TRUE(log.Has(MXF_ELOG, "'mxf_skip(mxfFile, indexEntryLen - actualEntryLen)' failed")) << log.All();
+  mxf_file_close(&stream);
+}
+
 TEST(IndexTableSegmentReader, UnknownItemIsSkippedWithWarning) {
   Bytes value = ByteBuilder()
                     .bytes(FixedItems().get())
