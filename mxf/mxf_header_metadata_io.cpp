@@ -63,7 +63,7 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
   int haveInstanceUID = 0;
 
   if (!mxf_find_set_def(headerMetadata->dataModel, key, &setDef)) {
-    MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
+    MXF_CHECK_RETURN(mxf_skip(mxfFile, (int64_t)len));
     *set = NULL;
     return 2;
   }

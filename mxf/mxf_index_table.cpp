@@ -333,16 +333,18 @@ static int read_delta_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
                                   mxf_add_delta_entry_func addDeltaEntry, void *addDeltaEntryData,
                                   MXFIndexTableSegment *newSegment) {
   uint8_t buf[MXF_DELTA_ENTRY_LEN];
-  uint32_t deltaEntryArrayLen;
+  uint32_t numEntries;
+  uint64_t deltaEntryArrayLen; /* 64-bit, so that the length check below cannot wrap */
   uint32_t deltaEntryLen;
   int8_t posTableIndex;
   uint8_t slice;
   uint32_t elementData;
   uint32_t i;
 
-  MXF_CHECK_RETURN(mxf_read_array_header(mxfFile, &deltaEntryArrayLen, &deltaEntryLen));
+  MXF_CHECK_RETURN(mxf_read_array_header(mxfFile, &numEntries, &deltaEntryLen));
+  deltaEntryArrayLen = numEntries;
   if (deltaEntryArrayLen > 0) MXF_CHECK_RETURN(deltaEntryLen == 6);
-  MXF_CHECK_RETURN(localLen == 8 + (uint64_t)deltaEntryArrayLen * 6);
+  MXF_CHECK_RETURN(localLen == 8 + deltaEntryArrayLen * 6);
   MXF_CHECK_RETURN(4 + (uint64_t)localLen <= bytesLeft);
 
   for (i = 0; i < deltaEntryArrayLen; i++) {
@@ -372,7 +374,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
   uint32_t *sliceOffset = sliceCount ? sliceOffsetBuf : NULL;
   mxfRational *posTable = posTableCount ? posTableBuf : NULL;
   uint32_t expectedEntryLen = mxf_get_index_entry_length(sliceCount, posTableCount);
-  uint32_t indexEntryArrayLen;
+  uint32_t numEntries;
+  uint64_t indexEntryArrayLen; /* 64-bit, so that the length checks below cannot wrap */
   uint32_t indexEntryLen;
   uint64_t arrayLen;
   uint32_t readLen;
@@ -384,7 +387,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
   uint32_t i;
   uint8_t j;
 
-  MXF_CHECK_RETURN(mxf_read_array_header(mxfFile, &indexEntryArrayLen, &indexEntryLen));
+  MXF_CHECK_RETURN(mxf_read_array_header(mxfFile, &numEntries, &indexEntryLen));
+  indexEntryArrayLen = numEntries;
 
   if (indexEntryArrayLen == 0) {
     if (!avidTolerant) MXF_CHECK_RETURN(localLen == 8);
@@ -397,8 +401,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
   if (indexEntryLen != expectedEntryLen)
     mxf_log_warn("Index entry length %u is incorrect; it should be %u\n", indexEntryLen, expectedEntryLen);
 
-  arrayLen = 8 + (uint64_t)indexEntryArrayLen * indexEntryLen;
-  if (!avidTolerant) MXF_CHECK_RETURN(localLen == 8 + (uint64_t)indexEntryArrayLen * indexEntryLen);
+  arrayLen = 8 + indexEntryArrayLen * indexEntryLen;
+  if (!avidTolerant) MXF_CHECK_RETURN(localLen == 8 + indexEntryArrayLen * indexEntryLen);
   MXF_CHECK_RETURN(4 + arrayLen <= bytesLeft);
 
   /* Values that a short entry does not hold are handed on as 0; a value is read only when all
@@ -433,7 +437,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     if (addIndexEntry)
       MXF_CHECK_RETURN((*addIndexEntry)(addIndexEntryData, indexEntryArrayLen, newSegment, temporalOffset,
                                 keyFrameOffset, flags, streamOffset, sliceOffset, posTable));
-    if (indexEntryLen > readLen) MXF_CHECK_RETURN(mxf_skip(mxfFile, indexEntryLen - readLen));
+    actualEntryLen = readLen; /* bytes of the entry taken from the file */
+    if (indexEntryLen > actualEntryLen) MXF_CHECK_RETURN(mxf_skip(mxfFile, indexEntryLen - actualEntryLen));
   }
 
   *itemLen = arrayLen;

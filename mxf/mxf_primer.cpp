@@ -237,8 +237,9 @@ int mxf_write_primer_pack(MXFFile *mxfFile, MXFPrimerPack *primerPack) {
   /* 64-bit: a pack read from a file may hold up to 2^32 - 1 entries */
   uint64_t numberOfItems = mxf_get_list_length(&primerPack->entries);
 
+  MXF_CHECK_RETURN(numberOfItems <= UINT32_MAX);
   MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_PrimerPack_key, 8 + 18 * numberOfItems));
-  MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, (uint32_t)numberOfItems, 18));
+  MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, numberOfItems, 18));
 
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &primerPack->entries);

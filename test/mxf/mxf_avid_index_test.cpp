@@ -88,7 +88,7 @@ TEST(AvidIndexSegmentReader, ReadsArraysBeyond64KiB) {
 
   LogCapture log;
   EXPECT_EQ(nullptr, ReadSegment(bytes, mxf_read_index_table_segment));
-  EXPECT_TRUE(log.Has(MXF_ELOG, "'localLen == 8 + (uint64_t)indexEntryArrayLen * indexEntryLen' failed"))
+  EXPECT_TRUE(log.Has(MXF_ELOG, "'localLen == 8 + indexEntryArrayLen * indexEntryLen' failed"))
       << log.All();
 }
 
@@ -173,7 +173,7 @@ TEST(AvidIndexSegmentReader, MalformedArraysFail) {
        "'4 + arrayLen <= bytesLeft' failed"},
       {"delta array still checked",
        ByteBuilder().item(0x3f09, ByteBuilder().u32(2).u32(6).bytes(Bytes(6, 0)).get()).get(),
-       "'localLen == 8 + (uint64_t)deltaEntryArrayLen * 6' failed"},
+       "'localLen == 8 + deltaEntryArrayLen * 6' failed"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

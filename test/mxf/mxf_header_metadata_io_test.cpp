@@ -482,6 +482,12 @@ TEST_F(HeaderMetadataIO, ReadSetSkipsUnknownKeys) {
   EXPECT_EQ(2, mxf_read_and_return_set(file, &unknownSet, 4, hm_, 1, &set));
   EXPECT_EQ(nullptr, set);
   EXPECT_EQ(4u, file.pos());
+
+  // a skip that cannot be made fails the read and names the skip
+  LogCapture log;
+  set = reinterpret_cast<MXFMetadataSet *>(0x1);
+  EXPECT_EQ(0, mxf_read_and_return_set(file, &unknownSet, UINT64_MAX, hm_, 1, &set));
+  EXPECT_TRUE(log.Has(Failed("mxf_skip(mxfFile, (int64_t)len)", kFile))) << log.All();
 }
 
 }  // namespace

@@ -433,6 +433,25 @@ TEST(IndexTableSegmentReader, ShortEntriesLeaveUncoveredValuesZero) {
   mxf_free_index_table_segment(&segment);
 }
 
+TEST(IndexTableSegmentReader, FailedSkipOfLongEntryIsNamed) {
+  // 12-byte entries where 11 are expected, read forwards only and cut inside the extra byte
+  Bytes value = ByteBuilder()
+                    .bytes(FixedItems().get())
+                    .item(0x3f0a, ByteBuilder().u32(1).u32(12).bytes(Bytes(12, 0)).get())
+                    .get();
+  Bytes cut(value.begin(), value.end() - 1);
+  MXFMemoryFile *mem = nullptr;
+  ASSERT_TRUE(mxf_mem_file_open_read(cut.data(), (int64_t)cut.size(), 0, &mem));
+  MXFFile *stream = nullptr;
+  ASSERT_TRUE(mxf_stream_file_wrap(mxf_mem_file_get_file(mem), 1, &stream));
+  LogCapture log;
+  MXFIndexTableSegment *segment = nullptr;
+  EXPECT_FALSE(mxf_read_index_table_segment(stream, value.size(), &segment));
+  EXPECT_EQ(nullptr, segment);
+  EXPECT_TRUE(log.Has(MXF_ELOG, "'mxf_skip(mxfFile, indexEntryLen - actualEntryLen)' failed")) << log.All();
+  mxf_file_close(&stream);
+}
+
 TEST(IndexTableSegmentReader, UnknownItemIsSkippedWithWarning) {
   Bytes value = ByteBuilder()
                     .bytes(FixedItems().get())
@@ -484,11 +503,11 @@ TEST(IndexTableSegmentReader, MalformedSegmentsFail) {
        "'deltaEntryLen == 6' failed"},
       {"delta array local length differs from its count",
        ByteBuilder().item(0x3f09, ByteBuilder().u32(2).u32(6).hex("00 00 00 00 00 00").get()).get(),
-       "'localLen == 8 + (uint64_t)deltaEntryArrayLen * 6' failed"},
+       "'localLen == 8 + deltaEntryArrayLen * 6' failed"},
       // 8 + 6 x 0x2aaaaaab is 10 in 32-bit arithmetic, the local length given
       {"delta array count that wraps in 32 bits",
        ByteBuilder().item(0x3f09, ByteBuilder().u32(0x2aaaaaab).u32(6).hex("00 00").get()).get(),
-       "'localLen == 8 + (uint64_t)deltaEntryArrayLen * 6' failed"},
+       "'localLen == 8 + deltaEntryArrayLen * 6' failed"},
       {"index array of 0 entries with a longer local length",
        ByteBuilder().item(0x3f0a, ByteBuilder().u32(0).u32(11).hex("00 00").get()).get(),
        "'localLen == 8' failed"},
@@ -501,11 +520,11 @@ TEST(IndexTableSegmentReader, MalformedSegmentsFail) {
        "'indexEntryLen >= MXF_INDEX_ENTRY_BASE_LEN' failed"},
       {"index array local length differs from its count",
        ByteBuilder().item(0x3f0a, ByteBuilder().u32(2).u32(11).bytes(Bytes(11, 0)).get()).get(),
-       "'localLen == 8 + (uint64_t)indexEntryArrayLen * indexEntryLen' failed"},
+       "'localLen == 8 + indexEntryArrayLen * indexEntryLen' failed"},
       // 8 + 0x10000000 x 16 is 8 in 32-bit arithmetic, the local length given
       {"index array count that wraps in 32 bits",
        ByteBuilder().item(0x3f0a, ByteBuilder().u32(0x10000000).u32(16).get()).get(),
-       "'localLen == 8 + (uint64_t)indexEntryArrayLen * indexEntryLen' failed"},
+       "'localLen == 8 + indexEntryArrayLen * indexEntryLen' failed"},
       {"slice count changed after the index entries",
        ByteBuilder()
            .item(0x3f08, Hex("00"))

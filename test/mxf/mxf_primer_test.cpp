@@ -198,6 +198,50 @@ TEST(PrimerRead, OtherEntryLengthIsStillRead18BytesAndTheRestSkipped) {
   mxf_free_primer_pack(&pack);
 }
 
+// A file that takes a given number of bytes and refuses the rest.
+struct ShortFile {
+  static uint32_t Write(MXFFileSysData *sysData, const uint8_t *, uint32_t count) {
+    uint64_t *room = reinterpret_cast<uint64_t *>(sysData);
+    uint32_t taken = count < *room ? count : (uint32_t)*room;
+    *room -= taken;
+    return taken;
+  }
+  static int Putchar(MXFFileSysData *sysData, int c) {
+    uint8_t byte = (uint8_t)c;
+    return Write(sysData, &byte, 1) == 1 ? c : -1;
+  }
+  explicit ShortFile(uint64_t room) : room_(room) {
+    memset(&file_, 0, sizeof(file_));
+    file_.write = Write;
+    file_.putchar = Putchar;
+    file_.sysData = reinterpret_cast<MXFFileSysData *>(&room_);
+  }
+  MXFFile *get() { return &file_; }
+
+  uint64_t room_;
+  MXFFile file_;
+};
+
+TEST_F(Primer, FailedWritesNameTheirStep) {
+  Register(Key(1), 0x3c0a);
+  struct Case {
+    uint64_t room;
+    const char *expression;
+  } cases[] = {
+      {10, "mxf_write_kl(mxfFile, &g_PrimerPack_key, 8 + 18 * numberOfItems)"},
+      {17 + 4, "mxf_write_array_header(mxfFile, numberOfItems, 18)"},
+      {17 + 8 + 1, "mxf_write_local_tag(mxfFile, entry->localTag)"},
+      {17 + 8 + 2 + 15, "mxf_write_uid(mxfFile, &entry->uid)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.expression);
+    LogCapture log;
+    ShortFile file(c.room);
+    EXPECT_FALSE(mxf_write_primer_pack(file.get(), pack_));
+    EXPECT_TRUE(log.Has(Failed(c.expression, kPrimerFile))) << log.All();
+  }
+}
+
 TEST(PrimerRead, CountBeyondThePackLengthIsRefused) {
   struct Case {
     Bytes value;
