@@ -22,21 +22,18 @@ namespace {
 
 std::string stream_path() {
   const char *given = getenv("KIV_AVC_BENCH_FILE");
-  if (given && given[0])
-    return given;
+  if (given && given[0]) return given;
   const char *dir = getenv("TMPDIR");
   std::string path = std::string(dir && dir[0] ? dir : "/tmp") + "/kiv_avc_bench.264";
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && st.st_size > 0)
-    return path;
+  if (stat(path.c_str(), &st) == 0 && st.st_size > 0) return path;
   // 20 s of 720p50 long GOP with B-frames and several slices, at a high rate so that the
   // stream is large (about 65 MB)
   std::string command =
       "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=50 -frames:v 1000 "
       "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -bf 2 -g 50 -qp 4 -x264-params slices=4 -f h264 '" +
       path + "'";
-  if (system(command.c_str()) != 0)
-    return "";
+  if (system(command.c_str()) != 0) return "";
   return path;
 }
 
@@ -109,8 +106,7 @@ void BM_SplitMemory(benchmark::State &state) {
   std::vector<uint8_t> stream;
   uint8_t block[1 << 16];
   size_t n;
-  while ((n = fread(block, 1, sizeof(block), file)) > 0)
-    stream.insert(stream.end(), block, block + n);
+  while ((n = fread(block, 1, sizeof(block), file)) > 0) stream.insert(stream.end(), block, block + n);
   fclose(file);
 
   uint64_t bytes = 0;

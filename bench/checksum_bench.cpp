@@ -41,4 +41,8 @@ void BM_Checksum(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(BM_Checksum)->Arg(kiv::CRC32_CHECKSUM)->Arg(kiv::MD5_CHECKSUM)->Arg(kiv::SHA1_CHECKSUM)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Checksum)
+    ->Arg(kiv::CRC32_CHECKSUM)
+    ->Arg(kiv::MD5_CHECKSUM)
+    ->Arg(kiv::SHA1_CHECKSUM)
+    ->Unit(benchmark::kMillisecond);

@@ -99,8 +99,7 @@ MXFHeaderMetadata *ReadFromMemory(MXFDataModel *model, const std::vector<unsigne
   mxfKey key;
   uint8_t llen;
   uint64_t len;
-  if (!mxf_read_kl(file, &key, &llen, &len) ||
-      !mxf_read_header_metadata(file, header, bytes.size(), &key, llen, len))
+  if (!mxf_read_kl(file, &key, &llen, &len) || !mxf_read_header_metadata(file, header, bytes.size(), &key, llen, len))
     abort();
   mxf_file_close(&file);
   return header;

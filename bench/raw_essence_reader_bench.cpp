@@ -32,8 +32,7 @@ std::string bench_path(const char *name) {
 // start code; the payload never holds a zero byte, so no start code appears inside.
 void make_stream(const std::string &path, bool parsed) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0 && (uint64_t)st.st_size == STREAM_SIZE)
-    return;
+  if (stat(path.c_str(), &st) == 0 && (uint64_t)st.st_size == STREAM_SIZE) return;
   FILE *file = fopen(path.c_str(), "wb");
   if (!file) {
     fprintf(stderr, "cannot create %s\n", path.c_str());
@@ -50,11 +49,9 @@ void make_stream(const std::string &path, bool parsed) {
   while (written < STREAM_SIZE) {
     uint64_t size = parsed ? 150000 + (frame * 7919) % 500000 : block.size();
     size = std::min<uint64_t>(size, STREAM_SIZE - written);
-    if (parsed && size >= 4)
-      memcpy(block.data(), START_CODE, 4);
+    if (parsed && size >= 4) memcpy(block.data(), START_CODE, 4);
     fwrite(block.data(), 1, size, file);
-    if (parsed)
-      memset(block.data(), 0x5A, 4);
+    if (parsed) memset(block.data(), 0x5A, 4);
     written += size;
     frame++;
   }
@@ -71,15 +68,12 @@ class StartCodeParser : public EssenceParser {
     // Resumes where the previous call over this frame stopped
     while (mOffset + 4 <= data_size) {
       const uint8_t *p = (const uint8_t *)memchr(data + mOffset + 2, 0x01, data_size - mOffset - 3);
-      if (!p)
-        break;
+      if (!p) break;
       uint32_t start = (uint32_t)(p - data) - 2;
-      if (memcmp(data + start, START_CODE, 4) == 0)
-        return start;
+      if (memcmp(data + start, START_CODE, 4) == 0) return start;
       mOffset = start + 1;
     }
-    if (data_size > 3)
-      mOffset = data_size - 3;
+    if (data_size > 3) mOffset = data_size - 3;
     return ESSENCE_PARSER_NULL_OFFSET;
   }
 
@@ -116,13 +110,9 @@ void read_stream(benchmark::State &state, bool parsed) {
   state.counters["samples"] = benchmark::Counter((double)samples, benchmark::Counter::kAvgIterations);
 }
 
-void BM_FixedSizeStream(benchmark::State &state) {
-  read_stream(state, false);
-}
+void BM_FixedSizeStream(benchmark::State &state) { read_stream(state, false); }
 
-void BM_ParsedStream(benchmark::State &state) {
-  read_stream(state, true);
-}
+void BM_ParsedStream(benchmark::State &state) { read_stream(state, true); }
 
 }  // namespace
 

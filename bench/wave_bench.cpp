@@ -78,8 +78,7 @@ void BM_WaveRead(benchmark::State &state) {
       break;
     }
     while (reader->Read(BLOCK_SAMPLES) > 0) {
-      for (uint32_t t = 0; t < reader->GetNumTracks(); t++)
-        reader->GetTrack(t)->GetFrameBuffer()->Clear(true);
+      for (uint32_t t = 0; t < reader->GetNumTracks(); t++) reader->GetTrack(t)->GetFrameBuffer()->Clear(true);
     }
   }
   state.SetBytesProcessed(state.iterations() * DATA_SIZE);

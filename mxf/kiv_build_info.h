@@ -17,13 +17,13 @@ int klvcore_git_IsPopulated(void);
 int klvcore_git_AnyUncommittedChanges(void);
 const char *klvcore_git_AuthorName(void);
 const char *klvcore_git_AuthorEmail(void);
-const char *klvcore_git_CommitSHA1(void);    /* 40 hexadecimal digits */
-const char *klvcore_git_CommitDate(void);    /* YYYY-MM-DD hh:mm:ss +hhmm */
+const char *klvcore_git_CommitSHA1(void); /* 40 hexadecimal digits */
+const char *klvcore_git_CommitDate(void); /* YYYY-MM-DD hh:mm:ss +hhmm */
 const char *klvcore_git_CommitSubject(void);
-const char *klvcore_git_CommitBody(void);    /* may be empty */
-const char *klvcore_git_Describe(void);      /* the short commit identifier */
-const char *klvcore_git_Branch(void);        /* "HEAD" for a detached checkout */
-const char *klvcore_git_DescribeTag(void);   /* tag-count-gcommit, "unknown" without a tag */
+const char *klvcore_git_CommitBody(void);  /* may be empty */
+const char *klvcore_git_Describe(void);    /* the short commit identifier */
+const char *klvcore_git_Branch(void);      /* "HEAD" for a detached checkout */
+const char *klvcore_git_DescribeTag(void); /* tag-count-gcommit, "unknown" without a tag */
 
 #ifdef __cplusplus
 }

@@ -5,7 +5,8 @@
 #include "mxf/mxf_avid_metadef_keys.h"
 
 /* An identifier or key given as its 16 bytes in storage order (AAF AUIDs and labels alike). */
-#define MXF_AVID_BYTES(...) {__VA_ARGS__}
+#define MXF_AVID_BYTES(...) \
+  { __VA_ARGS__ }
 
 #ifdef __cplusplus
 extern "C" {

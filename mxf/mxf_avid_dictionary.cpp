@@ -12,11 +12,7 @@
 #define DEF_OBJECT_PREFIX_LEN 14
 #define METADEF_PREFIX_LEN 13
 
-typedef enum {
-  TAGGED_VALUE_DEF,
-  DATA_DEF,
-  CONTAINER_DEF
-} DefKind;
+typedef enum { TAGGED_VALUE_DEF, DATA_DEF, CONTAINER_DEF } DefKind;
 
 typedef struct {
   DefKind kind;
@@ -50,8 +46,8 @@ int mxf_avid_create_datadef(MXFMetadataSet *dictSet, const mxfUL *id, const mxfU
 
 int mxf_avid_create_containerdef(MXFMetadataSet *dictSet, const mxfUL *id, const mxfUTF16Char *name,
                                  const mxfUTF16Char *description, MXFMetadataSet **defSet) {
-  return create_def(dictSet, &MXF_SET_K(ContainerDefinition), &MXF_ITEM_K(Dictionary, ContainerDefinitions), id,
-                    name, description, defSet);
+  return create_def(dictSet, &MXF_SET_K(ContainerDefinition), &MXF_ITEM_K(Dictionary, ContainerDefinitions), id, name,
+                    description, defSet);
 }
 
 int mxf_avid_create_taggedvaluedef(MXFMetadataSet *dictSet, const mxfUL *id, const mxfUTF16Char *name,
@@ -144,8 +140,8 @@ int mxf_avid_is_metadef(MXFDataModel *dataModel, const mxfKey *setKey) {
   return mxf_equals_key_prefix(setKey, &MXF_SET_K(MetaDefinition), METADEF_PREFIX_LEN);
 }
 
-static int dict_before_set_read(void *privateData, MXFHeaderMetadata *headerMetadata, const mxfKey *key,
-                                uint8_t llen, uint64_t len, int *skip) {
+static int dict_before_set_read(void *privateData, MXFHeaderMetadata *headerMetadata, const mxfKey *key, uint8_t llen,
+                                uint64_t len, int *skip) {
   (void)headerMetadata;
   (void)llen;
   (void)len;

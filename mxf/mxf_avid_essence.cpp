@@ -14,9 +14,7 @@ int mxf_avid_is_mjpeg_essence_element(const mxfKey *key) {
   return is_avid_element_kind(key, &g_AvidMJPEGClipWrapped_esselement_key);
 }
 
-int mxf_avid_is_dnxhd_essence_element(const mxfKey *key) {
-  return is_avid_element_kind(key, &g_DNxHD_esselement_key);
-}
+int mxf_avid_is_dnxhd_essence_element(const mxfKey *key) { return is_avid_element_kind(key, &g_DNxHD_esselement_key); }
 
 int mxf_avid_is_mpeg_essence_element(const mxfKey *key) {
   return is_avid_element_kind(key, &g_AvidMPEGClipWrapped_esselement_key);

@@ -59,7 +59,7 @@ static int add_object_directory_entry(MXFAvidObjectDirectory *objectDirectory, c
 
 static int write_object_directory(MXFFile *mxfFile, const MXFAvidObjectDirectory *objectDirectory) {
   MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_AvidObjectDirectory_key,
-                        DIRECTORY_HEADER_LEN + DIRECTORY_ENTRY_LEN * objectDirectory->count));
+                                DIRECTORY_HEADER_LEN + DIRECTORY_ENTRY_LEN * objectDirectory->count));
   MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, objectDirectory->count));
   MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, DIRECTORY_ENTRY_LEN));
 
@@ -94,8 +94,7 @@ static int write_root_set(MXFFile *mxfFile, const MXFAvidMetadataRoot *root) {
 }
 
 /* The entry takes the running offset, which then moves past the set as written. */
-static int write_set(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t *offset,
-                     MXFAvidObjectDirectory *objectDirectory) {
+static int write_set(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t *offset, MXFAvidObjectDirectory *objectDirectory) {
   MXF_CHECK_RETURN(add_object_directory_entry(objectDirectory, &set->instanceUID, *offset, 0x00));
   MXF_CHECK_RETURN(mxf_write_set(mxfFile, set));
   *offset += mxf_get_set_size(mxfFile, set);
@@ -204,7 +203,8 @@ static int avid_before_set_read(void *privateData, MXFHeaderMetadata *headerMeta
   MXFReadFilter *dictFilter = &readFilter->dictFilter;
 
   if (metaDictFilter->before_set_read) {
-    MXF_CHECK_RETURN(metaDictFilter->before_set_read(metaDictFilter->privateData, headerMetadata, key, llen, len, skip));
+    MXF_CHECK_RETURN(
+        metaDictFilter->before_set_read(metaDictFilter->privateData, headerMetadata, key, llen, len, skip));
     if (*skip) return 1;
   }
   if (dictFilter->before_set_read) {
@@ -252,8 +252,7 @@ static void clear_read_filter(MXFAvidReadFilter *readFilter) {
 }
 
 int mxf_avid_read_filtered_header_metadata(MXFFile *mxfFile, int skipDataDefs, MXFHeaderMetadata *headerMetadata,
-                                           uint64_t headerByteCount, const mxfKey *key, uint8_t llen,
-                                           uint64_t len) {
+                                           uint64_t headerByteCount, const mxfKey *key, uint8_t llen, uint64_t len) {
   MXFAvidReadFilter readFilter;
 
   MXF_CHECK_RETURN(initialise_read_filter(&readFilter, skipDataDefs));

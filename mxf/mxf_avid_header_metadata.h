@@ -58,8 +58,7 @@ int mxf_avid_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMe
    definition object sets; DataDefinition sets are kept unless skipDataDefs is set. The root set
    and the object directory are skipped as sets the data model does not define. */
 int mxf_avid_read_filtered_header_metadata(MXFFile *mxfFile, int skipDataDefs, MXFHeaderMetadata *headerMetadata,
-                                           uint64_t headerByteCount, const mxfKey *key, uint8_t llen,
-                                           uint64_t len);
+                                           uint64_t headerByteCount, const mxfKey *key, uint8_t llen, uint64_t len);
 
 #ifdef __cplusplus
 }

@@ -73,8 +73,7 @@ static int add_weakref_data(MXFList *list, MXFMetadataItem *item, int32_t arrayI
 }
 
 /* A single reference item: the target's identifier now, its InstanceUID after finalisation. */
-static int set_weakref_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUL *targetId,
-                            MXFList *weakRefList) {
+static int set_weakref_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUL *targetId, MXFList *weakRefList) {
   MXFMetadataItem *item;
   MXF_CHECK_RETURN(mxf_set_ul_item(set, itemKey, targetId));
   MXF_CHECK_RETURN(mxf_get_item(set, itemKey, &item));
@@ -131,7 +130,8 @@ int mxf_avid_set_metadef_items(MXFMetadataSet *set, const mxfUL *id, const mxfUT
   MXF_CHECK_RETURN(mxf_set_ul_item(set, &MXF_ITEM_K(MetaDefinition, Identification), id));
   MXF_CHECK_RETURN(name != NULL);
   MXF_CHECK_RETURN(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Name), name));
-  if (description) MXF_CHECK_RETURN(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Description), description));
+  if (description)
+    MXF_CHECK_RETURN(mxf_set_utf16string_item(set, &MXF_ITEM_K(MetaDefinition, Description), description));
   return 1;
 }
 
@@ -140,7 +140,8 @@ int mxf_avid_create_classdef(AvidMetaDictionary *metaDict, const mxfUL *id, cons
                              MXFMetadataSet **classDefSet) {
   MXFMetadataSet *newSet;
   MXF_CHECK_RETURN(mxf_create_set(metaDict->headerMetadata, &MXF_SET_K(ClassDefinition), &newSet));
-  MXF_CHECK_RETURN(mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, ClassDefinitions), newSet));
+  MXF_CHECK_RETURN(
+      mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, ClassDefinitions), newSet));
   MXF_CHECK_RETURN(mxf_avid_set_metadef_items(newSet, id, name, description));
   MXF_CHECK_RETURN(mxf_set_ul_item(newSet, &MXF_ITEM_K(ClassDefinition, ParentClass), parentId));
   MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(ClassDefinition, IsConcrete), isConcrete));
@@ -148,17 +149,17 @@ int mxf_avid_create_classdef(AvidMetaDictionary *metaDict, const mxfUL *id, cons
   MXFMetadataItem *item;
   MXF_CHECK_RETURN(mxf_get_item(newSet, &MXF_ITEM_K(ClassDefinition, ParentClass), &item));
   MXF_CHECK_RETURN(add_weakref_data(&metaDict->classWeakRefList, item, -1, parentId));
-  MXF_CHECK_RETURN(add_metadef_data(&metaDict->classMetaDefList, &metaDict->classMetaDefIndex, id, &newSet->instanceUID));
+  MXF_CHECK_RETURN(
+      add_metadef_data(&metaDict->classMetaDefList, &metaDict->classMetaDefIndex, id, &newSet->instanceUID));
 
   *classDefSet = newSet;
   return 1;
 }
 
-int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *primerPack,
-                                MXFMetadataSet *classDefSet, const mxfUL *id, const mxfUTF16Char *name,
-                                const mxfUTF16Char *description, const mxfUL *typeId, mxfBoolean isOptional,
-                                uint16_t localId, mxfBoolean isUniqueIdentifier,
-                                MXFMetadataSet **propertyDefSet) {
+int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *primerPack, MXFMetadataSet *classDefSet,
+                                const mxfUL *id, const mxfUTF16Char *name, const mxfUTF16Char *description,
+                                const mxfUL *typeId, mxfBoolean isOptional, uint16_t localId,
+                                mxfBoolean isUniqueIdentifier, MXFMetadataSet **propertyDefSet) {
   uint16_t localTag;
   MXF_CHECK_RETURN(mxf_register_primer_entry(primerPack, (const mxfUID *)id, localId, &localTag));
 
@@ -171,7 +172,8 @@ int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *pri
   MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsOptional), isOptional));
   MXF_CHECK_RETURN(mxf_set_uint16_item(newSet, &MXF_ITEM_K(PropertyDefinition, LocalIdentification), localTag));
   if (isUniqueIdentifier)
-    MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsUniqueIdentifier), isUniqueIdentifier));
+    MXF_CHECK_RETURN(
+        mxf_set_boolean_item(newSet, &MXF_ITEM_K(PropertyDefinition, IsUniqueIdentifier), isUniqueIdentifier));
 
   *propertyDefSet = newSet;
   return 1;
@@ -181,9 +183,11 @@ int mxf_avid_create_typedef(AvidMetaDictionary *metaDict, const mxfKey *setId, c
                             const mxfUTF16Char *name, const mxfUTF16Char *description, MXFMetadataSet **newSet) {
   MXFMetadataSet *typeDefSet;
   MXF_CHECK_RETURN(mxf_create_set(metaDict->headerMetadata, setId, &typeDefSet));
-  MXF_CHECK_RETURN(mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, TypeDefinitions), typeDefSet));
+  MXF_CHECK_RETURN(
+      mxf_add_array_item_strongref(metaDict->metaDictSet, &MXF_ITEM_K(MetaDictionary, TypeDefinitions), typeDefSet));
   MXF_CHECK_RETURN(mxf_avid_set_metadef_items(typeDefSet, id, name, description));
-  MXF_CHECK_RETURN(add_metadef_data(&metaDict->typeMetaDefList, &metaDict->typeMetaDefIndex, id, &typeDefSet->instanceUID));
+  MXF_CHECK_RETURN(
+      add_metadef_data(&metaDict->typeMetaDefList, &metaDict->typeMetaDefIndex, id, &typeDefSet->instanceUID));
   *newSet = typeDefSet;
   return 1;
 }
@@ -192,7 +196,8 @@ int mxf_avid_create_typedef_integer(AvidMetaDictionary *metaDict, const mxfUL *i
                                     const mxfUTF16Char *description, uint8_t size, mxfBoolean isSigned,
                                     MXFMetadataSet **typeDefSet) {
   MXFMetadataSet *newSet;
-  MXF_CHECK_RETURN(mxf_avid_create_typedef(metaDict, &MXF_SET_K(TypeDefinitionInteger), id, name, description, &newSet));
+  MXF_CHECK_RETURN(
+      mxf_avid_create_typedef(metaDict, &MXF_SET_K(TypeDefinitionInteger), id, name, description, &newSet));
   MXF_CHECK_RETURN(mxf_set_uint8_item(newSet, &MXF_ITEM_K(TypeDefinitionInteger, Size), size));
   MXF_CHECK_RETURN(mxf_set_boolean_item(newSet, &MXF_ITEM_K(TypeDefinitionInteger, IsSigned), isSigned));
   *typeDefSet = newSet;
@@ -233,9 +238,8 @@ int mxf_avid_create_typedef_extenum(AvidMetaDictionary *metaDict, const mxfUL *i
 
 /* The common part followed by one reference item to another definition. */
 static int create_typedef_with_ref(AvidMetaDictionary *metaDict, const mxfKey *setId, const mxfUL *id,
-                                   const mxfUTF16Char *name, const mxfUTF16Char *description,
-                                   const mxfKey *refItemKey, const mxfUL *targetId, MXFList *weakRefList,
-                                   MXFMetadataSet **typeDefSet) {
+                                   const mxfUTF16Char *name, const mxfUTF16Char *description, const mxfKey *refItemKey,
+                                   const mxfUL *targetId, MXFList *weakRefList, MXFMetadataSet **typeDefSet) {
   MXFMetadataSet *newSet;
   MXF_CHECK_RETURN(mxf_avid_create_typedef(metaDict, setId, id, name, description, &newSet));
   MXF_CHECK_RETURN(set_weakref_item(newSet, refItemKey, targetId, weakRefList));
@@ -255,8 +259,8 @@ int mxf_avid_create_typedef_set(AvidMetaDictionary *metaDict, const mxfUL *id, c
                                 const mxfUTF16Char *description, const mxfUL *elementTypeId,
                                 MXFMetadataSet **typeDefSet) {
   return create_typedef_with_ref(metaDict, &MXF_SET_K(TypeDefinitionSet), id, name, description,
-                                 &MXF_ITEM_K(TypeDefinitionSet, ElementType), elementTypeId,
-                                 &metaDict->typeWeakRefList, typeDefSet);
+                                 &MXF_ITEM_K(TypeDefinitionSet, ElementType), elementTypeId, &metaDict->typeWeakRefList,
+                                 typeDefSet);
 }
 
 int mxf_avid_create_typedef_vararray(AvidMetaDictionary *metaDict, const mxfUL *id, const mxfUTF16Char *name,
@@ -272,8 +276,8 @@ int mxf_avid_create_typedef_fixedarray(AvidMetaDictionary *metaDict, const mxfUL
                                        uint32_t elementCount, MXFMetadataSet **typeDefSet) {
   MXFMetadataSet *newSet;
   MXF_CHECK_RETURN(create_typedef_with_ref(metaDict, &MXF_SET_K(TypeDefinitionFixedArray), id, name, description,
-                                   &MXF_ITEM_K(TypeDefinitionFixedArray, ElementType), elementTypeId,
-                                   &metaDict->typeWeakRefList, &newSet));
+                                           &MXF_ITEM_K(TypeDefinitionFixedArray, ElementType), elementTypeId,
+                                           &metaDict->typeWeakRefList, &newSet));
   MXF_CHECK_RETURN(mxf_set_uint32_item(newSet, &MXF_ITEM_K(TypeDefinitionFixedArray, ElementCount), elementCount));
   *typeDefSet = newSet;
   return 1;
@@ -318,9 +322,9 @@ int mxf_avid_add_typedef_enum_element(MXFMetadataSet *typeDefSet, const mxfUTF16
   return 1;
 }
 
-int mxf_avid_add_typedef_extenum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name,
-                                         const mxfUL *valueId) {
-  MXF_CHECK_RETURN(append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Names), name));
+int mxf_avid_add_typedef_extenum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name, const mxfUL *valueId) {
+  MXF_CHECK_RETURN(
+      append_name_to_string_array(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Names), name));
   MXF_CHECK_RETURN(append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Values), valueId));
   return 1;
 }
@@ -341,7 +345,8 @@ int mxf_avid_add_typedef_record_member(AvidMetaDictionary *metaDict, MXFMetadata
 
 int mxf_avid_add_typedef_weakref_target(MXFMetadataSet *typeDefSet, const mxfUL *targetId) {
   /* target set elements are paths of property identifiers: never resolved */
-  MXF_CHECK_RETURN(append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionWeakObjectReference, ReferenceTargetSet), targetId));
+  MXF_CHECK_RETURN(
+      append_ul_element(typeDefSet, &MXF_ITEM_K(TypeDefinitionWeakObjectReference, ReferenceTargetSet), targetId));
   return 1;
 }
 
@@ -384,11 +389,11 @@ int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataS
   /* a state is finalised once: finalisation frees it */
   MXF_CHECK_RETURN(*metaDict != NULL);
   MXF_CHECK_RETURN(resolve_references(&(*metaDict)->classWeakRefList, &(*metaDict)->classMetaDefIndex,
-                              "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, "
-                              "&data->targetIdentification, &targetInstanceUID)"));
+                                      "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, "
+                                      "&data->targetIdentification, &targetInstanceUID)"));
   MXF_CHECK_RETURN(resolve_references(&(*metaDict)->typeWeakRefList, &(*metaDict)->typeMetaDefIndex,
-                              "find_weakref_target_instance_uid(&(*metaDict)->typeMetaDefList, "
-                              "&data->targetIdentification, &targetInstanceUID)"));
+                                      "find_weakref_target_instance_uid(&(*metaDict)->typeMetaDefList, "
+                                      "&data->targetIdentification, &targetInstanceUID)"));
 
   *metaDictSet = (*metaDict)->metaDictSet;
   (*metaDict)->metaDictSet = NULL;
@@ -402,8 +407,7 @@ static int metadict_before_set_read(void *privateData, MXFHeaderMetadata *header
   (void)headerMetadata;
   (void)llen;
   (void)len;
-  *skip = mxf_equals_key(key, &MXF_SET_K(MetaDictionary)) ||
-          mxf_equals_key_prefix(key, &MXF_SET_K(MetaDefinition), 13);
+  *skip = mxf_equals_key(key, &MXF_SET_K(MetaDictionary)) || mxf_equals_key_prefix(key, &MXF_SET_K(MetaDefinition), 13);
   return 1;
 }
 
@@ -548,8 +552,7 @@ static const DefaultTypeRow g_typeRows[] = {
   {ROW_STRING, L"" #name, id, g_typeIds[TYPE_##elementTypeName], 0, 0},
 #define MXF_AVID_TYPEDEF_ENUM(name, id, elementTypeName) \
   {ROW_ENUM, L"" #name, id, g_typeIds[TYPE_##elementTypeName], 0, 0},
-#define MXF_AVID_ENUM_ELEMENT(typeName, elementName, value) \
-  {ROW_ENUM_ELEMENT, L"" elementName, {}, {}, value, 0},
+#define MXF_AVID_ENUM_ELEMENT(typeName, elementName, value) {ROW_ENUM_ELEMENT, L"" elementName, {}, {}, value, 0},
 #define MXF_AVID_TYPEDEF_EXTENUM(name, id) {ROW_EXTENUM, L"" #name, id, {}, 0, 0},
 #define MXF_AVID_EXTENUM_ELEMENT(typeName, elementName, valueId) \
   {ROW_EXTENUM_ELEMENT, L"" elementName, valueId, {}, 0, 0},
@@ -582,14 +585,14 @@ static int add_default_classes(AvidMetaDictionary *metaDict) {
   for (size_t c = 0; c < DEFAULT_CLASS_COUNT; c++) {
     const DefaultClass *cls = &g_classes[c];
     MXFMetadataSet *classDefSet, *propertyDefSet;
-    MXF_CHECK_RETURN(mxf_avid_create_classdef(metaDict, &cls->id, cls->name, NULL, &cls->parentId, cls->isConcrete,
-                                      &classDefSet));
+    MXF_CHECK_RETURN(
+        mxf_avid_create_classdef(metaDict, &cls->id, cls->name, NULL, &cls->parentId, cls->isConcrete, &classDefSet));
     /* a class's properties follow it in the table */
     for (; p < sizeof(g_properties) / sizeof(g_properties[0]) && g_properties[p].classIndex == c; p++) {
       const DefaultProperty *prop = &g_properties[p];
       MXF_CHECK_RETURN(mxf_avid_create_propertydef(metaDict, primerPack, classDefSet, &prop->id, prop->name, NULL,
-                                           &prop->typeId, prop->isOptional, prop->localTag,
-                                           prop->isUniqueIdentifier, &propertyDefSet));
+                                                   &prop->typeId, prop->isOptional, prop->localTag,
+                                                   prop->isUniqueIdentifier, &propertyDefSet));
     }
   }
   MXF_CHECK_RETURN(p == sizeof(g_properties) / sizeof(g_properties[0]));
@@ -604,7 +607,7 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
     switch (row->kind) {
       case ROW_INTEGER:
         MXF_CHECK_RETURN(mxf_avid_create_typedef_integer(metaDict, &row->id, row->name, NULL, (uint8_t)row->number,
-                                                 row->isSigned, &typeDefSet));
+                                                         row->isSigned, &typeDefSet));
         break;
       case ROW_CHARACTER:
         MXF_CHECK_RETURN(mxf_avid_create_typedef_char(metaDict, &row->id, row->name, NULL, &typeDefSet));
@@ -623,7 +626,7 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
         break;
       case ROW_FIXEDARRAY:
         MXF_CHECK_RETURN(mxf_avid_create_typedef_fixedarray(metaDict, &row->id, row->name, NULL, &row->ref,
-                                                    (uint32_t)row->number, &typeDefSet));
+                                                            (uint32_t)row->number, &typeDefSet));
         break;
       case ROW_VARARRAY:
         MXF_CHECK_RETURN(mxf_avid_create_typedef_vararray(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
@@ -641,7 +644,8 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
         MXF_CHECK_RETURN(mxf_avid_create_typedef_indirect(metaDict, &row->id, row->name, NULL, &typeDefSet));
         break;
       case ROW_STRONGREF:
-        MXF_CHECK_RETURN(mxf_avid_create_typedef_strongref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
+        MXF_CHECK_RETURN(
+            mxf_avid_create_typedef_strongref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
         break;
       case ROW_WEAKREF:
         MXF_CHECK_RETURN(mxf_avid_create_typedef_weakref(metaDict, &row->id, row->name, NULL, &row->ref, &typeDefSet));
@@ -664,7 +668,6 @@ static int add_default_types(AvidMetaDictionary *metaDict) {
 }
 
 int mxf_avid_add_default_metadictionary(AvidMetaDictionary *metaDict) {
-
   MXF_CHECK_RETURN(add_default_classes(metaDict));
   MXF_CHECK_RETURN(add_default_types(metaDict));
   return 1;

@@ -17,8 +17,9 @@ extern "C" {
 /* Identifier notation of the default meta-dictionary tables: AAF type identifiers
    06.0e.2b.34.01.04.01.01.b8.b9.b10.b11.00.00.00.00, and identifiers given whole. */
 #define MXF_AVID_TYPE_ID(b8, b9, b10, b11) \
-  {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01, b8, b9, b10, b11, 0x00, 0x00, 0x00, 0x00}
-#define MXF_AVID_ID(...) {__VA_ARGS__}
+  { 0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01, b8, b9, b10, b11, 0x00, 0x00, 0x00, 0x00 }
+#define MXF_AVID_ID(...) \
+  { __VA_ARGS__ }
 
 /* A class or type definition: its identifier and the InstanceUID of its set. */
 typedef struct {
@@ -65,11 +66,10 @@ int mxf_avid_create_classdef(AvidMetaDictionary *metaDict, const mxfUL *id, cons
                              MXFMetadataSet **classDefSet);
 /* localId 0 asks the primer pack for a dynamic tag; an identifier already in the primer pack
    keeps its tag. */
-int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *primerPack,
-                                MXFMetadataSet *classDefSet, const mxfUL *id, const mxfUTF16Char *name,
-                                const mxfUTF16Char *description, const mxfUL *typeId, mxfBoolean isOptional,
-                                uint16_t localId, mxfBoolean isUniqueIdentifier,
-                                MXFMetadataSet **propertyDefSet);
+int mxf_avid_create_propertydef(AvidMetaDictionary *metaDict, MXFPrimerPack *primerPack, MXFMetadataSet *classDefSet,
+                                const mxfUL *id, const mxfUTF16Char *name, const mxfUTF16Char *description,
+                                const mxfUL *typeId, mxfBoolean isOptional, uint16_t localId,
+                                mxfBoolean isUniqueIdentifier, MXFMetadataSet **propertyDefSet);
 
 int mxf_avid_create_typedef(AvidMetaDictionary *metaDict, const mxfKey *setId, const mxfUL *id,
                             const mxfUTF16Char *name, const mxfUTF16Char *description, MXFMetadataSet **newSet);
@@ -114,8 +114,7 @@ int mxf_avid_create_typedef_weakref(AvidMetaDictionary *metaDict, const mxfUL *i
                                     MXFMetadataSet **typeDefSet);
 
 int mxf_avid_add_typedef_enum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name, int64_t value);
-int mxf_avid_add_typedef_extenum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name,
-                                         const mxfUL *valueId);
+int mxf_avid_add_typedef_extenum_element(MXFMetadataSet *typeDefSet, const mxfUTF16Char *name, const mxfUL *valueId);
 int mxf_avid_add_typedef_record_member(AvidMetaDictionary *metaDict, MXFMetadataSet *typeDefSet,
                                        const mxfUTF16Char *name, const mxfUL *typeId);
 int mxf_avid_add_typedef_weakref_target(MXFMetadataSet *typeDefSet, const mxfUL *targetId);

@@ -8,8 +8,7 @@ void (*mxf_generate_aafsdk_umid)(mxfUMID *umid) = mxf_default_generate_aafsdk_um
 void (*mxf_generate_old_aafsdk_umid)(mxfUMID *umid) = mxf_default_generate_old_aafsdk_umid;
 
 /* UMID label (12 bytes) of each generation method */
-static const uint8_t AAFSDK_UMID_LABEL[12] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01,
-                                              0x01, 0x01, 0x01, 0x01, 0x0f, 0x00};
+static const uint8_t AAFSDK_UMID_LABEL[12] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x0f, 0x00};
 static const uint8_t OLD_AAFSDK_UMID_LABEL[12] = {0x06, 0x0c, 0x2b, 0x34, 0x02, 0x05,
                                                   0x11, 0x01, 0x01, 0x04, 0x10, 0x00};
 /* last 8 bytes of the material number */
@@ -69,9 +68,7 @@ static void generate_regtest_umid(mxfUMID *umid, uint32_t *count) {
   (*count)++;
 }
 
-void mxf_default_generate_aafsdk_umid(mxfUMID *umid) {
-  generate_aaf_umid(umid, AAFSDK_UMID_LABEL, &g_aafsdkLastTick);
-}
+void mxf_default_generate_aafsdk_umid(mxfUMID *umid) { generate_aaf_umid(umid, AAFSDK_UMID_LABEL, &g_aafsdkLastTick); }
 
 void mxf_default_generate_old_aafsdk_umid(mxfUMID *umid) {
   generate_aaf_umid(umid, OLD_AAFSDK_UMID_LABEL, &g_oldAAFSDKLastTick);
@@ -79,9 +76,7 @@ void mxf_default_generate_old_aafsdk_umid(mxfUMID *umid) {
 
 void mxf_regtest_generate_aafsdk_umid(mxfUMID *umid) { generate_regtest_umid(umid, &g_regtestAAFSDKCount); }
 
-void mxf_regtest_generate_old_aafsdk_umid(mxfUMID *umid) {
-  generate_regtest_umid(umid, &g_regtestOldAAFSDKCount);
-}
+void mxf_regtest_generate_old_aafsdk_umid(mxfUMID *umid) { generate_regtest_umid(umid, &g_regtestOldAAFSDKCount); }
 
 void mxf_avid_set_regtest_funcs(void) {
   mxf_generate_aafsdk_umid = mxf_regtest_generate_aafsdk_umid;

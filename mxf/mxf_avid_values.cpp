@@ -107,9 +107,10 @@ int mxf_avid_set_indirect_string_item(MXFMetadataSet *set, const mxfKey *itemKey
   if (units > maxUnits) {
     units = maxUnits;
     if (value[units - 1] >= 0xd800 && value[units - 1] <= 0xdbff) units--;
-    mxf_log_warn("Indirect string value of %llu UTF-16 code units cut to %llu to fit the item length limit, "
-                 "in %s:%d\n",
-                 (unsigned long long)textLen, (unsigned long long)units, __FILE__, __LINE__);
+    mxf_log_warn(
+        "Indirect string value of %llu UTF-16 code units cut to %llu to fit the item length limit, "
+        "in %s:%d\n",
+        (unsigned long long)textLen, (unsigned long long)units, __FILE__, __LINE__);
   }
 
   uint16_t size = (uint16_t)(INDIRECT_HEADER_LEN + 2 * units);
@@ -182,8 +183,8 @@ fail:
 int mxf_avid_attach_mob_attribute(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *packageSet,
                                   const mxfUTF16Char *name, const mxfUTF16Char *value) {
   MXF_CHECK_RETURN(name != NULL && value != NULL);
-  MXF_CHECK_RETURN(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name,
-                               value, 0));
+  MXF_CHECK_RETURN(
+      attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name, value, 0));
   return 1;
 }
 
@@ -191,15 +192,15 @@ int mxf_avid_attach_int32_mob_attribute(MXFHeaderMetadata *headerMetadata, MXFMe
                                         const mxfUTF16Char *name, int32_t value) {
   MXF_CHECK_RETURN(name != NULL);
   MXF_CHECK_RETURN(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, MobAttributeList), name,
-                               NULL, value));
+                                       NULL, value));
   return 1;
 }
 
 int mxf_avid_attach_user_comment(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *packageSet,
                                  const mxfUTF16Char *name, const mxfUTF16Char *value) {
   MXF_CHECK_RETURN(name != NULL && value != NULL);
-  MXF_CHECK_RETURN(attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, UserComments), name, value,
-                               0));
+  MXF_CHECK_RETURN(
+      attach_tagged_value(headerMetadata, packageSet, &MXF_ITEM_K(GenericPackage, UserComments), name, value, 0));
   return 1;
 }
 
@@ -253,8 +254,7 @@ int mxf_avid_read_string_tagged_value(MXFMetadataSet *taggedValueSet, mxfUTF16Ch
   return 1;
 }
 
-int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKey, MXFList **names,
-                                       MXFList **values) {
+int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKey, MXFList **names, MXFList **values) {
   MXFList *newNames = NULL;
   MXFList *newValues = NULL;
   mxfUTF16Char *taggedValueName = NULL;

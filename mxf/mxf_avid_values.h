@@ -45,8 +45,7 @@ int mxf_avid_attach_user_comment(MXFHeaderMetadata *headerMetadata, MXFMetadataS
 /* Two new lists of equal length that own their new strings: the names and values of the
    string and Int32 (as decimal text) tagged values of the item, in array order; tagged values
    of other types are left out. 0 without a message when the set has no such item. */
-int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKey, MXFList **names,
-                                       MXFList **values);
+int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKey, MXFList **names, MXFList **values);
 int mxf_avid_read_string_mob_attributes(MXFMetadataSet *packageSet, MXFList **names, MXFList **values);
 int mxf_avid_read_string_user_comments(MXFMetadataSet *packageSet, MXFList **names, MXFList **values);
 /* The name and value of one tagged value as new strings; 0 for a value of another type. */

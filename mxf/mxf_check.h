@@ -8,8 +8,7 @@
 /* Checks of the core library: a failed condition is logged where it is detected with its source
    text, file and line, and the function returns 0 (..._RETURN) or jumps to its "fail" label (..._FAIL). */
 
-#define MXF_LOG_CHECK_FAILED(cond_text) \
-  mxf_log_error("'%s' failed, in %s:%d\n", cond_text, __FILE__, __LINE__)
+#define MXF_LOG_CHECK_FAILED(cond_text) mxf_log_error("'%s' failed, in %s:%d\n", cond_text, __FILE__, __LINE__)
 
 #define MXF_CHECK_RETURN(cond)     \
   do {                             \
@@ -35,17 +34,17 @@
     }                              \
   } while (0)
 
-#define MXF_MALLOC_OR_RETURN(var, type) MXF_CHECK_RETURN((var = (type*)malloc(sizeof(type))) != NULL)
-#define MXF_MALLOC_OR_FAIL(var, type) MXF_CHECK_FAIL((var = (type*)malloc(sizeof(type))) != NULL)
+#define MXF_MALLOC_OR_RETURN(var, type) MXF_CHECK_RETURN((var = (type *)malloc(sizeof(type))) != NULL)
+#define MXF_MALLOC_OR_FAIL(var, type) MXF_CHECK_FAIL((var = (type *)malloc(sizeof(type))) != NULL)
 #define MXF_MALLOC_ARRAY_OR_RETURN(var, type, length) \
-  MXF_CHECK_RETURN((var = (type*)malloc(sizeof(type) * (length))) != NULL)
+  MXF_CHECK_RETURN((var = (type *)malloc(sizeof(type) * (length))) != NULL)
 #define MXF_MALLOC_ARRAY_OR_FAIL(var, type, length) \
-  MXF_CHECK_FAIL((var = (type*)malloc(sizeof(type) * (length))) != NULL)
+  MXF_CHECK_FAIL((var = (type *)malloc(sizeof(type) * (length))) != NULL)
 
 #define MXF_FREE(ptr) \
-  do {                             \
-    free(ptr);                     \
-    ptr = NULL;                    \
+  do {                \
+    free(ptr);        \
+    ptr = NULL;       \
   } while (0)
 
 #endif

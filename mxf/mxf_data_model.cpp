@@ -16,13 +16,11 @@
 #define MAX_TYPE_CLONE_DEPTH (MXF_MAX_ITEM_TYPE_ID + 1)
 
 static int compare_set_def_keys(void *nodeData, void *otherData) {
-  return memcmp(&static_cast<MXFSetDef *>(nodeData)->key, &static_cast<MXFSetDef *>(otherData)->key,
-                sizeof(mxfKey));
+  return memcmp(&static_cast<MXFSetDef *>(nodeData)->key, &static_cast<MXFSetDef *>(otherData)->key, sizeof(mxfKey));
 }
 
 static int compare_item_def_keys(void *nodeData, void *otherData) {
-  return memcmp(&static_cast<MXFItemDef *>(nodeData)->key, &static_cast<MXFItemDef *>(otherData)->key,
-                sizeof(mxfKey));
+  return memcmp(&static_cast<MXFItemDef *>(nodeData)->key, &static_cast<MXFItemDef *>(otherData)->key, sizeof(mxfKey));
 }
 
 static void free_item_def(void *data) {
@@ -49,8 +47,7 @@ static void clear_type(MXFItemType *type) {
   if (type->typeId == 0) return;
   free(type->name);
   if (type->category == MXF_COMPOUND_TYPE_CAT) {
-    for (size_t i = 0; i < ARRAY_SIZE(type->info.compound.members); i++)
-      free(type->info.compound.members[i].name);
+    for (size_t i = 0; i < ARRAY_SIZE(type->info.compound.members); i++) free(type->info.compound.members[i].name);
   }
   memset(type, 0, sizeof(*type));
 }
@@ -104,7 +101,7 @@ static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uin
     }
   }
   MXF_CHECK_RETURN(actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) &&
-           dataModel->types[actualTypeId].typeId == 0);
+                   dataModel->types[actualTypeId].typeId == 0);
 
   /* the slot counts as free until its id is set */
   MXFItemType *type = &dataModel->types[actualTypeId];
@@ -122,8 +119,8 @@ MXFItemType *mxf_register_basic_type(MXFDataModel *dataModel, const char *name, 
   return type;
 }
 
-MXFItemType *mxf_register_array_type(MXFDataModel *dataModel, const char *name, uint32_t typeId,
-                                     uint32_t elementTypeId, uint32_t fixedCount) {
+MXFItemType *mxf_register_array_type(MXFDataModel *dataModel, const char *name, uint32_t typeId, uint32_t elementTypeId,
+                                     uint32_t fixedCount) {
   MXFItemType *type = register_type(dataModel, name, typeId, MXF_ARRAY_TYPE_CAT);
   if (!type) return NULL;
   type->info.array.elementTypeId = elementTypeId;
@@ -302,8 +299,8 @@ int mxf_check_data_model(MXFDataModel *dataModel) {
         }
       } else if (itemDef1->localTag != 0 && itemDef1->localTag == itemDef2->localTag) {
         mxf_sprint_key(keyStr, &itemDef1->key);
-        mxf_log_warn("Duplicate item def local tag found. LocalTag = 0x%04x, Key = %s, in %s:%d\n",
-                     itemDef1->localTag, keyStr, __FILE__, __LINE__);
+        mxf_log_warn("Duplicate item def local tag found. LocalTag = 0x%04x, Key = %s, in %s:%d\n", itemDef1->localTag,
+                     keyStr, __FILE__, __LINE__);
         return 0;
       }
     }
@@ -385,16 +382,16 @@ static int clone_item_type_at(MXFDataModel *fromDataModel, uint32_t fromItemType
 
   switch (fromItemType->category) {
     case MXF_BASIC_TYPE_CAT:
-      clonedItemType = mxf_register_basic_type(toDataModel, fromItemType->name, fromItemType->typeId,
-                                               fromItemType->info.basic.size);
+      clonedItemType =
+          mxf_register_basic_type(toDataModel, fromItemType->name, fromItemType->typeId, fromItemType->info.basic.size);
       MXF_CHECK_RETURN(clonedItemType);
       break;
     case MXF_ARRAY_TYPE_CAT:
-      MXF_CHECK_RETURN(clone_item_type_at(fromDataModel, fromItemType->info.array.elementTypeId, toDataModel, &subItemType,
-                                  depth + 1));
-      clonedItemType = mxf_register_array_type(toDataModel, fromItemType->name, fromItemType->typeId,
-                                               fromItemType->info.array.elementTypeId,
-                                               fromItemType->info.array.fixedCount);
+      MXF_CHECK_RETURN(clone_item_type_at(fromDataModel, fromItemType->info.array.elementTypeId, toDataModel,
+                                          &subItemType, depth + 1));
+      clonedItemType =
+          mxf_register_array_type(toDataModel, fromItemType->name, fromItemType->typeId,
+                                  fromItemType->info.array.elementTypeId, fromItemType->info.array.fixedCount);
       MXF_CHECK_RETURN(clonedItemType);
       break;
     case MXF_COMPOUND_TYPE_CAT: {
@@ -408,8 +405,8 @@ static int clone_item_type_at(MXFDataModel *fromDataModel, uint32_t fromItemType
       break;
     }
     case MXF_INTERPRET_TYPE_CAT:
-      MXF_CHECK_RETURN(clone_item_type_at(fromDataModel, fromItemType->info.interpret.typeId, toDataModel, &subItemType,
-                                  depth + 1));
+      MXF_CHECK_RETURN(
+          clone_item_type_at(fromDataModel, fromItemType->info.interpret.typeId, toDataModel, &subItemType, depth + 1));
       clonedItemType = mxf_register_interpret_type(toDataModel, fromItemType->name, fromItemType->typeId,
                                                    fromItemType->info.interpret.typeId,
                                                    fromItemType->info.interpret.fixedArrayCount);
@@ -431,7 +428,7 @@ static int clone_item_def(MXFDataModel *fromDataModel, MXFItemDef *fromItemDef, 
   MXFItemType *toItemType;
   MXF_CHECK_RETURN(clone_item_type(fromDataModel, fromItemDef->typeId, toDataModel, &toItemType));
   MXF_CHECK_RETURN(mxf_register_item_def(toDataModel, fromItemDef->name, &fromItemDef->setDefKey, &fromItemDef->key,
-                                 fromItemDef->localTag, fromItemDef->typeId, fromItemDef->isRequired));
+                                         fromItemDef->localTag, fromItemDef->typeId, fromItemDef->isRequired));
   *toItemDef = static_cast<MXFItemDef *>(mxf_get_last_list_element(&toDataModel->itemDefs));
   return 1;
 }
@@ -444,7 +441,8 @@ int mxf_clone_set_def(MXFDataModel *fromDataModel, MXFSetDef *fromSetDef, MXFDat
     MXFSetDef *toParentSetDef = NULL;
     if (fromSetDef->parentSetDef)
       MXF_CHECK_RETURN(mxf_clone_set_def(fromDataModel, fromSetDef->parentSetDef, toDataModel, &toParentSetDef));
-    MXF_CHECK_RETURN(mxf_register_set_def(toDataModel, fromSetDef->name, &fromSetDef->parentSetDefKey, &fromSetDef->key));
+    MXF_CHECK_RETURN(
+        mxf_register_set_def(toDataModel, fromSetDef->name, &fromSetDef->parentSetDefKey, &fromSetDef->key));
     MXF_CHECK_RETURN(mxf_find_set_def(toDataModel, &fromSetDef->key, &clonedSetDef));
     clonedSetDef->parentSetDef = toParentSetDef;
   }
@@ -473,21 +471,23 @@ int mxf_load_data_model(MXFDataModel **dataModel) {
   mxf_tree_init(&newDataModel->setDefs, 0, compare_set_def_keys, free_set_def);
   mxf_tree_init(&newDataModel->itemDefsByKey, 0, compare_item_def_keys, NULL);
 
-#define MXF_BASIC_TYPE_DEF(typeId, name, size) MXF_CHECK_FAIL(mxf_register_basic_type(newDataModel, name, typeId, size));
+#define MXF_BASIC_TYPE_DEF(typeId, name, size) \
+  MXF_CHECK_FAIL(mxf_register_basic_type(newDataModel, name, typeId, size));
 #define MXF_ARRAY_TYPE_DEF(typeId, name, elementTypeId, fixedCount) \
   MXF_CHECK_FAIL(mxf_register_array_type(newDataModel, name, typeId, elementTypeId, fixedCount));
 #define MXF_COMPOUND_TYPE_DEF(typeId, name) \
   MXF_CHECK_FAIL((itemType = mxf_register_compound_type(newDataModel, name, typeId)) != NULL);
-#define MXF_COMPOUND_TYPE_MEMBER(name, typeId) MXF_CHECK_FAIL(mxf_register_compound_type_member(itemType, name, typeId));
+#define MXF_COMPOUND_TYPE_MEMBER(name, typeId) \
+  MXF_CHECK_FAIL(mxf_register_compound_type_member(itemType, name, typeId));
 #define MXF_INTERPRETED_TYPE_DEF(typeId, name, interpretedTypeId, fixedArrayCount) \
   MXF_CHECK_FAIL(mxf_register_interpret_type(newDataModel, name, typeId, interpretedTypeId, fixedArrayCount));
 #include "mxf/mxf_item_types.def"
 
 #define MXF_SET_DEFINITION(parentName, name, key) \
   MXF_CHECK_FAIL(mxf_register_set_def(newDataModel, #name, &MXF_SET_K(parentName), &MXF_SET_K(name)));
-#define MXF_ITEM_DEFINITION(setName, name, key, localTag, typeId, isRequired)                                    \
+#define MXF_ITEM_DEFINITION(setName, name, key, localTag, typeId, isRequired)                                          \
   MXF_CHECK_FAIL(mxf_register_item_def(newDataModel, #name, &MXF_SET_K(setName), &MXF_ITEM_K(setName, name), localTag, \
-                                  typeId, isRequired));
+                                       typeId, isRequired));
 #include "mxf/mxf_data_model.def"
 
   *dataModel = newDataModel;

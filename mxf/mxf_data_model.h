@@ -102,8 +102,8 @@ void mxf_free_data_model(MXFDataModel **dataModel);
 /* Type id 0 (not for basic types) takes the lowest free extension id. The result points into
    the model's type table and stays valid until the model is freed; null on failure. */
 MXFItemType *mxf_register_basic_type(MXFDataModel *dataModel, const char *name, uint32_t typeId, uint32_t size);
-MXFItemType *mxf_register_array_type(MXFDataModel *dataModel, const char *name, uint32_t typeId,
-                                     uint32_t elementTypeId, uint32_t fixedCount);
+MXFItemType *mxf_register_array_type(MXFDataModel *dataModel, const char *name, uint32_t typeId, uint32_t elementTypeId,
+                                     uint32_t fixedCount);
 MXFItemType *mxf_register_compound_type(MXFDataModel *dataModel, const char *name, uint32_t typeId);
 int mxf_register_compound_type_member(MXFItemType *itemType, const char *memberName, uint32_t memberTypeId);
 MXFItemType *mxf_register_interpret_type(MXFDataModel *dataModel, const char *name, uint32_t typeId,

@@ -11,10 +11,11 @@
 /* Key bytes of the built-in tables (mxf_data_model.def): local set keys with 2-byte tags and
    lengths, and item keys from the registry version byte on. */
 #define MXF_SET_KEY(b11, b12, b13, b14, b15, b16) \
-  {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, b11, b12, b13, b14, b15, b16}
+  { 0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, b11, b12, b13, b14, b15, b16 }
 #define MXF_ITEM_KEY(b8, b9, b10, b11, b12, b13, b14, b15, b16) \
-  {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, b8, b9, b10, b11, b12, b13, b14, b15, b16}
-#define MXF_NULL_SET_KEY {}
+  { 0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, b8, b9, b10, b11, b12, b13, b14, b15, b16 }
+#define MXF_NULL_SET_KEY \
+  {}
 
 #ifdef __cplusplus
 extern "C" {

@@ -11,8 +11,7 @@ int mxf_is_gc_essence_element(const mxfKey *key) {
 }
 
 uint32_t mxf_get_track_number(const mxfKey *key) {
-  return ((uint32_t)key->octet12 << 24) | ((uint32_t)key->octet13 << 16) |
-         ((uint32_t)key->octet14 << 8) | key->octet15;
+  return ((uint32_t)key->octet12 << 24) | ((uint32_t)key->octet13 << 16) | ((uint32_t)key->octet14 << 8) | key->octet15;
 }
 
 uint8_t mxf_get_essence_element_item_type(uint32_t trackNum) { return (uint8_t)(trackNum >> 24); }
@@ -47,8 +46,8 @@ fail:
   return 0;
 }
 
-int mxf_write_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement,
-                                   const uint8_t *data, uint32_t len) {
+int mxf_write_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement, const uint8_t *data,
+                                   uint32_t len) {
   uint32_t numWritten = mxf_file_write(mxfFile, data, len);
   essenceElement->totalLen += numWritten;
   essenceElement->currentFilePos += numWritten;
@@ -82,8 +81,8 @@ int mxf_open_essence_element_read(MXFFile *mxfFile, const mxfKey *key, uint8_t l
   return 1;
 }
 
-int mxf_read_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement,
-                                  uint32_t numRead, uint8_t *data, uint32_t *numReadOut) {
+int mxf_read_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement, uint32_t numRead, uint8_t *data,
+                                  uint32_t *numReadOut) {
   uint64_t consumed = (uint64_t)(essenceElement->currentFilePos - essenceElement->startFilePos);
   uint64_t remaining = (consumed < essenceElement->totalLen ? essenceElement->totalLen - consumed : 0);
   uint32_t actualLen = (remaining < numRead ? (uint32_t)remaining : numRead);
@@ -98,9 +97,7 @@ int mxf_read_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceEl
   return 1;
 }
 
-uint64_t mxf_get_essence_element_size(MXFEssenceElement *essenceElement) {
-  return essenceElement->totalLen;
-}
+uint64_t mxf_get_essence_element_size(MXFEssenceElement *essenceElement) { return essenceElement->totalLen; }
 
 void mxf_close_essence_element(MXFEssenceElement **essenceElement) {
   if (!*essenceElement) return;

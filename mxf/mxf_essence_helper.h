@@ -33,16 +33,16 @@ uint8_t mxf_get_essence_element_number(uint32_t trackNum);
    final length needs, write the data, finalise to rewrite the length */
 int mxf_open_essence_element_write(MXFFile *mxfFile, const mxfKey *key, uint8_t llen, uint64_t len,
                                    MXFEssenceElement **essenceElement);
-int mxf_write_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement,
-                                   const uint8_t *data, uint32_t len);
+int mxf_write_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement, const uint8_t *data,
+                                   uint32_t len);
 int mxf_finalize_essence_element_write(MXFFile *mxfFile, MXFEssenceElement *essenceElement);
 
 /* Reading an element whose key and length the caller has read */
 int mxf_open_essence_element_read(MXFFile *mxfFile, const mxfKey *key, uint8_t llen, uint64_t len,
                                   MXFEssenceElement **essenceElement);
 /* Reads up to numRead bytes, never beyond the value; numReadOut is 0 once it is used up */
-int mxf_read_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement,
-                                  uint32_t numRead, uint8_t *data, uint32_t *numReadOut);
+int mxf_read_essence_element_data(MXFFile *mxfFile, MXFEssenceElement *essenceElement, uint32_t numRead, uint8_t *data,
+                                  uint32_t *numReadOut);
 
 uint64_t mxf_get_essence_element_size(MXFEssenceElement *essenceElement);
 void mxf_close_essence_element(MXFEssenceElement **essenceElement);

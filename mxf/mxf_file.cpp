@@ -19,7 +19,7 @@ struct DiskFile {
 
 struct StreamFile {
   MXFFile *origFile;
-  MXFFile *mxfFile;       /* the stream's own handle, through which gaps are skipped or filled */
+  MXFFile *mxfFile; /* the stream's own handle, through which gaps are skipped or filled */
   int readMode;
   int64_t position;        /* bytes transferred on origFile */
   int64_t virtualPosition; /* the position callers see; never below position */
@@ -116,8 +116,8 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
     goto fail;
   }
 
-  MXF_CHECK_FAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
-  MXF_CHECK_FAIL((newDiskFile = (DiskFile*)calloc(1, sizeof(DiskFile))) != NULL);
+  MXF_CHECK_FAIL((newFile = (MXFFile *)calloc(1, sizeof(MXFFile))) != NULL);
+  MXF_CHECK_FAIL((newDiskFile = (DiskFile *)calloc(1, sizeof(DiskFile))) != NULL);
   newDiskFile->file = file;
   newDiskFile->mode = mode;
   newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
@@ -277,8 +277,8 @@ int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
   MXFFile *newFile = NULL;
   StreamFile *newStreamFile = NULL;
 
-  MXF_CHECK_FAIL((newFile = (MXFFile*)calloc(1, sizeof(MXFFile))) != NULL);
-  MXF_CHECK_FAIL((newStreamFile = (StreamFile*)calloc(1, sizeof(StreamFile))) != NULL);
+  MXF_CHECK_FAIL((newFile = (MXFFile *)calloc(1, sizeof(MXFFile))) != NULL);
+  MXF_CHECK_FAIL((newStreamFile = (StreamFile *)calloc(1, sizeof(StreamFile))) != NULL);
   newStreamFile->origFile = mxfFile;
   newStreamFile->mxfFile = newFile;
   newStreamFile->readMode = readMode;
@@ -382,17 +382,17 @@ static int write_be(MXFFile *mxfFile, uint32_t size, uint64_t value) {
   return 1;
 }
 
-#define MXF_READ_BE(name, type, size)                 \
-  int name(MXFFile *mxfFile, type *value) {           \
-    uint64_t result;                                  \
-    MXF_CHECK_RETURN(read_be(mxfFile, size, &result));        \
-    *value = (type)result;                            \
-    return 1;                                         \
+#define MXF_READ_BE(name, type, size)                  \
+  int name(MXFFile *mxfFile, type *value) {            \
+    uint64_t result;                                   \
+    MXF_CHECK_RETURN(read_be(mxfFile, size, &result)); \
+    *value = (type)result;                             \
+    return 1;                                          \
   }
-#define MXF_WRITE_BE(name, type, utype, size)                        \
-  int name(MXFFile *mxfFile, type value) {                           \
-    MXF_CHECK_RETURN(write_be(mxfFile, size, (uint64_t)(utype)value));       \
-    return 1;                                                        \
+#define MXF_WRITE_BE(name, type, utype, size)                          \
+  int name(MXFFile *mxfFile, type value) {                             \
+    MXF_CHECK_RETURN(write_be(mxfFile, size, (uint64_t)(utype)value)); \
+    return 1;                                                          \
   }
 
 MXF_READ_BE(mxf_read_uint8, uint8_t, 1)
@@ -478,8 +478,7 @@ int mxf_write_fixed_l(MXFFile *mxfFile, uint8_t llen, uint64_t len) {
 
   if (llen == 1) {
     if (len >= 0x80) {
-      mxf_log_error("Could not write BER length %lld for llen equal 1, in %s:%d\n", (long long)len, __FILE__,
-                    __LINE__);
+      mxf_log_error("Could not write BER length %lld for llen equal 1, in %s:%d\n", (long long)len, __FILE__, __LINE__);
       return 0;
     }
     MXF_CHECK_RETURN(mxf_file_putc(mxfFile, (int)len) == (int)len);
@@ -560,10 +559,10 @@ int mxf_write_zeros(MXFFile *mxfFile, uint64_t len) {
   if (len == 0) return 1;
 
   if (mxfFile->zerosBufferSize < kZerosBufferMax && mxfFile->zerosBufferSize < len) {
-    uint32_t newSize = len >= kZerosBufferMax ? kZerosBufferMax
-                                              : (uint32_t)(len / kZerosBufferStep + 1) * kZerosBufferStep;
+    uint32_t newSize =
+        len >= kZerosBufferMax ? kZerosBufferMax : (uint32_t)(len / kZerosBufferStep + 1) * kZerosBufferStep;
     uint8_t *newBuffer;
-    MXF_CHECK_RETURN((newBuffer = (uint8_t*)realloc(mxfFile->zerosBuffer, newSize)) != NULL);
+    MXF_CHECK_RETURN((newBuffer = (uint8_t *)realloc(mxfFile->zerosBuffer, newSize)) != NULL);
     memset(newBuffer + mxfFile->zerosBufferSize, 0, newSize - mxfFile->zerosBufferSize);
     mxfFile->zerosBuffer = newBuffer;
     mxfFile->zerosBufferSize = newSize;

@@ -288,7 +288,7 @@ int mxf_register_set_items(MXFHeaderMetadata *headerMetadata, const mxfKey *key)
     while (mxf_next_list_iter_element(&iter)) {
       MXFItemDef *itemDef = static_cast<MXFItemDef *>(mxf_get_iter_element(&iter));
       MXF_CHECK_RETURN(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)&itemDef->key,
-                                         itemDef->localTag, &tag));
+                                                 itemDef->localTag, &tag));
     }
   }
   return 1;
@@ -377,7 +377,8 @@ int get_or_create_set_item(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *se
   if (!mxf_get_item_tag(headerMetadata->primerPack, itemKey, &tag)) {
     MXFItemDef *itemDef;
     MXF_CHECK_RETURN(mxf_find_item_def(headerMetadata->dataModel, itemKey, &itemDef));
-    MXF_CHECK_RETURN(mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID*)itemKey, itemDef->localTag, &tag));
+    MXF_CHECK_RETURN(
+        mxf_register_primer_entry(headerMetadata->primerPack, (const mxfUID *)itemKey, itemDef->localTag, &tag));
   }
   MXF_CHECK_RETURN(mxf_create_item(set, itemKey, tag, item));
   return 1;
@@ -388,7 +389,7 @@ static int mxf_alloc_item_value(MXFMetadataItem *item, uint16_t len, uint8_t **v
   if (!item->value || item->length != len) {
     uint8_t *newValue;
     /* at least one byte, so that an empty value is not mistaken for a failed allocation */
-    MXF_CHECK_RETURN((newValue = (uint8_t*)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
+    MXF_CHECK_RETURN((newValue = (uint8_t *)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
     free(item->value);
     item->value = newValue;
     item->length = len;
@@ -439,30 +440,30 @@ int mxf_clone_item(MXFMetadataSet *sourceSet, const mxfKey *itemKey, MXFMetadata
 
 /* One row per fixed-size type: name, C type, stored length (a literal, as it appears in the
    length check's message), setter argument type. */
-#define MXF_FIXED_ITEM_TYPES(X)                                          \
-  X(uint8, uint8_t, 1, uint8_t)                                          \
-  X(uint16, uint16_t, 2, uint16_t)                                       \
-  X(uint32, uint32_t, 4, uint32_t)                                       \
-  X(uint64, uint64_t, 8, uint64_t)                                       \
-  X(int8, int8_t, 1, int8_t)                                             \
-  X(int16, int16_t, 2, int16_t)                                          \
-  X(int32, int32_t, 4, int32_t)                                          \
-  X(int64, int64_t, 8, int64_t)                                          \
-  X(version_type, mxfVersionType, 2, mxfVersionType)                     \
-  X(boolean, mxfBoolean, 1, mxfBoolean)                                  \
-  X(length, int64_t, 8, int64_t)                                         \
-  X(position, int64_t, 8, int64_t)                                       \
-  X(uuid, mxfUUID, 16, const mxfUUID *)                                  \
-  X(ul, mxfUL, 16, const mxfUL *)                                        \
-  X(auid, mxfAUID, 16, const mxfAUID *)                                  \
-  X(umid, mxfUMID, 32, const mxfUMID *)                                  \
-  X(timestamp, mxfTimestamp, 8, const mxfTimestamp *)                    \
-  X(rational, mxfRational, 8, const mxfRational *)                       \
-  X(product_version, mxfProductVersion, 10, const mxfProductVersion *)   \
-  X(rgba_layout, mxfRGBALayout, 16, const mxfRGBALayout *)               \
-  X(color_primary, mxfColorPrimary, 4, const mxfColorPrimary *)          \
+#define MXF_FIXED_ITEM_TYPES(X)                                                        \
+  X(uint8, uint8_t, 1, uint8_t)                                                        \
+  X(uint16, uint16_t, 2, uint16_t)                                                     \
+  X(uint32, uint32_t, 4, uint32_t)                                                     \
+  X(uint64, uint64_t, 8, uint64_t)                                                     \
+  X(int8, int8_t, 1, int8_t)                                                           \
+  X(int16, int16_t, 2, int16_t)                                                        \
+  X(int32, int32_t, 4, int32_t)                                                        \
+  X(int64, int64_t, 8, int64_t)                                                        \
+  X(version_type, mxfVersionType, 2, mxfVersionType)                                   \
+  X(boolean, mxfBoolean, 1, mxfBoolean)                                                \
+  X(length, int64_t, 8, int64_t)                                                       \
+  X(position, int64_t, 8, int64_t)                                                     \
+  X(uuid, mxfUUID, 16, const mxfUUID *)                                                \
+  X(ul, mxfUL, 16, const mxfUL *)                                                      \
+  X(auid, mxfAUID, 16, const mxfAUID *)                                                \
+  X(umid, mxfUMID, 32, const mxfUMID *)                                                \
+  X(timestamp, mxfTimestamp, 8, const mxfTimestamp *)                                  \
+  X(rational, mxfRational, 8, const mxfRational *)                                     \
+  X(product_version, mxfProductVersion, 10, const mxfProductVersion *)                 \
+  X(rgba_layout, mxfRGBALayout, 16, const mxfRGBALayout *)                             \
+  X(color_primary, mxfColorPrimary, 4, const mxfColorPrimary *)                        \
   X(three_color_primaries, mxfThreeColorPrimaries, 12, const mxfThreeColorPrimaries *) \
-  X(video_line_map, mxfVideoLineMap, 16, const mxfVideoLineMap *)        \
+  X(video_line_map, mxfVideoLineMap, 16, const mxfVideoLineMap *)                      \
   X(riff_chunk_id_type, mxfRIFFChunkIDType, 4, const mxfRIFFChunkIDType *)
 
 static int set_item_bytes(MXFMetadataSet *set, const mxfKey *itemKey, const uint8_t *buffer, uint16_t len,
@@ -476,27 +477,26 @@ static int set_item_bytes(MXFMetadataSet *set, const mxfKey *itemKey, const uint
   return 1;
 }
 
-#define MXF_DEFINE_FIXED_ITEM(name, ctype, len, argType)                                          \
-  int mxf_get_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, ctype *value) {           \
-    MXFMetadataItem *item;                                                                        \
-    MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);                                \
-    if (item->length != len) {                                                                    \
-      MXF_LOG_CHECK_FAILED("item->length == " #len);                                              \
-      return 0;                                                                                   \
-    }                                                                                             \
-    mxf_get_##name(item->value, value);                                                           \
-    return 1;                                                                                     \
-  }                                                                                               \
-  int mxf_set_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, argType value) {          \
-    uint8_t buffer[len];                                                                          \
-    mxf_set_##name(value, buffer);                                                                \
+#define MXF_DEFINE_FIXED_ITEM(name, ctype, len, argType)                                               \
+  int mxf_get_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, ctype *value) {                \
+    MXFMetadataItem *item;                                                                             \
+    MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);                             \
+    if (item->length != len) {                                                                         \
+      MXF_LOG_CHECK_FAILED("item->length == " #len);                                                   \
+      return 0;                                                                                        \
+    }                                                                                                  \
+    mxf_get_##name(item->value, value);                                                                \
+    return 1;                                                                                          \
+  }                                                                                                    \
+  int mxf_set_##name##_item(MXFMetadataSet *set, const mxfKey *itemKey, argType value) {               \
+    uint8_t buffer[len];                                                                               \
+    mxf_set_##name(value, buffer);                                                                     \
     return set_item_bytes(set, itemKey, buffer, len, "mxf_set_item_value(newItem, buffer, " #len ")"); \
   }
 
 MXF_FIXED_ITEM_TYPES(MXF_DEFINE_FIXED_ITEM)
 
-int mxf_get_j2k_ext_capabilities_item(MXFMetadataSet *set, const mxfKey *itemKey,
-                                      mxfJ2KExtendedCapabilities *value) {
+int mxf_get_j2k_ext_capabilities_item(MXFMetadataSet *set, const mxfKey *itemKey, mxfJ2KExtendedCapabilities *value) {
   MXFMetadataItem *item;
   MXF_CHECK_ITEM_KEY_RETURN(mxf_get_item(set, itemKey, &item), itemKey);
   MXF_CHECK_RETURN(mxf_get_j2k_ext_capabilities(item->value, item->length, value));
@@ -873,7 +873,7 @@ int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t ele
   }
 
   uint8_t *newValue;
-  MXF_CHECK_RETURN((newValue = (uint8_t*)realloc(newItem->value, (size_t)itemLen)) != NULL);
+  MXF_CHECK_RETURN((newValue = (uint8_t *)realloc(newItem->value, (size_t)itemLen)) != NULL);
   newItem->value = newValue;
   size_t oldLen = (size_t)(ARRAY_HEADER_LEN + existLen * elementLen);
   mxf_set_array_header((uint32_t)arrayLen, elementLen, newValue);

@@ -22,7 +22,7 @@ typedef struct MXFMetadataItem {
   uint16_t tag;
   int isPersistent; /* 1 after the item was read or written, 0 after its value changed */
   uint16_t length;
-  uint8_t *value;   /* owned; NULL until a value is set */
+  uint8_t *value; /* owned; NULL until a value is set */
   MXFMetadataSet *set;
 } MXFMetadataItem;
 
@@ -138,8 +138,7 @@ int mxf_set_rational_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfR
 int mxf_set_product_version_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfProductVersion *value);
 int mxf_set_rgba_layout_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfRGBALayout *value);
 int mxf_set_color_primary_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfColorPrimary *value);
-int mxf_set_three_color_primaries_item(MXFMetadataSet *set, const mxfKey *itemKey,
-                                       const mxfThreeColorPrimaries *value);
+int mxf_set_three_color_primaries_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfThreeColorPrimaries *value);
 int mxf_set_video_line_map_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfVideoLineMap *value);
 int mxf_set_riff_chunk_id_type_item(MXFMetadataSet *set, const mxfKey *itemKey, const mxfRIFFChunkIDType *value);
 int mxf_set_j2k_ext_capabilities_item(MXFMetadataSet *set, const mxfKey *itemKey,

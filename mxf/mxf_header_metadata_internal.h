@@ -8,19 +8,19 @@
 #include "mxf/mxf_logging.h"
 
 /* A failed look-up by key: "'<expression>' for <kind> key '<key>' failed". */
-#define MXF_LOG_KEY_CHECK_FAILED(cond_text, kind, key)                                                 \
-  do {                                                                                                 \
-    char keyStr_[48];                                                                                  \
-    mxf_sprint_key(keyStr_, key);                                                                      \
+#define MXF_LOG_KEY_CHECK_FAILED(cond_text, kind, key)                                                      \
+  do {                                                                                                      \
+    char keyStr_[48];                                                                                       \
+    mxf_sprint_key(keyStr_, key);                                                                           \
     mxf_log_error("'%s' for " kind " key '%s' failed, in %s:%d\n", cond_text, keyStr_, __FILE__, __LINE__); \
   } while (0)
 
-#define MXF_CHECK_ITEM_KEY_RETURN(cond, key)                   \
-  do {                                                 \
-    if (!(cond)) {                                     \
-      MXF_LOG_KEY_CHECK_FAILED(#cond, "item", key);    \
-      return 0;                                        \
-    }                                                  \
+#define MXF_CHECK_ITEM_KEY_RETURN(cond, key)        \
+  do {                                              \
+    if (!(cond)) {                                  \
+      MXF_LOG_KEY_CHECK_FAILED(#cond, "item", key); \
+      return 0;                                     \
+    }                                               \
   } while (0)
 
 /* A set of that key with a null instance UID, no items and no header metadata. */

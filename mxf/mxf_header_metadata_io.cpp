@@ -14,12 +14,12 @@
 #define ITEM_TL_LEN 4
 #define MIN_SET_LLEN 4
 
-#define MXF_CHECK_SET_KEY_FAIL(cond, key)                \
-  do {                                              \
-    if (!(cond)) {                                  \
-      MXF_LOG_KEY_CHECK_FAILED(#cond, "set", key);  \
-      goto fail;                                    \
-    }                                               \
+#define MXF_CHECK_SET_KEY_FAIL(cond, key)          \
+  do {                                             \
+    if (!(cond)) {                                 \
+      MXF_LOG_KEY_CHECK_FAILED(#cond, "set", key); \
+      goto fail;                                   \
+    }                                              \
   } while (0)
 
 /* Reading --------------------------------------------------------------------------------------- */
@@ -33,7 +33,7 @@ int mxf_read_item_tl(MXFFile *mxfFile, uint16_t *itemTag, uint16_t *itemLen) {
 int mxf_read_item(MXFFile *mxfFile, MXFMetadataItem *item, uint16_t len) {
   uint8_t *buffer;
   /* at least one byte, so that an empty value is not mistaken for a failed allocation */
-  MXF_CHECK_RETURN((buffer = (uint8_t*)malloc(len ? len : 1)) != NULL);
+  MXF_CHECK_RETURN((buffer = (uint8_t *)malloc(len ? len : 1)) != NULL);
   if (mxf_file_read(mxfFile, buffer, len) != len) {
     MXF_LOG_CHECK_FAILED("mxf_file_read(mxfFile, buffer, len) == len");
     free(buffer);
@@ -137,9 +137,10 @@ static int klv_fits_header(uint64_t count, uint8_t llen, uint64_t len, uint64_t 
   return len <= remaining - mxfKey_extlen - llen;
 }
 
-static void log_klv_past_header(uint64_t count, uint8_t llen, uint64_t len, uint64_t headerByteCount,
-                                const char *file, int line) {
-  mxf_log_error("KLV at header metadata offset %" PRIu64 " with length %" PRIu64 " (length size %u) runs past "
+static void log_klv_past_header(uint64_t count, uint8_t llen, uint64_t len, uint64_t headerByteCount, const char *file,
+                                int line) {
+  mxf_log_error("KLV at header metadata offset %" PRIu64 " with length %" PRIu64
+                " (length size %u) runs past "
                 "the header byte count %" PRIu64 ", in %s:%d\n",
                 count, len, llen, headerByteCount, file, line);
 }
@@ -187,14 +188,13 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
       } else {
         newSet = NULL;
         if (!((result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0)) {
-          MXF_LOG_KEY_CHECK_FAILED("(result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0",
-                                   "set", &key);
+          MXF_LOG_KEY_CHECK_FAILED(
+              "(result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0", "set", &key);
           return 0;
         }
         if (result == 1) {
           skip = 0;
-          if (filter->after_set_read &&
-              !filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)) {
+          if (filter->after_set_read && !filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)) {
             MXF_LOG_CHECK_FAILED("filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)");
             mxf_free_set(&newSet);
             return 0;
@@ -241,7 +241,7 @@ int mxf_write_header_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata) {
   MXFListIterator iter;
   mxf_initialise_sets_iter(headerMetadata, &iter);
   while (mxf_next_list_iter_element(&iter)) {
-    MXFMetadataSet *set = (MXFMetadataSet*)mxf_get_iter_element(&iter);
+    MXFMetadataSet *set = (MXFMetadataSet *)mxf_get_iter_element(&iter);
     if (!mxf_equals_key(&set->key, &MXF_SET_K(Preface))) MXF_CHECK_RETURN(mxf_write_set(mxfFile, set));
   }
   return 1;
@@ -264,7 +264,7 @@ int mxf_write_item(MXFFile *mxfFile, MXFMetadataItem *item) {
 static uint64_t get_set_value_len(MXFMetadataSet *set) {
   uint64_t setLen = 0;
   for (MXFListElement *element = set->items.elements; element; element = element->next)
-    setLen += ITEM_TL_LEN + ((MXFMetadataItem*)element->data)->length;
+    setLen += ITEM_TL_LEN + ((MXFMetadataItem *)element->data)->length;
   return setLen;
 }
 
@@ -283,12 +283,12 @@ static int write_set_items(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t setLe
   uint8_t *block = stackBlock;
   if (setLen > sizeof(stackBlock)) {
     MXF_CHECK_RETURN(setLen <= SIZE_MAX);
-    MXF_CHECK_RETURN((block = (uint8_t*)malloc((size_t)setLen)) != NULL);
+    MXF_CHECK_RETURN((block = (uint8_t *)malloc((size_t)setLen)) != NULL);
   }
 
   uint8_t *pos = block;
   for (MXFListElement *element = set->items.elements; element; element = element->next) {
-    const MXFMetadataItem *item = (const MXFMetadataItem*)element->data;
+    const MXFMetadataItem *item = (const MXFMetadataItem *)element->data;
     mxf_set_uint16(item->tag, pos);
     mxf_set_uint16(item->length, pos + 2);
     if (item->length) memcpy(pos + ITEM_TL_LEN, item->value, item->length);
@@ -310,7 +310,7 @@ static int write_set_items(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t setLe
   if (!result) return 0;
 
   for (MXFListElement *element = set->items.elements; element; element = element->next)
-    ((MXFMetadataItem*)element->data)->isPersistent = 1;
+    ((MXFMetadataItem *)element->data)->isPersistent = 1;
   return 1;
 }
 
@@ -327,8 +327,8 @@ int mxf_write_set(MXFFile *mxfFile, MXFMetadataSet *set) {
 
   if (set->fixedSpaceAllocation > 0) {
     MXF_CHECK_RETURN(setSize == set->fixedSpaceAllocation ||
-             (setSize < set->fixedSpaceAllocation &&
-              setSize + mxf_get_min_llen(mxfFile) + mxfKey_extlen <= set->fixedSpaceAllocation));
+                     (setSize < set->fixedSpaceAllocation &&
+                      setSize + mxf_get_min_llen(mxfFile) + mxfKey_extlen <= set->fixedSpaceAllocation));
     if (setSize < set->fixedSpaceAllocation) {
       MXF_CHECK_RETURN(set->fixedSpaceAllocation - setSize <= UINT32_MAX);
       MXF_CHECK_RETURN(mxf_write_fill(mxfFile, (uint32_t)(set->fixedSpaceAllocation - setSize)));
@@ -348,6 +348,7 @@ void mxf_get_header_metadata_size(MXFFile *mxfFile, MXFHeaderMetadata *headerMet
   mxf_get_primer_pack_size(mxfFile, headerMetadata->primerPack, &total);
   MXFListIterator iter;
   mxf_initialise_sets_iter(headerMetadata, &iter);
-  while (mxf_next_list_iter_element(&iter)) total += mxf_get_set_size(mxfFile, (MXFMetadataSet*)mxf_get_iter_element(&iter));
+  while (mxf_next_list_iter_element(&iter))
+    total += mxf_get_set_size(mxfFile, (MXFMetadataSet *)mxf_get_iter_element(&iter));
   *size = total;
 }

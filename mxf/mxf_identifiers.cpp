@@ -15,7 +15,6 @@ void (*mxf_get_timestamp_now)(mxfTimestamp *now) = mxf_default_get_timestamp_now
 void (*mxf_generate_umid)(mxfUMID *umid) = mxf_default_generate_umid;
 void (*mxf_generate_key)(mxfKey *key) = mxf_default_generate_key;
 
-
 static uint32_t g_regtestUuidCount = 1;
 static uint32_t g_regtestUmidCount = 1;
 static uint32_t g_regtestKeyCount = 1;

@@ -26,9 +26,7 @@ static uint32_t get_uint32(const uint8_t *buf) {
   return ((uint32_t)buf[0] << 24) | ((uint32_t)buf[1] << 16) | ((uint32_t)buf[2] << 8) | buf[3];
 }
 
-static uint64_t get_uint64(const uint8_t *buf) {
-  return ((uint64_t)get_uint32(buf) << 32) | get_uint32(buf + 4);
-}
+static uint64_t get_uint64(const uint8_t *buf) { return ((uint64_t)get_uint32(buf) << 32) | get_uint32(buf + 4); }
 
 static uint32_t encode_index_entry(uint8_t *buf, uint8_t sliceCount, uint8_t posTableCount,
                                    const MXFIndexEntry *entry) {
@@ -72,9 +70,9 @@ static uint64_t segment_value_len(const MXFIndexTableSegment *segment, uint32_t 
 
   if (numDeltaEntries > 0) len += 4 + delta_entry_array_len(numDeltaEntries);
   if (numIndexEntries > 0)
-    len += 5 + 5 /* SliceCount, PosTableCount */ + 4 +
-           index_entry_array_len(numIndexEntries,
-                                 mxf_get_index_entry_length(segment->sliceCount, segment->posTableCount));
+    len +=
+        5 + 5 /* SliceCount, PosTableCount */ + 4 +
+        index_entry_array_len(numIndexEntries, mxf_get_index_entry_length(segment->sliceCount, segment->posTableCount));
   else if (segment->forceWriteSliceCount)
     len += 5;
   if (segment->extStartOffset) len += 12;
@@ -94,10 +92,10 @@ static int write_opt_bool_item(MXFFile *mxfFile, uint16_t tag, mxfOptBool value)
 
 /* Key, length and every item up to ForwardIndexDirection; indexDuration is passed in because the
    whole-segment writer may replace it. */
-static int write_segment_header(MXFFile *mxfFile, const MXFIndexTableSegment *segment,
-                                uint32_t numDeltaEntries, uint32_t numIndexEntries, int64_t indexDuration) {
-  MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_IndexTableSegment_key,
-                        segment_value_len(segment, numDeltaEntries, numIndexEntries)));
+static int write_segment_header(MXFFile *mxfFile, const MXFIndexTableSegment *segment, uint32_t numDeltaEntries,
+                                uint32_t numIndexEntries, int64_t indexDuration) {
+  MXF_CHECK_RETURN(
+      mxf_write_kl(mxfFile, &g_IndexTableSegment_key, segment_value_len(segment, numDeltaEntries, numIndexEntries)));
 
   MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3c0a, mxfUUID_extlen));
   MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &segment->instanceUID));
@@ -188,8 +186,8 @@ uint32_t mxf_get_index_entry_length(uint8_t sliceCount, uint8_t posTableCount) {
   return MXF_INDEX_ENTRY_BASE_LEN + 4 * (uint32_t)sliceCount + 8 * (uint32_t)posTableCount;
 }
 
-int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment,
-                                int8_t posTableIndex, uint8_t slice, uint32_t elementData) {
+int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment, int8_t posTableIndex,
+                                uint8_t slice, uint32_t elementData) {
   MXFDeltaEntry *newEntry;
   (void)data;
   (void)numEntries;
@@ -205,9 +203,9 @@ int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSe
   return 1;
 }
 
-int mxf_default_add_index_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment,
-                                int8_t temporalOffset, int8_t keyFrameOffset, uint8_t flags,
-                                uint64_t streamOffset, uint32_t *sliceOffset, mxfRational *posTable) {
+int mxf_default_add_index_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment, int8_t temporalOffset,
+                                int8_t keyFrameOffset, uint8_t flags, uint64_t streamOffset, uint32_t *sliceOffset,
+                                mxfRational *posTable) {
   MXFIndexEntry *newEntry;
   (void)data;
   (void)numEntries;
@@ -264,7 +262,7 @@ int mxf_write_index_table_segment(MXFFile *mxfFile, const MXFIndexTableSegment *
     indexDuration = segment->indexDuration;
 
   MXF_CHECK_RETURN(write_segment_header(mxfFile, segment, (uint32_t)deltaEntryArrayLen, (uint32_t)indexEntryArrayLen,
-                                indexDuration));
+                                        indexDuration));
 
   if (deltaEntryArrayLen > 0) {
     MXF_CHECK_RETURN(mxf_write_delta_entry_array_header(mxfFile, (uint32_t)deltaEntryArrayLen));
@@ -273,7 +271,7 @@ int mxf_write_index_table_segment(MXFFile *mxfFile, const MXFIndexTableSegment *
   }
   if (indexEntryArrayLen > 0) {
     MXF_CHECK_RETURN(mxf_write_index_entry_array_header(mxfFile, segment->sliceCount, segment->posTableCount,
-                                                (uint32_t)indexEntryArrayLen));
+                                                        (uint32_t)indexEntryArrayLen));
     for (indexEntry = segment->indexEntryArray; indexEntry; indexEntry = indexEntry->next)
       MXF_CHECK_RETURN(mxf_write_index_entry(mxfFile, segment->sliceCount, segment->posTableCount, indexEntry));
   }
@@ -317,8 +315,7 @@ int mxf_write_index_entry_array_header(MXFFile *mxfFile, uint8_t sliceCount, uin
   return 1;
 }
 
-int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
-                          const MXFIndexEntry *entry) {
+int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount, const MXFIndexEntry *entry) {
   uint8_t buf[MXF_INDEX_ENTRY_MAX_LEN];
   uint32_t len = encode_index_entry(buf, sliceCount, posTableCount, entry);
 
@@ -353,8 +350,8 @@ static int read_delta_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     slice = buf[1];
     elementData = get_uint32(&buf[2]);
     if (addDeltaEntry)
-      MXF_CHECK_RETURN((*addDeltaEntry)(addDeltaEntryData, deltaEntryArrayLen, newSegment, posTableIndex, slice,
-                                elementData));
+      MXF_CHECK_RETURN(
+          (*addDeltaEntry)(addDeltaEntryData, deltaEntryArrayLen, newSegment, posTableIndex, slice, elementData));
   }
 
   return 1;
@@ -364,8 +361,7 @@ static int read_delta_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
    occupies after the tag and length, and *haveIndexEntries is set when it held entries. */
 static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t bytesLeft, int avidTolerant,
                                   mxf_add_index_entry_func addIndexEntry, void *addIndexEntryData,
-                                  MXFIndexTableSegment *newSegment, uint64_t *itemLen,
-                                  int *haveIndexEntries) {
+                                  MXFIndexTableSegment *newSegment, uint64_t *itemLen, int *haveIndexEntries) {
   uint8_t buf[MXF_INDEX_ENTRY_MAX_LEN];
   uint32_t sliceOffsetBuf[255];
   mxfRational posTableBuf[255];
@@ -436,7 +432,7 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     }
     if (addIndexEntry)
       MXF_CHECK_RETURN((*addIndexEntry)(addIndexEntryData, indexEntryArrayLen, newSegment, temporalOffset,
-                                keyFrameOffset, flags, streamOffset, sliceOffset, posTable));
+                                        keyFrameOffset, flags, streamOffset, sliceOffset, posTable));
     actualEntryLen = readLen; /* bytes of the entry taken from the file */
     if (indexEntryLen > actualEntryLen) MXF_CHECK_RETURN(mxf_skip(mxfFile, indexEntryLen - actualEntryLen));
   }
@@ -538,12 +534,11 @@ int mxf_read_index_table_segment_common(MXFFile *mxfFile, uint64_t segmentLen, i
         break;
       case 0x3f09:
         MXF_CHECK_FAIL(read_delta_entry_array(mxfFile, localLen, segmentLen - totalLen, addDeltaEntry,
-                                         addDeltaEntryData, newSegment));
+                                              addDeltaEntryData, newSegment));
         break;
       case 0x3f0a:
-        MXF_CHECK_FAIL(read_index_entry_array(mxfFile, localLen, segmentLen - totalLen, avidTolerant,
-                                         addIndexEntry, addIndexEntryData, newSegment, &itemLen,
-                                         &haveIndexEntries));
+        MXF_CHECK_FAIL(read_index_entry_array(mxfFile, localLen, segmentLen - totalLen, avidTolerant, addIndexEntry,
+                                              addIndexEntryData, newSegment, &itemLen, &haveIndexEntries));
         break;
       default:
         mxf_log_warn("Unknown local item (%u) in index table segment\n", localTag);
@@ -562,16 +557,15 @@ fail:
   return 0;
 }
 
-int mxf_read_index_table_segment_2(MXFFile *mxfFile, uint64_t segmentLen,
-                                   mxf_add_delta_entry_func addDeltaEntry, void *addDeltaEntryData,
-                                   mxf_add_index_entry_func addIndexEntry, void *addIndexEntryData,
-                                   MXFIndexTableSegment **segment) {
-  return mxf_read_index_table_segment_common(mxfFile, segmentLen, 0, addDeltaEntry, addDeltaEntryData,
-                                             addIndexEntry, addIndexEntryData, segment);
+int mxf_read_index_table_segment_2(MXFFile *mxfFile, uint64_t segmentLen, mxf_add_delta_entry_func addDeltaEntry,
+                                   void *addDeltaEntryData, mxf_add_index_entry_func addIndexEntry,
+                                   void *addIndexEntryData, MXFIndexTableSegment **segment) {
+  return mxf_read_index_table_segment_common(mxfFile, segmentLen, 0, addDeltaEntry, addDeltaEntryData, addIndexEntry,
+                                             addIndexEntryData, segment);
 }
 
 int mxf_read_index_table_segment(MXFFile *mxfFile, uint64_t segmentLen, MXFIndexTableSegment **segment) {
   MXF_CHECK_RETURN(mxf_read_index_table_segment_2(mxfFile, segmentLen, mxf_default_add_delta_entry, NULL,
-                                          mxf_default_add_index_entry, NULL, segment));
+                                                  mxf_default_add_index_entry, NULL, segment));
   return 1;
 }

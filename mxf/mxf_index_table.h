@@ -75,19 +75,18 @@ void mxf_free_index_table_segment(MXFIndexTableSegment **segment);
 /* Length of one index entry with the given counts: 11 + 4 x sliceCount + 8 x posTableCount. */
 uint32_t mxf_get_index_entry_length(uint8_t sliceCount, uint8_t posTableCount);
 
-int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment,
-                                int8_t posTableIndex, uint8_t slice, uint32_t elementData);
-int mxf_default_add_index_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment,
-                                int8_t temporalOffset, int8_t keyFrameOffset, uint8_t flags,
-                                uint64_t streamOffset, uint32_t *sliceOffset, mxfRational *posTable);
+int mxf_default_add_delta_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment, int8_t posTableIndex,
+                                uint8_t slice, uint32_t elementData);
+int mxf_default_add_index_entry(void *data, uint32_t numEntries, MXFIndexTableSegment *segment, int8_t temporalOffset,
+                                int8_t keyFrameOffset, uint8_t flags, uint64_t streamOffset, uint32_t *sliceOffset,
+                                mxfRational *posTable);
 
 int mxf_write_index_table_segment(MXFFile *mxfFile, const MXFIndexTableSegment *segment);
 
 int mxf_read_index_table_segment(MXFFile *mxfFile, uint64_t segmentLen, MXFIndexTableSegment **segment);
-int mxf_read_index_table_segment_2(MXFFile *mxfFile, uint64_t segmentLen,
-                                   mxf_add_delta_entry_func addDeltaEntry, void *addDeltaEntryData,
-                                   mxf_add_index_entry_func addIndexEntry, void *addIndexEntryData,
-                                   MXFIndexTableSegment **segment);
+int mxf_read_index_table_segment_2(MXFFile *mxfFile, uint64_t segmentLen, mxf_add_delta_entry_func addDeltaEntry,
+                                   void *addDeltaEntryData, mxf_add_index_entry_func addIndexEntry,
+                                   void *addIndexEntryData, MXFIndexTableSegment **segment);
 
 /* Streaming writers: the header announces the entry counts, then the caller writes the delta
    entry array header and exactly numDeltaEntries entries (when not 0), then the index entry array
@@ -98,8 +97,7 @@ int mxf_write_delta_entry_array_header(MXFFile *mxfFile, uint32_t numDeltaEntrie
 int mxf_write_delta_entry(MXFFile *mxfFile, const MXFDeltaEntry *entry);
 int mxf_write_index_entry_array_header(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
                                        uint32_t numIndexEntries);
-int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
-                          const MXFIndexEntry *entry);
+int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount, const MXFIndexEntry *entry);
 
 /* The reader behind both the standard and the Avid-tolerant segment readers; avidTolerant makes
    the index entry array's size come from its array header instead of its 16-bit local length. */

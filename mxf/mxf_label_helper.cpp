@@ -107,8 +107,7 @@ uint8_t j2k_level_code(uint8_t mainLevel, uint8_t subLevel) {
 
 }  // namespace
 
-void mxf_set_generalized_op_label(mxfUL *label, uint8_t itemComplexity, uint8_t packageComplexity,
-                                  uint8_t qualifier) {
+void mxf_set_generalized_op_label(mxfUL *label, uint8_t itemComplexity, uint8_t packageComplexity, uint8_t qualifier) {
   *label = g_UniTrack_Stream_Internal_op_1a_label;
   uint8_t *b = bytes(label);
   b[12] = itemComplexity;
@@ -126,18 +125,15 @@ int mxf_is_op_1b(const mxfUL *label) {
 }
 
 int mxf_is_picture(const mxfUL *label) {
-  return mxf_equals_ul(label, &g_Picture_datadef_label) ||
-         mxf_equals_ul(label, &g_LegacyPicture_datadef_label);
+  return mxf_equals_ul(label, &g_Picture_datadef_label) || mxf_equals_ul(label, &g_LegacyPicture_datadef_label);
 }
 
 int mxf_is_sound(const mxfUL *label) {
-  return mxf_equals_ul(label, &g_Sound_datadef_label) ||
-         mxf_equals_ul(label, &g_LegacySound_datadef_label);
+  return mxf_equals_ul(label, &g_Sound_datadef_label) || mxf_equals_ul(label, &g_LegacySound_datadef_label);
 }
 
 int mxf_is_timecode(const mxfUL *label) {
-  return mxf_equals_ul(label, &g_Timecode_datadef_label) ||
-         mxf_equals_ul(label, &g_LegacyTimecode_datadef_label);
+  return mxf_equals_ul(label, &g_Timecode_datadef_label) || mxf_equals_ul(label, &g_LegacyTimecode_datadef_label);
 }
 
 int mxf_is_data(const mxfUL *label) { return mxf_equals_ul(label, &g_Data_datadef_label); }
@@ -195,13 +191,9 @@ int mxf_is_mpeg_video_ec(const mxfUL *label, int frameWrapped) {
          b[15] == (frameWrapped ? 0x01 : 0x02);
 }
 
-int mxf_is_jpeg2000_ec(const mxfUL *label) {
-  return mxf_is_generic_container_label(label) && bytes(label)[13] == 0x0c;
-}
+int mxf_is_jpeg2000_ec(const mxfUL *label) { return mxf_is_generic_container_label(label) && bytes(label)[13] == 0x0c; }
 
-int mxf_is_jpegxs_ec(const mxfUL *label) {
-  return mxf_is_generic_container_label(label) && bytes(label)[13] == 0x21;
-}
+int mxf_is_jpegxs_ec(const mxfUL *label) { return mxf_is_generic_container_label(label) && bytes(label)[13] == 0x21; }
 
 MXFEssenceWrappingType mxf_get_essence_wrapping_type(const mxfUL *label) {
   if (!mxf_is_generic_container_label(label)) return MXF_UNKNOWN_WRAPPING_TYPE;
@@ -214,8 +206,7 @@ MXFEssenceWrappingType mxf_get_essence_wrapping_type(const mxfUL *label) {
   return MXF_UNKNOWN_WRAPPING_TYPE;
 }
 
-void mxf_get_jpeg2000_coding_label(uint16_t profile, uint8_t mainLevel, uint8_t subLevel,
-                                   mxfUL *label) {
+void mxf_get_jpeg2000_coding_label(uint16_t profile, uint8_t mainLevel, uint8_t subLevel, mxfUL *label) {
   *label = g_JPEG2000_UNDEFINED_compdef_label;
   uint8_t *b = bytes(label);
 
@@ -240,18 +231,15 @@ void mxf_complete_essence_element_key(mxfKey *key, uint8_t count, uint8_t type, 
 }
 
 void mxf_complete_essence_element_key_from_track_num(mxfKey *key, uint32_t trackNum) {
-  mxf_complete_essence_element_key(key, (uint8_t)(trackNum >> 16), (uint8_t)(trackNum >> 8),
-                                   (uint8_t)trackNum);
+  mxf_complete_essence_element_key(key, (uint8_t)(trackNum >> 16), (uint8_t)(trackNum >> 8), (uint8_t)trackNum);
 }
 
-void mxf_complete_essence_element_track_num(uint32_t *trackNum, uint8_t count, uint8_t type,
-                                            uint8_t num) {
+void mxf_complete_essence_element_track_num(uint32_t *trackNum, uint8_t count, uint8_t type, uint8_t num) {
   *trackNum = (*trackNum & 0xff000000u) | ((uint32_t)count << 16) | ((uint32_t)type << 8) | num;
 }
 
 int mxf_is_gs_data_element(const mxfKey *key) {
   /* bytes 11 and 12 give the byte order and wrapping: any value passes */
   const uint8_t *b = bytes(key);
-  return memcmp(b, bytes(&g_RP2057_BYTES_esselement_key), 11) == 0 && b[13] == 0 && b[14] == 0 &&
-         b[15] == 0;
+  return memcmp(b, bytes(&g_RP2057_BYTES_esselement_key), 11) == 0 && b[13] == 0 && b[14] == 0 && b[15] == 0;
 }

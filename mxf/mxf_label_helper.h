@@ -7,16 +7,11 @@
 extern "C" {
 #endif
 
-typedef enum {
-  MXF_UNKNOWN_WRAPPING_TYPE = 0,
-  MXF_FRAME_WRAPPED = 1,
-  MXF_CLIP_WRAPPED = 2
-} MXFEssenceWrappingType;
+typedef enum { MXF_UNKNOWN_WRAPPING_TYPE = 0, MXF_FRAME_WRAPPED = 1, MXF_CLIP_WRAPPED = 2 } MXFEssenceWrappingType;
 
 /* Operational patterns */
 
-void mxf_set_generalized_op_label(mxfUL *label, uint8_t itemComplexity, uint8_t packageComplexity,
-                                  uint8_t qualifier);
+void mxf_set_generalized_op_label(mxfUL *label, uint8_t itemComplexity, uint8_t packageComplexity, uint8_t qualifier);
 
 int mxf_is_op_atom(const mxfUL *label);
 /* True for every OP1 label (OP1a, OP1b and OP1c, any qualifier): only the item complexity is tested */

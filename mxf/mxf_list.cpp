@@ -112,13 +112,9 @@ void *mxf_get_list_element(MXFList *list, size_t index) {
   return element->data;
 }
 
-void *mxf_get_first_list_element(MXFList *list) {
-  return list->elements ? list->elements->data : NULL;
-}
+void *mxf_get_first_list_element(MXFList *list) { return list->elements ? list->elements->data : NULL; }
 
-void *mxf_get_last_list_element(MXFList *list) {
-  return list->lastElement ? list->lastElement->data : NULL;
-}
+void *mxf_get_last_list_element(MXFList *list) { return list->lastElement ? list->lastElement->data : NULL; }
 
 void *mxf_find_list_element(MXFList *list, void *info, eq_func_type eqFunc) {
   for (MXFListElement *element = list->elements; element; element = element->next) {
@@ -200,6 +196,4 @@ void *mxf_get_iter_element(MXFListIterator *iter) { return iter->data; }
 
 size_t mxf_get_list_iter_index(MXFListIterator *iter) { return iter->index; }
 
-void mxf_copy_list_iter(const MXFListIterator *fromIter, MXFListIterator *toIter) {
-  *toIter = *fromIter;
-}
+void mxf_copy_list_iter(const MXFListIterator *fromIter, MXFListIterator *toIter) { *toIter = *fromIter; }

@@ -77,10 +77,10 @@ void mxf_log_file_close(void) {
   }
 }
 
-#define MXF_LOG_FORWARD(level)        \
-  va_list p_arg;                      \
-  va_start(p_arg, format);            \
-  mxf_vlog(level, format, p_arg);     \
+#define MXF_LOG_FORWARD(level)    \
+  va_list p_arg;                  \
+  va_start(p_arg, format);        \
+  mxf_vlog(level, format, p_arg); \
   va_end(p_arg)
 
 void mxf_log_debug(const char *format, ...) { MXF_LOG_FORWARD(MXF_DLOG); }

@@ -8,12 +8,7 @@
 extern "C" {
 #endif
 
-typedef enum {
-  MXF_DLOG = 0,
-  MXF_ILOG = 1,
-  MXF_WLOG = 2,
-  MXF_ELOG = 3
-} MXFLogLevel;
+typedef enum { MXF_DLOG = 0, MXF_ILOG = 1, MXF_WLOG = 2, MXF_ELOG = 3 } MXFLogLevel;
 
 typedef void (*mxf_vlog_func)(MXFLogLevel level, const char *format, va_list p_arg);
 typedef void (*mxf_log_func)(MXFLogLevel level, const char *format, ...);

@@ -40,8 +40,7 @@ MXFMemoryFile *mem(MXFFileSysData *sysData) { return reinterpret_cast<MXFMemoryF
 
 int64_t content_size(const MXFMemoryFile *memFile) {
   if (memFile->numChunks == 0) return 0;
-  return (int64_t)memFile->chunkSize * (int64_t)(memFile->numChunks - 1) +
-         memFile->chunks[memFile->numChunks - 1].size;
+  return (int64_t)memFile->chunkSize * (int64_t)(memFile->numChunks - 1) + memFile->chunks[memFile->numChunks - 1].size;
 }
 
 /* The chunk and offset of a position within the content or at its end */
@@ -149,9 +148,9 @@ uint32_t mem_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t c
   int64_t end = memFile->position + count;
   if (end > size) {
     MXF_CHECK_RETURN(end - size <= MAX_EXTENSION);
-    int64_t space = (memFile->numChunks == 0 ? 0 :
-                     memFile->chunks[memFile->numChunks - 1].allocSize -
-                         memFile->chunks[memFile->numChunks - 1].size);
+    int64_t space = (memFile->numChunks == 0 ? 0
+                                             : memFile->chunks[memFile->numChunks - 1].allocSize -
+                                                   memFile->chunks[memFile->numChunks - 1].size);
     if (space < end - size) MXF_CHECK_RETURN(add_chunks(memFile, end - size - space));
     set_content_size(memFile, size, end);
   }
@@ -210,15 +209,11 @@ int mem_file_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
   return 1;
 }
 
-int64_t mem_file_tell(MXFFileSysData *sysData) {
-  return mem(sysData)->position + mem(sysData)->virtualStartPos;
-}
+int64_t mem_file_tell(MXFFileSysData *sysData) { return mem(sysData)->position + mem(sysData)->virtualStartPos; }
 
 int mem_file_is_seekable(MXFFileSysData *) { return 1; }
 
-int64_t mem_file_size(MXFFileSysData *sysData) {
-  return content_size(mem(sysData)) + mem(sysData)->virtualStartPos;
-}
+int64_t mem_file_size(MXFFileSysData *sysData) { return content_size(mem(sysData)) + mem(sysData)->virtualStartPos; }
 
 void mem_file_free_sys_data(MXFFileSysData *sysData) { free(mem(sysData)); }
 

@@ -21,10 +21,10 @@ int mxf_mem_file_open_read(const unsigned char *data, int64_t size, int64_t virt
                            MXFMemoryFile **mxfMemFile);
 
 /* The handle to read and write through; mxf_file_close on it frees the memory file */
-MXFFile* mxf_mem_file_get_file(MXFMemoryFile *mxfMemFile);
+MXFFile *mxf_mem_file_get_file(MXFMemoryFile *mxfMemFile);
 
 size_t mxf_mem_file_get_num_chunks(MXFMemoryFile *mxfMemFile);
-unsigned char* mxf_mem_file_get_chunk_data(MXFMemoryFile *mxfMemFile, size_t index);
+unsigned char *mxf_mem_file_get_chunk_data(MXFMemoryFile *mxfMemFile, size_t index);
 int64_t mxf_mem_file_get_chunk_size(MXFMemoryFile *mxfMemFile, size_t index);
 
 /* The content size, without the virtual start position */

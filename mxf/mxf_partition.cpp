@@ -29,9 +29,7 @@ int has_pp_prefix(const mxfKey *key) {
   return mxf_equals_key_prefix(key, &g_OpenIncomplete_Header_pp_key, PP_PREFIX_LEN);
 }
 
-int pp_kind_in_range(const mxfKey *key) {
-  return has_pp_prefix(key) && key->octet13 >= 0x02 && key->octet13 <= 0x04;
-}
+int pp_kind_in_range(const mxfKey *key) { return has_pp_prefix(key) && key->octet13 >= 0x02 && key->octet13 <= 0x04; }
 
 void put_uint16(uint8_t *b, uint16_t v) {
   b[0] = (uint8_t)(v >> 8);
@@ -52,9 +50,7 @@ uint32_t get_uint32(const uint8_t *b) {
   return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
 }
 
-uint64_t get_uint64(const uint8_t *b) {
-  return ((uint64_t)get_uint32(b) << 32) | get_uint32(b + 4);
-}
+uint64_t get_uint64(const uint8_t *b) { return ((uint64_t)get_uint32(b) << 32) | get_uint32(b + 4); }
 
 uint64_t pack_value_len(const MXFPartition *partition) {
   return PACK_FIXED_LEN + (uint64_t)mxfUL_extlen * partition->essenceContainers.len;
@@ -127,21 +123,15 @@ int mark_end(MXFFile *mxfFile, int64_t *markInPos, uint64_t *byteCount) {
 
 int mxf_is_partition_pack(const mxfKey *key) { return pp_kind_in_range(key); }
 
-int mxf_is_header_partition_pack(const mxfKey *key) {
-  return has_pp_prefix(key) && key->octet13 == 0x02;
-}
+int mxf_is_header_partition_pack(const mxfKey *key) { return has_pp_prefix(key) && key->octet13 == 0x02; }
 
-int mxf_is_body_partition_pack(const mxfKey *key) {
-  return has_pp_prefix(key) && key->octet13 == 0x03;
-}
+int mxf_is_body_partition_pack(const mxfKey *key) { return has_pp_prefix(key) && key->octet13 == 0x03; }
 
 int mxf_is_generic_stream_partition_pack(const mxfKey *key) {
   return has_pp_prefix(key) && key->octet13 == 0x03 && key->octet14 == 0x11;
 }
 
-int mxf_is_footer_partition_pack(const mxfKey *key) {
-  return has_pp_prefix(key) && key->octet13 == 0x04;
-}
+int mxf_is_footer_partition_pack(const mxfKey *key) { return has_pp_prefix(key) && key->octet13 == 0x04; }
 
 int mxf_partition_is_closed(const mxfKey *key) {
   return pp_kind_in_range(key) && (key->octet14 == 0x02 || key->octet14 == 0x04);
@@ -151,9 +141,7 @@ int mxf_partition_is_complete(const mxfKey *key) {
   return pp_kind_in_range(key) && (key->octet14 == 0x03 || key->octet14 == 0x04);
 }
 
-int mxf_partition_is_closed_and_complete(const mxfKey *key) {
-  return pp_kind_in_range(key) && key->octet14 == 0x04;
-}
+int mxf_partition_is_closed_and_complete(const mxfKey *key) { return pp_kind_in_range(key) && key->octet14 == 0x04; }
 
 int mxf_is_filler(const mxfKey *key) { return mxf_equals_key_mod_regver(key, &g_KLVFill_key); }
 
@@ -409,8 +397,7 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
   }
 
   if (len > expectedLen) {
-    mxf_log_warn("Partition pack len %" PRIu64 " is larger than expected len %" PRIu64 "\n", len,
-                 expectedLen);
+    mxf_log_warn("Partition pack len %" PRIu64 " is larger than expected len %" PRIu64 "\n", len, expectedLen);
     MXF_CHECK_FAIL(mxf_file_seek(mxfFile, (int64_t)(len - expectedLen), SEEK_CUR));
   }
 
@@ -456,7 +443,7 @@ int mxf_read_header_pp_kl_with_runin(MXFFile *mxfFile, mxfKey *key, uint8_t *lle
   uint8_t *keyBytes = &key->octet0;
   memcpy(keyBytes, prefix, RUNIN_KEY_PREFIX_LEN);
   MXF_CHECK_RETURN(mxf_file_read(mxfFile, &keyBytes[RUNIN_KEY_PREFIX_LEN], mxfKey_extlen - RUNIN_KEY_PREFIX_LEN) ==
-           mxfKey_extlen - RUNIN_KEY_PREFIX_LEN);
+                   mxfKey_extlen - RUNIN_KEY_PREFIX_LEN);
   MXF_CHECK_RETURN(mxf_is_header_partition_pack(key));
   MXF_CHECK_RETURN(mxf_read_l(mxfFile, llen, len));
 
@@ -576,7 +563,7 @@ int mxf_fill_to_position(MXFFile *mxfFile, uint64_t position) {
   if ((uint64_t)filePos == position) return 1;
 
   MXF_CHECK_RETURN(position > (uint64_t)filePos &&
-           position - (uint64_t)filePos >= (uint64_t)(mxfKey_extlen + mxf_get_min_llen(mxfFile)));
+                   position - (uint64_t)filePos >= (uint64_t)(mxfKey_extlen + mxf_get_min_llen(mxfFile)));
   uint64_t fillLen = position - (uint64_t)filePos - mxfKey_extlen;
   uint8_t llen = mxf_get_llen(mxfFile, fillLen);
   return write_fill_kl(mxfFile, llen, fillLen - llen);
@@ -622,8 +609,7 @@ int mxf_read_rip(MXFFile *mxfFile, MXFRIP *rip) {
 
   mxf_initialise_list(&rip->entries, free);
 
-  if (!mxf_file_seek(mxfFile, -4, SEEK_END) || !mxf_read_uint32(mxfFile, &size) || size < 33)
-    return 0;
+  if (!mxf_file_seek(mxfFile, -4, SEEK_END) || !mxf_read_uint32(mxfFile, &size) || size < 33) return 0;
   if (!mxf_file_seek(mxfFile, -(int64_t)size, SEEK_END) || !mxf_read_kl(mxfFile, &key, &llen, &len) ||
       !mxf_equals_key(&key, &g_RandomIndexPack_key))
     return 0;

@@ -23,8 +23,8 @@ typedef struct MXFPrimerPackIndex MXFPrimerPackIndex;
    and one per tag; a pack read from a file may hold duplicates, and every look-up answers with
    the first matching entry in list order. */
 typedef struct {
-  uint16_t nextTag;   /* the next dynamic tag to try, counting down from 0xffff */
-  MXFList entries;    /* MXFPrimerPackEntry, registration or file order; owned */
+  uint16_t nextTag; /* the next dynamic tag to try, counting down from 0xffff */
+  MXFList entries;  /* MXFPrimerPackEntry, registration or file order; owned */
   MXFPrimerPackIndex *index;
 } MXFPrimerPack;
 
@@ -33,8 +33,7 @@ void mxf_free_primer_pack(MXFPrimerPack **primerPack);
 
 /* newTag 0 asks for a dynamic tag (0xffff downwards, never below 0x8000). A key registered
    before keeps its tag whatever newTag is. */
-int mxf_register_primer_entry(MXFPrimerPack *primerPack, const mxfUID *itemKey, uint16_t newTag,
-                              uint16_t *assignedTag);
+int mxf_register_primer_entry(MXFPrimerPack *primerPack, const mxfUID *itemKey, uint16_t newTag, uint16_t *assignedTag);
 int mxf_create_item_tag(MXFPrimerPack *primerPack, uint16_t *tag);
 
 /* Silent 0 when there is no entry. */

@@ -57,7 +57,8 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
 
   MXF_CHECK_RETURN(fromSet->headerMetadata != NULL);
   MXF_CHECK_RETURN(mxf_find_set_def(fromSet->headerMetadata->dataModel, &fromSet->key, &fromSetDef));
-  MXF_CHECK_RETURN(mxf_clone_set_def(fromSet->headerMetadata->dataModel, fromSetDef, toHeaderMetadata->dataModel, &toSetDef));
+  MXF_CHECK_RETURN(
+      mxf_clone_set_def(fromSet->headerMetadata->dataModel, fromSetDef, toHeaderMetadata->dataModel, &toSetDef));
   MXF_CHECK_RETURN(mxf_create_set(toHeaderMetadata, &fromSet->key, &clonedSet));
 
   mxf_initialise_sets_iter(fromSet->headerMetadata, &fromSetsIter);

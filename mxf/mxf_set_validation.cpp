@@ -113,7 +113,8 @@ int validate_item_length(const MXFItemDef *itemDef, const MXFMetadataItem *item,
       return 1;
     case ARRAY_ELEMENTS:
       if (item->length < 8) {
-        if (logErrors) mxf_log_error("Array item '%s' has invalid header with length %u\n", itemDef->name, item->length);
+        if (logErrors)
+          mxf_log_error("Array item '%s' has invalid header with length %u\n", itemDef->name, item->length);
         return 0;
       }
       if ((item->length - 8) % rule.n != 0) {

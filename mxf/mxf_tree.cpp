@@ -36,12 +36,10 @@ static MXFTreeNode *rebalance(MXFTreeNode *node) {
   for (;;) {
     int diff = node_height(node->left) - node_height(node->right);
     if (diff < -1) {
-      if (node_height(node->right->right) < node_height(node->right->left))
-        node->right = rotate_right(node->right);
+      if (node_height(node->right->right) < node_height(node->right->left)) node->right = rotate_right(node->right);
       node = rotate_left(node);
     } else if (diff >= 2) {
-      if (node_height(node->left->left) < node_height(node->left->right))
-        node->left = rotate_left(node->left);
+      if (node_height(node->left->left) < node_height(node->left->right)) node->left = rotate_left(node->left);
       node = rotate_right(node);
     } else {
       break;
@@ -70,8 +68,7 @@ int mxf_tree_create(MXFTree **tree, int allowDuplicates, mxf_tree_compare_func c
   return 1;
 }
 
-void mxf_tree_init(MXFTree *tree, int allowDuplicates, mxf_tree_compare_func compareFunc,
-                   mxf_tree_free_func freeFunc) {
+void mxf_tree_init(MXFTree *tree, int allowDuplicates, mxf_tree_compare_func compareFunc, mxf_tree_free_func freeFunc) {
   tree->root = NULL;
   tree->allowDuplicates = allowDuplicates;
   tree->compareFunc = compareFunc;

@@ -29,8 +29,7 @@ typedef struct {
 
 int mxf_tree_create(MXFTree **tree, int allowDuplicates, mxf_tree_compare_func compareFunc,
                     mxf_tree_free_func freeFunc);
-void mxf_tree_init(MXFTree *tree, int allowDuplicates, mxf_tree_compare_func compareFunc,
-                   mxf_tree_free_func freeFunc);
+void mxf_tree_init(MXFTree *tree, int allowDuplicates, mxf_tree_compare_func compareFunc, mxf_tree_free_func freeFunc);
 void mxf_tree_free(MXFTree **tree);
 void mxf_tree_clear(MXFTree *tree);
 

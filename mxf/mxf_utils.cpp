@@ -9,9 +9,7 @@
 
 static const uint8_t g_ulPrefix[4] = {0x06, 0x0e, 0x2b, 0x34};
 
-int mxf_equals_key(const mxfKey *keyA, const mxfKey *keyB) {
-  return memcmp(keyA, keyB, sizeof(mxfKey)) == 0;
-}
+int mxf_equals_key(const mxfKey *keyA, const mxfKey *keyB) { return memcmp(keyA, keyB, sizeof(mxfKey)) == 0; }
 
 int mxf_equals_key_prefix(const mxfKey *keyA, const mxfKey *keyB, size_t cmpLen) {
   return memcmp(keyA, keyB, cmpLen) == 0;
@@ -23,25 +21,17 @@ int mxf_equals_key_mod_regver(const mxfKey *keyA, const mxfKey *keyB) {
   return memcmp(a, b, 7) == 0 && memcmp(a + 8, b + 8, 8) == 0;
 }
 
-int mxf_equals_ul(const mxfUL *labelA, const mxfUL *labelB) {
-  return memcmp(labelA, labelB, sizeof(mxfUL)) == 0;
-}
+int mxf_equals_ul(const mxfUL *labelA, const mxfUL *labelB) { return memcmp(labelA, labelB, sizeof(mxfUL)) == 0; }
 
 int mxf_equals_ul_mod_regver(const mxfUL *labelA, const mxfUL *labelB) {
   return mxf_equals_key_mod_regver(labelA, labelB);
 }
 
-int mxf_equals_uuid(const mxfUUID *uuidA, const mxfUUID *uuidB) {
-  return memcmp(uuidA, uuidB, sizeof(mxfUUID)) == 0;
-}
+int mxf_equals_uuid(const mxfUUID *uuidA, const mxfUUID *uuidB) { return memcmp(uuidA, uuidB, sizeof(mxfUUID)) == 0; }
 
-int mxf_equals_uid(const mxfUID *uidA, const mxfUID *uidB) {
-  return memcmp(uidA, uidB, sizeof(mxfUID)) == 0;
-}
+int mxf_equals_uid(const mxfUID *uidA, const mxfUID *uidB) { return memcmp(uidA, uidB, sizeof(mxfUID)) == 0; }
 
-int mxf_equals_umid(const mxfUMID *umidA, const mxfUMID *umidB) {
-  return memcmp(umidA, umidB, sizeof(mxfUMID)) == 0;
-}
+int mxf_equals_umid(const mxfUMID *umidA, const mxfUMID *umidB) { return memcmp(umidA, umidB, sizeof(mxfUMID)) == 0; }
 
 int mxf_equals_ext_umid(const mxfExtendedUMID *umidA, const mxfExtendedUMID *umidB) {
   return memcmp(umidA, umidB, sizeof(mxfExtendedUMID)) == 0;
@@ -57,13 +47,9 @@ int mxf_equals_rgba_layout(const mxfRGBALayout *layoutA, const mxfRGBALayout *la
   return 1;
 }
 
-int mxf_is_ul(const mxfUID *id) {
-  return memcmp(id, g_ulPrefix, sizeof(g_ulPrefix)) == 0;
-}
+int mxf_is_ul(const mxfUID *id) { return memcmp(id, g_ulPrefix, sizeof(g_ulPrefix)) == 0; }
 
-int mxf_is_swapped_ul(const mxfUID *id) {
-  return memcmp((const uint8_t *)id + 8, g_ulPrefix, sizeof(g_ulPrefix)) == 0;
-}
+int mxf_is_swapped_ul(const mxfUID *id) { return memcmp((const uint8_t *)id + 8, g_ulPrefix, sizeof(g_ulPrefix)) == 0; }
 
 void mxf_swap_uid(mxfUID *dest, const mxfUID *source) {
   uint8_t bytes[16];

@@ -78,8 +78,7 @@ const char *mxf_default_get_scm_version_string(void) {
 }
 
 const mxfUTF16Char *mxf_default_get_scm_version_wstring(void) {
-  if (g_scmVersionWString[0] == 0)
-    mxf_utf8_to_utf16(g_scmVersionWString, mxf_default_get_scm_version_string(), 64);
+  if (g_scmVersionWString[0] == 0) mxf_utf8_to_utf16(g_scmVersionWString, mxf_default_get_scm_version_string(), 64);
   return g_scmVersionWString;
 }
 

@@ -33,8 +33,8 @@ void DataModel::registerSetDef(std::string name, const mxfUL *parentKey, const m
   KLVOBJ_CHECK(mxf_register_set_def(_cDataModel, name.c_str(), parentKey, key));
 }
 
-void DataModel::registerItemDef(std::string name, const mxfUL *setKey, const mxfUL *key, uint16_t tag,
-                                uint32_t typeId, bool isRequired) {
+void DataModel::registerItemDef(std::string name, const mxfUL *setKey, const mxfUL *key, uint16_t tag, uint32_t typeId,
+                                bool isRequired) {
   KLVOBJ_CHECK(mxf_register_item_def(_cDataModel, name.c_str(), setKey, key, tag, typeId, isRequired));
 }
 
@@ -44,8 +44,7 @@ ItemType *DataModel::registerBasicType(std::string name, uint32_t typeId, uint32
   return new ItemType(cItemType);
 }
 
-ItemType *DataModel::registerArrayType(std::string name, uint32_t typeId, uint32_t elementTypeId,
-                                       uint32_t fixedCount) {
+ItemType *DataModel::registerArrayType(std::string name, uint32_t typeId, uint32_t elementTypeId, uint32_t fixedCount) {
   MXFItemType *cItemType = mxf_register_array_type(_cDataModel, name.c_str(), typeId, elementTypeId, fixedCount);
   KLVOBJ_CHECK(cItemType != 0);
   return new ItemType(cItemType);

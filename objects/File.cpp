@@ -43,7 +43,10 @@ File *File::openModify(std::string filename) {
 }
 
 File::File(MXFFile *cFile)
-    : _cFile(cFile), _cOriginalFile(0), _cMemoryFile(0), _memoryPartitionsStart(SIZE_MAX),
+    : _cFile(cFile),
+      _cOriginalFile(0),
+      _cMemoryFile(0),
+      _memoryPartitionsStart(SIZE_MAX),
       _memoryPartitionsEnd(SIZE_MAX) {}
 
 File::~File() {
@@ -133,7 +136,8 @@ static void warn_rip_order(const MXFRIP *rip) {
   while (mxf_next_list_iter_element(&iter))
     offsets.push_back(((const MXFRIPEntry *)mxf_get_iter_element(&iter))->thisPartition);
 
-  if (std::is_sorted(offsets.begin(), offsets.end()) && std::adjacent_find(offsets.begin(), offsets.end()) == offsets.end())
+  if (std::is_sorted(offsets.begin(), offsets.end()) &&
+      std::adjacent_find(offsets.begin(), offsets.end()) == offsets.end())
     return;
 
   if (!std::is_sorted(offsets.begin(), offsets.end()))
@@ -371,12 +375,12 @@ void File::closeMemoryFile() {
 }
 
 // Big-endian integers: one reader and one writer per type.
-#define KLVOBJ_FILE_INTEGER(Name, Type, core)                                      \
-  Type File::read##Name() {                                                        \
-    Type value;                                                                    \
-    KLVOBJ_CHECK(mxf_read_##core(_cFile, &value));                                 \
-    return value;                                                                  \
-  }                                                                                \
+#define KLVOBJ_FILE_INTEGER(Name, Type, core)      \
+  Type File::read##Name() {                        \
+    Type value;                                    \
+    KLVOBJ_CHECK(mxf_read_##core(_cFile, &value)); \
+    return value;                                  \
+  }                                                \
   void File::write##Name(Type value) { KLVOBJ_CHECK(mxf_write_##core(_cFile, value)); }
 
 KLVOBJ_FILE_INTEGER(UInt8, uint8_t, uint8)

@@ -13,7 +13,10 @@
 using namespace klvobj;
 
 HeaderMetadata::HeaderMetadata(DataModel *dataModel)
-    : _dataModel(0), _cHeaderMetadata(0), _ownCHeaderMetadata(true), _initGenerationUID(false),
+    : _dataModel(0),
+      _cHeaderMetadata(0),
+      _ownCHeaderMetadata(true),
+      _initGenerationUID(false),
       _generationUID(g_Null_UUID) {
   try {
     initialiseObjectFactory();
@@ -26,8 +29,11 @@ HeaderMetadata::HeaderMetadata(DataModel *dataModel)
 }
 
 HeaderMetadata::HeaderMetadata(MXFHeaderMetadata *cHeaderMetadata, bool takeOwnership)
-    : _dataModel(0), _cHeaderMetadata(cHeaderMetadata), _ownCHeaderMetadata(takeOwnership),
-      _initGenerationUID(false), _generationUID(g_Null_UUID) {
+    : _dataModel(0),
+      _cHeaderMetadata(cHeaderMetadata),
+      _ownCHeaderMetadata(takeOwnership),
+      _initGenerationUID(false),
+      _generationUID(g_Null_UUID) {
   try {
     initialiseObjectFactory();
     _dataModel = new DataModel(_cHeaderMetadata->dataModel, false);
@@ -57,8 +63,8 @@ void HeaderMetadata::clear() {
 }
 
 void HeaderMetadata::read(File *file, Partition *partition, const mxfUL *key, uint8_t llen, uint64_t len) {
-  KLVOBJ_CHECK(mxf_read_header_metadata(file->getCFile(), _cHeaderMetadata,
-                                        partition->getCPartition()->headerByteCount, key, llen, len));
+  KLVOBJ_CHECK(mxf_read_header_metadata(file->getCFile(), _cHeaderMetadata, partition->getCPartition()->headerByteCount,
+                                        key, llen, len));
 }
 
 void HeaderMetadata::write(File *file, Partition *partition, FillerWriter *filler) {
@@ -115,8 +121,9 @@ MetadataSet *HeaderMetadata::wrap(MXFMetadataSet *cMetadataSet) {
   if (found != _objectDirectory.end()) {
     MetadataSet *set = found->second;
     if (set->_cMetadataSet != cMetadataSet) {
-      mxf_log(MXF_WLOG, "Metadata set with same instance UUID found when creating C++ object. "
-                        "Changing wrapped C metadata set.\n");
+      mxf_log(MXF_WLOG,
+              "Metadata set with same instance UUID found when creating C++ object. "
+              "Changing wrapped C metadata set.\n");
       set->_cMetadataSet = cMetadataSet;
     }
     return set;

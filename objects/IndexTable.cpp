@@ -21,9 +21,7 @@ mxfRational *PosTable(const std::vector<mxfRational> &values) {
 
 }  // namespace
 
-IndexTableSegment::IndexTableSegment() : _cSegment(0) {
-  KLVOBJ_CHECK(mxf_create_index_table_segment(&_cSegment));
-}
+IndexTableSegment::IndexTableSegment() : _cSegment(0) { KLVOBJ_CHECK(mxf_create_index_table_segment(&_cSegment)); }
 
 IndexTableSegment::IndexTableSegment(MXFIndexTableSegment *cSegment) : _cSegment(cSegment) {}
 
@@ -106,7 +104,8 @@ void IndexTableSegment::writeIndexEntryArrayHeader(File *mxfFile, uint8_t sliceC
 
 void IndexTableSegment::writeAvidIndexEntryArrayHeader(File *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
                                                        uint32_t numIndexEntries) {
-  KLVOBJ_CHECK(mxf_avid_write_index_entry_array_header(mxfFile->getCFile(), sliceCount, posTableCount, numIndexEntries));
+  KLVOBJ_CHECK(
+      mxf_avid_write_index_entry_array_header(mxfFile->getCFile(), sliceCount, posTableCount, numIndexEntries));
 }
 
 void IndexTableSegment::writeIndexEntry(File *mxfFile, int8_t temporalOffset, int8_t keyFrameOffset, uint8_t flags,
@@ -122,5 +121,6 @@ void IndexTableSegment::writeIndexEntry(File *mxfFile, int8_t temporalOffset, in
   entry.streamOffset = streamOffset;
   entry.sliceOffset = SliceOffsets(sliceOffset);
   entry.posTable = PosTable(posTable);
-  KLVOBJ_CHECK(mxf_write_index_entry(mxfFile->getCFile(), (uint8_t)sliceOffset.size(), (uint8_t)posTable.size(), &entry));
+  KLVOBJ_CHECK(
+      mxf_write_index_entry(mxfFile->getCFile(), (uint8_t)sliceOffset.size(), (uint8_t)posTable.size(), &entry));
 }

@@ -28,8 +28,7 @@ void klvobj::throw_check_failure(const char *expression, const char *file, int l
   throw MXFException("'%s' failed, at %s:%d", expression, file, line);
 }
 
-void klvobj::throw_key_check_failure(const char *expression, const mxfKey *itemKey, const char *file,
-                                     int line) {
+void klvobj::throw_key_check_failure(const char *expression, const mxfKey *itemKey, const char *file, int line) {
   char keyText[48];
   mxf_sprint_key(keyText, itemKey);
   mxf_log_error("'%s' for item key '%s' failed, at %s:%d\n", expression, keyText, file, line);

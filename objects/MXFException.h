@@ -25,16 +25,19 @@ class MXFException {
 // Failure reports of the checks: an error line through the core log, then the throw. Use the
 // macros below rather than calling these directly.
 [[noreturn]] void throw_check_failure(const char *expression, const char *file, int line);
-[[noreturn]] void throw_key_check_failure(const char *expression, const mxfKey *itemKey, const char *file,
-                                          int line);
+[[noreturn]] void throw_key_check_failure(const char *expression, const mxfKey *itemKey, const char *file, int line);
 
 }  // namespace klvobj
 
 // A failed condition, typically a core call that returned 0.
-#define KLVOBJ_CHECK(cond) \
-  do { if (!(cond)) ::klvobj::throw_check_failure(#cond, __FILE__, __LINE__); } while (0)
+#define KLVOBJ_CHECK(cond)                                                 \
+  do {                                                                     \
+    if (!(cond)) ::klvobj::throw_check_failure(#cond, __FILE__, __LINE__); \
+  } while (0)
 // The same where an item is looked up by key: the message names the key.
-#define KLVOBJ_CHECK_KEY(cond, itemKey) \
-  do { if (!(cond)) ::klvobj::throw_key_check_failure(#cond, itemKey, __FILE__, __LINE__); } while (0)
+#define KLVOBJ_CHECK_KEY(cond, itemKey)                                                 \
+  do {                                                                                  \
+    if (!(cond)) ::klvobj::throw_key_check_failure(#cond, itemKey, __FILE__, __LINE__); \
+  } while (0)
 
 #endif

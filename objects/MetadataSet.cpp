@@ -50,21 +50,21 @@ void MetadataSet::setRawBytesItem(const mxfKey *itemKey, ByteArray value) {
 
 // Single values: one core getter and setter each, which check and write the stored length.
 
-#define KLVOBJ_VALUE_GETTER(Name, Type, core)                            \
-  Type MetadataSet::get##Name##Item(const mxfKey *itemKey) const {       \
-    Type result;                                                         \
+#define KLVOBJ_VALUE_GETTER(Name, Type, core)                             \
+  Type MetadataSet::get##Name##Item(const mxfKey *itemKey) const {        \
+    Type result;                                                          \
     KLVOBJ_CHECK(mxf_get_##core##_item(_cMetadataSet, itemKey, &result)); \
-    return result;                                                       \
+    return result;                                                        \
   }
 
-#define KLVOBJ_VALUE_SETTER(Name, Type, core)                               \
-  void MetadataSet::set##Name##Item(const mxfKey *itemKey, Type value) {    \
-    KLVOBJ_CHECK(mxf_set_##core##_item(_cMetadataSet, itemKey, value));     \
+#define KLVOBJ_VALUE_SETTER(Name, Type, core)                            \
+  void MetadataSet::set##Name##Item(const mxfKey *itemKey, Type value) { \
+    KLVOBJ_CHECK(mxf_set_##core##_item(_cMetadataSet, itemKey, value));  \
   }
 
-#define KLVOBJ_STRUCT_SETTER(Name, Type, core, qualifier)                            \
-  void MetadataSet::set##Name##Item(const mxfKey *itemKey, Type value) qualifier {   \
-    KLVOBJ_CHECK(mxf_set_##core##_item(_cMetadataSet, itemKey, &value));             \
+#define KLVOBJ_STRUCT_SETTER(Name, Type, core, qualifier)                          \
+  void MetadataSet::set##Name##Item(const mxfKey *itemKey, Type value) qualifier { \
+    KLVOBJ_CHECK(mxf_set_##core##_item(_cMetadataSet, itemKey, &value));           \
   }
 
 #define KLVOBJ_VALUE_ITEM(Name, Type, core) \
@@ -194,40 +194,39 @@ void MetadataSet::setISO7StringItem(const mxfKey *itemKey, std::string value) {
 // check texts name it (mxfUMID_extlen, not 32); Stored is the type that the core converters
 // use, ref the address operator where they take the value by pointer.
 
-#define KLVOBJ_ARRAY_ITEM(Name, Type, Stored, elementLen, getFunc, setFunc, ref)                             \
-  std::vector<Type> MetadataSet::get##Name##ArrayItem(const mxfKey *itemKey) const {                        \
-    std::vector<Type> result;                                                                               \
-    MXFArrayItemIterator iter;                                                                              \
-    KLVOBJ_CHECK(mxf_initialise_array_item_iterator(_cMetadataSet, itemKey, &iter));                       \
-    uint8_t *element;                                                                                       \
-    uint32_t elementLength;                                                                                 \
-    while (mxf_next_array_item_element(&iter, &element, &elementLength)) {                                  \
-      if (!(elementLength == (elementLen)))                                                                 \
-        throw_check_failure("elementLength == " #elementLen, __FILE__, __LINE__);                           \
-      Stored stored;                                                                                        \
-      getFunc(element, &stored);                                                                            \
-      result.push_back((Type)stored);                                                                       \
-    }                                                                                                       \
-    return result;                                                                                          \
-  }                                                                                                         \
-  void MetadataSet::set##Name##ArrayItem(const mxfKey *itemKey, const std::vector<Type> &value) {           \
-    uint8_t *data = 0;                                                                                      \
-    if (!mxf_alloc_array_item_elements(_cMetadataSet, itemKey, elementLen, (uint32_t)value.size(), &data)) \
-      throw_check_failure("mxf_alloc_array_item_elements(_cMetadataSet, itemKey, " #elementLen              \
-                          ", (uint32_t)value.size(), &data)",                                               \
-                          __FILE__, __LINE__);                                                              \
-    for (size_t i = 0; i < value.size(); i++) {                                                             \
-      Stored stored = value[i];                                                                             \
-      setFunc(ref stored, data + i * (elementLen));                                                         \
-    }                                                                                                       \
-  }                                                                                                         \
-  void MetadataSet::append##Name##ArrayItem(const mxfKey *itemKey, Type value) {                            \
-    uint8_t *data = 0;                                                                                      \
-    if (!mxf_grow_array_item(_cMetadataSet, itemKey, elementLen, 1, &data))                                 \
-      throw_check_failure("mxf_grow_array_item(_cMetadataSet, itemKey, " #elementLen ", 1, &data)",         \
-                          __FILE__, __LINE__);                                                              \
-    Stored stored = value;                                                                                  \
-    setFunc(ref stored, data);                                                                              \
+#define KLVOBJ_ARRAY_ITEM(Name, Type, Stored, elementLen, getFunc, setFunc, ref)                                      \
+  std::vector<Type> MetadataSet::get##Name##ArrayItem(const mxfKey *itemKey) const {                                  \
+    std::vector<Type> result;                                                                                         \
+    MXFArrayItemIterator iter;                                                                                        \
+    KLVOBJ_CHECK(mxf_initialise_array_item_iterator(_cMetadataSet, itemKey, &iter));                                  \
+    uint8_t *element;                                                                                                 \
+    uint32_t elementLength;                                                                                           \
+    while (mxf_next_array_item_element(&iter, &element, &elementLength)) {                                            \
+      if (!(elementLength == (elementLen))) throw_check_failure("elementLength == " #elementLen, __FILE__, __LINE__); \
+      Stored stored;                                                                                                  \
+      getFunc(element, &stored);                                                                                      \
+      result.push_back((Type)stored);                                                                                 \
+    }                                                                                                                 \
+    return result;                                                                                                    \
+  }                                                                                                                   \
+  void MetadataSet::set##Name##ArrayItem(const mxfKey *itemKey, const std::vector<Type> &value) {                     \
+    uint8_t *data = 0;                                                                                                \
+    if (!mxf_alloc_array_item_elements(_cMetadataSet, itemKey, elementLen, (uint32_t)value.size(), &data))            \
+      throw_check_failure("mxf_alloc_array_item_elements(_cMetadataSet, itemKey, " #elementLen                        \
+                          ", (uint32_t)value.size(), &data)",                                                         \
+                          __FILE__, __LINE__);                                                                        \
+    for (size_t i = 0; i < value.size(); i++) {                                                                       \
+      Stored stored = value[i];                                                                                       \
+      setFunc(ref stored, data + i * (elementLen));                                                                   \
+    }                                                                                                                 \
+  }                                                                                                                   \
+  void MetadataSet::append##Name##ArrayItem(const mxfKey *itemKey, Type value) {                                      \
+    uint8_t *data = 0;                                                                                                \
+    if (!mxf_grow_array_item(_cMetadataSet, itemKey, elementLen, 1, &data))                                           \
+      throw_check_failure("mxf_grow_array_item(_cMetadataSet, itemKey, " #elementLen ", 1, &data)", __FILE__,         \
+                          __LINE__);                                                                                  \
+    Stored stored = value;                                                                                            \
+    setFunc(ref stored, data);                                                                                        \
   }
 
 KLVOBJ_ARRAY_ITEM(UInt8, uint8_t, uint8_t, 1, mxf_get_uint8, mxf_set_uint8, )
@@ -244,8 +243,7 @@ KLVOBJ_ARRAY_ITEM(UUID, mxfUUID, mxfUUID, mxfUUID_extlen, mxf_get_uuid, mxf_set_
 KLVOBJ_ARRAY_ITEM(UL, mxfUL, mxfUL, mxfUL_extlen, mxf_get_ul, mxf_set_ul, &)
 KLVOBJ_ARRAY_ITEM(AUID, mxfUL, mxfAUID, mxfAUID_extlen, mxf_get_auid, mxf_set_auid, &)
 KLVOBJ_ARRAY_ITEM(UMID, mxfUMID, mxfUMID, mxfUMID_extlen, mxf_get_umid, mxf_set_umid, &)
-KLVOBJ_ARRAY_ITEM(Timestamp, mxfTimestamp, mxfTimestamp, mxfTimestamp_extlen, mxf_get_timestamp,
-                  mxf_set_timestamp, &)
+KLVOBJ_ARRAY_ITEM(Timestamp, mxfTimestamp, mxfTimestamp, mxfTimestamp_extlen, mxf_get_timestamp, mxf_set_timestamp, &)
 KLVOBJ_ARRAY_ITEM(Length, int64_t, int64_t, 8, mxf_get_int64, mxf_set_int64, )
 KLVOBJ_ARRAY_ITEM(Rational, mxfRational, mxfRational, mxfRational_extlen, mxf_get_rational, mxf_set_rational, &)
 KLVOBJ_ARRAY_ITEM(Position, int64_t, int64_t, 8, mxf_get_int64, mxf_set_int64, )
@@ -277,8 +275,7 @@ MetadataSet *MetadataSet::getRefItem(const mxfKey *itemKey, bool weak, bool ligh
     if (!light) {
       char keyText[48];
       mxf_sprint_key(keyText, itemKey);
-      mxf_log_warn("Failed to de-reference %s reference property (item key = %s)\n", weak ? "weak" : "strong",
-                   keyText);
+      mxf_log_warn("Failed to de-reference %s reference property (item key = %s)\n", weak ? "weak" : "strong", keyText);
     }
     return 0;
   }
@@ -287,7 +284,9 @@ MetadataSet *MetadataSet::getRefItem(const mxfKey *itemKey, bool weak, bool ligh
 
 MetadataSet *MetadataSet::getStrongRefItem(const mxfKey *itemKey) const { return getRefItem(itemKey, false, false); }
 
-MetadataSet *MetadataSet::getStrongRefItemLight(const mxfKey *itemKey) const { return getRefItem(itemKey, false, true); }
+MetadataSet *MetadataSet::getStrongRefItemLight(const mxfKey *itemKey) const {
+  return getRefItem(itemKey, false, true);
+}
 
 MetadataSet *MetadataSet::getWeakRefItem(const mxfKey *itemKey) const { return getRefItem(itemKey, true, false); }
 

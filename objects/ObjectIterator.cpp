@@ -9,8 +9,7 @@ using namespace klvobj;
 
 ReferencedObjectIterator::ReferencedObjectIterator(HeaderMetadata *headerMetadata, const MetadataSet *metadataSet,
                                                    const mxfKey *itemKey)
-    : _headerMetadata(headerMetadata), _itemKey(*itemKey), _value(0), _length(0), _haveNext(true),
-      _currentObject(0) {
+    : _headerMetadata(headerMetadata), _itemKey(*itemKey), _value(0), _length(0), _haveNext(true), _currentObject(0) {
   KLVOBJ_CHECK(headerMetadata != 0);
   mxf_initialise_sets_iter(headerMetadata->getCHeaderMetadata(), &_setsIter);
   KLVOBJ_CHECK(mxf_initialise_array_item_iterator(metadataSet->getCMetadataSet(), itemKey, &_arrayIter));

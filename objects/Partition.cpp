@@ -97,9 +97,7 @@ void Partition::allocateSpaceToKag(File *file, uint32_t size) {
   KLVOBJ_CHECK(mxf_allocate_space_to_kag(file->getCFile(), _cPartition, size));
 }
 
-void Partition::markHeaderStart(File *file) {
-  KLVOBJ_CHECK(mxf_mark_header_start(file->getCFile(), _cPartition));
-}
+void Partition::markHeaderStart(File *file) { KLVOBJ_CHECK(mxf_mark_header_start(file->getCFile(), _cPartition)); }
 
 void Partition::markHeaderEnd(File *file) { KLVOBJ_CHECK(mxf_mark_header_end(file->getCFile(), _cPartition)); }
 

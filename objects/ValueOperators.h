@@ -9,9 +9,9 @@
 // work wherever the core types are used (map keys, plain comparisons). Identifier comparisons
 // are exact over all bytes, the registry version byte of a label included, and order bytewise.
 
-#define KLVOBJ_BYTEWISE_OPERATORS(Type)                                                                     \
+#define KLVOBJ_BYTEWISE_OPERATORS(Type)                                                                            \
   inline bool operator==(const Type &left, const Type &right) { return memcmp(&left, &right, sizeof(Type)) == 0; } \
-  inline bool operator!=(const Type &left, const Type &right) { return !(left == right); }                        \
+  inline bool operator!=(const Type &left, const Type &right) { return !(left == right); }                         \
   inline bool operator<(const Type &left, const Type &right) { return memcmp(&left, &right, sizeof(Type)) < 0; }
 
 // mxfKey, mxfUID and mxfAUID share the label type

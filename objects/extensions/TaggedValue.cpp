@@ -114,7 +114,10 @@ std::vector<TaggedValue *> klvobj::getTaggedValueArrayItem(const MetadataSet *se
   std::vector<TaggedValue *> result;
   result.reserve(iter->size());
   while (iter->next()) {
+    // The checked expression is matched as written in its failure message: keep its spelling.
+    // clang-format off
     KLVOBJ_CHECK(dynamic_cast<TaggedValue*>(iter->get()) != 0);
+    // clang-format on
     result.push_back(dynamic_cast<TaggedValue *>(iter->get()));
   }
   return result;

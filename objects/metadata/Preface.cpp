@@ -34,7 +34,8 @@ std::vector<SourcePackage *> Preface::findFileSourcePackages() const {
 
 // DMSchemes is required, but some writers leave it out.
 std::vector<mxfUL> Preface::getDMSchemes(bool allowMissing) const {
-  if (!allowMissing || haveItem(&MXF_ITEM_K(Preface, DMSchemes))) return getULArrayItem(&MXF_ITEM_K(Preface, DMSchemes));
+  if (!allowMissing || haveItem(&MXF_ITEM_K(Preface, DMSchemes)))
+    return getULArrayItem(&MXF_ITEM_K(Preface, DMSchemes));
   mxf_log_warn("Missing Preface::DMSchemes property\n");
   return std::vector<mxfUL>();
 }

@@ -4,10 +4,10 @@
 
 using namespace klvobj;
 
-#define KLVOBJ_SET_CLASS(name, parentClass, members)                                                 \
-  name::name(HeaderMetadata *headerMetadata) : name##Base(headerMetadata) {}                         \
-  name::name(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet)                           \
-      : name##Base(headerMetadata, cMetadataSet) {}                                                  \
+#define KLVOBJ_SET_CLASS(name, parentClass, members)                         \
+  name::name(HeaderMetadata *headerMetadata) : name##Base(headerMetadata) {} \
+  name::name(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet)   \
+      : name##Base(headerMetadata, cMetadataSet) {}                          \
   name::~name() {}
 #define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)

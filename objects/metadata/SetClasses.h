@@ -36,9 +36,9 @@ class TaggedValue;
 #define KLVOBJ_DECL_VALUE(V, item) \
   V get##item() const;             \
   void set##item(V value);
-#define KLVOBJ_DECL_ARRAY(E, item)                    \
-  std::vector<E> get##item() const;                   \
-  void set##item(const std::vector<E> &value);        \
+#define KLVOBJ_DECL_ARRAY(E, item)             \
+  std::vector<E> get##item() const;            \
+  void set##item(const std::vector<E> &value); \
   void append##item(E value);
 #define KLVOBJ_DECL_REF(T, item) \
   T *get##item() const;          \
@@ -75,15 +75,15 @@ class TaggedValue;
 #define KLVOBJ_DECL_ULArray(item, target) KLVOBJ_DECL_ARRAY(mxfUL, item)
 #define KLVOBJ_DECL_UUIDArray(item, target) KLVOBJ_DECL_ARRAY(mxfUUID, item)
 #define KLVOBJ_DECL_J2KComponentSizingArray(item, target) KLVOBJ_DECL_ARRAY(mxfJ2KComponentSizing, item)
-#define KLVOBJ_DECL_AES3FixedDataArray(item, target)               \
-  std::vector<mxfAES3FixedData> get##item() const;                 \
-  void set##item(const std::vector<mxfAES3FixedData> &value);      \
+#define KLVOBJ_DECL_AES3FixedDataArray(item, target)          \
+  std::vector<mxfAES3FixedData> get##item() const;            \
+  void set##item(const std::vector<mxfAES3FixedData> &value); \
   void append##item(const mxfAES3FixedData &value);
 #define KLVOBJ_DECL_StrongRef(item, target) KLVOBJ_DECL_REF(target, item)
 #define KLVOBJ_DECL_WeakRef(item, target) KLVOBJ_DECL_REF(target, item)
-#define KLVOBJ_DECL_StrongRefArray(item, target)           \
-  std::vector<target *> get##item() const;                 \
-  void set##item(const std::vector<target *> &value);      \
+#define KLVOBJ_DECL_StrongRefArray(item, target)      \
+  std::vector<target *> get##item() const;            \
+  void set##item(const std::vector<target *> &value); \
   void append##item(target *value);
 
 #define KLVOBJ_HAVE_DECL_Have(item) bool have##item() const;
@@ -109,25 +109,26 @@ class TaggedValue;
 #define KLVOBJ_DERIVED_MEMBERS_Generated(name)
 #define KLVOBJ_DERIVED_MEMBERS_HandWritten(name) KLVOBJ_DERIVED_MEMBERS_##name
 
-#define KLVOBJ_SET_CLASS(name, parentClass, members)                           \
-  class name##Base : public parentClass {                                      \
-   public:                                                                     \
-    static const mxfUL setKey;                                                 \
-                                                                               \
-    explicit name##Base(HeaderMetadata *headerMetadata);                       \
-    name##Base(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet);  \
+#define KLVOBJ_SET_CLASS(name, parentClass, members)                          \
+  class name##Base : public parentClass {                                     \
+   public:                                                                    \
+    static const mxfUL setKey;                                                \
+                                                                              \
+    explicit name##Base(HeaderMetadata *headerMetadata);                      \
+    name##Base(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet); \
     virtual ~name##Base();
 #define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
   KLVOBJ_HAVE_DECL_##have(itemName) KLVOBJ_ACCESSOR_DECL_##quirk(accessorType, itemName, targetClass)
-#define KLVOBJ_SET_CLASS_END(name, members)                               \
-    KLVOBJ_BASE_MEMBERS_##members(name)                                   \
-  };                                                                      \
-  class name : public name##Base {                                        \
-   public:                                                                \
-    explicit name(HeaderMetadata *headerMetadata);                        \
-    name(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet);   \
-    virtual ~name();                                                      \
-    KLVOBJ_DERIVED_MEMBERS_##members(name)                                \
+#define KLVOBJ_SET_CLASS_END(name, members)                             \
+  KLVOBJ_BASE_MEMBERS_##members(name)                                   \
+  }                                                                     \
+  ;                                                                     \
+  class name : public name##Base {                                      \
+   public:                                                              \
+    explicit name(HeaderMetadata *headerMetadata);                      \
+    name(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet); \
+    virtual ~name();                                                    \
+    KLVOBJ_DERIVED_MEMBERS_##members(name)                              \
   };
 #include "objects/metadata/set_classes.def"
 

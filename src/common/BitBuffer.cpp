@@ -29,8 +29,7 @@ void GetBitBuffer::GetBytes(uint32_t request_size, const uint8_t **data, uint32_
 
 bool GetBitBuffer::GetUInt8(uint8_t *value) {
   KIV_ASSERT(!(mBitPos & 0x07));
-  if (GetRemSize() == 0)
-    return false;
+  if (GetRemSize() == 0) return false;
   *value = mData[mPos];
   mPos++;
   mBitPos += 8;
@@ -40,18 +39,15 @@ bool GetBitBuffer::GetUInt8(uint8_t *value) {
 bool GetBitBuffer::GetBitsInt(uint8_t num_bits, uint64_t *value) {
   // Fields wider than the value type cannot be returned, and the bound is tested in 64 bits so
   // that no position near the end of a large buffer wraps past it.
-  if (num_bits > 64 || num_bits > GetRemBitSize())
-    return false;
+  if (num_bits > 64 || num_bits > GetRemBitSize()) return false;
   GetBits(mData, &mPos, &mBitPos, num_bits, value);
   return true;
 }
 
 bool GetBitBuffer::GetSignedBitsInt(uint8_t num_bits, int64_t *value) {
   uint64_t u;
-  if (!GetBitsInt(num_bits, &u))
-    return false;
-  if (num_bits > 0 && num_bits < 64 && (u & (UINT64_C(1) << (num_bits - 1))))
-    u |= UINT64_MAX << num_bits;
+  if (!GetBitsInt(num_bits, &u)) return false;
+  if (num_bits > 0 && num_bits < 64 && (u & (UINT64_C(1) << (num_bits - 1)))) u |= UINT64_MAX << num_bits;
   *value = (int64_t)u;
   return true;
 }
@@ -60,8 +56,7 @@ template <typename T>
 bool GetBitBuffer::GetUnsignedBits(uint8_t num_bits, T *value) {
   KIV_ASSERT(num_bits <= sizeof(*value) * 8);
   uint64_t u;
-  if (!GetBitsInt(num_bits, &u))
-    return false;
+  if (!GetBitsInt(num_bits, &u)) return false;
   *value = (T)u;
   return true;
 }
@@ -70,8 +65,7 @@ template <typename T>
 bool GetBitBuffer::GetSignedBits(uint8_t num_bits, T *value) {
   KIV_ASSERT(num_bits <= sizeof(*value) * 8);
   int64_t s;
-  if (!GetSignedBitsInt(num_bits, &s))
-    return false;
+  if (!GetSignedBitsInt(num_bits, &s)) return false;
   *value = (T)s;
   return true;
 }
@@ -115,8 +109,7 @@ void GetBitBuffer::SetBitPos(uint64_t bit_pos) {
 }
 
 PutBitBuffer::PutBitBuffer(ByteArray *buffer)
-    : mBuffer(buffer), mRWBytes(nullptr), mRWBytesSize(0), mRWBytesPos(0),
-      mBitSize((uint64_t)buffer->GetSize() * 8) {}
+    : mBuffer(buffer), mRWBytes(nullptr), mRWBytesSize(0), mRWBytesPos(0), mBitSize((uint64_t)buffer->GetSize() * 8) {}
 
 PutBitBuffer::PutBitBuffer(uint8_t *bytes, uint32_t size)
     : mBuffer(nullptr), mRWBytes(bytes), mRWBytesSize(size), mRWBytesPos(0), mBitSize(0) {}
@@ -129,8 +122,7 @@ void PutBitBuffer::PutBytes(const uint8_t *data, uint32_t size) {
     mBuffer->Append(data, size);
   } else {
     KIV_CHECK(size <= mRWBytesSize && mRWBytesPos <= mRWBytesSize - size);
-    if (size > 0)
-      memcpy(&mRWBytes[mRWBytesPos], data, size);
+    if (size > 0) memcpy(&mRWBytes[mRWBytesPos], data, size);
     mRWBytesPos += size;
   }
   mBitSize += (uint64_t)size * 8;
@@ -143,8 +135,7 @@ void PutBitBuffer::PutUInt8(uint8_t value) {
 
 // The last count bytes in use, count being 0 or 1 more than the bytes written so far.
 uint8_t *PutBitBuffer::GetLastBytes(uint32_t count) const {
-  if (mBuffer)
-    return mBuffer->GetBytes() + mBuffer->GetSize() - count;
+  if (mBuffer) return mBuffer->GetBytes() + mBuffer->GetSize() - count;
   return mRWBytes + mRWBytesPos - count;
 }
 
@@ -155,8 +146,7 @@ void PutBitBuffer::PutBits(uint8_t num_bits, uint64_t value) {
   uint32_t new_bytes = used > 0 ? spanned - 1 : spanned;
 
   Grow(new_bytes);
-  if (mBuffer && new_bytes > 0)
-    memset(GetBytesAvailable(), 0, new_bytes);
+  if (mBuffer && new_bytes > 0) memset(GetBytesAvailable(), 0, new_bytes);
 
   if (num_bits > 0) {
     uint8_t *bytes = GetLastBytes(used > 0 ? 1 : 0);
@@ -206,8 +196,7 @@ void PutBitBuffer::Grow(uint32_t min_size) {
 }
 
 uint8_t *PutBitBuffer::GetBytesAvailable() const {
-  if (mBuffer)
-    return mBuffer->GetBytesAvailable();
+  if (mBuffer) return mBuffer->GetBytesAvailable();
   return mRWBytes + mRWBytesPos;
 }
 

@@ -41,8 +41,10 @@ class GetBitBuffer {
  private:
   bool GetBitsInt(uint8_t num_bits, uint64_t *value);
   bool GetSignedBitsInt(uint8_t num_bits, int64_t *value);
-  template <typename T> bool GetUnsignedBits(uint8_t num_bits, T *value);
-  template <typename T> bool GetSignedBits(uint8_t num_bits, T *value);
+  template <typename T>
+  bool GetUnsignedBits(uint8_t num_bits, T *value);
+  template <typename T>
+  bool GetSignedBits(uint8_t num_bits, T *value);
 
   const uint8_t *mData;
   uint32_t mSize;

@@ -9,8 +9,7 @@ namespace kiv {
 // The 64-byte block buffering and padding that MD5 and SHA-1 share. `transform(data, n)` processes
 // n whole blocks; `bits` is the message length in bits (low, high) and `buffer` the partial block.
 template <typename Transform>
-void block_hash_update(uint32_t bits[2], uint8_t buffer[64], const uint8_t *data, uint32_t size,
-                       Transform transform) {
+void block_hash_update(uint32_t bits[2], uint8_t buffer[64], const uint8_t *data, uint32_t size, Transform transform) {
   if (size == 0) return;
   uint32_t used = (bits[0] >> 3) & 0x3f;
   uint32_t low = bits[0] + (size << 3);

@@ -21,8 +21,7 @@ ByteArray::ByteArray(uint32_t size) : ByteArray() { Allocate(size); }
 ByteArray::ByteArray(const ByteArray &other) : ByteArray() { Append(other.mBytes, other.mSize); }
 
 ByteArray::~ByteArray() {
-  if (!mIsCopy)
-    free(mBytes);
+  if (!mIsCopy) free(mBytes);
 }
 
 void ByteArray::SetAllocBlockSize(uint32_t block_size) {
@@ -40,13 +39,11 @@ uint32_t ByteArray::GetAllocationSize(uint64_t size) const {
 
 void ByteArray::Allocate(uint32_t size) {
   KIV_ASSERT(!mIsCopy);
-  if (mAllocatedSize >= size)
-    return;
+  if (mAllocatedSize >= size) return;
 
   uint32_t alloc_size = GetAllocationSize(size);
   uint8_t *bytes = (uint8_t *)calloc(alloc_size, 1);
-  if (!bytes)
-    KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
   free(mBytes);
   mBytes = bytes;
   mSize = 0;
@@ -55,13 +52,11 @@ void ByteArray::Allocate(uint32_t size) {
 
 void ByteArray::Reallocate(uint32_t size) {
   KIV_ASSERT(!mIsCopy);
-  if (mAllocatedSize >= size)
-    return;
+  if (mAllocatedSize >= size) return;
 
   uint32_t alloc_size = GetAllocationSize(size);
   uint8_t *bytes = (uint8_t *)realloc(mBytes, alloc_size);
-  if (!bytes)
-    KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
   memset(bytes + mSize, 0, alloc_size - mSize);
   mBytes = bytes;
   mAllocatedSize = alloc_size;
@@ -69,8 +64,7 @@ void ByteArray::Reallocate(uint32_t size) {
 
 void ByteArray::Grow(uint32_t min_size) {
   KIV_ASSERT(!mIsCopy);
-  if (mAllocatedSize - mSize >= min_size)
-    return;
+  if (mAllocatedSize - mSize >= min_size) return;
 
   // Sizes in 64 bits so that a request beyond the 32-bit range fails instead of wrapping.
   uint64_t required_size = (uint64_t)mSize + min_size;
@@ -80,8 +74,7 @@ void ByteArray::Grow(uint32_t min_size) {
 
 void ByteArray::Append(const uint8_t *data, uint32_t size) {
   KIV_ASSERT(!mIsCopy);
-  if (size == 0)
-    return;
+  if (size == 0) return;
   Grow(size);
   memcpy(mBytes + mSize, data, size);
   mSize += size;
@@ -94,26 +87,22 @@ void ByteArray::CopyBytes(const uint8_t *data, uint32_t size) {
 
 uint8_t *ByteArray::GetBytesAvailable() const {
   KIV_ASSERT(!mIsCopy);
-  if (!mBytes || mSize >= mAllocatedSize)
-    return nullptr;
+  if (!mBytes || mSize >= mAllocatedSize) return nullptr;
   return mBytes + mSize;
 }
 
 void ByteArray::SetSize(uint32_t size) {
-  if (size > mAllocatedSize)
-    KIV_THROW("Cannot set byte array size > allocated size");
+  if (size > mAllocatedSize) KIV_THROW("Cannot set byte array size > allocated size");
   mSize = size;
 }
 
 void ByteArray::IncrementSize(uint32_t inc) {
-  if ((uint64_t)mSize + inc > mAllocatedSize)
-    KIV_THROW("Cannot set byte array size > allocated size");
+  if ((uint64_t)mSize + inc > mAllocatedSize) KIV_THROW("Cannot set byte array size > allocated size");
   mSize += inc;
 }
 
 void ByteArray::AssignBytes(uint8_t *bytes, uint32_t size) {
-  if (!mIsCopy)
-    free(mBytes);
+  if (!mIsCopy) free(mBytes);
   mBytes = bytes;
   mSize = size;
   mAllocatedSize = 0;
@@ -128,8 +117,7 @@ void ByteArray::TakeBytes() {
 }
 
 void ByteArray::Clear() {
-  if (!mIsCopy)
-    free(mBytes);
+  if (!mIsCopy) free(mBytes);
   mBytes = nullptr;
   mSize = 0;
   mAllocatedSize = 0;

@@ -7,8 +7,7 @@ ByteBuffer::ByteBuffer(const uint8_t *data, uint32_t size, bool big_endian)
 
 // mPos never passes mSize, so the subtraction cannot wrap.
 void ByteBuffer::CheckAvailable(uint32_t size) const {
-  if (size > mSize - mPos)
-    throw InsufficientBytes();
+  if (size > mSize - mPos) throw InsufficientBytes();
 }
 
 uint64_t ByteBuffer::GetUInt(unsigned num_bytes) {
@@ -16,11 +15,9 @@ uint64_t ByteBuffer::GetUInt(unsigned num_bytes) {
   const uint8_t *bytes = &mData[mPos];
   uint64_t value = 0;
   if (mBigEndian) {
-    for (unsigned i = 0; i < num_bytes; i++)
-      value = (value << 8) | bytes[i];
+    for (unsigned i = 0; i < num_bytes; i++) value = (value << 8) | bytes[i];
   } else {
-    for (unsigned i = num_bytes; i > 0; i--)
-      value = (value << 8) | bytes[i - 1];
+    for (unsigned i = num_bytes; i > 0; i--) value = (value << 8) | bytes[i - 1];
   }
   mPos += num_bytes;
   return value;
@@ -45,16 +42,14 @@ void ByteBuffer::Skip(uint32_t size) {
 }
 
 void ByteBuffer::SetPos(uint32_t pos) {
-  if (pos > mSize)
-    throw InsufficientBytes();
+  if (pos > mSize) throw InsufficientBytes();
   mPos = pos;
 }
 
 ByteBufferLengthContext::ByteBufferLengthContext(ByteBuffer &buffer, uint64_t length) : mBuffer(buffer), mEndPos(0) {
   // In 64 bits: a length read from a file may be anything.
   uint64_t end_pos = (uint64_t)buffer.GetPos() + length;
-  if (end_pos > buffer.GetSize())
-    throw InsufficientBytes();
+  if (end_pos > buffer.GetSize()) throw InsufficientBytes();
   mEndPos = (uint32_t)end_pos;
 }
 

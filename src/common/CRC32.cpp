@@ -39,22 +39,20 @@ inline uint32_t load_le32(const uint8_t *p) {
 
 }  // namespace
 
-void crc32_init(uint32_t *state) {
-  *state = 0xFFFFFFFFu;
-}
+void crc32_init(uint32_t *state) { *state = 0xFFFFFFFFu; }
 
 void crc32_update(uint32_t *state, const uint8_t *data, size_t size) {
-  const uint32_t (*t)[256] = CRC32_TABLES.row;
+  const uint32_t(*t)[256] = CRC32_TABLES.row;
   uint32_t crc = *state;
   while (size >= 16) {
     uint32_t w0 = load_le32(data) ^ crc;
     uint32_t w1 = load_le32(data + 4);
     uint32_t w2 = load_le32(data + 8);
     uint32_t w3 = load_le32(data + 12);
-    crc = t[15][w0 & 0xff] ^ t[14][(w0 >> 8) & 0xff] ^ t[13][(w0 >> 16) & 0xff] ^ t[12][w0 >> 24] ^
-          t[11][w1 & 0xff] ^ t[10][(w1 >> 8) & 0xff] ^ t[9][(w1 >> 16) & 0xff] ^ t[8][w1 >> 24] ^
-          t[7][w2 & 0xff] ^ t[6][(w2 >> 8) & 0xff] ^ t[5][(w2 >> 16) & 0xff] ^ t[4][w2 >> 24] ^
-          t[3][w3 & 0xff] ^ t[2][(w3 >> 8) & 0xff] ^ t[1][(w3 >> 16) & 0xff] ^ t[0][w3 >> 24];
+    crc = t[15][w0 & 0xff] ^ t[14][(w0 >> 8) & 0xff] ^ t[13][(w0 >> 16) & 0xff] ^ t[12][w0 >> 24] ^ t[11][w1 & 0xff] ^
+          t[10][(w1 >> 8) & 0xff] ^ t[9][(w1 >> 16) & 0xff] ^ t[8][w1 >> 24] ^ t[7][w2 & 0xff] ^
+          t[6][(w2 >> 8) & 0xff] ^ t[5][(w2 >> 16) & 0xff] ^ t[4][w2 >> 24] ^ t[3][w3 & 0xff] ^ t[2][(w3 >> 8) & 0xff] ^
+          t[1][(w3 >> 16) & 0xff] ^ t[0][w3 >> 24];
     data += 16;
     size -= 16;
   }
@@ -62,9 +60,7 @@ void crc32_update(uint32_t *state, const uint8_t *data, size_t size) {
   *state = crc;
 }
 
-void crc32_final(uint32_t *state) {
-  *state = ~*state;
-}
+void crc32_final(uint32_t *state) { *state = ~*state; }
 
 std::string crc32_digest_str(uint32_t crc) {
   uint8_t bytes[4] = {(uint8_t)(crc >> 24), (uint8_t)(crc >> 16), (uint8_t)(crc >> 8), (uint8_t)crc};

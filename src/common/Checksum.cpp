@@ -104,13 +104,9 @@ std::string Checksum::CalcFileChecksum(const std::string &filename, ChecksumType
   return first_or_empty(CalcFileChecksums(filename, {type}));
 }
 
-Checksum::Checksum() {
-  Init(MD5_CHECKSUM);
-}
+Checksum::Checksum() { Init(MD5_CHECKSUM); }
 
-Checksum::Checksum(ChecksumType type) {
-  Init(type);
-}
+Checksum::Checksum(ChecksumType type) { Init(type); }
 
 void Checksum::Init(ChecksumType type) {
   mType = type;

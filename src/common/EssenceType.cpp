@@ -17,9 +17,7 @@ static const EssenceTypeInfo &get_essence_type_info(EssenceType essence_type) {
   return ESSENCE_TYPE_INFO[essence_type];
 }
 
-const char *essence_type_to_string(EssenceType essence_type) {
-  return get_essence_type_info(essence_type).name;
-}
+const char *essence_type_to_string(EssenceType essence_type) { return get_essence_type_info(essence_type).name; }
 
 const char *essence_type_to_enum_string(EssenceType essence_type) {
   return get_essence_type_info(essence_type).enum_name;

@@ -22,7 +22,6 @@ namespace {
 const char KIV_NAMESPACE[] = "http://www.kesta.tv/kiv";
 static_assert(sizeof(KIV_NAMESPACE) - 1 == 23, "namespace text length");
 
-
 // Shared by UUIDs and UMIDs so that no two regression-test identifiers coincide.
 uint32_t g_regtest_counter = 0x00010001;
 
@@ -102,10 +101,8 @@ mxfUUID create_uuid_from_name(const void *ns, size_t ns_size, const std::string 
 std::string get_uuid_string(mxfUUID uuid) {
   const uint8_t *b = (const uint8_t *)&uuid;
   char buffer[40];
-  std::snprintf(buffer, sizeof(buffer),
-                "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0], b[1],
-                b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14],
-                b[15]);
+  std::snprintf(buffer, sizeof(buffer), "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", b[0],
+                b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
   return buffer;
 }
 
@@ -121,9 +118,7 @@ std::string get_umid_string(mxfUMID umid) {
   return buffer;
 }
 
-std::string get_umid_string_2(mxfUMID umid) {
-  return hex_digest_str((const uint8_t *)&umid, 32);
-}
+std::string get_umid_string_2(mxfUMID umid) { return hex_digest_str((const uint8_t *)&umid, 32); }
 
 void print_hex_quad(char *buffer, size_t buffer_size, const uint8_t *bytes, size_t num_bytes) {
   static const char HEX_DIGITS[] = "0123456789abcdef";
@@ -133,8 +128,7 @@ void print_hex_quad(char *buffer, size_t buffer_size, const uint8_t *bytes, size
 
   char *out = buffer;
   for (size_t i = 0; i < num_bytes; i++) {
-    if (i > 0 && (i & 3) == 0)
-      *out++ = '.';
+    if (i > 0 && (i & 3) == 0) *out++ = '.';
     *out++ = HEX_DIGITS[bytes[i] >> 4];
     *out++ = HEX_DIGITS[bytes[i] & 0x0f];
   }

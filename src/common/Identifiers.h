@@ -27,9 +27,9 @@ mxfTimestamp convert_utc_time(const struct tm &utc);
 mxfUUID create_uuid_from_name(const std::string &name);
 mxfUUID create_uuid_from_name(const void *ns, size_t ns_size, const std::string &name);
 
-std::string get_uuid_string(mxfUUID uuid);  // 8-4-4-4-12 lower-case hex digits
-std::string get_ul_string(mxfUL label);      // four dot-separated groups of 8 hex digits
-std::string get_umid_string(mxfUMID umid);   // eight dot-separated groups of 8 hex digits
+std::string get_uuid_string(mxfUUID uuid);    // 8-4-4-4-12 lower-case hex digits
+std::string get_ul_string(mxfUL label);       // four dot-separated groups of 8 hex digits
+std::string get_umid_string(mxfUMID umid);    // eight dot-separated groups of 8 hex digits
 std::string get_umid_string_2(mxfUMID umid);  // 64 hex digits
 // Groups of 8 lower-case hex digits separated by '.', null-terminated; num_bytes is a
 // multiple of 4 and the buffer must hold the text and its null.

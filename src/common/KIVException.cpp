@@ -15,8 +15,7 @@ const size_t MESSAGE_BUFFER_SIZE = 1024;
 
 std::string format_message(const char *format, va_list args) {
   char buffer[MESSAGE_BUFFER_SIZE];
-  if (kiv_vsnprintf(buffer, sizeof(buffer), format, args) < 0)
-    buffer[0] = '\0';
+  if (kiv_vsnprintf(buffer, sizeof(buffer), format, args) < 0) buffer[0] = '\0';
   return buffer;
 }
 

@@ -47,11 +47,15 @@ class KIVIOException : public KIVException {
 }  // namespace kiv
 
 // An internal invariant.
-#define KIV_ASSERT(cond) \
-  do { if (!(cond)) ::kiv::throw_failure(__FILE__, __LINE__, "'%s' assertion failed", #cond); } while (0)
+#define KIV_ASSERT(cond)                                                                   \
+  do {                                                                                     \
+    if (!(cond)) ::kiv::throw_failure(__FILE__, __LINE__, "'%s' assertion failed", #cond); \
+  } while (0)
 // A condition on input or state.
-#define KIV_CHECK(cond) \
-  do { if (!(cond)) ::kiv::throw_failure(__FILE__, __LINE__, "'%s' check failed", #cond); } while (0)
+#define KIV_CHECK(cond)                                                                \
+  do {                                                                                 \
+    if (!(cond)) ::kiv::throw_failure(__FILE__, __LINE__, "'%s' check failed", #cond); \
+  } while (0)
 // A failure with a message of its own (printf-style).
 #define KIV_THROW(...) ::kiv::throw_failure(__FILE__, __LINE__, __VA_ARGS__)
 // The same as a KIVIOException that keeps the errno in force where the macro is used.

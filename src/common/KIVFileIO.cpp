@@ -10,47 +10,40 @@ using namespace kiv;
 
 KIVFileIO *KIVFileIO::OpenRead(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "rb");
-  if (!file)
-    KIV_THROW_IO("Failed to open file '%s' for reading: %s", filename.c_str(), kiv_strerror(errno).c_str());
+  if (!file) KIV_THROW_IO("Failed to open file '%s' for reading: %s", filename.c_str(), kiv_strerror(errno).c_str());
   return new KIVFileIO(file, true);
 }
 
 KIVFileIO *KIVFileIO::OpenNew(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "wb");
-  if (!file)
-    KIV_THROW_IO("Failed to open file '%s' for writing: %s", filename.c_str(), kiv_strerror(errno).c_str());
+  if (!file) KIV_THROW_IO("Failed to open file '%s' for writing: %s", filename.c_str(), kiv_strerror(errno).c_str());
   return new KIVFileIO(file, false);
 }
 
 KIVFileIO::KIVFileIO(FILE *file, bool read_only) : mFile(file), mReadOnly(read_only) {}
 
 KIVFileIO::~KIVFileIO() {
-  if (mFile)
-    fclose(mFile);
+  if (mFile) fclose(mFile);
 }
 
 uint32_t KIVFileIO::Read(uint8_t *data, uint32_t size) {
   if (!data) {
-    if (size != 0)
-      log_error("Failed to read %u bytes: passed NULL data ptr\n", size);
+    if (size != 0) log_error("Failed to read %u bytes: passed NULL data ptr\n", size);
     return 0;
   }
   uint32_t num_read = (uint32_t)fread(data, 1, size, mFile);
-  if (num_read != size && ferror(mFile))
-    log_error("Failed to read %u bytes: %s\n", size, kiv_strerror(errno).c_str());
+  if (num_read != size && ferror(mFile)) log_error("Failed to read %u bytes: %s\n", size, kiv_strerror(errno).c_str());
   return num_read;
 }
 
 uint32_t KIVFileIO::Write(const uint8_t *data, uint32_t size) {
   KIV_ASSERT(!mReadOnly);
   if (!data) {
-    if (size != 0)
-      log_error("Failed to write %u bytes: passed NULL data ptr\n", size);
+    if (size != 0) log_error("Failed to write %u bytes: passed NULL data ptr\n", size);
     return 0;
   }
   uint32_t num_write = (uint32_t)fwrite(data, 1, size, mFile);
-  if (num_write != size)
-    log_error("Failed to write %u bytes: %s\n", size, kiv_strerror(errno).c_str());
+  if (num_write != size) log_error("Failed to write %u bytes: %s\n", size, kiv_strerror(errno).c_str());
   return num_write;
 }
 
@@ -59,8 +52,7 @@ bool KIVFileIO::Seek(int64_t offset, int whence) { return fseeko(mFile, offset, 
 int64_t KIVFileIO::Tell() { return ftello(mFile); }
 
 int64_t KIVFileIO::Size() {
-  if (!mReadOnly)
-    fflush(mFile);
+  if (!mReadOnly) fflush(mFile);
   try {
     return get_file_size(mFile);
   } catch (const KIVIOException &ex) {

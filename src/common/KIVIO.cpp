@@ -22,8 +22,7 @@ void copy_blocks(ReadBlock read_block, WriteBlock write_block) {
   uint32_t num_read;
   do {
     num_read = read_block(buffer.GetBytes(), block_size);
-    if (num_read > 0)
-      write_block(buffer.GetBytes(), num_read);
+    if (num_read > 0) write_block(buffer.GetBytes(), num_read);
   } while (num_read == block_size);
 }
 
@@ -54,8 +53,7 @@ void KIVIO::Read(FILE *file) {
 void KIVIO::Read(KIVIO *dest) {
   copy_blocks([this](uint8_t *data, uint32_t size) { return Read(data, size); },
               [dest](const uint8_t *data, uint32_t size) {
-                if (dest->Write(data, size) != size)
-                  KIV_THROW("Failed to write to output file");
+                if (dest->Write(data, size) != size) KIV_THROW("Failed to write to output file");
               });
 }
 
@@ -63,21 +61,18 @@ void KIVIO::Write(FILE *file) {
   copy_blocks(
       [file](uint8_t *data, uint32_t size) {
         uint32_t num_read = (uint32_t)fread(data, 1, size, file);
-        if (ferror(file))
-          KIV_THROW_IO("Failed to read from input file: %s", kiv_strerror(errno).c_str());
+        if (ferror(file)) KIV_THROW_IO("Failed to read from input file: %s", kiv_strerror(errno).c_str());
         return num_read;
       },
       [this](const uint8_t *data, uint32_t size) {
-        if (Write(data, size) != size)
-          KIV_THROW("Failed to write to output file");
+        if (Write(data, size) != size) KIV_THROW("Failed to write to output file");
       });
 }
 
 void KIVIO::Write(KIVIO *src) {
   copy_blocks([src](uint8_t *data, uint32_t size) { return src->Read(data, size); },
               [this](const uint8_t *data, uint32_t size) {
-                if (Write(data, size) != size)
-                  KIV_THROW("Failed to write to output file");
+                if (Write(data, size) != size) KIV_THROW("Failed to write to output file");
               });
 }
 

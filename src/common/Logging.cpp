@@ -17,10 +17,14 @@ bool is_std_stream(FILE *file) { return file == stdout || file == stderr; }
 
 const char *level_word(LogLevel level) {
   switch (level) {
-    case DEBUG_LOG_LEVEL: return "Debug";
-    case INFO_LOG_LEVEL: return "Info";
-    case WARN_LOG_LEVEL: return "Warning";
-    case ERROR_LOG_LEVEL: return "ERROR";
+    case DEBUG_LOG_LEVEL:
+      return "Debug";
+    case INFO_LOG_LEVEL:
+      return "Info";
+    case WARN_LOG_LEVEL:
+      return "Warning";
+    case ERROR_LOG_LEVEL:
+      return "ERROR";
   }
   return "";
 }
@@ -51,8 +55,7 @@ void set_file_forms() {
 }
 
 void close_real_log_file() {
-  if (LOG_FILE && !is_std_stream(LOG_FILE))
-    fclose(LOG_FILE);
+  if (LOG_FILE && !is_std_stream(LOG_FILE)) fclose(LOG_FILE);
   LOG_FILE = nullptr;
 }
 
@@ -67,14 +70,12 @@ void forward_vlog2(LogLevel level, const char *format, va_list args) {
 // unfiltered, so the core's own level (copied once from ours) is applied here before vlog2
 // applies the current toolkit level.
 void connect_mxf_vlog(MXFLogLevel level, const char *format, va_list args) {
-  if (level < g_mxfLogLevel)
-    return;
+  if (level < g_mxfLogLevel) return;
   vlog2((LogLevel)level, "klvcore", format, args);
 }
 
 void connect_mxf_log(MXFLogLevel level, const char *format, ...) {
-  if (level < g_mxfLogLevel)
-    return;
+  if (level < g_mxfLogLevel) return;
   va_list args;
   va_start(args, format);
   vlog2((LogLevel)level, "klvcore", format, args);
@@ -95,13 +96,10 @@ void kiv::stdio_log(LogLevel level, const char *format, ...) {
   va_end(args);
 }
 
-void kiv::stdio_vlog(LogLevel level, const char *format, va_list args) {
-  stdio_vlog2(level, nullptr, format, args);
-}
+void kiv::stdio_vlog(LogLevel level, const char *format, va_list args) { stdio_vlog2(level, nullptr, format, args); }
 
 void kiv::stdio_vlog2(LogLevel level, const char *source, const char *format, va_list args) {
-  if (level < LOG_LEVEL)
-    return;
+  if (level < LOG_LEVEL) return;
   if (level == ERROR_LOG_LEVEL) {
     fputs("ERROR", stderr);
     write_source(stderr, source);
@@ -118,24 +116,19 @@ void kiv::file_log(LogLevel level, const char *format, ...) {
   va_end(args);
 }
 
-void kiv::file_vlog(LogLevel level, const char *format, va_list args) {
-  file_vlog2(level, nullptr, format, args);
-}
+void kiv::file_vlog(LogLevel level, const char *format, va_list args) { file_vlog2(level, nullptr, format, args); }
 
 void kiv::file_vlog2(LogLevel level, const char *source, const char *format, va_list args) {
   time_t now = time(nullptr);
-  if (level < LOG_LEVEL || !LOG_FILE)
-    return;
-  if (!is_std_stream(LOG_FILE))
-    fputs(log_time_prefix(now).c_str(), LOG_FILE);
+  if (level < LOG_LEVEL || !LOG_FILE) return;
+  if (!is_std_stream(LOG_FILE)) fputs(log_time_prefix(now).c_str(), LOG_FILE);
   log_message(LOG_FILE, level, source, format, args);
 }
 
 std::string kiv::log_time_prefix(time_t t) {
   const struct tm *gmt = gmtime(&t);
   char time_str[128];
-  if (!gmt || strftime(time_str, sizeof(time_str), "%Y-%m-%d %H:%M:%S", gmt) == 0)
-    return "(?) ";
+  if (!gmt || strftime(time_str, sizeof(time_str), "%Y-%m-%d %H:%M:%S", gmt) == 0) return "(?) ";
   return std::string("(") + time_str + ") ";
 }
 

@@ -20,9 +20,7 @@ inline void store_le32(uint8_t *p, uint32_t v) {
   p[3] = (uint8_t)(v >> 24);
 }
 
-inline uint32_t rotl(uint32_t x, int n) {
-  return (x << n) | (x >> (32 - n));
-}
+inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 // The round functions in their select forms: F and G pick bits without a separate NOT.
 #define MD5_F(x, y, z) ((z) ^ ((x) & ((y) ^ (z))))
@@ -149,8 +147,6 @@ void md5_final(uint8_t digest[16], MD5Context *context) {
   memset(context, 0, sizeof(*context));
 }
 
-std::string md5_digest_str(const uint8_t *digest) {
-  return hex_digest_str(digest, 16);
-}
+std::string md5_digest_str(const uint8_t *digest) { return hex_digest_str(digest, 16); }
 
 }  // namespace kiv

@@ -23,9 +23,7 @@ namespace {
 
 const uint32_t UPDATE_BLOCK_SIZE = 8192;
 
-MXFChecksumFile *get_state(MXFFileSysData *sys_data) {
-  return reinterpret_cast<MXFChecksumFile *>(sys_data);
-}
+MXFChecksumFile *get_state(MXFFileSysData *sys_data) { return reinterpret_cast<MXFChecksumFile *>(sys_data); }
 
 uint32_t checksum_file_read(MXFFileSysData *sys_data, uint8_t *data, uint32_t count);
 int checksum_file_seek(MXFFileSysData *sys_data, int64_t offset, int whence);
@@ -49,9 +47,7 @@ bool update_checksum_to(MXFChecksumFile *checksum_file, int64_t target_position)
   return result;
 }
 
-void checksum_file_close(MXFFileSysData *sys_data) {
-  mxf_file_close(&get_state(sys_data)->target);
-}
+void checksum_file_close(MXFFileSysData *sys_data) { mxf_file_close(&get_state(sys_data)->target); }
 
 uint32_t checksum_file_read(MXFFileSysData *sys_data, uint8_t *data, uint32_t count) {
   MXFChecksumFile *checksum_file = get_state(sys_data);
@@ -113,9 +109,7 @@ int checksum_file_putc(MXFFileSysData *sys_data, int c) {
   return result;
 }
 
-int checksum_file_eof(MXFFileSysData *sys_data) {
-  return mxf_file_eof(get_state(sys_data)->target);
-}
+int checksum_file_eof(MXFFileSysData *sys_data) { return mxf_file_eof(get_state(sys_data)->target); }
 
 int checksum_file_seek(MXFFileSysData *sys_data, int64_t offset, int whence) {
   MXFChecksumFile *checksum_file = get_state(sys_data);
@@ -144,13 +138,9 @@ int64_t checksum_file_tell(MXFFileSysData *sys_data) {
   return position == checksum_file->position ? position : -1;
 }
 
-int checksum_file_is_seekable(MXFFileSysData *sys_data) {
-  return mxf_file_is_seekable(get_state(sys_data)->target);
-}
+int checksum_file_is_seekable(MXFFileSysData *sys_data) { return mxf_file_is_seekable(get_state(sys_data)->target); }
 
-int64_t checksum_file_size(MXFFileSysData *sys_data) {
-  return mxf_file_size(get_state(sys_data)->target);
-}
+int64_t checksum_file_size(MXFFileSysData *sys_data) { return mxf_file_size(get_state(sys_data)->target); }
 
 void checksum_file_free_sys_data(MXFFileSysData *sys_data) {
   MXFChecksumFile *checksum_file = get_state(sys_data);
@@ -198,13 +188,9 @@ MXFChecksumFile *mxf_checksum_file_open(MXFFile *file, ChecksumType type) {
   return state;
 }
 
-MXFFile *mxf_checksum_file_get_file(MXFChecksumFile *checksum_file) {
-  return checksum_file->mxf_file;
-}
+MXFFile *mxf_checksum_file_get_file(MXFChecksumFile *checksum_file) { return checksum_file->mxf_file; }
 
-void mxf_checksum_file_force_update(MXFChecksumFile *checksum_file) {
-  checksum_file->force_update = true;
-}
+void mxf_checksum_file_force_update(MXFChecksumFile *checksum_file) { checksum_file->force_update = true; }
 
 bool mxf_checksum_file_final(MXFChecksumFile *checksum_file) {
   if (checksum_file->finalised) return true;

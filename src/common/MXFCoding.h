@@ -40,8 +40,8 @@ int64_t get_kag_aligned_size(int64_t data_size, uint32_t kag_size, uint8_t min_l
 
 // SMPTE 12M timecode bytes as system items carry them (frames, seconds, minutes, hours, in
 // BCD). Above base 30 the frame digits count frame pairs and the field mark tells which.
-void decode_smpte_timecode(mxfRational frame_rate, const uint8_t *bytes, uint32_t size,
-                           Timecode *timecode, bool *field_mark);
+void decode_smpte_timecode(mxfRational frame_rate, const uint8_t *bytes, uint32_t size, Timecode *timecode,
+                           bool *field_mark);
 Timecode decode_smpte_timecode(mxfRational frame_rate, const uint8_t *bytes, uint32_t size);
 // Writes 4 bytes and zeroes the rest of size.
 void encode_smpte_timecode(Timecode timecode, bool field_mark, uint8_t *bytes, uint32_t size);

@@ -4,9 +4,7 @@
 
 namespace kiv {
 
-bool mxf_http_is_supported() {
-  return false;
-}
+bool mxf_http_is_supported() { return false; }
 
 bool mxf_http_is_url(const std::string &name) {
   return name.compare(0, 7, "http://") == 0 || name.compare(0, 8, "https://") == 0;

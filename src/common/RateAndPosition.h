@@ -25,16 +25,12 @@ constexpr mxfRational FRAME_RATE_5994 = {60000, 1001};
 constexpr mxfRational SAMPLING_RATE_48K = {48000, 1};
 
 // in_position x factor_top / factor_bottom, exact for any 64-bit position.
-int64_t convert_position(int64_t in_position, int64_t factor_top, int64_t factor_bottom,
-                         Rounding rounding);
-int64_t convert_position(mxfRational in_edit_rate, int64_t in_position, mxfRational out_edit_rate,
-                         Rounding rounding);
+int64_t convert_position(int64_t in_position, int64_t factor_top, int64_t factor_bottom, Rounding rounding);
+int64_t convert_position(mxfRational in_edit_rate, int64_t in_position, mxfRational out_edit_rate, Rounding rounding);
 // As convert_position, but 0 for a duration of 0 or less and with the duration sense of
 // ROUNDING_AUTO.
-int64_t convert_duration(int64_t in_duration, int64_t factor_top, int64_t factor_bottom,
-                         Rounding rounding);
-int64_t convert_duration(mxfRational in_edit_rate, int64_t in_duration, mxfRational out_edit_rate,
-                         Rounding rounding);
+int64_t convert_duration(int64_t in_duration, int64_t factor_top, int64_t factor_bottom, Rounding rounding);
+int64_t convert_duration(mxfRational in_edit_rate, int64_t in_duration, mxfRational out_edit_rate, Rounding rounding);
 
 // Appends the higher-rate units per lower-rate edit unit of one cycle; false when nothing is
 // known for the pair (and the vector was empty).
@@ -45,18 +41,14 @@ int64_t get_sequence_size(const std::vector<uint32_t> &sample_sequence);
 void offset_sample_sequence(std::vector<uint32_t> &sample_sequence, uint8_t offset);
 
 // Walks of a sample sequence; a sequence_size of 0 or less means "the sum of the sequence".
-int64_t convert_position_lower(int64_t position, const std::vector<uint32_t> &sequence,
+int64_t convert_position_lower(int64_t position, const std::vector<uint32_t> &sequence, int64_t sequence_size);
+int64_t convert_position_higher(int64_t position, const std::vector<uint32_t> &sequence, int64_t sequence_size);
+int64_t convert_duration_lower(int64_t duration, const std::vector<uint32_t> &sequence, int64_t sequence_size);
+int64_t convert_duration_lower(int64_t duration, int64_t position, const std::vector<uint32_t> &sequence,
                                int64_t sequence_size);
-int64_t convert_position_higher(int64_t position, const std::vector<uint32_t> &sequence,
+int64_t convert_duration_higher(int64_t duration, const std::vector<uint32_t> &sequence, int64_t sequence_size);
+int64_t convert_duration_higher(int64_t duration, int64_t position, const std::vector<uint32_t> &sequence,
                                 int64_t sequence_size);
-int64_t convert_duration_lower(int64_t duration, const std::vector<uint32_t> &sequence,
-                               int64_t sequence_size);
-int64_t convert_duration_lower(int64_t duration, int64_t position,
-                               const std::vector<uint32_t> &sequence, int64_t sequence_size);
-int64_t convert_duration_higher(int64_t duration, const std::vector<uint32_t> &sequence,
-                                int64_t sequence_size);
-int64_t convert_duration_higher(int64_t duration, int64_t position,
-                                const std::vector<uint32_t> &sequence, int64_t sequence_size);
 
 // The rate rounded to whole frames per second; 0 for a zero denominator.
 uint16_t get_rounded_tc_base(mxfRational rate);

@@ -20,27 +20,24 @@ inline void store_be32(uint8_t *p, uint32_t v) {
   p[3] = (uint8_t)v;
 }
 
-inline uint32_t rotl(uint32_t x, int n) {
-  return (x << n) | (x >> (32 - n));
-}
+inline uint32_t rotl(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
 #define SHA1_CH(b, c, d) ((d) ^ ((b) & ((c) ^ (d))))
 #define SHA1_PARITY(b, c, d) ((b) ^ (c) ^ (d))
 #define SHA1_MAJ(b, c, d) (((b) & (c)) | ((d) & ((b) | (c))))
 
 // The message schedule is kept as a 16-word ring on the stack, expanded as the rounds need it.
-#define SHA1_W(t) \
-  (w[(t) & 15] = rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t) & 15], 1))
+#define SHA1_W(t) (w[(t)&15] = rotl(w[((t) + 13) & 15] ^ w[((t) + 8) & 15] ^ w[((t) + 2) & 15] ^ w[(t)&15], 1))
 
-#define SHA1_ROUND(a, b, c, d, e, f, k, word) \
+#define SHA1_ROUND(a, b, c, d, e, f, k, word)            \
   (e) += rotl((a), 5) + f((b), (c), (d)) + (k) + (word); \
   (b) = rotl((b), 30)
 
-#define SHA1_ROUND_5(t, f, k, wf)                    \
-  SHA1_ROUND(a, b, c, d, e, f, k, wf((t)));          \
-  SHA1_ROUND(e, a, b, c, d, f, k, wf((t) + 1));      \
-  SHA1_ROUND(d, e, a, b, c, f, k, wf((t) + 2));      \
-  SHA1_ROUND(c, d, e, a, b, f, k, wf((t) + 3));      \
+#define SHA1_ROUND_5(t, f, k, wf)               \
+  SHA1_ROUND(a, b, c, d, e, f, k, wf((t)));     \
+  SHA1_ROUND(e, a, b, c, d, f, k, wf((t) + 1)); \
+  SHA1_ROUND(d, e, a, b, c, f, k, wf((t) + 2)); \
+  SHA1_ROUND(c, d, e, a, b, f, k, wf((t) + 3)); \
   SHA1_ROUND(b, c, d, e, a, f, k, wf((t) + 4))
 
 #define SHA1_W0(t) (w[(t)])
@@ -118,8 +115,6 @@ void sha1_final(uint8_t digest[20], SHA1Context *context) {
   memset(context, 0, sizeof(*context));
 }
 
-std::string sha1_digest_str(const uint8_t *digest) {
-  return hex_digest_str(digest, 20);
-}
+std::string sha1_digest_str(const uint8_t *digest) { return hex_digest_str(digest, 20); }
 
 }  // namespace kiv

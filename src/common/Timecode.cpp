@@ -32,9 +32,7 @@ CountingMode get_counting_mode(uint16_t base, bool drop_frame) {
   return mode;
 }
 
-int64_t get_frames_per_day(const CountingMode &mode) {
-  return (int64_t)mode.frames_per_hour * 24;
-}
+int64_t get_frames_per_day(const CountingMode &mode) { return (int64_t)mode.frames_per_hour * 24; }
 
 int64_t reduce_to_day(const CountingMode &mode, int64_t offset) {
   int64_t day = get_frames_per_day(mode);
@@ -73,8 +71,7 @@ Components offset_to_components(const CountingMode &mode, int64_t offset) {
 
 // A frame label that drop frame skips names no frame; it is raised to the first one kept.
 void fix_dropped_label(const CountingMode &mode, Components *c) {
-  if (mode.drop_frame && c->second == 0 && (c->minute % 10) != 0 &&
-      c->frame < (int16_t)mode.drop_per_minute)
+  if (mode.drop_frame && c->second == 0 && (c->minute % 10) != 0 && c->frame < (int16_t)mode.drop_per_minute)
     c->frame = (int16_t)mode.drop_per_minute;
 }
 
@@ -90,28 +87,19 @@ bool is_drop_frame_rate(mxfRational rate) {
 
 }  // namespace
 
-Timecode::Timecode() {
-  SetInvalid();
-}
+Timecode::Timecode() { SetInvalid(); }
 
-Timecode::Timecode(uint16_t rounded_tc_base, bool drop_frame) {
-  Init(rounded_tc_base, drop_frame);
-}
+Timecode::Timecode(uint16_t rounded_tc_base, bool drop_frame) { Init(rounded_tc_base, drop_frame); }
 
 Timecode::Timecode(uint16_t rounded_tc_base, bool drop_frame, int64_t offset) {
   Init(rounded_tc_base, drop_frame, offset);
 }
 
-Timecode::Timecode(mxfRational frame_rate, bool drop_frame) {
-  Init(frame_rate, drop_frame);
-}
+Timecode::Timecode(mxfRational frame_rate, bool drop_frame) { Init(frame_rate, drop_frame); }
 
-Timecode::Timecode(mxfRational frame_rate, bool drop_frame, int64_t offset) {
-  Init(frame_rate, drop_frame, offset);
-}
+Timecode::Timecode(mxfRational frame_rate, bool drop_frame, int64_t offset) { Init(frame_rate, drop_frame, offset); }
 
-Timecode::Timecode(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min,
-                   int16_t sec, int16_t frame) {
+Timecode::Timecode(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min, int16_t sec, int16_t frame) {
   Init(frame_rate, drop_frame, hour, min, sec, frame);
 }
 
@@ -145,8 +133,7 @@ void Timecode::Init(mxfRational frame_rate, bool drop_frame, int64_t offset) {
   Init(offset);
 }
 
-void Timecode::Init(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min,
-                    int16_t sec, int16_t frame) {
+void Timecode::Init(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min, int16_t sec, int16_t frame) {
   Init(frame_rate, drop_frame);
   Init(hour, min, sec, frame);
 }
@@ -204,8 +191,7 @@ void Timecode::AddOffset(int64_t offset, mxfRational rate) {
   AddOffset(convert_position(offset, mRoundedTCBase, get_rounded_tc_base(rate), ROUNDING_AUTO));
 }
 
-void Timecode::AddDuration(bool drop_frame, int16_t hour, int16_t min, int16_t sec,
-                           int16_t frame) {
+void Timecode::AddDuration(bool drop_frame, int16_t hour, int16_t min, int16_t sec, int16_t frame) {
   if (mRoundedTCBase == 0) {
     SetInvalid();
     return;
@@ -238,29 +224,22 @@ void Timecode::AddDuration(bool drop_frame, int16_t hour, int16_t min, int16_t s
   Init(mRoundedTCBase, mDropFrame, components_to_offset(mode, c));
 }
 
-uint32_t Timecode::GetMaxOffset() const {
-  return 24 * mFramesPerHour;
-}
+uint32_t Timecode::GetMaxOffset() const { return 24 * mFramesPerHour; }
 
 int64_t Timecode::ConvertOtherOffset(const Timecode &other) const {
   return convert_position(other.mOffset, mRoundedTCBase, other.mRoundedTCBase, ROUNDING_AUTO);
 }
 
 bool Timecode::operator==(const Timecode &right) const {
-  if (mRoundedTCBase == 0 || right.mRoundedTCBase == 0)
-    return mRoundedTCBase == right.mRoundedTCBase;
+  if (mRoundedTCBase == 0 || right.mRoundedTCBase == 0) return mRoundedTCBase == right.mRoundedTCBase;
   return mOffset == ConvertOtherOffset(right);
 }
 
-bool Timecode::operator!=(const Timecode &right) const {
-  return !(*this == right);
-}
+bool Timecode::operator!=(const Timecode &right) const { return !(*this == right); }
 
 bool Timecode::operator<(const Timecode &right) const {
-  if (mRoundedTCBase == 0)
-    return false;
-  if (right.mRoundedTCBase == 0)
-    return true;
+  if (mRoundedTCBase == 0) return false;
+  if (right.mRoundedTCBase == 0) return true;
   return mOffset < ConvertOtherOffset(right);
 }
 
@@ -282,9 +261,8 @@ void Timecode::UpdateComponents() {
 
 std::string get_timecode_string(Timecode timecode) {
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%02d:%02d:%02d%c%02d", timecode.GetHour(),
-                timecode.GetMinute(), timecode.GetSecond(), timecode.IsDropFrame() ? ';' : ':',
-                timecode.GetFrame());
+  std::snprintf(buffer, sizeof(buffer), "%02d:%02d:%02d%c%02d", timecode.GetHour(), timecode.GetMinute(),
+                timecode.GetSecond(), timecode.IsDropFrame() ? ';' : ':', timecode.GetFrame());
   return buffer;
 }
 
@@ -293,8 +271,7 @@ namespace {
 // The rate rounded to whole units per second, kept at full width so that high audio rates
 // print as they are; false for rates no duration can be shown at.
 bool get_duration_base(mxfRational rate, int64_t *base) {
-  if (rate.numerator <= 0 || rate.denominator <= 0)
-    return false;
+  if (rate.numerator <= 0 || rate.denominator <= 0) return false;
   *base = ((int64_t)rate.numerator + rate.denominator / 2) / rate.denominator;
   return *base > 0;
 }
@@ -308,11 +285,11 @@ std::string format_duration(int64_t duration, int64_t base, bool with_rate) {
   if (!with_rate)
     std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d:%02lld", hours, minutes, seconds, units);
   else if (base < 100)
-    std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d:%02lld @%uHz", hours, minutes, seconds,
-                  units, (unsigned)base);
+    std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d:%02lld @%uHz", hours, minutes, seconds, units,
+                  (unsigned)base);
   else
-    std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d:%lld @%uHz", hours, minutes, seconds,
-                  units, (unsigned)base);
+    std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d:%lld @%uHz", hours, minutes, seconds, units,
+                  (unsigned)base);
   return buffer;
 }
 
@@ -320,26 +297,22 @@ std::string format_duration(int64_t duration, int64_t base, bool with_rate) {
 
 std::string get_duration_string(int64_t duration, mxfRational rate) {
   int64_t base;
-  if (duration < 0 || !get_duration_base(rate, &base))
-    return "00:00:00:00";
+  if (duration < 0 || !get_duration_base(rate, &base)) return "00:00:00:00";
   return format_duration(duration, base, false);
 }
 
 std::string get_generic_duration_string_2(int64_t duration, mxfRational rate) {
   int64_t base;
-  if (duration < 0 || !get_duration_base(rate, &base))
-    return "00:00:00:00";
+  if (duration < 0 || !get_duration_base(rate, &base)) return "00:00:00:00";
   return format_duration(duration, base, true);
 }
 
 std::string get_generic_duration_string(int64_t duration, mxfRational rate) {
-  if (duration <= 0 || rate.numerator <= 0 || rate.denominator <= 0)
-    return "00:00:00.00";
-  int64_t msec =
-      convert_position(duration, (int64_t)rate.denominator * 1000, rate.numerator, ROUNDING_DOWN);
+  if (duration <= 0 || rate.numerator <= 0 || rate.denominator <= 0) return "00:00:00.00";
+  int64_t msec = convert_position(duration, (int64_t)rate.denominator * 1000, rate.numerator, ROUNDING_DOWN);
   char buffer[64];
-  std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d.%02d", (long long)(msec / 3600000),
-                (int)(msec / 60000 % 60), (int)(msec / 1000 % 60), (int)(msec % 1000 / 10));
+  std::snprintf(buffer, sizeof(buffer), "%02lld:%02d:%02d.%02d", (long long)(msec / 3600000), (int)(msec / 60000 % 60),
+                (int)(msec / 1000 % 60), (int)(msec % 1000 / 10));
   return buffer;
 }
 

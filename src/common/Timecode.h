@@ -17,15 +17,13 @@ class Timecode {
   Timecode(uint16_t rounded_tc_base, bool drop_frame, int64_t offset);
   Timecode(mxfRational frame_rate, bool drop_frame);
   Timecode(mxfRational frame_rate, bool drop_frame, int64_t offset);
-  Timecode(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min, int16_t sec,
-           int16_t frame);
+  Timecode(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min, int16_t sec, int16_t frame);
 
   void Init(uint16_t rounded_tc_base, bool drop_frame);
   void Init(uint16_t rounded_tc_base, bool drop_frame, int64_t offset);
   void Init(mxfRational frame_rate, bool drop_frame);
   void Init(mxfRational frame_rate, bool drop_frame, int64_t offset);
-  void Init(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min, int16_t sec,
-            int16_t frame);
+  void Init(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_t min, int16_t sec, int16_t frame);
   // Keep the base and drop flag. The offset form wraps into the day; the components form
   // does not reduce the resulting offset.
   void Init(int64_t offset);

@@ -14,25 +14,21 @@ namespace {
 bool has_scheme(const UriUriA *uri) { return uri->scheme.first != nullptr; }
 
 std::string range_str(const UriTextRangeA &range) {
-  if (!range.first || !range.afterLast || range.afterLast <= range.first)
-    return std::string();
+  if (!range.first || !range.afterLast || range.afterLast <= range.first) return std::string();
   return std::string(range.first, range.afterLast);
 }
 
 std::string uri_to_string(const UriUriA *uri) {
   int chars_required = 0;
-  if (uriToStringCharsRequiredA(uri, &chars_required) != URI_SUCCESS)
-    return std::string();
+  if (uriToStringCharsRequiredA(uri, &chars_required) != URI_SUCCESS) return std::string();
   std::vector<char> buffer(chars_required + 1);
-  if (uriToStringA(buffer.data(), uri, chars_required + 1, nullptr) != URI_SUCCESS)
-    return std::string();
+  if (uriToStringA(buffer.data(), uri, chars_required + 1, nullptr) != URI_SUCCESS) return std::string();
   return buffer.data();
 }
 
 const UriPathSegmentA *get_segment(const UriUriA *uri, size_t index) {
   const UriPathSegmentA *segment = uri->pathHead;
-  for (size_t i = 0; segment && i < index; i++)
-    segment = segment->next;
+  for (size_t i = 0; segment && i < index; i++) segment = segment->next;
   return segment;
 }
 
@@ -52,8 +48,7 @@ URI::~URI() {
 }
 
 URI &URI::operator=(const URI &other) {
-  if (this != &other)
-    Copy(other);
+  if (this != &other) Copy(other);
   return *this;
 }
 
@@ -75,8 +70,7 @@ void URI::Clear() { FreeParsed(); }
 
 bool URI::Parse(const char *uri_str) {
   FreeParsed();
-  if (!uri_str)
-    return false;
+  if (!uri_str) return false;
 
   size_t len = strlen(uri_str);
   mSourceStr = new char[len + 1];
@@ -106,8 +100,7 @@ bool URI::ParseFilename(const std::string &filename) {
   if (mWindowsNameConvert) {
     std::string windows_name = filename;
     for (char &c : windows_name) {
-      if (c == '/')
-        c = '\\';
+      if (c == '/') c = '\\';
     }
     result = uriWindowsFilenameToUriStringA(windows_name.c_str(), uri_str.data());
   } else {
@@ -123,24 +116,20 @@ bool URI::ParseFilename(const std::string &filename) {
 bool URI::ParseDirectory(const std::string &dir) {
   std::string dir_name = dir;
   if (mWindowsNameConvert) {
-    if (dir_name.empty() || (dir_name.back() != '\\' && dir_name.back() != '/'))
-      dir_name += '\\';
+    if (dir_name.empty() || (dir_name.back() != '\\' && dir_name.back() != '/')) dir_name += '\\';
   } else {
-    if (dir_name.empty() || dir_name.back() != '/')
-      dir_name += '/';
+    if (dir_name.empty() || dir_name.back() != '/') dir_name += '/';
   }
   return ParseFilename(dir_name);
 }
 
 bool URI::MakeAbsolute(const URI &base_uri) {
   KIV_CHECK(base_uri.IsAbsolute());
-  if (IsAbsolute())
-    return true;
+  if (IsAbsolute()) return true;
 
   UriUriA abs_uri;
   memset(&abs_uri, 0, sizeof(abs_uri));
-  if (uriAddBaseUriA(&abs_uri, mUriUri, base_uri.mUriUri) != URI_SUCCESS)
-    return false;
+  if (uriAddBaseUriA(&abs_uri, mUriUri, base_uri.mUriUri) != URI_SUCCESS) return false;
   // The result points into this URI's and the base's text: take it in as text of its own.
   std::string abs_str = uri_to_string(&abs_uri);
   uriFreeUriMembersA(&abs_uri);
@@ -151,13 +140,11 @@ bool URI::MakeAbsolute(const URI &base_uri) {
 
 bool URI::MakeRelative(const URI &base_uri) {
   KIV_CHECK(base_uri.IsAbsolute());
-  if (IsRelative())
-    return true;
+  if (IsRelative()) return true;
 
   UriUriA rel_uri;
   memset(&rel_uri, 0, sizeof(rel_uri));
-  if (uriRemoveBaseUriA(&rel_uri, mUriUri, base_uri.mUriUri, URI_FALSE) != URI_SUCCESS)
-    return false;
+  if (uriRemoveBaseUriA(&rel_uri, mUriUri, base_uri.mUriUri, URI_FALSE) != URI_SUCCESS) return false;
   if (has_scheme(&rel_uri)) {
     uriFreeUriMembersA(&rel_uri);
     return false;
@@ -176,8 +163,7 @@ bool URI::IsAbsFile() const { return range_str(mUriUri->scheme) == "file"; }
 std::string URI::ToString() const { return uri_to_string(mUriUri); }
 
 std::string URI::ToFilename() const {
-  if (IsAbsolute() && !IsAbsFile())
-    return std::string();
+  if (IsAbsolute() && !IsAbsFile()) return std::string();
 
   std::string uri_str = ToString();
   std::vector<char> filename(uri_str.size() + 1);
@@ -186,15 +172,13 @@ std::string URI::ToFilename() const {
     result = uriUriStringToWindowsFilenameA(uri_str.c_str(), filename.data());
   else
     result = uriUriStringToUnixFilenameA(uri_str.c_str(), filename.data());
-  if (result != URI_SUCCESS)
-    return std::string();
+  if (result != URI_SUCCESS) return std::string();
   return filename.data();
 }
 
 size_t URI::GetNumSegments() const {
   size_t count = 0;
-  for (const UriPathSegmentA *segment = mUriUri->pathHead; segment; segment = segment->next)
-    count++;
+  for (const UriPathSegmentA *segment = mUriUri->pathHead; segment; segment = segment->next) count++;
   return count;
 }
 
@@ -213,8 +197,7 @@ bool URI::operator==(const URI &other) const { return uriEqualsUriA(mUriUri, oth
 
 void URIStr::Copy(const char *str) {
   Clear();
-  if (!str)
-    return;
+  if (!str) return;
   size_t len = strlen(str);
   mStr = new char[len + 1];
   memcpy(mStr, str, len + 1);
@@ -227,8 +210,7 @@ void URIStr::Clear() {
 
 void URIStr::Allocate(size_t size) {
   Clear();
-  if (size == 0)
-    return;
+  if (size == 0) return;
   mStr = new char[size];
   mStr[0] = '\0';
 }

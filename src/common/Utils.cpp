@@ -35,22 +35,19 @@ DeclaredEncoding read_prolog_encoding(const char *text, size_t size) {
   const size_t xml_start_len = sizeof(XML_START) - 1;
   const size_t encoding_len = sizeof(ENCODING) - 1;
 
-  if (size < 7 || memcmp(text, XML_START, xml_start_len) != 0)
-    return NO_ENCODING_DECLARATION;
+  if (size < 7 || memcmp(text, XML_START, xml_start_len) != 0) return NO_ENCODING_DECLARATION;
 
   size_t limit = size < MAX_PROLOG_SIZE ? size : MAX_PROLOG_SIZE;
   size_t end = 0;  // offset of the "?>"
   size_t i;
   for (i = xml_start_len; i + 1 < limit; i++) {
-    if (text[i] == '\0')
-      return NO_ENCODING_DECLARATION;
+    if (text[i] == '\0') return NO_ENCODING_DECLARATION;
     if (text[i] == '?' && text[i + 1] == '>') {
       end = i;
       break;
     }
   }
-  if (end == 0 || end + 1 < 15)
-    return NO_ENCODING_DECLARATION;
+  if (end == 0 || end + 1 < 15) return NO_ENCODING_DECLARATION;
 
   const char *found = nullptr;
   for (i = xml_start_len; i + encoding_len <= end; i++) {
@@ -59,26 +56,21 @@ DeclaredEncoding read_prolog_encoding(const char *text, size_t size) {
       break;
     }
   }
-  if (!found)
-    return NO_ENCODING_DECLARATION;
+  if (!found) return NO_ENCODING_DECLARATION;
 
   const char *p = found + encoding_len;
   const char *prolog_end = text + end;
   while (p < prolog_end && is_blank(*p)) p++;
-  if (p >= prolog_end || *p != '=')
-    return NO_ENCODING_DECLARATION;
+  if (p >= prolog_end || *p != '=') return NO_ENCODING_DECLARATION;
   p++;
   while (p < prolog_end && is_blank(*p)) p++;
-  if (p >= prolog_end || (*p != '"' && *p != '\''))
-    return NO_ENCODING_DECLARATION;
+  if (p >= prolog_end || (*p != '"' && *p != '\'')) return NO_ENCODING_DECLARATION;
   char quote = *p++;
   while (p < prolog_end && is_blank(*p)) p++;
 
-  if (prolog_end - p < 3 || strncasecmp(p, "UTF", 3) != 0)
-    return DECLARED_OTHER;
+  if (prolog_end - p < 3 || strncasecmp(p, "UTF", 3) != 0) return DECLARED_OTHER;
   p += 3;
-  if (p < prolog_end && *p == '-')
-    p++;
+  if (p < prolog_end && *p == '-') p++;
   DeclaredEncoding declared;
   if (p < prolog_end && *p == '8') {
     declared = DECLARED_UTF8;
@@ -90,8 +82,7 @@ DeclaredEncoding read_prolog_encoding(const char *text, size_t size) {
     return DECLARED_OTHER;
   }
   while (p < prolog_end && is_blank(*p)) p++;
-  if (p >= prolog_end || *p != quote)
-    return DECLARED_OTHER;
+  if (p >= prolog_end || *p != quote) return DECLARED_OTHER;
   return declared;
 }
 
@@ -100,8 +91,7 @@ DeclaredEncoding read_prolog_encoding16(const uint8_t *data, size_t size, bool b
   std::string text;
   for (size_t i = 0; i + 1 < size && text.size() < MAX_PROLOG_SIZE; i += 2) {
     unsigned unit = big_endian ? (data[i] << 8) | data[i + 1] : (data[i + 1] << 8) | data[i];
-    if (unit >= 0x80)
-      break;
+    if (unit >= 0x80) break;
     text += (char)unit;
   }
   return read_prolog_encoding(text.data(), text.size());
@@ -132,17 +122,14 @@ std::string kiv::strip_path(const std::string &filename) {
 
 std::string kiv::strip_name(const std::string &filename) {
   size_t sep = filename.rfind('/');
-  if (sep == std::string::npos)
-    return std::string();
-  if (sep == 0)
-    return "/";
+  if (sep == std::string::npos) return std::string();
+  if (sep == 0) return "/";
   return filename.substr(0, sep);
 }
 
 std::string kiv::strip_suffix(const std::string &filename) {
   size_t dot = filename.rfind('.');
-  if (dot == std::string::npos || filename.find('/', dot) != std::string::npos)
-    return filename;
+  if (dot == std::string::npos || filename.find('/', dot) != std::string::npos) return filename;
   return filename.substr(0, dot);
 }
 
@@ -162,10 +149,8 @@ std::string kiv::get_cwd() {
   std::vector<char> buffer;
   for (size_t size = 1024; size <= max_size; size += 1024) {
     buffer.resize(size);
-    if (getcwd(buffer.data(), size))
-      return buffer.data();
-    if (errno != ERANGE)
-      throw KIVException("Failed to get current working directory: %s", kiv_strerror(errno).c_str());
+    if (getcwd(buffer.data(), size)) return buffer.data();
+    if (errno != ERANGE) throw KIVException("Failed to get current working directory: %s", kiv_strerror(errno).c_str());
   }
   throw KIVException("Maximum path size (%d) for current working directory exceeded", (int)max_size);
 }
@@ -176,8 +161,7 @@ bool kiv::check_ends_with_dir_separator(const std::string &path) { return !path.
 
 bool kiv::check_file_exists(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "rb");
-  if (!file)
-    return false;
+  if (!file) return false;
   fclose(file);
   return true;
 }
@@ -200,15 +184,13 @@ namespace {
 
 int64_t kiv::get_file_size(const std::string &filename) {
   struct stat buf;
-  if (stat(filename.c_str(), &buf) != 0)
-    throw_file_size_failure();
+  if (stat(filename.c_str(), &buf) != 0) throw_file_size_failure();
   return buf.st_size;
 }
 
 int64_t kiv::get_file_size(FILE *file) {
   struct stat buf;
-  if (fstat(fileno(file), &buf) != 0)
-    throw_file_size_failure();
+  if (fstat(fileno(file), &buf) != 0) throw_file_size_failure();
   return buf.st_size;
 }
 
@@ -227,12 +209,9 @@ std::vector<std::string> kiv::split_string(const std::string &str, char separato
   while (true) {
     size_t sep = str.find(separator, start);
     std::string piece = str.substr(start, sep == std::string::npos ? std::string::npos : sep - start);
-    if (trim_strings)
-      piece = trim_string(piece);
-    if (!piece.empty() || keep_empty_strings)
-      result.push_back(piece);
-    if (sep == std::string::npos)
-      break;
+    if (trim_strings) piece = trim_string(piece);
+    if (!piece.empty() || keep_empty_strings) result.push_back(piece);
+    if (sep == std::string::npos) break;
     start = sep + 1;
   }
   return result;
@@ -253,8 +232,7 @@ std::string kiv::uppercase(const std::string &str) {
 void kiv::get_xml_encoding(const uint8_t *data, size_t size, TextEncoding *encoding, ByteOrder *byte_order) {
   *encoding = UNKNOWN_TEXT_ENCODING;
   *byte_order = UNKNOWN_BYTE_ORDER;
-  if (size < 4)
-    return;
+  if (size < 4) return;
 
   uint32_t first4 = ((uint32_t)data[0] << 24) | ((uint32_t)data[1] << 16) | ((uint32_t)data[2] << 8) | data[3];
   switch (first4) {
@@ -268,16 +246,14 @@ void kiv::get_xml_encoding(const uint8_t *data, size_t size, TextEncoding *encod
       return;
     case 0x003C003F:
       *byte_order = BIG_ENDIAN_BYTE_ORDER;
-      if (read_prolog_encoding16(data, size, true) == DECLARED_UTF16)
-        *encoding = UTF16_TEXT_ENCODING;
+      if (read_prolog_encoding16(data, size, true) == DECLARED_UTF16) *encoding = UTF16_TEXT_ENCODING;
       return;
     case 0x3C000000:
       *byte_order = LITTLE_ENDIAN_BYTE_ORDER;
       return;
     case 0x3C003F00:
       *byte_order = LITTLE_ENDIAN_BYTE_ORDER;
-      if (read_prolog_encoding16(data, size, false) == DECLARED_UTF16)
-        *encoding = UTF16_TEXT_ENCODING;
+      if (read_prolog_encoding16(data, size, false) == DECLARED_UTF16) *encoding = UTF16_TEXT_ENCODING;
       return;
     case 0x4C6FA794:  // EBCDIC "<?xm"
       *byte_order = NO_BYTE_ORDER;
@@ -296,13 +272,11 @@ void kiv::get_xml_encoding(const uint8_t *data, size_t size, TextEncoding *encod
     }
   } else if (data[0] == 0xFF && data[1] == 0xFE) {
     *byte_order = LITTLE_ENDIAN_BYTE_ORDER;
-    if (data[2] || data[3])
-      *encoding = UTF16_TEXT_ENCODING;
+    if (data[2] || data[3]) *encoding = UTF16_TEXT_ENCODING;
   } else {
     DeclaredEncoding declared = read_prolog_encoding((const char *)data, size);
     *byte_order = NO_BYTE_ORDER;
-    if (declared == NO_ENCODING_DECLARATION || declared == DECLARED_UTF8)
-      *encoding = UTF8_TEXT_ENCODING;
+    if (declared == NO_ENCODING_DECLARATION || declared == DECLARED_UTF8) *encoding = UTF8_TEXT_ENCODING;
   }
 }
 
@@ -316,8 +290,8 @@ std::string kiv::get_xml_uint64_str(uint64_t value) {
 
 std::string kiv::get_xml_timestamp_str(const mxfTimestamp &timestamp) {
   char buffer[64];
-  kiv_snprintf(buffer, sizeof(buffer), "%04d-%02u-%02uT%02u:%02u:%02uZ", timestamp.year, timestamp.month,
-               timestamp.day, timestamp.hour, timestamp.min, timestamp.sec);
+  kiv_snprintf(buffer, sizeof(buffer), "%04d-%02u-%02uT%02u:%02u:%02uZ", timestamp.year, timestamp.month, timestamp.day,
+               timestamp.hour, timestamp.min, timestamp.sec);
   return buffer;
 }
 
@@ -325,8 +299,7 @@ std::string kiv::get_xml_uuid_str(const mxfUUID &uuid) {
   uint8_t b[16];
   memcpy(b, &uuid, sizeof(b));
   char buffer[64];
-  kiv_snprintf(buffer, sizeof(buffer),
-               "urn:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+  kiv_snprintf(buffer, sizeof(buffer), "urn:uuid:%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
                b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
   return buffer;
 }
@@ -351,11 +324,9 @@ bool kiv::parse_xml_umid_str(const std::string &umid_str, mxfUMID *umid) {
                      &b[0], &b[1], &b[2], &b[3], &b[4], &b[5], &b[6], &b[7], &b[8], &b[9], &b[10], &b[11], &b[12],
                      &b[13], &b[14], &b[15], &b[16], &b[17], &b[18], &b[19], &b[20], &b[21], &b[22], &b[23], &b[24],
                      &b[25], &b[26], &b[27], &b[28], &b[29], &b[30], &b[31]);
-  if (count != 32)
-    return false;
+  if (count != 32) return false;
   uint8_t bytes[32];
-  for (int i = 0; i < 32; i++)
-    bytes[i] = (uint8_t)b[i];
+  for (int i = 0; i < 32; i++) bytes[i] = (uint8_t)b[i];
   memcpy(umid, bytes, sizeof(bytes));
   return true;
 }

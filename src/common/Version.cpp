@@ -42,8 +42,7 @@ KIVScmVersion parse_kiv_scm_version(uint16_t major, uint16_t minor, const std::s
   std::memset(&result.product_version, 0, sizeof(result.product_version));
   result.product_version.major = major;
   result.product_version.minor = minor;
-  if (describe.empty() || describe == "unknown")
-    return result;
+  if (describe.empty() || describe == "unknown") return result;
 
   result.scm_version = describe;
   static const char DIRTY_SUFFIX[] = "-dirty";
@@ -58,15 +57,12 @@ KIVScmVersion parse_kiv_scm_version(uint16_t major, uint16_t minor, const std::s
 
   // "tag-count-gcommit": the number of commits since the tag is the patch number.
   size_t last_dash = description.rfind('-');
-  if (last_dash == std::string::npos || last_dash == 0)
-    return result;
+  if (last_dash == std::string::npos || last_dash == 0) return result;
   size_t count_dash = description.rfind('-', last_dash - 1);
-  if (count_dash == std::string::npos)
-    return result;
+  if (count_dash == std::string::npos) return result;
   std::string count_text = description.substr(count_dash + 1, last_dash - count_dash - 1);
   int count;
-  if (std::sscanf(count_text.c_str(), "%d", &count) != 1 || count < 0 || count >= 65536)
-    return result;
+  if (std::sscanf(count_text.c_str(), "%d", &count) != 1 || count < 0 || count >= 65536) return result;
 
   result.product_version.patch = (uint16_t)count;
   if (uncommitted_changes)
@@ -78,17 +74,12 @@ KIVScmVersion parse_kiv_scm_version(uint16_t major, uint16_t minor, const std::s
   return result;
 }
 
-std::string get_kiv_library_name() {
-  return KIV_REGRESSION_TEST ? "RegLib" : "kiv";
-}
+std::string get_kiv_library_name() { return KIV_REGRESSION_TEST ? "RegLib" : "kiv"; }
 
-std::string get_kiv_company_name() {
-  return KIV_REGRESSION_TEST ? "RegCo" : "Kesta";
-}
+std::string get_kiv_company_name() { return KIV_REGRESSION_TEST ? "RegCo" : "Kesta"; }
 
 std::string get_kiv_version_string() {
-  if (KIV_REGRESSION_TEST)
-    return "0.0.0";
+  if (KIV_REGRESSION_TEST) return "0.0.0";
   return format_version(get_build_scm_version().product_version);
 }
 
@@ -103,27 +94,23 @@ mxfProductVersion get_kiv_mxf_product_version() {
 }
 
 std::string get_kiv_scm_version_string() {
-  if (KIV_REGRESSION_TEST)
-    return "regtest-head";
+  if (KIV_REGRESSION_TEST) return "regtest-head";
   return get_build_scm_version().scm_version;
 }
 
 std::string get_kiv_mxf_version_string() {
-  if (KIV_REGRESSION_TEST)
-    return "0.0.0";
+  if (KIV_REGRESSION_TEST) return "0.0.0";
   static const std::string version_string = [] {
     const KIVScmVersion &scm_version = get_build_scm_version();
     std::string text = format_version(scm_version.product_version);
-    if (!scm_version.scm_version.empty())
-      text += " (scm " + scm_version.scm_version + ")";
+    if (!scm_version.scm_version.empty()) text += " (scm " + scm_version.scm_version + ")";
     return text;
   }();
   return version_string;
 }
 
 std::string get_kiv_build_string() {
-  if (KIV_REGRESSION_TEST)
-    return "1970-01-01 00:00:00";
+  if (KIV_REGRESSION_TEST) return "1970-01-01 00:00:00";
   return std::string(kiv_build_date()) + " " + kiv_build_time();
 }
 

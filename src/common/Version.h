@@ -10,12 +10,12 @@ namespace kiv {
 // The toolkit's identification. Every function gives a fixed value in regression-test mode.
 std::string get_kiv_library_name();
 std::string get_kiv_company_name();
-std::string get_kiv_version_string();          // "major.minor.patch"
+std::string get_kiv_version_string();  // "major.minor.patch"
 mxfProductVersion get_kiv_mxf_product_version();
-std::string get_kiv_scm_version_string();      // empty when no source-control version is known
-std::string get_kiv_mxf_version_string();      // the version followed by " (scm ...)" when known
-std::string get_kiv_build_string();            // "Mmm dd yyyy hh:mm:ss"
-mxfTimestamp get_kiv_build_timestamp();        // UTC
+std::string get_kiv_scm_version_string();  // empty when no source-control version is known
+std::string get_kiv_mxf_version_string();  // the version followed by " (scm ...)" when known
+std::string get_kiv_build_string();        // "Mmm dd yyyy hh:mm:ss"
+mxfTimestamp get_kiv_build_timestamp();    // UTC
 mxfUUID get_kiv_product_uid();
 
 // What the version values are derived from: the source-control description of the build

@@ -15,9 +15,7 @@ const char INTERNAL_DEFAULT_NAMESPACE_PREFIX[] = " ";
 
 const char XML_DECLARATION[] = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 
-bool is_standard_stream(FILE *file) {
-  return file == stdout || file == stderr;
-}
+bool is_standard_stream(FILE *file) { return file == stdout || file == stderr; }
 
 }  // namespace
 
@@ -40,9 +38,7 @@ std::string XMLWriter::Element::GetNonDefaultNSPrefix(const std::string &ns) con
   return iter == mNSPrefixes.end() ? std::string() : iter->second;
 }
 
-void XMLWriter::Element::SetDefaultNamespace(const std::string &ns) {
-  mDefaultNS = ns;
-}
+void XMLWriter::Element::SetDefaultNamespace(const std::string &ns) { mDefaultNS = ns; }
 
 bool XMLWriter::Element::AddNamespaceBinding(const std::string &ns, const std::string &prefix) {
   auto iter = mNSPrefixes.find(ns);
@@ -73,25 +69,18 @@ XMLWriter::XMLWriter(FILE *xml_file)
       mLevel(0),
       mEscapeCR(false),
       mEscapeAttrNewlineChars(false),
-      mSkipCR(false) {
-}
+      mSkipCR(false) {}
 
 XMLWriter::~XMLWriter() {
   for (Element *element : mElementStack) delete element;
   if (mXMLFile && !is_standard_stream(mXMLFile)) fclose(mXMLFile);
 }
 
-void XMLWriter::EscapeCR(bool enable) {
-  mEscapeCR = enable;
-}
+void XMLWriter::EscapeCR(bool enable) { mEscapeCR = enable; }
 
-void XMLWriter::EscapeAttrNewlineChars(bool enable) {
-  mEscapeAttrNewlineChars = enable;
-}
+void XMLWriter::EscapeAttrNewlineChars(bool enable) { mEscapeAttrNewlineChars = enable; }
 
-void XMLWriter::SkipCR(bool enable) {
-  mSkipCR = enable;
-}
+void XMLWriter::SkipCR(bool enable) { mSkipCR = enable; }
 
 void XMLWriter::WriteDocumentStart() {
   KIV_CHECK(mPrevWriteType == NONE);
@@ -265,13 +254,9 @@ void XMLWriter::WriteProcInstruction(const std::string &target, const std::strin
   if (mPrevWriteType != START && mPrevWriteType != ELEMENT_END) mPrevWriteType = PROC_INSTRUCTION;
 }
 
-void XMLWriter::WriteText(const std::string &text) {
-  Write(text);
-}
+void XMLWriter::WriteText(const std::string &text) { Write(text); }
 
-void XMLWriter::WriteProlog() {
-  Write(XML_DECLARATION, sizeof(XML_DECLARATION) - 1);
-}
+void XMLWriter::WriteProlog() { Write(XML_DECLARATION, sizeof(XML_DECLARATION) - 1); }
 
 std::string XMLWriter::GetPrefix(const std::string &ns) const {
   if (mElementStack.empty()) return std::string();
@@ -297,9 +282,7 @@ bool XMLWriter::Write(const char *data, size_t size) {
   return true;
 }
 
-bool XMLWriter::Write(const std::string &data) {
-  return Write(data.data(), data.size());
-}
+bool XMLWriter::Write(const std::string &data) { return Write(data.data(), data.size()); }
 
 void XMLWriter::WriteIndent() {
   const int level = mLevel;
@@ -344,8 +327,8 @@ void XMLWriter::CloseStartTag(bool newline) {
 
 void XMLWriter::WriteMarkup(const char *open, const std::string &text, const char *close) {
   KIV_CHECK(mPrevWriteType == START || mPrevWriteType == ELEMENT_START || mPrevWriteType == ATTRIBUTE_START ||
-            mPrevWriteType == ATTRIBUTE_CONTENT || mPrevWriteType == ATTRIBUTE_END ||
-            mPrevWriteType == ELEMENT_END || mPrevWriteType == COMMENT || mPrevWriteType == PROC_INSTRUCTION);
+            mPrevWriteType == ATTRIBUTE_CONTENT || mPrevWriteType == ATTRIBUTE_END || mPrevWriteType == ELEMENT_END ||
+            mPrevWriteType == COMMENT || mPrevWriteType == PROC_INSTRUCTION);
   CloseStartTag(true);
   WriteIndent();
   Write(open);
@@ -353,13 +336,9 @@ void XMLWriter::WriteMarkup(const char *open, const std::string &text, const cha
   Write(close);
 }
 
-void XMLWriter::WriteElementData(const std::string &data) {
-  WriteEscaped(data, false);
-}
+void XMLWriter::WriteElementData(const std::string &data) { WriteEscaped(data, false); }
 
-void XMLWriter::WriteAttributeData(const std::string &data) {
-  WriteEscaped(data, true);
-}
+void XMLWriter::WriteAttributeData(const std::string &data) { WriteEscaped(data, true); }
 
 // Escapes byte by byte (multi-byte UTF-8 passes unchanged) into one string written at once.
 // Attribute values escape quotes and, as asked, line ends; content escapes '>' instead.
@@ -399,8 +378,7 @@ void XMLWriter::WriteEscaped(const std::string &data, bool attribute) {
           escaped += c;
         break;
       case '\r':
-        if (mSkipCR)
-          break;
+        if (mSkipCR) break;
         if (mEscapeCR || (attribute && mEscapeAttrNewlineChars))
           escaped += "&#x0D;";
         else

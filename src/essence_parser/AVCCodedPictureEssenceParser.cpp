@@ -25,16 +25,13 @@ uint32_t find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t off
     const uint8_t *p = data + offset + 2;
     while (p < end) {
       p = (const uint8_t *)memchr(p, 0x01, end - p);
-      if (!p)
-        break;
-      if (p[-1] == 0x00 && p[-2] == 0x00)
-        return (uint32_t)(p - data) - 2;
+      if (!p) break;
+      if (p[-1] == 0x00 && p[-2] == 0x00) return (uint32_t)(p - data) - 2;
       // A prefix needs two zeros before its 0x01, so none ends in the next two bytes
       p += 3;
     }
   }
-  if (resume)
-    *resume = size >= 2 && size - 2 > offset ? size - 2 : offset;
+  if (resume) *resume = size >= 2 && size - 2 > offset ? size - 2 : offset;
   return ESSENCE_PARSER_NULL_OFFSET;
 }
 
@@ -46,27 +43,21 @@ void walk_nal_units(const uint8_t *data, uint32_t size, F f) {
   uint32_t prefix = find_start_code_prefix(data, size, 0);
   while (prefix != ESSENCE_PARSER_NULL_OFFSET) {
     uint32_t header = prefix + 3;
-    if (header >= size)
-      return;
+    if (header >= size) return;
     uint32_t next_prefix = find_start_code_prefix(data, size, header + 1);
-    if (!f(header, next_prefix))
-      return;
+    if (!f(header, next_prefix)) return;
     prefix = next_prefix;
   }
 }
 
-bool is_vcl_nal_unit(uint8_t nal_unit_type) {
-  return nal_unit_type == 1 || nal_unit_type == 2 || nal_unit_type == 5;
-}
+bool is_vcl_nal_unit(uint8_t nal_unit_type) { return nal_unit_type == 1 || nal_unit_type == 2 || nal_unit_type == 5; }
 
 // Non-VCL NAL units that start the next access unit when they follow the primary picture.
 bool starts_access_unit(uint8_t nal_unit_type) {
   return (nal_unit_type >= 6 && nal_unit_type <= 9) || (nal_unit_type >= 15 && nal_unit_type <= 18);
 }
 
-bool is_b_slice(uint64_t slice_type) {
-  return slice_type == 1 || slice_type == 6;
-}
+bool is_b_slice(uint64_t slice_type) { return slice_type == 1 || slice_type == 6; }
 
 bool is_p_or_sp_slice(uint64_t slice_type) {
   return slice_type == 0 || slice_type == 3 || slice_type == 5 || slice_type == 8;
@@ -77,26 +68,22 @@ bool is_i_or_si_slice(uint64_t slice_type) {
 }
 
 MPEGFrameType get_slice_frame_type(uint64_t slice_type) {
-  if (is_i_or_si_slice(slice_type))
-    return I_FRAME;
-  if (is_b_slice(slice_type))
-    return B_FRAME;
+  if (is_i_or_si_slice(slice_type)) return I_FRAME;
+  if (is_b_slice(slice_type)) return B_FRAME;
   return P_FRAME;
 }
 
 void skip_ref_pic_list_modification(AVCGetBitBuffer &buffer, bool mvc) {
   bool ref_pic_list_modification_flag;
   buffer.GetU(1, &ref_pic_list_modification_flag);
-  if (!ref_pic_list_modification_flag)
-    return;
+  if (!ref_pic_list_modification_flag) return;
   uint64_t modification_of_pic_nums_idc;
   uint64_t value;
   do {
     buffer.GetUE(&modification_of_pic_nums_idc);
     bool has_value = modification_of_pic_nums_idc <= 2 ||
                      (mvc && (modification_of_pic_nums_idc == 4 || modification_of_pic_nums_idc == 5));
-    if (has_value)
-      buffer.GetUE(&value);
+    if (has_value) buffer.GetUE(&value);
   } while (modification_of_pic_nums_idc != 3);
 }
 
@@ -112,8 +99,7 @@ void skip_pred_weights(AVCGetBitBuffer &buffer, uint64_t num_ref_idx_active_minu
     if (chroma_array_type != 0) {
       buffer.GetU(1, &flag);  // chroma_weight_flag
       if (flag) {
-        for (int j = 0; j < 4; j++)
-          buffer.GetSE(&value);
+        for (int j = 0; j < 4; j++) buffer.GetSE(&value);
       }
     }
   }
@@ -144,22 +130,48 @@ struct AVCIClassRow {
 #define KIV_AVCI_RATES(rates) rates, KIV_ARRAY_SIZE(rates)
 
 const AVCIClassRow AVCI_CLASS_ROWS[] = {
-    {122, 1280, 720, 41, KIV_AVCI_RATES(ALL_AVCI_RATES), AVCI_720_THRESHOLD, {AVCI_100_720p, AVCI_200_720p}, {Unknown, Unknown}},
+    {122,
+     1280,
+     720,
+     41,
+     KIV_AVCI_RATES(ALL_AVCI_RATES),
+     AVCI_720_THRESHOLD,
+     {AVCI_100_720p, AVCI_200_720p},
+     {Unknown, Unknown}},
     {122, 1920, 1088, 50, KIV_AVCI_RATES(HIGH_AVCI_RATES), 0, {AVCI_200_1080p, AVCI_200_1080p}, {Unknown, Unknown}},
     {122, 1920, 1088, 42, KIV_AVCI_RATES(HIGH_AVCI_RATES), 0, {AVCI_100_1080p, AVCI_100_1080p}, {Unknown, Unknown}},
-    {122, 1920, 1088, 41, KIV_AVCI_RATES(FILM_AVCI_RATES), AVCI_1080_THRESHOLD, {AVCI_100_1080p, AVCI_200_1080p}, {Unknown, Unknown}},
-    {122, 1920, 1088, 41, KIV_AVCI_RATES(VIDEO_AVCI_RATES), AVCI_1080_THRESHOLD, {AVCI_100_1080p, AVCI_200_1080p}, {AVCI_100_1080i, AVCI_200_1080i}},
+    {122,
+     1920,
+     1088,
+     41,
+     KIV_AVCI_RATES(FILM_AVCI_RATES),
+     AVCI_1080_THRESHOLD,
+     {AVCI_100_1080p, AVCI_200_1080p},
+     {Unknown, Unknown}},
+    {122,
+     1920,
+     1088,
+     41,
+     KIV_AVCI_RATES(VIDEO_AVCI_RATES),
+     AVCI_1080_THRESHOLD,
+     {AVCI_100_1080p, AVCI_200_1080p},
+     {AVCI_100_1080i, AVCI_200_1080i}},
     {110, 960, 720, 32, KIV_AVCI_RATES(ALL_AVCI_RATES), 0, {AVCI_50_720p, AVCI_50_720p}, {Unknown, Unknown}},
     {110, 1440, 1088, 42, KIV_AVCI_RATES(HIGH_AVCI_RATES), 0, {AVCI_50_1080p, AVCI_50_1080p}, {Unknown, Unknown}},
     {110, 1440, 1088, 40, KIV_AVCI_RATES(FILM_AVCI_RATES), 0, {AVCI_50_1080p, AVCI_50_1080p}, {Unknown, Unknown}},
-    {110, 1440, 1088, 40, KIV_AVCI_RATES(VIDEO_AVCI_RATES), 0, {AVCI_50_1080p, AVCI_50_1080p}, {AVCI_50_1080i, AVCI_50_1080i}},
+    {110,
+     1440,
+     1088,
+     40,
+     KIV_AVCI_RATES(VIDEO_AVCI_RATES),
+     0,
+     {AVCI_50_1080p, AVCI_50_1080p},
+     {AVCI_50_1080i, AVCI_50_1080i}},
 };
 
 #undef KIV_AVCI_RATES
 
-bool equal_rates(mxfRational a, mxfRational b) {
-  return a.numerator == b.numerator && a.denominator == b.denominator;
-}
+bool equal_rates(mxfRational a, mxfRational b) { return a.numerator == b.numerator && a.denominator == b.denominator; }
 
 const uint8_t CONSTRAINT_SET1_FLAG = 0x40;
 const uint8_t CONSTRAINT_SET3_FLAG = 0x10;
@@ -171,21 +183,17 @@ AVCCodedPictureEssenceParser::AVCCodedPictureEssenceParser() {
   ResetFrameInfo();
 }
 
-AVCCodedPictureEssenceParser::~AVCCodedPictureEssenceParser() {
-}
+AVCCodedPictureEssenceParser::~AVCCodedPictureEssenceParser() {}
 
 uint32_t AVCCodedPictureEssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
   mOffset = 0;
   mScanOffset = 0;
-  if (data_size < 4)
-    return ESSENCE_PARSER_NULL_OFFSET;
+  if (data_size < 4) return ESSENCE_PARSER_NULL_OFFSET;
 
   uint32_t prefix = find_start_code_prefix(data, data_size, 0);
-  if (prefix == ESSENCE_PARSER_NULL_OFFSET)
-    return ESSENCE_PARSER_NULL_OFFSET;
-  if (prefix > 0 && data[prefix - 1] == 0x00)
-    return prefix - 1;
+  if (prefix == ESSENCE_PARSER_NULL_OFFSET) return ESSENCE_PARSER_NULL_OFFSET;
+  if (prefix > 0 && data[prefix - 1] == 0x00) return prefix - 1;
   log_warn("Missing zero_byte before start_code_prefix_one_3byte at access unit start\n");
   return ESSENCE_PARSER_NULL_OFFSET;
 }
@@ -201,10 +209,8 @@ uint32_t AVCCodedPictureEssenceParser::ParseFrameSize(const uint8_t *data, uint3
   KIV_CHECK(data_size < ESSENCE_PARSER_NULL_OFFSET);
   KIV_CHECK(mOffset < data_size);
 
-  if (mOffset == 0)
-    ResetParseFrameSize();
-  if (data_size - mOffset < 4)
-    return ESSENCE_PARSER_NULL_OFFSET;
+  if (mOffset == 0) ResetParseFrameSize();
+  if (data_size - mOffset < 4) return ESSENCE_PARSER_NULL_OFFSET;
 
   // Ends the access unit before the NAL unit whose prefix is at prefix, which must come
   // after the zero_byte of a four-byte start code.
@@ -229,13 +235,11 @@ uint32_t AVCCodedPictureEssenceParser::ParseFrameSize(const uint8_t *data, uint3
     // Until this NAL unit has been dealt with, a call with more data starts again from it
     mScanOffset = prefix;
     uint32_t header = prefix + 3;
-    if (header >= data_size)
-      return ESSENCE_PARSER_NULL_OFFSET;
+    if (header >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
     uint8_t nal_unit_type = data[header] & 0x1f;
 
     if (is_vcl_nal_unit(nal_unit_type)) {
-      if (header + 1 >= data_size)
-        return ESSENCE_PARSER_NULL_OFFSET;
+      if (header + 1 >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
       SliceHeader slice;
       bool invalid;
       if (!ParseSliceHeader(&data[header + 1], data_size - header - 1, data[header], &slice, &invalid)) {
@@ -261,47 +265,38 @@ uint32_t AVCCodedPictureEssenceParser::ParseFrameSize(const uint8_t *data, uint3
     } else if (mHaveScanFirstSlice && starts_access_unit(nal_unit_type)) {
       return end_access_unit(prefix);
     } else if (nal_unit_type == SEQUENCE_PARAMETER_SET) {
-      if (header + 1 >= data_size)
-        return ESSENCE_PARSER_NULL_OFFSET;
+      if (header + 1 >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
       SPS sps;
       SPSExtra *sps_extra;
-      if (!ParseSPS(&data[header + 1], data_size - header - 1, &sps, &sps_extra))
-        return ESSENCE_PARSER_NULL_OFFSET;
+      if (!ParseSPS(&data[header + 1], data_size - header - 1, &sps, &sps_extra)) return ESSENCE_PARSER_NULL_OFFSET;
       SetSPS(sps.seq_parameter_set_id, &sps, sps_extra);
     } else if (nal_unit_type == PICTURE_PARAMETER_SET) {
-      if (header + 1 >= data_size)
-        return ESSENCE_PARSER_NULL_OFFSET;
+      if (header + 1 >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
       PPS pps;
-      if (!ParsePPS(&data[header + 1], data_size - header - 1, &pps))
-        return ESSENCE_PARSER_NULL_OFFSET;
+      if (!ParsePPS(&data[header + 1], data_size - header - 1, &pps)) return ESSENCE_PARSER_NULL_OFFSET;
       SetPPS(pps.pic_parameter_set_id, &pps);
     }
 
     mOffset = header;
     mScanOffset = header;
-    if (data_size - header - 1 <= 3)
-      return ESSENCE_PARSER_NULL_OFFSET;
+    if (data_size - header - 1 <= 3) return ESSENCE_PARSER_NULL_OFFSET;
     scan_from = header;
   }
 }
 
 bool AVCCodedPictureEssenceParser::EndsPrimaryPicture(const SliceHeader &first, const SliceHeader &slice) const {
-  if (slice.pic_parameter_set_id != first.pic_parameter_set_id ||
-      slice.frame_num != first.frame_num ||
+  if (slice.pic_parameter_set_id != first.pic_parameter_set_id || slice.frame_num != first.frame_num ||
       slice.field_pic_flag != first.field_pic_flag ||
       (slice.field_pic_flag && slice.bottom_field_flag != first.bottom_field_flag) ||
-      slice.nal_ref_idc != first.nal_ref_idc ||
-      slice.IdrPicFlag != first.IdrPicFlag ||
+      slice.nal_ref_idc != first.nal_ref_idc || slice.IdrPicFlag != first.IdrPicFlag ||
       (slice.IdrPicFlag && slice.idr_pic_id != first.idr_pic_id)) {
     return true;
   }
 
   auto pps = mPPSs.find(first.pic_parameter_set_id);
-  if (pps == mPPSs.end())
-    return false;
+  if (pps == mPPSs.end()) return false;
   auto sps = mSPSs.find(pps->second.seq_parameter_set_id);
-  if (sps == mSPSs.end())
-    return false;
+  if (sps == mSPSs.end()) return false;
   if (sps->second.pic_order_cnt_type == 0) {
     return slice.pic_order_cnt_lsb != first.pic_order_cnt_lsb ||
            slice.delta_pic_order_cnt_bottom != first.delta_pic_order_cnt_bottom;
@@ -314,8 +309,7 @@ bool AVCCodedPictureEssenceParser::EndsPrimaryPicture(const SliceHeader &first, 
 
 bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_t size, uint8_t nal_header_byte,
                                                     SliceHeader *header, bool *invalid) {
-  if (invalid)
-    *invalid = false;
+  if (invalid) *invalid = false;
   *header = SliceHeader();
   header->nal_ref_idc = (nal_header_byte >> 5) & 0x03;
   header->nal_unit_type = nal_header_byte & 0x1f;
@@ -331,25 +325,20 @@ bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_
     const SPS *sps;
     const PPS *pps;
     if (!GetParameterSets(header->pic_parameter_set_id, &sps, &pps)) {
-      if (invalid)
-        *invalid = true;
+      if (invalid) *invalid = true;
       return false;
     }
     // Only a record set from outside can exceed the limits that ParseSPS applies
-    if (sps->log2_max_frame_num_minus4 > 12 || sps->log2_max_pic_order_cnt_lsb_minus4 > 12)
-      throw false;
+    if (sps->log2_max_frame_num_minus4 > 12 || sps->log2_max_pic_order_cnt_lsb_minus4 > 12) throw false;
 
     uint64_t value;
-    if (sps->separate_colour_plane_flag)
-      buffer.GetU(2, &value);  // colour_plane_id
+    if (sps->separate_colour_plane_flag) buffer.GetU(2, &value);  // colour_plane_id
     buffer.GetU((uint8_t)(sps->log2_max_frame_num_minus4 + 4), &header->frame_num);
     if (!sps->frame_mbs_only_flag) {
       buffer.GetU(1, &header->field_pic_flag);
-      if (header->field_pic_flag)
-        buffer.GetU(1, &header->bottom_field_flag);
+      if (header->field_pic_flag) buffer.GetU(1, &header->bottom_field_flag);
     }
-    if (header->IdrPicFlag)
-      buffer.GetUE(&header->idr_pic_id);
+    if (header->IdrPicFlag) buffer.GetUE(&header->idr_pic_id);
     int32_t delta;
     if (sps->pic_order_cnt_type == 0) {
       buffer.GetU((uint8_t)(sps->log2_max_pic_order_cnt_lsb_minus4 + 4), &header->pic_order_cnt_lsb);
@@ -366,14 +355,12 @@ bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_
         header->delta_pic_order_cnt[1] = delta;
       }
     }
-    if (pps->redundant_pic_cnt_present_flag)
-      buffer.GetUE(&header->redundant_pic_cnt);
+    if (pps->redundant_pic_cnt_present_flag) buffer.GetUE(&header->redundant_pic_cnt);
 
     // The rest is read only to reach dec_ref_pic_marking and its operation 5
     uint64_t slice_type = header->slice_type;
     bool flag;
-    if (is_b_slice(slice_type))
-      buffer.GetU(1, &flag);  // direct_spatial_mv_pred_flag
+    if (is_b_slice(slice_type)) buffer.GetU(1, &flag);  // direct_spatial_mv_pred_flag
     uint64_t num_ref_idx_l0_active_minus1 = pps->num_ref_idx_l0_default_active_minus1;
     uint64_t num_ref_idx_l1_active_minus1 = pps->num_ref_idx_l1_default_active_minus1;
     if (is_p_or_sp_slice(slice_type) || is_b_slice(slice_type)) {
@@ -381,24 +368,20 @@ bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_
       buffer.GetU(1, &num_ref_idx_active_override_flag);
       if (num_ref_idx_active_override_flag) {
         buffer.GetUE(&num_ref_idx_l0_active_minus1);
-        if (is_b_slice(slice_type))
-          buffer.GetUE(&num_ref_idx_l1_active_minus1);
+        if (is_b_slice(slice_type)) buffer.GetUE(&num_ref_idx_l1_active_minus1);
       }
     }
     if (!is_i_or_si_slice(slice_type)) {
       bool mvc = header->nal_unit_type == CODED_SLICE_EXTENSION;
       skip_ref_pic_list_modification(buffer, mvc);
-      if (is_b_slice(slice_type))
-        skip_ref_pic_list_modification(buffer, mvc);
+      if (is_b_slice(slice_type)) skip_ref_pic_list_modification(buffer, mvc);
     }
     if ((pps->weighted_pred_flag && is_p_or_sp_slice(slice_type)) ||
         (pps->weighted_bipred_idc == 1 && is_b_slice(slice_type))) {
-      buffer.GetUE(&value);  // luma_log2_weight_denom
-      if (sps->ChromaArrayType != 0)
-        buffer.GetUE(&value);  // chroma_log2_weight_denom
+      buffer.GetUE(&value);                                 // luma_log2_weight_denom
+      if (sps->ChromaArrayType != 0) buffer.GetUE(&value);  // chroma_log2_weight_denom
       skip_pred_weights(buffer, num_ref_idx_l0_active_minus1, sps->ChromaArrayType);
-      if (is_b_slice(slice_type))
-        skip_pred_weights(buffer, num_ref_idx_l1_active_minus1, sps->ChromaArrayType);
+      if (is_b_slice(slice_type)) skip_pred_weights(buffer, num_ref_idx_l1_active_minus1, sps->ChromaArrayType);
     }
     if (header->nal_ref_idc != 0) {
       if (header->IdrPicFlag) {
@@ -411,18 +394,14 @@ bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_
           uint64_t memory_management_control_operation;
           while (true) {
             buffer.GetUE(&memory_management_control_operation);
-            if (memory_management_control_operation == 0)
-              break;
+            if (memory_management_control_operation == 0) break;
             if (memory_management_control_operation == 1 || memory_management_control_operation == 3)
-              buffer.GetUE(&value);  // difference_of_pic_nums_minus1
-            if (memory_management_control_operation == 2)
-              buffer.GetUE(&value);  // long_term_pic_num
+              buffer.GetUE(&value);                                              // difference_of_pic_nums_minus1
+            if (memory_management_control_operation == 2) buffer.GetUE(&value);  // long_term_pic_num
             if (memory_management_control_operation == 3 || memory_management_control_operation == 6)
-              buffer.GetUE(&value);  // long_term_frame_idx
-            if (memory_management_control_operation == 4)
-              buffer.GetUE(&value);  // max_long_term_frame_idx_plus1
-            if (memory_management_control_operation == 5)
-              header->memory_management_control_operation_5 = true;
+              buffer.GetUE(&value);                                              // long_term_frame_idx
+            if (memory_management_control_operation == 4) buffer.GetUE(&value);  // max_long_term_frame_idx_plus1
+            if (memory_management_control_operation == 5) header->memory_management_control_operation_5 = true;
           }
         }
       }
@@ -489,15 +468,13 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
     // Each NAL unit is parsed over its own bytes, never over the next one; a NAL unit never
     // ends in a zero byte, so the zeros before the next prefix belong to the byte stream.
     uint32_t nal_end = next_prefix == ESSENCE_PARSER_NULL_OFFSET ? data_size : next_prefix;
-    if (nal_end > header + 1)
-      nal_end = header + CompletePSSize(&data[header], &data[nal_end - 1]);
+    if (nal_end > header + 1) nal_end = header + CompletePSSize(&data[header], &data[nal_end - 1]);
     const uint8_t *payload = &data[header + 1];
     uint32_t payload_size = nal_end - header - 1;
     uint8_t nal_unit_type = data[header] & 0x1f;
 
     if (is_vcl_nal_unit(nal_unit_type)) {
-      if (payload_size == 0)
-        KIV_THROW("Insufficient VCL NAL unit data");
+      if (payload_size == 0) KIV_THROW("Insufficient VCL NAL unit data");
       SliceHeader slice;
       if (!ParseSliceHeader(payload, payload_size, data[header], &slice, nullptr))
         KIV_THROW("Failed to parse VCL slice header");
@@ -506,8 +483,7 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
           KIV_THROW("Missing primary picture VCL NAL unit (first VCL redundant_pic_cnt != 0)");
         const SPS *sps;
         const PPS *pps;
-        if (!GetParameterSets(slice.pic_parameter_set_id, &sps, &pps))
-          KIV_THROW("Failed to get SPS+PPS for slice");
+        if (!GetParameterSets(slice.pic_parameter_set_id, &sps, &pps)) KIV_THROW("Failed to get SPS+PPS for slice");
         mActivePPSId = pps->pic_parameter_set_id;
         mActiveSPSId = pps->seq_parameter_set_id;
         mHaveFirstSlice = true;
@@ -515,8 +491,7 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
       } else if (slice.redundant_pic_cnt != 0) {
         return false;
       }
-      if (slice.slice_type > 9)
-        KIV_THROW("Unknown slice_type %llu", (unsigned long long)slice.slice_type);
+      if (slice.slice_type > 9) KIV_THROW("Unknown slice_type %llu", (unsigned long long)slice.slice_type);
 
       MPEGFrameType slice_frame_type = get_slice_frame_type(slice.slice_type);
       bool idr_i_slice = slice_frame_type == I_FRAME && slice.IdrPicFlag;
@@ -524,35 +499,26 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
         mFrameType = slice_frame_type;
         mIDRFrame = idr_i_slice;
       } else {
-        if (slice_frame_type > mFrameType)
-          mFrameType = slice_frame_type;
-        if (!idr_i_slice)
-          mIDRFrame = false;
+        if (slice_frame_type > mFrameType) mFrameType = slice_frame_type;
+        if (!idr_i_slice) mIDRFrame = false;
       }
-      if (mFrameType != I_FRAME)
-        mIDRFrame = false;
-      if (slice.memory_management_control_operation_5)
-        mHaveMMCO5 = true;
-      if (mHaveMMCO5 && (mFrameType == B_FRAME || slice.slice_type >= 5))
-        return false;
+      if (mFrameType != I_FRAME) mIDRFrame = false;
+      if (slice.memory_management_control_operation_5) mHaveMMCO5 = true;
+      if (mHaveMMCO5 && (mFrameType == B_FRAME || slice.slice_type >= 5)) return false;
     } else if (mHaveFirstSlice && starts_access_unit(nal_unit_type)) {
       return false;
     } else if (nal_unit_type == SEQUENCE_PARAMETER_SET) {
-      if (payload_size == 0)
-        KIV_THROW("Insufficient SPS NAL unit data");
+      if (payload_size == 0) KIV_THROW("Insufficient SPS NAL unit data");
       SPS sps;
       SPSExtra *sps_extra;
-      if (!ParseSPS(payload, payload_size, &sps, &sps_extra))
-        KIV_THROW("Failed to parse SPS");
+      if (!ParseSPS(payload, payload_size, &sps, &sps_extra)) KIV_THROW("Failed to parse SPS");
       SetSPS(sps.seq_parameter_set_id, &sps, sps_extra);
       sps_ids.set(sps.seq_parameter_set_id);
       SetSPSData(sps.seq_parameter_set_id, &data[header], nal_end - header);
     } else if (nal_unit_type == PICTURE_PARAMETER_SET) {
-      if (payload_size == 0)
-        KIV_THROW("Insufficient PPS NAL unit data");
+      if (payload_size == 0) KIV_THROW("Insufficient PPS NAL unit data");
       PPS pps;
-      if (!ParsePPS(payload, payload_size, &pps))
-        KIV_THROW("Failed to parse PPS");
+      if (!ParsePPS(payload, payload_size, &pps)) KIV_THROW("Failed to parse PPS");
       SetPPS(pps.pic_parameter_set_id, &pps);
       pps_ids.set(pps.pic_parameter_set_id);
       SetPPSData(pps.pic_parameter_set_id, &data[header], nal_end - header);
@@ -560,8 +526,7 @@ void AVCCodedPictureEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t 
     return true;
   });
 
-  if (!mHaveFirstSlice)
-    KIV_THROW("Missing primary picture slice");
+  if (!mHaveFirstSlice) KIV_THROW("Missing primary picture slice");
 
   mHaveActiveSPSInFrame = sps_ids.test(mActiveSPSId);
   mHaveActivePPSInFrame = pps_ids.test(mActivePPSId);
@@ -594,8 +559,8 @@ void AVCCodedPictureEssenceParser::SetFrameInfoFromSPS(const SPS *sps) {
     }
     // The 32-bit fields can give a rate that no rational of this system holds
     if (numerator == 0 || denominator == 0 || numerator > INT32_MAX || denominator > INT32_MAX) {
-      KIV_THROW("Invalid timing info: time_scale=%llu, num_units_in_tick=%llu",
-                (unsigned long long)sps->time_scale, (unsigned long long)sps->num_units_in_tick);
+      KIV_THROW("Invalid timing info: time_scale=%llu, num_units_in_tick=%llu", (unsigned long long)sps->time_scale,
+                (unsigned long long)sps->num_units_in_tick);
     }
     mxfRational rate = {(int32_t)numerator, (int32_t)denominator};
     mFrameRate = normalize_rate(rate);
@@ -658,7 +623,7 @@ EssenceType AVCCodedPictureEssenceParser::GetEssenceType() const {
 }
 
 EssenceType AVCCodedPictureEssenceParser::GetAVCIEssenceType(uint32_t frame_size, bool guess_interlaced,
-                                                              bool guess_progressive) const {
+                                                             bool guess_progressive) const {
   // An IDR frame; for field pictures the second field of one will do
   if (!(mIDRFrame || mSecondFieldOfIDRFrame) || !mFixedFrameRate || !(mProfileConstraint & CONSTRAINT_SET3_FLAG))
     return Unknown;
@@ -680,16 +645,13 @@ EssenceType AVCCodedPictureEssenceParser::GetAVCIEssenceType(uint32_t frame_size
       continue;
     }
     bool rate_match = false;
-    for (size_t i = 0; i < row.num_rates && !rate_match; i++)
-      rate_match = equal_rates(row.rates[i], rate);
-    if (!rate_match)
-      continue;
+    for (size_t i = 0; i < row.num_rates && !rate_match; i++) rate_match = equal_rates(row.rates[i], rate);
+    if (!rate_match) continue;
 
     int size_class = (row.threshold != 0 && frame_size >= row.threshold) ? 1 : 0;
     EssenceType essence_type = row.progressive[size_class];
     if (row.interlaced[size_class] != Unknown) {
-      if (!guess_progressive && (guess_interlaced || !mFrameMBSOnly))
-        essence_type = row.interlaced[size_class];
+      if (!guess_progressive && (guess_interlaced || !mFrameMBSOnly)) essence_type = row.interlaced[size_class];
     }
 
     uint32_t sample_size = AVCIMXFDescriptorHelper::GetSampleSize(essence_type, rate);
@@ -701,21 +663,17 @@ EssenceType AVCCodedPictureEssenceParser::GetAVCIEssenceType(uint32_t frame_size
 }
 
 bool AVCCodedPictureEssenceParser::CheckFrameHasAVCIHeader(const uint8_t *data, uint32_t size) const {
-  if (size < 4)
-    return false;
+  if (size < 4) return false;
   uint32_t first = find_start_code_prefix(data, size, 0);
-  if (first == ESSENCE_PARSER_NULL_OFFSET || size - (first + 3) < 4)
-    return false;
+  if (first == ESSENCE_PARSER_NULL_OFFSET || size - (first + 3) < 4) return false;
   uint32_t second = find_start_code_prefix(data, size, first + 3);
-  if (second == ESSENCE_PARSER_NULL_OFFSET || second + 3 >= size)
-    return false;
+  if (second == ESSENCE_PARSER_NULL_OFFSET || second + 3 >= size) return false;
   return (data[second + 3] & 0x1f) == SEQUENCE_PARAMETER_SET;
 }
 
 void AVCCodedPictureEssenceParser::ParseNALUnits(const uint8_t *data, uint32_t size,
                                                  std::vector<NALReference> *nal_units) const {
-  if (size < 4)
-    return;
+  if (size < 4) return;
   walk_nal_units(data, size, [&](uint32_t header, uint32_t next_prefix) {
     NALReference nal_unit;
     nal_unit.nal_unit_type = data[header] & 0x1f;

@@ -10,8 +10,7 @@ AVCEssenceParser::AVCEssenceParser() {
   ResetFrameInfo();
 }
 
-AVCEssenceParser::~AVCEssenceParser() {
-}
+AVCEssenceParser::~AVCEssenceParser() {}
 
 uint32_t AVCEssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   mParsedFrameSize.Reset();
@@ -24,14 +23,12 @@ void AVCEssenceParser::ResetParseFrameSize() {
 }
 
 ParsedFrameSize AVCEssenceParser::ParseFrameSize2(const uint8_t *data, uint32_t data_size) {
-  if (mParsedFrameSize.IsComplete())
-    ResetParseFrameSize();
+  if (mParsedFrameSize.IsComplete()) ResetParseFrameSize();
 
   if (!mParsedFrameSize.HaveFirstField()) {
     uint32_t size = mCodedPictureParser.ParseFrameSize(data, data_size);
     mParsedFrameSize.SetFirstFieldSize(size);
-    if (size == 0 || size == ESSENCE_PARSER_NULL_OFFSET)
-      return mParsedFrameSize;
+    if (size == 0 || size == ESSENCE_PARSER_NULL_OFFSET) return mParsedFrameSize;
     if (mSeparateFieldPicture < 0) {
       mCodedPictureParser.ParseFrameInfo(data, size);
       mSeparateFieldPicture = mCodedPictureParser.IsFieldPicture() ? 1 : 0;
@@ -44,8 +41,7 @@ ParsedFrameSize AVCEssenceParser::ParseFrameSize2(const uint8_t *data, uint32_t 
     }
     // The data may hold the second field already, and a reader at the end of its input
     // will not ask again
-    if (data_size == size)
-      return mParsedFrameSize;
+    if (data_size == size) return mParsedFrameSize;
   }
 
   KIV_CHECK(data_size >= mParsedFrameSize.GetFirstFieldSize());
@@ -86,8 +82,7 @@ ParsedFrameSize AVCEssenceParser::ParseFrameInfo2(const uint8_t *data, ParsedFra
   bool bottom_field = mCodedPictureParser.IsBottomField();
   if (mSeparateFieldPicture < 0) {
     mSeparateFieldPicture = field_picture ? 1 : 0;
-    if (field_picture)
-      mBottomFieldFirst = bottom_field;
+    if (field_picture) mBottomFieldFirst = bottom_field;
   } else {
     if (field_picture != (mSeparateFieldPicture == 1))
       KIV_THROW("AVC picture coding changed to %s coded picture\n", field_picture ? "field" : "frame");
@@ -106,30 +101,25 @@ ParsedFrameSize AVCEssenceParser::ParseFrameInfo2(const uint8_t *data, ParsedFra
     uint32_t frame_data_size = frame_size.GetSize();
     ResetParseFrameSize();
     ParsedFrameSize field_sizes = ParseFrameSize2(data, frame_data_size);
-    if (field_sizes.IsUnknown())
-      field_sizes.CompleteSize(frame_data_size);
-    if (!field_sizes.IsComplete())
-      KIV_THROW("Failed to parse AVC field coded pictures from data\n");
-    if (!field_sizes.IsFields())
-      KIV_THROW("Failed to parse AVC field coded picture, got frame coded picture\n");
+    if (field_sizes.IsUnknown()) field_sizes.CompleteSize(frame_data_size);
+    if (!field_sizes.IsComplete()) KIV_THROW("Failed to parse AVC field coded pictures from data\n");
+    if (!field_sizes.IsFields()) KIV_THROW("Failed to parse AVC field coded picture, got frame coded picture\n");
     frame_size = field_sizes;
     // The parse above ran over both fields; the first field's values are its own alone
     mCodedPictureParser.ParseFrameInfo(data, frame_size.GetFirstFieldSize());
   }
   SetFirstPictureInfo(true);
 
-  if (!frame_size.HaveSecondField())
-    KIV_THROW("No data for the second field\n");
+  if (!frame_size.HaveSecondField()) KIV_THROW("No data for the second field\n");
   mCodedPictureParser.ParseFrameInfo(data + frame_size.GetFirstFieldSize(), frame_size.GetSecondFieldSize());
-  if (!mCodedPictureParser.IsFieldPicture())
-    KIV_THROW("Expecting second field but got frame coded picture\n");
+  if (!mCodedPictureParser.IsFieldPicture()) KIV_THROW("Expecting second field but got frame coded picture\n");
   if (!bottom_field && !mCodedPictureParser.IsBottomField())
     KIV_THROW("Expecting bottom field as second field but got top field\n");
   if (bottom_field && mCodedPictureParser.IsBottomField())
     KIV_THROW("Expecting top field as second field but got bottom field\n");
   if (mCodedPictureParser.GetFrameNum() != first_frame_num) {
-    KIV_THROW("Frame number differs from first field %llu to second field %llu\n",
-              (unsigned long long)first_frame_num, (unsigned long long)mCodedPictureParser.GetFrameNum());
+    KIV_THROW("Frame number differs from first field %llu to second field %llu\n", (unsigned long long)first_frame_num,
+              (unsigned long long)mCodedPictureParser.GetFrameNum());
   }
 
   mSecondFrameType = mCodedPictureParser.GetFrameType();

@@ -14,16 +14,14 @@ bool AVCGetBitBuffer::IsEmulationPreventionByte(uint32_t pos) const {
 }
 
 void AVCGetBitBuffer::GetRBSPBits(uint8_t num_bits, uint64_t *value) {
-  if (num_bits > 64)
-    throw false;
+  if (num_bits > 64) throw false;
 
   uint64_t bit_pos = GetBitPos();
   uint64_t bit_size = GetBitSize();
   uint64_t result = 0;
   unsigned remaining = num_bits;
   while (remaining > 0) {
-    if (bit_pos >= bit_size)
-      throw false;
+    if (bit_pos >= bit_size) throw false;
     uint32_t byte_pos = (uint32_t)(bit_pos >> 3);
     unsigned used = (unsigned)(bit_pos & 7);
     if (used == 0 && IsEmulationPreventionByte(byte_pos)) {
@@ -41,8 +39,7 @@ void AVCGetBitBuffer::GetRBSPBits(uint8_t num_bits, uint64_t *value) {
 }
 
 void AVCGetBitBuffer::GetU(uint8_t num_bits, uint8_t *value) {
-  if (num_bits > 8)
-    throw false;
+  if (num_bits > 8) throw false;
   uint64_t u;
   GetRBSPBits(num_bits, &u);
   *value = (uint8_t)u;
@@ -57,8 +54,7 @@ void AVCGetBitBuffer::GetU(uint8_t num_bits, bool *value) {
 void AVCGetBitBuffer::GetII(uint8_t num_bits, int64_t *value) {
   uint64_t u;
   GetRBSPBits(num_bits, &u);
-  if (num_bits > 0 && num_bits < 64 && (u & (UINT64_C(1) << (num_bits - 1))))
-    u |= UINT64_MAX << num_bits;
+  if (num_bits > 0 && num_bits < 64 && (u & (UINT64_C(1) << (num_bits - 1)))) u |= UINT64_MAX << num_bits;
   *value = (int64_t)u;
 }
 
@@ -69,8 +65,7 @@ void AVCGetBitBuffer::GetUE(uint64_t *value) {
     uint64_t bit;
     while (true) {
       GetRBSPBits(1, &bit);
-      if (bit)
-        break;
+      if (bit) break;
       if (leading_zeros == 63) {
         log_debug("Exp-Golumb size >= %d not supported\n", 63);
         throw false;
@@ -130,14 +125,11 @@ bool AVCGetBitBuffer::MoreRBSPData() {
   // The stop bit is the last 1 bit of the payload; an emulation prevention byte that ends the
   // NAL unit (after cabac_zero_words) is not payload.
   uint32_t last = GetSize();
-  while (last > 0 && (mBytes[last - 1] == 0x00 || IsEmulationPreventionByte(last - 1)))
-    last--;
-  if (last == 0)
-    return false;
+  while (last > 0 && (mBytes[last - 1] == 0x00 || IsEmulationPreventionByte(last - 1))) last--;
+  if (last == 0) return false;
   uint8_t last_byte = mBytes[last - 1];
   unsigned trailing_zeros = 0;
-  while (!(last_byte & (1u << trailing_zeros)))
-    trailing_zeros++;
+  while (!(last_byte & (1u << trailing_zeros))) trailing_zeros++;
   uint64_t stop_bit_pos = (uint64_t)(last - 1) * 8 + (7 - trailing_zeros);
 
   uint64_t bit_pos = GetBitPos();
@@ -152,8 +144,7 @@ bool AVCGetBitBuffer::MoreRBSPData() {
     unsigned first = (unsigned)(bit_pos & 7);
     unsigned count = (unsigned)(end - bit_pos);
     uint8_t mask = (uint8_t)(((1u << count) - 1) << (8 - first - count));
-    if (mBytes[byte_pos] & mask)
-      return true;
+    if (mBytes[byte_pos] & mask) return true;
     bit_pos = end;
   }
   return false;
@@ -172,10 +163,8 @@ bool AVCGetBitBuffer::NextBits(uint8_t num_bits, uint64_t *value) {
 }
 
 void AVCGetBitBuffer::SkipRBSPBytes(uint32_t count) {
-  if (GetBitPos() & 7)
-    throw_failure(__FILE__, __LINE__, "'%s' assertion failed", "(mBitPos & 7) == 0");
-  if (count == 0)
-    return;
+  if (GetBitPos() & 7) throw_failure(__FILE__, __LINE__, "'%s' assertion failed", "(mBitPos & 7) == 0");
+  if (count == 0) return;
 
   uint32_t size = GetSize();
   uint32_t pos = GetPos();
@@ -186,8 +175,7 @@ void AVCGetBitBuffer::SkipRBSPBytes(uint32_t count) {
       log_debug("Failed to skip %u RBSP bytes. Short by %u\n", count, count - counted);
       throw false;
     }
-    if (!IsEmulationPreventionByte(pos))
-      counted++;
+    if (!IsEmulationPreventionByte(pos)) counted++;
     pos++;
   }
   SetPos(pos);

@@ -13,13 +13,15 @@ AVCIRawEssenceReader::AVCIRawEssenceReader(EssenceSource *essence_source) : RawE
   SetEssenceParser(new AVCEssenceParser());
 }
 
-AVCIRawEssenceReader::~AVCIRawEssenceReader() {
-}
+AVCIRawEssenceReader::~AVCIRawEssenceReader() {}
 
 void AVCIRawEssenceReader::SetEssenceParser(EssenceParser *essence_parser) {
   // Owned from here on, also when refused
   std::unique_ptr<EssenceParser> owned(essence_parser);
+  // The checked expression is matched as written in its failure message: keep its spelling.
+  // clang-format off
   KIV_CHECK(dynamic_cast<AVCEssenceParser*>(essence_parser));
+  // clang-format on
   RawEssenceReader::SetEssenceParser(owned.release());
   mAVCEssenceParser = dynamic_cast<AVCEssenceParser *>(essence_parser);
 }
@@ -30,17 +32,14 @@ uint32_t AVCIRawEssenceReader::ReadSamples(uint32_t num_samples) {
   // The frame without its header must still be a frame
   KIV_CHECK(mFixedSampleSize > AVCI_HEADER_SIZE);
 
-  if (mLastSampleRead)
-    return 0;
+  if (mLastSampleRead) return 0;
 
   ShiftSampleData(0, mSampleDataSize);
   mSampleDataSize = 0;
   mNumSamples = 0;
 
-  if (mCurrentSampleSize == 0)
-    mCurrentSampleSize = mFixedSampleSize;
-  if (mSampleBuffer.GetSize() < mCurrentSampleSize)
-    ReadBytes(mCurrentSampleSize - mSampleBuffer.GetSize());
+  if (mCurrentSampleSize == 0) mCurrentSampleSize = mFixedSampleSize;
+  if (mSampleBuffer.GetSize() < mCurrentSampleSize) ReadBytes(mCurrentSampleSize - mSampleBuffer.GetSize());
 
   uint32_t without_header_size = mFixedSampleSize - AVCI_HEADER_SIZE;
   if (mSampleBuffer.GetSize() >= without_header_size) {
@@ -49,8 +48,7 @@ uint32_t AVCIRawEssenceReader::ReadSamples(uint32_t num_samples) {
       sample_size = without_header_size;
     } else {
       sample_size = mFixedSampleSize;
-      if (mSampleBuffer.GetSize() < sample_size)
-        ReadBytes(sample_size - mSampleBuffer.GetSize());
+      if (mSampleBuffer.GetSize() < sample_size) ReadBytes(sample_size - mSampleBuffer.GetSize());
     }
     if (mSampleBuffer.GetSize() >= sample_size) {
       mCurrentSampleSize = sample_size;

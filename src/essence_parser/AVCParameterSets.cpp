@@ -12,7 +12,7 @@ namespace {
 
 // Table E-1: sample aspect ratios of aspect_ratio_idc 1 to 16
 const mxfRational SAMPLE_ASPECT_RATIOS[] = {
-    {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33}, {24, 11}, {20, 11}, {32, 11},
+    {1, 1},   {12, 11}, {10, 11}, {16, 11}, {40, 33},  {24, 11}, {20, 11}, {32, 11},
     {80, 33}, {18, 11}, {15, 11}, {64, 33}, {160, 99}, {4, 3},   {3, 2},   {2, 1},
 };
 
@@ -25,7 +25,15 @@ const uint64_t MAX_PIC_SIZE_IN_MBS_MINUS1 = 65535;
 
 bool has_chroma_format_idc(uint8_t profile_idc) {
   switch (profile_idc) {
-    case 100: case 110: case 122: case 244: case 44: case 83: case 86: case 118: case 128:
+    case 100:
+    case 110:
+    case 122:
+    case 244:
+    case 44:
+    case 83:
+    case 86:
+    case 118:
+    case 128:
       return true;
     default:
       return false;
@@ -41,8 +49,7 @@ void skip_scaling_list(AVCGetBitBuffer &buffer, uint32_t size) {
       buffer.GetSE(&delta_scale);
       next_scale = ((last_scale + delta_scale) % 256 + 256) % 256;
     }
-    if (next_scale != 0)
-      last_scale = next_scale;
+    if (next_scale != 0) last_scale = next_scale;
   }
 }
 
@@ -66,8 +73,7 @@ bool is_param_set_data_constant(const ParamSetDataMap &param_sets, uint8_t id) {
 ParamSetData::ParamSetData(const uint8_t *data, uint32_t size) : mConstant(true), mData(data, data + size) {}
 
 void ParamSetData::Update(const uint8_t *data, uint32_t size) {
-  if (size == mData.size() && (size == 0 || memcmp(data, mData.data(), size) == 0))
-    return;
+  if (size == mData.size() && (size == 0 || memcmp(data, mData.data(), size) == 0)) return;
   mConstant = false;
   mData.assign(data, data + size);
 }
@@ -84,8 +90,7 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
 
     if (has_chroma_format_idc(sps->profile_idc)) {
       buffer.GetUE(&sps->chroma_format_idc, 3);
-      if (sps->chroma_format_idc == 3)
-        buffer.GetU(1, &sps->separate_colour_plane_flag);
+      if (sps->chroma_format_idc == 3) buffer.GetU(1, &sps->separate_colour_plane_flag);
       sps->ChromaArrayType = sps->separate_colour_plane_flag ? 0 : sps->chroma_format_idc;
       buffer.GetUE(&sps->bit_depth_luma_minus8, 6);
       buffer.GetUE(&sps->bit_depth_chroma_minus8, 6);
@@ -98,8 +103,7 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
         for (uint32_t i = 0; i < num_lists; i++) {
           bool present;
           buffer.GetU(1, &present);
-          if (present)
-            skip_scaling_list(buffer, i < 6 ? 16 : 64);
+          if (present) skip_scaling_list(buffer, i < 6 ? 16 : 64);
         }
       }
     }
@@ -137,8 +141,7 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
     buffer.GetUE(&sps->pic_width_in_mbs_minus1, MAX_PIC_SIZE_IN_MBS_MINUS1);
     buffer.GetUE(&sps->pic_height_in_map_units_minus1, MAX_PIC_SIZE_IN_MBS_MINUS1);
     buffer.GetU(1, &sps->frame_mbs_only_flag);
-    if (!sps->frame_mbs_only_flag)
-      buffer.GetU(1, &sps->mb_adaptive_frame_field_flag);
+    if (!sps->frame_mbs_only_flag) buffer.GetU(1, &sps->mb_adaptive_frame_field_flag);
     buffer.GetU(1, &flag);  // direct_8x8_inference_flag
     bool frame_cropping_flag;
     buffer.GetU(1, &frame_cropping_flag);
@@ -179,9 +182,8 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
           buffer.GetU(16, &sps->sar_height);
         }
       }
-      buffer.GetU(1, &present);  // overscan_info_present_flag
-      if (present)
-        buffer.GetU(1, &flag);  // overscan_appropriate_flag
+      buffer.GetU(1, &present);            // overscan_info_present_flag
+      if (present) buffer.GetU(1, &flag);  // overscan_appropriate_flag
       buffer.GetU(1, &sps->video_signal_type_present_flag);
       if (sps->video_signal_type_present_flag) {
         buffer.GetU(3, &sps->video_format);
@@ -206,12 +208,10 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
       }
       bool nal_hrd_parameters_present_flag;
       buffer.GetU(1, &nal_hrd_parameters_present_flag);
-      if (nal_hrd_parameters_present_flag)
-        ParseHRDParameters(buffer, sps);
+      if (nal_hrd_parameters_present_flag) ParseHRDParameters(buffer, sps);
       bool vcl_hrd_parameters_present_flag;
       buffer.GetU(1, &vcl_hrd_parameters_present_flag);
-      if (vcl_hrd_parameters_present_flag)
-        ParseHRDParameters(buffer, sps);
+      if (vcl_hrd_parameters_present_flag) ParseHRDParameters(buffer, sps);
       if (nal_hrd_parameters_present_flag || vcl_hrd_parameters_present_flag)
         buffer.GetU(1, &flag);  // low_delay_hrd_flag
       buffer.GetU(1, &sps->pic_struct_present_flag);
@@ -242,8 +242,7 @@ void AVCCodedPictureEssenceParser::ParseHRDParameters(AVCGetBitBuffer &buffer, S
     buffer.GetU(1, &cbr_flag);
   }
   uint64_t length;
-  for (int i = 0; i < 4; i++)
-    buffer.GetU(5, &length);
+  for (int i = 0; i < 4; i++) buffer.GetU(5, &length);
 }
 
 bool AVCCodedPictureEssenceParser::ParsePPS(const uint8_t *data, uint32_t size, PPS *pps) {
@@ -262,8 +261,7 @@ bool AVCCodedPictureEssenceParser::ParsePPS(const uint8_t *data, uint32_t size, 
       buffer.GetUE(&slice_group_map_type);
       uint64_t value;
       if (slice_group_map_type == 0) {
-        for (uint64_t i = 0; i <= num_slice_groups_minus1; i++)
-          buffer.GetUE(&value);  // run_length_minus1
+        for (uint64_t i = 0; i <= num_slice_groups_minus1; i++) buffer.GetUE(&value);  // run_length_minus1
       } else if (slice_group_map_type == 2) {
         for (uint64_t i = 0; i < num_slice_groups_minus1; i++) {
           buffer.GetUE(&value);  // top_left
@@ -277,10 +275,8 @@ bool AVCCodedPictureEssenceParser::ParsePPS(const uint8_t *data, uint32_t size, 
         buffer.GetUE(&pic_size_in_map_units_minus1);
         // Ceil(Log2(num_slice_groups_minus1 + 1)) bits, at least 1 since there are 2 groups or more
         uint8_t id_bits = 0;
-        while (id_bits < 64 && (UINT64_C(1) << id_bits) < num_slice_groups_minus1 + 1)
-          id_bits++;
-        for (uint64_t i = 0; i <= pic_size_in_map_units_minus1; i++)
-          buffer.GetU(id_bits, &value);  // slice_group_id
+        while (id_bits < 64 && (UINT64_C(1) << id_bits) < num_slice_groups_minus1 + 1) id_bits++;
+        for (uint64_t i = 0; i <= pic_size_in_map_units_minus1; i++) buffer.GetU(id_bits, &value);  // slice_group_id
       }
     }
     buffer.GetUE(&pps->num_ref_idx_l0_default_active_minus1);
@@ -314,8 +310,7 @@ bool AVCCodedPictureEssenceParser::ParseSEI(const uint8_t *data, uint32_t size) 
         payload_size += byte;
       } while (byte == 0xff);
       KIV_ASSERT((buffer.GetBitPos() & 7) == 0);
-      if (payload_size > UINT32_MAX)
-        throw false;
+      if (payload_size > UINT32_MAX) throw false;
       buffer.SkipRBSPBytes((uint32_t)payload_size);
     } while (buffer.MoreRBSPData());
   } catch (bool) {
@@ -351,9 +346,7 @@ void AVCCodedPictureEssenceParser::SetSPS(uint8_t id, const SPS *sps, SPSExtra *
     mSPSExtras.erase(id);
 }
 
-void AVCCodedPictureEssenceParser::SetPPS(uint8_t id, const PPS *pps) {
-  mPPSs[id] = *pps;
-}
+void AVCCodedPictureEssenceParser::SetPPS(uint8_t id, const PPS *pps) { mPPSs[id] = *pps; }
 
 void AVCCodedPictureEssenceParser::SetSPSData(uint8_t id, const uint8_t *data, uint32_t size) {
   record_param_set_data(&mSPSData, id, data, size);
@@ -367,8 +360,7 @@ uint32_t AVCCodedPictureEssenceParser::CompletePSSize(const uint8_t *ps_start, c
   KIV_ASSERT(ps_max_end > ps_start);
   // The header byte of a parameter set is never 0; any other unit stops at its header too
   const uint8_t *end = ps_max_end;
-  while (end > ps_start && *end == 0x00)
-    end--;
+  while (end > ps_start && *end == 0x00) end--;
   return (uint32_t)(end - ps_start + 1);
 }
 
@@ -405,8 +397,7 @@ void AVCCodedPictureEssenceParser::SetSampleAspectRatio(const SPS *sps) {
   } else if (sps->aspect_ratio_idc >= 1 && sps->aspect_ratio_idc <= 16) {
     mSampleAspectRatio = SAMPLE_ASPECT_RATIOS[sps->aspect_ratio_idc - 1];
   } else {
-    if (sps->aspect_ratio_idc != 0)
-      log_warn("Invalid aspect_ratio_idc %u\n", sps->aspect_ratio_idc);
+    if (sps->aspect_ratio_idc != 0) log_warn("Invalid aspect_ratio_idc %u\n", sps->aspect_ratio_idc);
     mSampleAspectRatio.numerator = 0;
     mSampleAspectRatio.denominator = 1;
   }

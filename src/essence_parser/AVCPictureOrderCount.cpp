@@ -54,9 +54,12 @@ AVCCodedPictureEssenceParser::POCInfo::POCInfo(const AVCCodedPictureEssenceParse
 }
 
 AVCCodedPictureEssenceParser::POCInfo::POCInfo(const POCInfo &other)
-    : have_active_sps(other.have_active_sps), active_sps(other.active_sps),
+    : have_active_sps(other.have_active_sps),
+      active_sps(other.active_sps),
       active_sps_extra(other.active_sps_extra ? new SPSExtra(*other.active_sps_extra) : nullptr),
-      slice_header(other.slice_header), idr_frame(other.idr_frame), mmco5(other.mmco5) {}
+      slice_header(other.slice_header),
+      idr_frame(other.idr_frame),
+      mmco5(other.mmco5) {}
 
 void AVCCodedPictureEssenceParser::DecodePOC(POCState *state, int32_t *poc) const {
   POCInfo poc_info(this);
@@ -128,8 +131,7 @@ void AVCCodedPictureEssenceParser::DecodePOCType0(POCState *state, const POCInfo
     *bottom = msb + lsb;
   }
 
-  if (poc_info->idr_frame)
-    state->Reset();
+  if (poc_info->idr_frame) state->Reset();
   if (slice.nal_ref_idc != 0) {
     // After operation 5 the picture's counts are taken relative to itself, and so the next
     // picture continues from its top count less its own count
@@ -148,15 +150,13 @@ int32_t AVCCodedPictureEssenceParser::UpdateFrameNumOffset(const POCState *state
   const SPS &sps = poc_info->active_sps;
   const SliceHeader &slice = poc_info->slice_header;
   if (poc_info->idr_frame) {
-    if (slice.frame_num != 0)
-      KIV_THROW("frame_num in IDR frame is not zero");
+    if (slice.frame_num != 0) KIV_THROW("frame_num in IDR frame is not zero");
     return 0;
   }
   KIV_CHECK(sps.log2_max_frame_num_minus4 <= 12);
   int64_t max_frame_num = INT64_C(1) << (sps.log2_max_frame_num_minus4 + 4);
   int64_t prev_frame_num_offset = state->prev_memory_management_control_operation_5 ? 0 : state->prevFrameNumOffset;
-  if (state->prevFrameNum > (int64_t)slice.frame_num)
-    return checked_count(prev_frame_num_offset + max_frame_num);
+  if (state->prevFrameNum > (int64_t)slice.frame_num) return checked_count(prev_frame_num_offset + max_frame_num);
   return checked_count(prev_frame_num_offset);
 }
 
@@ -173,19 +173,16 @@ void AVCCodedPictureEssenceParser::DecodePOCType1(POCState *state, const POCInfo
   int64_t frame_num = (int64_t)slice.frame_num;  // at most 16 bits
 
   int64_t abs_frame_num = cycle_length != 0 ? frame_num_offset + frame_num : 0;
-  if (slice.nal_ref_idc == 0 && abs_frame_num > 0)
-    abs_frame_num--;
+  if (slice.nal_ref_idc == 0 && abs_frame_num > 0) abs_frame_num--;
 
   int64_t expected_poc = 0;
   if (abs_frame_num > 0) {
     int64_t cycle_count = (abs_frame_num - 1) / cycle_length;
     int64_t frame_num_in_cycle = (abs_frame_num - 1) % cycle_length;
     expected_poc = cycle_count * sps.ExpectedDeltaPerPicOrderCntCycle;
-    for (int64_t i = 0; i <= frame_num_in_cycle; i++)
-      expected_poc += sps_extra.offset_for_ref_frame[i];
+    for (int64_t i = 0; i <= frame_num_in_cycle; i++) expected_poc += sps_extra.offset_for_ref_frame[i];
   }
-  if (slice.nal_ref_idc == 0)
-    expected_poc += sps.offset_for_non_ref_pic;
+  if (slice.nal_ref_idc == 0) expected_poc += sps.offset_for_non_ref_pic;
 
   if (!slice.field_pic_flag) {
     *top = expected_poc + slice.delta_pic_order_cnt[0];
@@ -209,8 +206,7 @@ void AVCCodedPictureEssenceParser::DecodePOCType2(POCState *state, const POCInfo
   int64_t temp_poc = 0;
   if (!poc_info->idr_frame) {
     temp_poc = 2 * (frame_num_offset + frame_num);
-    if (slice.nal_ref_idc == 0)
-      temp_poc--;
+    if (slice.nal_ref_idc == 0) temp_poc--;
   }
 
   if (!slice.field_pic_flag) {

@@ -16,8 +16,7 @@ D10RawEssenceReader::D10RawEssenceReader(EssenceSource *essence_source) : RawEss
   mCheckedKLPrefix = false;
 }
 
-D10RawEssenceReader::~D10RawEssenceReader() {
-}
+D10RawEssenceReader::~D10RawEssenceReader() {}
 
 uint32_t D10RawEssenceReader::ReadSamples(uint32_t num_samples) {
   if (!mCheckedKLPrefix) {
@@ -30,16 +29,13 @@ uint32_t D10RawEssenceReader::ReadSamples(uint32_t num_samples) {
     memcpy(&key, kl, sizeof(key));
     if (num_read == 17 && mxf_equals_key_prefix(&key, &BASE_D10_ELEMENT_KEY, 15)) {
       uint32_t llen = kl[16] < 0x80 ? 1 : 1 + (kl[16] & 0x7f);
-      if (llen > 9)
-        KIV_THROW("Length of L in D-10 frame KL prefix exceeds 9 bytes");
-      if (llen > 1)
-        num_read += mEssenceSource->Read(&kl[17], llen - 1);
+      if (llen > 9) KIV_THROW("Length of L in D-10 frame KL prefix exceeds 9 bytes");
+      if (llen > 1) num_read += mEssenceSource->Read(&kl[17], llen - 1);
       if (num_read == 16 + llen) {
         uint64_t len = kl[16];
         if (kl[16] >= 0x80) {
           len = 0;
-          for (uint32_t i = 17; i < 16 + llen; i++)
-            len = (len << 8) | kl[i];
+          for (uint32_t i = 17; i < 16 + llen; i++) len = (len << 8) | kl[i];
         }
         if (len < (1ULL << 63)) {
           mEssenceSource = new KLVEssenceSource(mEssenceSource, &key, len);
@@ -48,8 +44,7 @@ uint32_t D10RawEssenceReader::ReadSamples(uint32_t num_samples) {
         }
       }
     }
-    if (!have_klv_source)
-      AppendBytes(kl, num_read);
+    if (!have_klv_source) AppendBytes(kl, num_read);
   }
 
   return RawEssenceReader::ReadSamples(num_samples);

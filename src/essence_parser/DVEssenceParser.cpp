@@ -28,15 +28,11 @@ const uint8_t STYPE_DV100_720P = 0x18;
 // frames per four channels: every second frame starts with the third channel (FSC 0, FSP 0).
 bool is_frame_start(const uint8_t *data) {
   uint8_t channel_bits = data[SEQUENCE_BYTE] & 0x0c;
-  bool first_channel = channel_bits == 0x04 ||
-                       (channel_bits == 0x00 && (data[VAUX_SOURCE_BYTE] & 0x1f) == STYPE_DV100_720P);
-  return data[HEADER_ID_BYTE] <= 0x1f &&
-         (data[SUBCODE_ID_BYTE] & 0xe0) == 0x20 &&
-         (data[VAUX_ID_BYTE] & 0xe0) == 0x40 &&
-         (data[AUDIO_ID_BYTE] & 0xe0) == 0x60 &&
-         (data[VIDEO_ID_BYTE] & 0xe0) == 0x80 &&
-         (data[TF_BYTE] & 0x80) == 0 &&
-         first_channel;
+  bool first_channel =
+      channel_bits == 0x04 || (channel_bits == 0x00 && (data[VAUX_SOURCE_BYTE] & 0x1f) == STYPE_DV100_720P);
+  return data[HEADER_ID_BYTE] <= 0x1f && (data[SUBCODE_ID_BYTE] & 0xe0) == 0x20 &&
+         (data[VAUX_ID_BYTE] & 0xe0) == 0x40 && (data[AUDIO_ID_BYTE] & 0xe0) == 0x60 &&
+         (data[VIDEO_ID_BYTE] & 0xe0) == 0x80 && (data[TF_BYTE] & 0x80) == 0 && first_channel;
 }
 
 // 0 for a kind of DV that is not supported
@@ -73,14 +69,11 @@ uint32_t DVEssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_siz
   return 0;
 }
 
-void DVEssenceParser::ResetParseFrameSize() {
-}
+void DVEssenceParser::ResetParseFrameSize() {}
 
 uint32_t DVEssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_size) {
-  if (data_size < DV_DIF_SEQUENCE_SIZE)
-    return ESSENCE_PARSER_NULL_OFFSET;
-  if (!is_frame_start(data))
-    return 0;
+  if (data_size < DV_DIF_SEQUENCE_SIZE) return ESSENCE_PARSER_NULL_OFFSET;
+  if (!is_frame_start(data)) return 0;
   return get_frame_size(data, data_size);
 }
 

@@ -6,19 +6,13 @@ using namespace kiv;
 
 namespace {
 
-inline bool is_valid_size(uint32_t size) {
-  return size != 0 && size != ESSENCE_PARSER_NULL_OFFSET;
-}
+inline bool is_valid_size(uint32_t size) { return size != 0 && size != ESSENCE_PARSER_NULL_OFFSET; }
 
 }  // namespace
 
-ParsedFrameSize::ParsedFrameSize() {
-  Reset();
-}
+ParsedFrameSize::ParsedFrameSize() { Reset(); }
 
-ParsedFrameSize::ParsedFrameSize(uint32_t frame_size) {
-  SetSize(frame_size);
-}
+ParsedFrameSize::ParsedFrameSize(uint32_t frame_size) { SetSize(frame_size); }
 
 ParsedFrameSize::ParsedFrameSize(std::pair<uint32_t, uint32_t> field_sizes) {
   Reset();
@@ -51,72 +45,52 @@ void ParsedFrameSize::SetSecondFieldSize(uint32_t size) {
 }
 
 bool ParsedFrameSize::IsUnknown() const {
-  if (mIsFields)
-    return mFirstSize == ESSENCE_PARSER_NULL_OFFSET || mSecondSize == ESSENCE_PARSER_NULL_OFFSET;
+  if (mIsFields) return mFirstSize == ESSENCE_PARSER_NULL_OFFSET || mSecondSize == ESSENCE_PARSER_NULL_OFFSET;
   return mFirstSize == ESSENCE_PARSER_NULL_OFFSET;
 }
 
 bool ParsedFrameSize::IsNull() const {
-  if (mIsFields)
-    return mFirstSize == 0 || mSecondSize == 0;
+  if (mIsFields) return mFirstSize == 0 || mSecondSize == 0;
   return mFirstSize == 0;
 }
 
 bool ParsedFrameSize::IsComplete() const {
-  if (mIsFields)
-    return is_valid_size(mFirstSize) && is_valid_size(mSecondSize);
+  if (mIsFields) return is_valid_size(mFirstSize) && is_valid_size(mSecondSize);
   return is_valid_size(mFirstSize);
 }
 
-bool ParsedFrameSize::HaveFirstField() const {
-  return mIsFields && is_valid_size(mFirstSize);
-}
+bool ParsedFrameSize::HaveFirstField() const { return mIsFields && is_valid_size(mFirstSize); }
 
-bool ParsedFrameSize::HaveSecondField() const {
-  return mIsFields && is_valid_size(mSecondSize);
-}
+bool ParsedFrameSize::HaveSecondField() const { return mIsFields && is_valid_size(mSecondSize); }
 
-bool ParsedFrameSize::HaveFirstFieldOrFrame() const {
-  return is_valid_size(mFirstSize);
-}
+bool ParsedFrameSize::HaveFirstFieldOrFrame() const { return is_valid_size(mFirstSize); }
 
-uint32_t ParsedFrameSize::GetFirstFieldSize() const {
-  return HaveFirstField() ? mFirstSize : 0;
-}
+uint32_t ParsedFrameSize::GetFirstFieldSize() const { return HaveFirstField() ? mFirstSize : 0; }
 
-uint32_t ParsedFrameSize::GetSecondFieldSize() const {
-  return HaveSecondField() ? mSecondSize : 0;
-}
+uint32_t ParsedFrameSize::GetSecondFieldSize() const { return HaveSecondField() ? mSecondSize : 0; }
 
 std::pair<uint32_t, uint32_t> ParsedFrameSize::GetFieldSizes() const {
   if (mIsFields) {
-    if (IsComplete())
-      return std::make_pair(mFirstSize, mSecondSize);
+    if (IsComplete()) return std::make_pair(mFirstSize, mSecondSize);
     return std::make_pair(0u, 0u);
   }
   return std::make_pair(is_valid_size(mFirstSize) ? mFirstSize : 0u, 0u);
 }
 
 uint32_t ParsedFrameSize::GetSize() const {
-  if (!mIsFields)
-    return is_valid_size(mFirstSize) ? mFirstSize : 0;
-  if (!IsComplete())
-    return 0;
+  if (!mIsFields) return is_valid_size(mFirstSize) ? mFirstSize : 0;
+  if (!IsComplete()) return 0;
   uint64_t size = (uint64_t)mFirstSize + mSecondSize;
   KIV_CHECK(size < UINT32_MAX && size != ESSENCE_PARSER_NULL_OFFSET);
   return (uint32_t)size;
 }
 
-uint32_t ParsedFrameSize::GetFirstFieldOrFrameSize() const {
-  return mIsFields ? GetFirstFieldSize() : GetSize();
-}
+uint32_t ParsedFrameSize::GetFirstFieldOrFrameSize() const { return mIsFields ? GetFirstFieldSize() : GetSize(); }
 
 bool ParsedFrameSize::CompleteSize(uint32_t size) {
-  if (IsNull() || size == 0)
-    return false;
+  if (IsNull() || size == 0) return false;
   if (!mIsFields) {
-    if (mFirstSize != ESSENCE_PARSER_NULL_OFFSET)
-      return false;
+    if (mFirstSize != ESSENCE_PARSER_NULL_OFFSET) return false;
     SetSize(size);
     return true;
   }
@@ -159,8 +133,7 @@ uint32_t kiv::get_bits(const uint8_t *data, uint32_t data_size, uint32_t in_bit_
   // 64 bits so that an offset near the top of the range cannot wrap past the size check
   const uint64_t bit_offset = in_bit_offset;
   KIV_CHECK((bit_offset + num_bits + 7) / 8 <= data_size);
-  if (num_bits == 0)
-    return 0;
+  if (num_bits == 0) return 0;
 
   uint64_t end_bit = bit_offset + num_bits;
   uint64_t byte = bit_offset / 8;
@@ -168,12 +141,11 @@ uint32_t kiv::get_bits(const uint8_t *data, uint32_t data_size, uint32_t in_bit_
   uint64_t acc = 0;
   // At most 5 bytes: num_bits <= 32 plus up to 7 leading bits
   if (end_byte - byte >= 4) {
-    acc = ((uint64_t)data[byte] << 24) | ((uint64_t)data[byte + 1] << 16) |
-          ((uint64_t)data[byte + 2] << 8) | data[byte + 3];
+    acc = ((uint64_t)data[byte] << 24) | ((uint64_t)data[byte + 1] << 16) | ((uint64_t)data[byte + 2] << 8) |
+          data[byte + 3];
     byte += 4;
   }
-  for (; byte < end_byte; byte++)
-    acc = (acc << 8) | data[byte];
+  for (; byte < end_byte; byte++) acc = (acc << 8) | data[byte];
 
   acc >>= (8 - end_bit % 8) % 8;
   return (uint32_t)(acc & ((1ULL << num_bits) - 1));

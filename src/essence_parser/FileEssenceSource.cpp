@@ -25,9 +25,7 @@ FileEssenceSource::FileEssenceSource() {
   mFifoPosition = 0;
 }
 
-FileEssenceSource::~FileEssenceSource() {
-  Close();
-}
+FileEssenceSource::~FileEssenceSource() { Close(); }
 
 bool FileEssenceSource::Open(const std::string &filename, int64_t start_offset) {
   Close();
@@ -47,8 +45,7 @@ bool FileEssenceSource::Open(const std::string &filename, int64_t start_offset) 
   }
 
   struct stat st;
-  if (fstat(fileno(mFile), &st) == 0 && S_ISFIFO(st.st_mode))
-    mIsFifo = true;
+  if (fstat(fileno(mFile), &st) == 0 && S_ISFIFO(st.st_mode)) mIsFifo = true;
 
   return true;
 }
@@ -56,12 +53,10 @@ bool FileEssenceSource::Open(const std::string &filename, int64_t start_offset) 
 uint32_t FileEssenceSource::Read(uint8_t *data, uint32_t size) {
   KIV_ASSERT(mFile);
   mErrno = 0;
-  if (mIsFifo)
-    return ReadFifo(data, size);
+  if (mIsFifo) return ReadFifo(data, size);
 
   size_t num_read = fread(data, 1, size, mFile);
-  if (num_read < size && ferror(mFile))
-    mErrno = errno;
+  if (num_read < size && ferror(mFile)) mErrno = errno;
   return (uint32_t)num_read;
 }
 
@@ -88,21 +83,16 @@ bool FileEssenceSource::SeekStart() {
 bool FileEssenceSource::Skip(int64_t offset) {
   KIV_ASSERT(mFile);
   mErrno = 0;
-  if (mIsFifo)
-    return SkipFifo(offset);
+  if (mIsFifo) return SkipFifo(offset);
 
-  if (offset != 0 && fseeko(mFile, offset, SEEK_CUR) != 0)
-    mErrno = errno;
+  if (offset != 0 && fseeko(mFile, offset, SEEK_CUR) != 0) mErrno = errno;
   return mErrno == 0;
 }
 
-std::string FileEssenceSource::GetStrError() const {
-  return kiv_strerror(mErrno);
-}
+std::string FileEssenceSource::GetStrError() const { return kiv_strerror(mErrno); }
 
 void FileEssenceSource::Close() {
-  if (mFile)
-    fclose(mFile);
+  if (mFile) fclose(mFile);
   mFile = 0;
   mIsFifo = false;
   mCanReplay = true;
@@ -117,13 +107,11 @@ uint32_t FileEssenceSource::ReadFifo(uint8_t *data, uint32_t size) {
     memcpy(data, &mReplayBuffer[mFifoPosition], count);
     mFifoPosition += count;
     total = count;
-    if (total == size)
-      return total;
+    if (total == size) return total;
   }
 
   size_t num_read = fread(data + total, 1, size - total, mFile);
-  if (num_read < size - total && ferror(mFile))
-    mErrno = errno;
+  if (num_read < size - total && ferror(mFile)) mErrno = errno;
   if (num_read > 0 && mCanReplay) {
     if (mReplayBuffer.size() <= MAX_REPLAY_RECORD_SIZE) {
       mReplayBuffer.insert(mReplayBuffer.end(), data + total, data + total + num_read);
@@ -145,8 +133,7 @@ bool FileEssenceSource::SkipFifo(int64_t offset) {
     uint32_t count = (uint32_t)std::min<int64_t>(remaining, SKIP_BLOCK_SIZE);
     uint32_t num_read = ReadFifo(buffer, count);
     remaining -= num_read;
-    if (num_read < count)
-      break;
+    if (num_read < count) break;
   }
   return mErrno == 0;
 }

@@ -31,13 +31,11 @@ bool match_file_name(const std::string &format, char conversion, const char *nam
   char end = 0;
   if (is_unsigned_conversion(conversion)) {
     unsigned int value = 0;
-    if (sscanf(line.c_str(), format.c_str(), &value, &end) != 2 || end != '\n')
-      return false;
+    if (sscanf(line.c_str(), format.c_str(), &value, &end) != 2 || end != '\n') return false;
     *number = value;
   } else {
     int value = 0;
-    if (sscanf(line.c_str(), format.c_str(), &value, &end) != 2 || end != '\n')
-      return false;
+    if (sscanf(line.c_str(), format.c_str(), &value, &end) != 2 || end != '\n') return false;
     *number = value;
   }
   return true;
@@ -55,15 +53,13 @@ FilePatternEssenceSource::FilePatternEssenceSource(bool fill_gaps) {
   mBufferOffset = 0;
 }
 
-FilePatternEssenceSource::~FilePatternEssenceSource() {
-}
+FilePatternEssenceSource::~FilePatternEssenceSource() {}
 
 bool FilePatternEssenceSource::CheckFileNamePattern(const std::string &name_pattern, char *conversion) {
   size_t count = 0;
   size_t i = 0;
   while (i < name_pattern.size()) {
-    if (name_pattern[i++] != '%')
-      continue;
+    if (name_pattern[i++] != '%') continue;
     if (i < name_pattern.size() && name_pattern[i] == '%') {
       i++;
       continue;
@@ -71,12 +67,9 @@ bool FilePatternEssenceSource::CheckFileNamePattern(const std::string &name_patt
     // An optional field width, then the conversion itself: no assignment suppression, no
     // length modifier, since the number is read into an int
     size_t width_start = i;
-    while (i < name_pattern.size() && name_pattern[i] >= '0' && name_pattern[i] <= '9')
-      i++;
-    if (i > width_start && strtol(name_pattern.substr(width_start, i - width_start).c_str(), 0, 10) == 0)
-      return false;
-    if (i >= name_pattern.size() || !strchr("diuoxX", name_pattern[i]))
-      return false;
+    while (i < name_pattern.size() && name_pattern[i] >= '0' && name_pattern[i] <= '9') i++;
+    if (i > width_start && strtol(name_pattern.substr(width_start, i - width_start).c_str(), 0, 10) == 0) return false;
+    if (i >= name_pattern.size() || !strchr("diuoxX", name_pattern[i])) return false;
     *conversion = name_pattern[i++];
     count++;
   }
@@ -94,9 +87,10 @@ bool FilePatternEssenceSource::Open(const std::string &pattern, int64_t start_of
   // The pattern comes from the user and is used as a scanf format
   char conversion = 0;
   if (!CheckFileNamePattern(strip_path(pattern), &conversion)) {
-    log_error("File pattern '%s' must hold exactly one integer conversion (such as %%d or %%06d) "
-              "in its file name and no other conversion than %%%%\n",
-              pattern.c_str());
+    log_error(
+        "File pattern '%s' must hold exactly one integer conversion (such as %%d or %%06d) "
+        "in its file name and no other conversion than %%%%\n",
+        pattern.c_str());
     mErrno = EINVAL;
     return false;
   }
@@ -113,13 +107,11 @@ bool FilePatternEssenceSource::Open(const std::string &pattern, int64_t start_of
   struct dirent *entry;
   while ((entry = readdir(dir)) != 0) {
     int64_t number;
-    if (match_file_name(format, conversion, entry->d_name, &number))
-      mFiles[number] = entry->d_name;
+    if (match_file_name(format, conversion, entry->d_name, &number)) mFiles[number] = entry->d_name;
   }
   closedir(dir);
 
-  if (mFiles.empty())
-    log_warn("No files found for file pattern\n");
+  if (mFiles.empty()) log_warn("No files found for file pattern\n");
 
   return SeekStart();
 }
@@ -131,8 +123,7 @@ uint32_t FilePatternEssenceSource::Read(uint8_t *data, uint32_t size) {
 
 bool FilePatternEssenceSource::SeekStart() {
   mErrno = 0;
-  if (mFiles.empty())
-    return true;
+  if (mFiles.empty()) return true;
 
   mNextFile = mFiles.begin();
   mCurrentNumber = mNextFile->first;
@@ -150,13 +141,10 @@ bool FilePatternEssenceSource::Skip(int64_t offset) {
   return ReadOrSkip(0, 0, offset) == offset;
 }
 
-std::string FilePatternEssenceSource::GetStrError() const {
-  return kiv_strerror(mErrno);
-}
+std::string FilePatternEssenceSource::GetStrError() const { return kiv_strerror(mErrno); }
 
 int64_t FilePatternEssenceSource::ReadOrSkip(uint8_t *data, uint32_t size, int64_t skip) {
-  if (mFiles.empty() || (!data && skip <= 0))
-    return 0;
+  if (mFiles.empty() || (!data && skip <= 0)) return 0;
 
   int64_t remaining = data ? size : skip;
   int64_t done = 0;
@@ -164,32 +152,27 @@ int64_t FilePatternEssenceSource::ReadOrSkip(uint8_t *data, uint32_t size, int64
     while (remaining > 0) {
       if (mFileBuffer.GetSize() > 0 && mBufferOffset < mFileBuffer.GetSize()) {
         uint32_t count = (uint32_t)std::min<int64_t>(remaining, mFileBuffer.GetSize() - mBufferOffset);
-        if (data)
-          memcpy(data + done, mFileBuffer.GetBytes() + mBufferOffset, count);
+        if (data) memcpy(data + done, mFileBuffer.GetBytes() + mBufferOffset, count);
         mBufferOffset += count;
         done += count;
         remaining -= count;
         mPosition += count;
       } else if (mFileBuffer.GetSize() > 0) {
-        if (!NextFile())
-          break;
+        if (!NextFile()) break;
       } else {
         if (!data) {
           // Whole files are skipped without reading them
           int64_t file_size = get_file_size(GetCurrentFilePath());
-          if (file_size == 0)
-            break;
+          if (file_size == 0) break;
           if (file_size <= remaining) {
             done += file_size;
             remaining -= file_size;
             mPosition += file_size;
-            if (!NextFile())
-              break;
+            if (!NextFile()) break;
             continue;
           }
         }
-        if (!BufferFile() || mFileBuffer.GetSize() == 0)
-          break;
+        if (!BufferFile() || mFileBuffer.GetSize() == 0) break;
       }
     }
   } catch (const KIVIOException &ex) {
@@ -206,8 +189,7 @@ bool FilePatternEssenceSource::NextFile() {
     mBufferOffset = 0;
     return true;
   }
-  if (mNextFile == mFiles.end())
-    return false;
+  if (mNextFile == mFiles.end()) return false;
 
   mCurrentNumber = mNextFile->first;
   mCurrentFileName = mNextFile->second;
@@ -244,8 +226,7 @@ bool FilePatternEssenceSource::BufferFile() {
     size_t num_read = fread(mFileBuffer.GetBytesAvailable(), 1, count, file.get());
     mFileBuffer.IncrementSize((uint32_t)num_read);
     if (num_read < count) {
-      if (ferror(file.get()))
-        mErrno = errno;
+      if (ferror(file.get())) mErrno = errno;
       break;
     }
   }
@@ -253,6 +234,4 @@ bool FilePatternEssenceSource::BufferFile() {
   return mErrno == 0;
 }
 
-std::string FilePatternEssenceSource::GetCurrentFilePath() const {
-  return mDirectory + "/" + mCurrentFileName;
-}
+std::string FilePatternEssenceSource::GetCurrentFilePath() const { return mDirectory + "/" + mCurrentFileName; }

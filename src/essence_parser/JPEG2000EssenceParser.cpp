@@ -22,7 +22,7 @@ const uint16_t EOC_MARKER = 0xFFD9;
 const uint32_t MIN_SIZ_LENGTH = 38;  // without the component triplets
 const uint32_t MIN_COD_LENGTH = 12;
 const uint32_t MIN_QCD_LENGTH = 3;
-const uint32_t MIN_SOT_LENGTH = 8;   // Isot and Psot
+const uint32_t MIN_SOT_LENGTH = 8;  // Isot and Psot
 const uint32_t MIN_TLM_LENGTH = 4;
 
 // The SOT and SOD markers and the SOT segment
@@ -52,8 +52,7 @@ J2CEssenceParser::J2CEssenceParser() {
   mEOCSearchEnd = 0;
 }
 
-J2CEssenceParser::~J2CEssenceParser() {
-}
+J2CEssenceParser::~J2CEssenceParser() {}
 
 uint32_t J2CEssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   (void)data;
@@ -95,34 +94,29 @@ void J2CEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
 
   ByteBuffer buffer(data, data_size, true);
   uint16_t marker = buffer.GetUInt16();
-  if (marker != SOC_MARKER)
-    throw InvalidData();
+  if (marker != SOC_MARKER) throw InvalidData();
 
   while (true) {
     uint32_t marker_pos = buffer.GetPos();
     marker = buffer.GetUInt16();
     // Every segment and every skipped tile-part is followed by a marker
-    if ((marker & 0xFF00) != 0xFF00 || marker == SOC_MARKER)
-      throw InvalidData();
+    if ((marker & 0xFF00) != 0xFF00 || marker == SOC_MARKER) throw InvalidData();
 
     if (marker == EOC_MARKER) {
       mFrameSize = buffer.GetPos();
       return;
     }
     if (marker == SOD_MARKER) {
-      if (!in_tile_part_header)
-        throw InvalidData();
+      if (!in_tile_part_header) throw InvalidData();
       in_tile_part_header = false;
       SkipTilePart(buffer, data);
       mTilePartCount++;
       continue;
     }
-    if (IsMarkerOnly(marker))
-      continue;
+    if (IsMarkerOnly(marker)) continue;
 
     uint32_t length = buffer.GetUInt16();
-    if (length < 2)
-      throw InvalidData();
+    if (length < 2) throw InvalidData();
     ByteBufferLengthContext segment(buffer, length - 2);
     switch (marker) {
       case SIZ_MARKER:
@@ -130,25 +124,21 @@ void J2CEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
         break;
       case COD_MARKER:
         // A tile-part's own coding style applies to that tile only, not to the codestream
-        if (in_main_header)
-          ParseCOD(buffer, length);
+        if (in_main_header) ParseCOD(buffer, length);
         break;
       case TLM_MARKER:
         ParseTLM(buffer, length);
         break;
       case QCD_MARKER:
-        if (in_main_header)
-          ParseQCD(buffer, length);
+        if (in_main_header) ParseQCD(buffer, length);
         break;
       case SOT_MARKER:
-        if (length < MIN_SOT_LENGTH)
-          throw InvalidData();
+        if (length < MIN_SOT_LENGTH) throw InvalidData();
         mTilePartStart = marker_pos;
         buffer.Skip(2);  // Isot
         mPsot = buffer.GetUInt32();
         // 0: the tile-part runs to the end of the codestream
-        if (mPsot > 0 && mPsot < MIN_PSOT)
-          throw InvalidData();
+        if (mPsot > 0 && mPsot < MIN_PSOT) throw InvalidData();
         in_main_header = false;
         in_tile_part_header = true;
         break;
@@ -164,24 +154,17 @@ bool J2CEssenceParser::IsMarkerOnly(uint16_t marker) {
 }
 
 uint16_t J2CEssenceParser::GetProfile() const {
-  if (mRsiz < 0x0008)
-    return mRsiz;
-  if (mRsiz <= 0x000F)
-    return 0;
-  if (mRsiz >= 0x0100 && mRsiz <= 0x010F)
-    return 0x10;
-  if (mRsiz >= 0x0200 && mRsiz <= 0x020F)
-    return 0x20;
-  if (mRsiz >= 0x0300 && mRsiz <= 0x0307)
-    return mRsiz;
+  if (mRsiz < 0x0008) return mRsiz;
+  if (mRsiz <= 0x000F) return 0;
+  if (mRsiz >= 0x0100 && mRsiz <= 0x010F) return 0x10;
+  if (mRsiz >= 0x0200 && mRsiz <= 0x020F) return 0x20;
+  if (mRsiz >= 0x0300 && mRsiz <= 0x0307) return mRsiz;
   return mRsiz >> 8;
 }
 
 uint8_t J2CEssenceParser::GetMainLevel() const {
-  if (mRsiz < 0x0008)
-    return 255;
-  if (mRsiz >= 0x0300 && mRsiz <= 0x0307)
-    return (mRsiz & 0x01) ? 7 : 6;
+  if (mRsiz < 0x0008) return 255;
+  if (mRsiz >= 0x0300 && mRsiz <= 0x0307) return (mRsiz & 0x01) ? 7 : 6;
   return mRsiz & 0x0F;
 }
 
@@ -193,28 +176,21 @@ uint8_t J2CEssenceParser::GetSubLevel() const {
   return (mRsiz >> 4) & 0x0F;
 }
 
-bool J2CEssenceParser::GetCompSigned(size_t index) const {
-  return (mComponentSizings.at(index).Ssiz & 0x80) != 0;
-}
+bool J2CEssenceParser::GetCompSigned(size_t index) const { return (mComponentSizings.at(index).Ssiz & 0x80) != 0; }
 
-uint8_t J2CEssenceParser::GetCompBitDepth(size_t index) const {
-  return (mComponentSizings.at(index).Ssiz & 0x7F) + 1;
-}
+uint8_t J2CEssenceParser::GetCompBitDepth(size_t index) const { return (mComponentSizings.at(index).Ssiz & 0x7F) + 1; }
 
 bool J2CEssenceParser::GuessRGBALayout(bool is_cdci, bool is_rgba, bool pad_to_byte, mxfRGBALayout *layout) const {
-  if (mCsiz != 3 || mComponentSizings.size() != 3)
-    return false;
+  if (mCsiz != 3 || mComponentSizings.size() != 3) return false;
   // Unsigned, at most 32 bits
   for (const mxfJ2KComponentSizing &sizing : mComponentSizings) {
-    if (sizing.Ssiz > 31)
-      return false;
+    if (sizing.Ssiz > 31) return false;
   }
 
   uint8_t codes[3];
   if (!is_cdci && (is_rgba || mMultipleComponentTransformation == 1)) {
     for (const mxfJ2KComponentSizing &sizing : mComponentSizings) {
-      if (sizing.XRsiz != 1 || sizing.YRsiz != 1)
-        return false;
+      if (sizing.XRsiz != 1 || sizing.YRsiz != 1) return false;
     }
     codes[0] = 'R';
     codes[1] = 'G';
@@ -222,12 +198,10 @@ bool J2CEssenceParser::GuessRGBALayout(bool is_cdci, bool is_rgba, bool pad_to_b
   } else if (!is_cdci && mMultipleComponentTransformation != 0) {
     return false;
   } else {
-    if (mComponentSizings[0].XRsiz != 1 || mComponentSizings[0].YRsiz != 1)
-      return false;
+    if (mComponentSizings[0].XRsiz != 1 || mComponentSizings[0].YRsiz != 1) return false;
     for (size_t i = 1; i < 3; i++) {
       const mxfJ2KComponentSizing &sizing = mComponentSizings[i];
-      if ((sizing.XRsiz != 1 && sizing.XRsiz != 2) || (sizing.YRsiz != 1 && sizing.YRsiz != 2))
-        return false;
+      if ((sizing.XRsiz != 1 && sizing.XRsiz != 2) || (sizing.YRsiz != 1 && sizing.YRsiz != 2)) return false;
     }
     codes[0] = 'Y';
     codes[1] = 'U';
@@ -276,8 +250,7 @@ void J2CEssenceParser::ClearValues() {
 }
 
 void J2CEssenceParser::ParseSIZ(ByteBuffer &buffer, uint32_t length) {
-  if (length < MIN_SIZ_LENGTH)
-    throw InvalidData();
+  if (length < MIN_SIZ_LENGTH) throw InvalidData();
   mRsiz = buffer.GetUInt16();
   mXsiz = buffer.GetUInt32();
   mYsiz = buffer.GetUInt32();
@@ -289,8 +262,7 @@ void J2CEssenceParser::ParseSIZ(ByteBuffer &buffer, uint32_t length) {
   mYTOsiz = buffer.GetUInt32();
   mCsiz = buffer.GetUInt16();
   // The component triplets must lie within the segment
-  if (mCsiz == 0 || MIN_SIZ_LENGTH + 3 * (uint32_t)mCsiz > length)
-    throw InvalidData();
+  if (mCsiz == 0 || MIN_SIZ_LENGTH + 3 * (uint32_t)mCsiz > length) throw InvalidData();
   mComponentSizings.resize(mCsiz);
   for (mxfJ2KComponentSizing &sizing : mComponentSizings) {
     sizing.Ssiz = buffer.GetUInt8();
@@ -300,8 +272,7 @@ void J2CEssenceParser::ParseSIZ(ByteBuffer &buffer, uint32_t length) {
 }
 
 void J2CEssenceParser::ParseCOD(ByteBuffer &buffer, uint32_t length) {
-  if (length < MIN_COD_LENGTH)
-    throw InvalidData();
+  if (length < MIN_COD_LENGTH) throw InvalidData();
   mScod = buffer.GetUInt8();
   mProgressionOrder = buffer.GetUInt8();
   mNumberOfLayers = buffer.GetUInt16();
@@ -311,39 +282,32 @@ void J2CEssenceParser::ParseCOD(ByteBuffer &buffer, uint32_t length) {
   mCodeBlockHeightExponent = buffer.GetUInt8();
   mCodeBlockStyle = buffer.GetUInt8();
   mWaveletTransformation = buffer.GetUInt8();
-  if (length > MIN_COD_LENGTH)
-    mPrecinctSizes = buffer.GetBytes(length - MIN_COD_LENGTH);
+  if (length > MIN_COD_LENGTH) mPrecinctSizes = buffer.GetBytes(length - MIN_COD_LENGTH);
 }
 
 void J2CEssenceParser::ParseQCD(ByteBuffer &buffer, uint32_t length) {
-  if (length < MIN_QCD_LENGTH)
-    throw InvalidData();
+  if (length < MIN_QCD_LENGTH) throw InvalidData();
   mSqcd = buffer.GetUInt8();
-  if (length > MIN_QCD_LENGTH)
-    mSPqcd = buffer.GetBytes(length - MIN_QCD_LENGTH);
+  if (length > MIN_QCD_LENGTH) mSPqcd = buffer.GetBytes(length - MIN_QCD_LENGTH);
 }
 
 void J2CEssenceParser::ParseTLM(ByteBuffer &buffer, uint32_t length) {
-  if (length < MIN_TLM_LENGTH)
-    throw InvalidData();
+  if (length < MIN_TLM_LENGTH) throw InvalidData();
   uint8_t ztlm = buffer.GetUInt8();
   uint8_t stlm = buffer.GetUInt8();
   uint32_t st = (stlm >> 4) & 0x03;
   uint32_t sp = (stlm >> 6) & 0x01;
-  if (st == 3)
-    throw InvalidData();
+  if (st == 3) throw InvalidData();
 
   uint32_t entry_size = st + (sp ? 4 : 2);
   uint32_t entries_size = length - MIN_TLM_LENGTH;
-  if (entries_size % entry_size != 0)
-    throw InvalidData();
+  if (entries_size % entry_size != 0) throw InvalidData();
   uint32_t num_entries = entries_size / entry_size;
 
   TilePartData &tile_parts = mTLM[ztlm];
   tile_parts.ttlm.clear();
   tile_parts.ptlm.clear();
-  if (st > 0)
-    tile_parts.ttlm.reserve(num_entries);
+  if (st > 0) tile_parts.ttlm.reserve(num_entries);
   tile_parts.ptlm.reserve(num_entries);
   for (uint32_t i = 0; i < num_entries; i++) {
     if (st == 1)
@@ -365,8 +329,7 @@ void J2CEssenceParser::SkipTilePart(ByteBuffer &buffer, const uint8_t *data) {
         mTilePartLengths.insert(mTilePartLengths.end(), entry.second.ptlm.begin(), entry.second.ptlm.end());
       mTilePartLengthsDirty = false;
     }
-    if (mTilePartCount < mTilePartLengths.size())
-      length = mTilePartLengths[mTilePartCount];
+    if (mTilePartCount < mTilePartLengths.size()) length = mTilePartLengths[mTilePartCount];
   }
 
   if (length == 0) {
@@ -377,10 +340,8 @@ void J2CEssenceParser::SkipTilePart(ByteBuffer &buffer, const uint8_t *data) {
   }
 
   uint64_t end = (uint64_t)mTilePartStart + length;
-  if (end < buffer.GetPos())
-    throw InvalidData();
-  if (end > buffer.GetSize())
-    throw InsufficientBytes();
+  if (end < buffer.GetPos()) throw InvalidData();
+  if (end > buffer.GetSize()) throw InsufficientBytes();
   buffer.SetPos((uint32_t)end);
 }
 
@@ -394,11 +355,9 @@ uint32_t J2CEssenceParser::FindEOC(const uint8_t *data, uint32_t size, uint32_t 
 
   while (pos + 1 < size) {
     const uint8_t *ff = (const uint8_t *)memchr(data + pos, 0xFF, size - 1 - pos);
-    if (!ff)
-      break;
+    if (!ff) break;
     pos = (uint32_t)(ff - data);
-    if (data[pos + 1] == (EOC_MARKER & 0xFF))
-      return pos;
+    if (data[pos + 1] == (EOC_MARKER & 0xFF)) return pos;
     pos++;
   }
 

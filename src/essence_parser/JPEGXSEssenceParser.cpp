@@ -32,9 +32,7 @@ const struct {
     {JXS_MARKER_CAP, "CAP: Capabilities marker"},
 };
 
-inline uint16_t get_uint16(const uint8_t *bytes) {
-  return (uint16_t)((bytes[0] << 8) | bytes[1]);
-}
+inline uint16_t get_uint16(const uint8_t *bytes) { return (uint16_t)((bytes[0] << 8) | bytes[1]); }
 
 inline uint32_t get_uint32(const uint8_t *bytes) {
   return ((uint32_t)bytes[0] << 24) | ((uint32_t)bytes[1] << 16) | ((uint32_t)bytes[2] << 8) | bytes[3];
@@ -59,8 +57,7 @@ JXSEssenceParser::JXSEssenceParser() {
   mNumComponents = 0;
 }
 
-JXSEssenceParser::~JXSEssenceParser() {
-}
+JXSEssenceParser::~JXSEssenceParser() {}
 
 uint32_t JXSEssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   (void)data;
@@ -68,8 +65,7 @@ uint32_t JXSEssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_si
   return data_size >= 2 ? 0 : ESSENCE_PARSER_NULL_OFFSET;
 }
 
-void JXSEssenceParser::ResetParseFrameSize() {
-}
+void JXSEssenceParser::ResetParseFrameSize() {}
 
 uint32_t JXSEssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
@@ -86,8 +82,7 @@ uint32_t JXSEssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
 
 void JXSEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
   mFrameSize = 0;
-  if (data_size == 0)
-    throw InsufficientBytes();
+  if (data_size == 0) throw InsufficientBytes();
 
   const uint8_t *cursor = data;
   const uint8_t *end = data + data_size;
@@ -98,34 +93,29 @@ void JXSEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
   while (cursor < end && !have_slh) {
     Marker marker;
     try {
-      if (GetNextMarker(&cursor, &end, marker) != 1)
-        throw InvalidData();
+      if (GetNextMarker(&cursor, &end, marker) != 1) throw InvalidData();
     } catch (const InsufficientBytes &) {
       // Once the picture header is known the header must lie within the Lcod bytes
-      if (have_pih)
-        throw InvalidData();
+      if (have_pih) throw InvalidData();
       throw;
     }
 
     switch (marker.code) {
       case JXS_MARKER_SOC:
-        if (have_soc)
-          throw InvalidData();
+        if (have_soc) throw InvalidData();
         have_soc = true;
         break;
       case JXS_MARKER_EOC:
         // A complete header ends at the first slice header, before any EOC
         throw InvalidData();
       case JXS_MARKER_PIH:
-        if (!have_soc || have_pih || marker.size != PIH_SEGMENT_SIZE)
-          throw InvalidData();
+        if (!have_soc || have_pih || marker.size != PIH_SEGMENT_SIZE) throw InvalidData();
         ParsePictureHeader(marker, (uint32_t)(cursor - data), data_size);
         end = data + mFrameSize;
         have_pih = true;
         break;
       case JXS_MARKER_CDT:
-        if (!have_pih)
-          throw InvalidData();
+        if (!have_pih) throw InvalidData();
         ParseComponentTable(marker);
         have_cdt = true;
         break;
@@ -137,10 +127,8 @@ void JXSEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
     }
   }
 
-  if (mFrameSize == 0)
-    throw InsufficientBytes();
-  if (!have_soc || !have_pih || !have_cdt || !have_slh)
-    throw InvalidData();
+  if (mFrameSize == 0) throw InsufficientBytes();
+  if (!have_soc || !have_pih || !have_cdt || !have_slh) throw InvalidData();
 
   uint8_t table[4 + 2 * 8];
   uint32_t n = std::min<uint32_t>(mNumComponents, 8);
@@ -157,8 +145,7 @@ void JXSEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
 
 int JXSEssenceParser::GetNextMarker(const uint8_t **cursor, const uint8_t **end, Marker &marker) {
   const uint8_t *pos = *cursor;
-  if (*end - pos < 2)
-    throw InsufficientBytes();
+  if (*end - pos < 2) throw InsufficientBytes();
   if (pos[0] != 0xFF) {
     (*cursor)++;
     return -1;
@@ -170,14 +157,11 @@ int JXSEssenceParser::GetNextMarker(const uint8_t **cursor, const uint8_t **end,
   marker.segment = nullptr;
   pos += 2;
   if (marker.code != JXS_MARKER_SOC && marker.code != JXS_MARKER_EOC && marker.code != JXS_MARKER_SLH) {
-    if (*end - pos < 2)
-      throw InsufficientBytes();
+    if (*end - pos < 2) throw InsufficientBytes();
     uint32_t length = get_uint16(pos);
-    if (length < 2)
-      throw InvalidData();
+    if (length < 2) throw InvalidData();
     pos += 2;
-    if ((uint64_t)(*end - pos) < length - 2)
-      throw InsufficientBytes();
+    if ((uint64_t)(*end - pos) < length - 2) throw InsufficientBytes();
     marker.has_segment = true;
     marker.size = length - 2;
     marker.segment = pos;
@@ -189,8 +173,7 @@ int JXSEssenceParser::GetNextMarker(const uint8_t **cursor, const uint8_t **end,
 
 const char *JXSEssenceParser::GetMarkerString(Marker_t code) {
   for (size_t i = 0; i < KIV_ARRAY_SIZE(MARKER_NAMES); i++) {
-    if (MARKER_NAMES[i].code == code)
-      return MARKER_NAMES[i].name;
+    if (MARKER_NAMES[i].code == code) return MARKER_NAMES[i].name;
   }
   return "Unknown marker code";
 }
@@ -206,10 +189,8 @@ void JXSEssenceParser::ParsePictureHeader(const Marker &marker, uint32_t header_
   uint8_t nly = segment[22] & 0x0F;
   // Only three-component codestreams with 4 groups and 8 slices per group are accepted, and
   // a codestream cannot end inside its own picture header
-  if (hsl == 0 || nc != 3 || ng != 4 || ss != 8 || nlx < 1 || nly > 2 || lcod < header_end)
-    throw InvalidData();
-  if (lcod > data_size)
-    throw InsufficientBytes(lcod);
+  if (hsl == 0 || nc != 3 || ng != 4 || ss != 8 || nlx < 1 || nly > 2 || lcod < header_end) throw InvalidData();
+  if (lcod > data_size) throw InsufficientBytes(lcod);
 
   mFrameSize = lcod;
   mPpih = get_uint16(&segment[4]);
@@ -225,8 +206,7 @@ void JXSEssenceParser::ParsePictureHeader(const Marker &marker, uint32_t header_
 
 void JXSEssenceParser::ParseComponentTable(const Marker &marker) {
   // Two bytes per component
-  if (marker.size < 2 * (uint32_t)mNc)
-    throw InvalidData();
+  if (marker.size < 2 * (uint32_t)mNc) throw InvalidData();
   mNumComponents = std::min<uint8_t>(mNc, 8);
   for (uint32_t i = 0; i < mNumComponents; i++) {
     mBitDepths[i] = marker.segment[2 * i];

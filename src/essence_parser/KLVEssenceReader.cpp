@@ -15,13 +15,9 @@ const uint32_t MAX_DIRECT_READ_SIZE = 16 * 1024 * 1024;
 
 }  // namespace
 
-KLVEssenceReader::KLVEssenceReader(KLVEssenceSource *essence_source) {
-  mEssenceSource = essence_source;
-}
+KLVEssenceReader::KLVEssenceReader(KLVEssenceSource *essence_source) { mEssenceSource = essence_source; }
 
-KLVEssenceReader::~KLVEssenceReader() {
-  delete mEssenceSource;
-}
+KLVEssenceReader::~KLVEssenceReader() { delete mEssenceSource; }
 
 uint32_t KLVEssenceReader::ReadValue() {
   uint64_t value_size;
@@ -39,13 +35,11 @@ uint32_t KLVEssenceReader::ReadValue() {
   uint32_t size = (uint32_t)value_size;
   mValueBuffer.SetSize(0);
   while (mValueBuffer.GetSize() < size) {
-    uint32_t request = std::min(size - mValueBuffer.GetSize(),
-                                std::max(MAX_DIRECT_READ_SIZE, mValueBuffer.GetSize()));
+    uint32_t request = std::min(size - mValueBuffer.GetSize(), std::max(MAX_DIRECT_READ_SIZE, mValueBuffer.GetSize()));
     mValueBuffer.Grow(request);
     uint32_t num_read = mEssenceSource->Read(mValueBuffer.GetBytesAvailable(), request);
     mValueBuffer.IncrementSize(num_read);
-    if (num_read < request)
-      break;
+    if (num_read < request) break;
   }
   if (mValueBuffer.GetSize() < size) {
     log_warn("Incomplete KLV; only read %u of %u\n", mValueBuffer.GetSize(), size);

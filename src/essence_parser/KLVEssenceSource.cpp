@@ -12,13 +12,9 @@
 
 using namespace kiv;
 
-KLVEssenceSource::KLVEssenceSource(EssenceSource *source) {
-  Init(source, &g_Null_Key, 0);
-}
+KLVEssenceSource::KLVEssenceSource(EssenceSource *source) { Init(source, &g_Null_Key, 0); }
 
-KLVEssenceSource::KLVEssenceSource(EssenceSource *source, const mxfUL *key) {
-  Init(source, key, 0);
-}
+KLVEssenceSource::KLVEssenceSource(EssenceSource *source, const mxfUL *key) { Init(source, key, 0); }
 
 KLVEssenceSource::KLVEssenceSource(EssenceSource *source, const mxfUL *key, uint64_t len) {
   Init(source, key, 0);
@@ -27,13 +23,9 @@ KLVEssenceSource::KLVEssenceSource(EssenceSource *source, const mxfUL *key, uint
   mRemValueLen = len;
 }
 
-KLVEssenceSource::KLVEssenceSource(EssenceSource *source, uint32_t track_num) {
-  Init(source, &g_Null_Key, track_num);
-}
+KLVEssenceSource::KLVEssenceSource(EssenceSource *source, uint32_t track_num) { Init(source, &g_Null_Key, track_num); }
 
-KLVEssenceSource::~KLVEssenceSource() {
-  delete mSource;
-}
+KLVEssenceSource::~KLVEssenceSource() { delete mSource; }
 
 void KLVEssenceSource::Init(EssenceSource *source, const mxfUL *key, uint32_t track_num) {
   mSource = source;
@@ -57,24 +49,20 @@ uint32_t KLVEssenceSource::Read(uint8_t *data, uint32_t size) {
         moved = mSource->Skip(count) ? count : 0;
       mRemValueLen -= moved;
       total += moved;
-      if (mRemValueLen == 0)
-        mState = AT_KEY;
+      if (mRemValueLen == 0) mState = AT_KEY;
       if (moved < count) {
         short_move = true;
         break;
       }
     }
-    if (short_move || mState == ENDED)
-      break;
+    if (short_move || mState == ENDED) break;
     // A request for 0 bytes only moves on to the next wanted value
-    if (size == 0 ? mState != AT_KEY : total >= size)
-      break;
+    if (size == 0 ? mState != AT_KEY : total >= size) break;
 
     ReadPacketStart();
   }
 
-  if (total < size)
-    mState = ENDED;
+  if (total < size) mState = ENDED;
   return total;
 }
 
@@ -93,31 +81,22 @@ bool KLVEssenceSource::Skip(int64_t offset) {
     uint32_t count = (uint32_t)std::min<int64_t>(remaining, UINT32_MAX);
     uint32_t skipped = Read(0, count);
     remaining -= skipped;
-    if (skipped < count)
-      break;
+    if (skipped < count) break;
   }
   // The end of the data while skipping is not a failure
   return !mSource->HaveError();
 }
 
-bool KLVEssenceSource::HaveError() const {
-  return mSource->HaveError();
-}
+bool KLVEssenceSource::HaveError() const { return mSource->HaveError(); }
 
-int KLVEssenceSource::GetErrno() const {
-  return mSource->GetErrno();
-}
+int KLVEssenceSource::GetErrno() const { return mSource->GetErrno(); }
 
-std::string KLVEssenceSource::GetStrError() const {
-  return mSource->GetStrError();
-}
+std::string KLVEssenceSource::GetStrError() const { return mSource->GetStrError(); }
 
 bool KLVEssenceSource::PositionInV(uint64_t *size) {
   *size = 0;
-  if (mState == AT_KEY)
-    Read(0, 0);
-  if (mState != IN_VALUE)
-    return false;
+  if (mState == AT_KEY) Read(0, 0);
+  if (mState != IN_VALUE) return false;
   *size = mRemValueLen;
   return true;
 }
@@ -140,8 +119,7 @@ void KLVEssenceSource::ReadPacketStart() {
       return;
     }
     len = 0;
-    for (uint8_t i = 0; i < len_size; i++)
-      len = (len << 8) | len_bytes[i];
+    for (uint8_t i = 0; i < len_size; i++) len = (len << 8) | len_bytes[i];
     if (len >= (1ULL << 63)) {
       log_error("Unsupported KLV length %llu in essence source\n", (unsigned long long)len);
       mState = ENDED;

@@ -108,16 +108,13 @@ uint32_t MJPEGEssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_s
           mSkipCount = length - 2;
           mHaveLenByte2 = true;
           mOffset++;
-          if (mSkipCount == 0)
-            mState = IMAGE_DATA;
+          if (mSkipCount == 0) mState = IMAGE_DATA;
         } else {
           uint32_t skip = data_size - mOffset;
-          if (skip > mSkipCount)
-            skip = mSkipCount;
+          if (skip > mSkipCount) skip = mSkipCount;
           mOffset += skip;
           mSkipCount -= skip;
-          if (mSkipCount == 0)
-            mState = IMAGE_DATA;
+          if (mSkipCount == 0) mState = IMAGE_DATA;
         }
         break;
 

@@ -22,9 +22,7 @@ const mxfRational FRAME_RATES[] = {
     {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}, {60, 1},
 };
 
-inline bool is_start_code(uint32_t state) {
-  return (state & 0xFFFFFF00) == 0x00000100;
-}
+inline bool is_start_code(uint32_t state) { return (state & 0xFFFFFF00) == 0x00000100; }
 
 inline bool is_frame_start_code(uint32_t state) {
   return state == PICTURE_START_CODE || state == SEQUENCE_HEADER_CODE || state == GROUP_START_CODE;
@@ -56,8 +54,7 @@ MPEG2EssenceParser::MPEG2EssenceParser() {
   mClosedGOP = false;
 }
 
-MPEG2EssenceParser::~MPEG2EssenceParser() {
-}
+MPEG2EssenceParser::~MPEG2EssenceParser() {}
 
 uint32_t MPEG2EssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
@@ -65,8 +62,7 @@ uint32_t MPEG2EssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_
   uint32_t state = 0xFFFFFFFF;
   for (uint32_t i = 0; i < data_size; i++) {
     state = (state << 8) | data[i];
-    if (is_frame_start_code(state))
-      return i - 3;
+    if (is_frame_start_code(state)) return i - 3;
   }
   return ESSENCE_PARSER_NULL_OFFSET;
 }
@@ -83,8 +79,7 @@ uint32_t MPEG2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_s
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
   KIV_CHECK(mOffset <= data_size);
 
-  if (mOffset == data_size || data_size < 4)
-    return ESSENCE_PARSER_NULL_OFFSET;
+  if (mOffset == data_size || data_size < 4) return ESSENCE_PARSER_NULL_OFFSET;
 
   for (; mOffset < data_size; mOffset++) {
     mState = (mState << 8) | data[mOffset];
@@ -143,8 +138,7 @@ void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, b
   uint32_t state = 0xFFFFFFFF;
   for (uint32_t i = 0; i < data_size; i++) {
     state = (state << 8) | data[i];
-    if (!is_start_code(state))
-      continue;
+    if (!is_start_code(state)) continue;
 
     // The header's fields start after the code; a header cut off by the end of the data
     // fails the bit reader's size check
@@ -157,8 +151,7 @@ void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, b
       uint32_t id = get_bits(header, header_size, 0, 4);
       if (id == SEQUENCE_EXTENSION_ID) {
         ParseSequenceExtension(header, header_size);
-        if (all_info)
-          mHaveSequenceExtension = true;
+        if (all_info) mHaveSequenceExtension = true;
       } else if (all_info && id == SEQUENCE_DISPLAY_EXTENSION_ID) {
         ParseDisplayExtension(header, header_size);
       } else if (all_info && id == PICTURE_CODING_EXTENSION_ID) {
@@ -169,8 +162,7 @@ void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, b
       ParseGOPHeader(header, header_size);
     } else if (state == PICTURE_START_CODE) {
       ParsePictureHeader(header, header_size);
-      if (!all_info)
-        break;
+      if (!all_info) break;
     } else if (all_info && state >= FIRST_SLICE_START_CODE && state <= LAST_SLICE_START_CODE) {
       break;
     }
@@ -203,9 +195,15 @@ void MPEG2EssenceParser::ParseSequenceHeader(const uint8_t *data, uint32_t size)
 
   mHaveKnownAspectRatio = true;
   switch (aspect_ratio_code) {
-    case 2: mAspectRatio = {4, 3}; break;
-    case 3: mAspectRatio = {16, 9}; break;
-    case 4: mAspectRatio = {221, 100}; break;
+    case 2:
+      mAspectRatio = {4, 3};
+      break;
+    case 3:
+      mAspectRatio = {16, 9};
+      break;
+    case 4:
+      mAspectRatio = {221, 100};
+      break;
     default:
       // Code 1 (square samples) gives no display aspect ratio
       mHaveKnownAspectRatio = false;
@@ -238,10 +236,18 @@ void MPEG2EssenceParser::ParseSequenceExtension(const uint8_t *data, uint32_t si
   mProfileAndLevel = (uint8_t)profile_and_level;
   mIsProgressive = progressive != 0;
   switch (chroma_format) {
-    case 1: mChromaFormat = 420; break;
-    case 2: mChromaFormat = 422; break;
-    case 3: mChromaFormat = 444; break;
-    default: mChromaFormat = 0; break;
+    case 1:
+      mChromaFormat = 420;
+      break;
+    case 2:
+      mChromaFormat = 422;
+      break;
+    case 3:
+      mChromaFormat = 444;
+      break;
+    default:
+      mChromaFormat = 0;
+      break;
   }
   mHorizontalSize |= horizontal_size_ext << 12;
   mVerticalSize |= vertical_size_ext << 12;
@@ -282,10 +288,18 @@ void MPEG2EssenceParser::ParsePictureHeader(const uint8_t *data, uint32_t size) 
 
   mTemporalReference = temporal_reference;
   switch (picture_coding_type) {
-    case 1: mFrameType = I_FRAME; break;
-    case 2: mFrameType = P_FRAME; break;
-    case 3: mFrameType = B_FRAME; break;
-    default: mFrameType = UNKNOWN_FRAME_TYPE; break;
+    case 1:
+      mFrameType = I_FRAME;
+      break;
+    case 2:
+      mFrameType = P_FRAME;
+      break;
+    case 3:
+      mFrameType = B_FRAME;
+      break;
+    default:
+      mFrameType = UNKNOWN_FRAME_TYPE;
+      break;
   }
   mVBVDelay = (int32_t)vbv_delay;
 }

@@ -41,9 +41,7 @@ RawEssenceReader::~RawEssenceReader() {
   delete mEssenceParser;
 }
 
-void RawEssenceReader::SetMaxReadLength(int64_t len) {
-  mMaxReadLength = len;
-}
+void RawEssenceReader::SetMaxReadLength(int64_t len) { mMaxReadLength = len; }
 
 void RawEssenceReader::SetFrameStartSize(int64_t len) {
   KIV_CHECK(len > 0);
@@ -58,13 +56,9 @@ void RawEssenceReader::SetReadBlockSize(int64_t len) {
   mReadBlockSize = (uint32_t)len;
 }
 
-void RawEssenceReader::SetFixedSampleSize(uint32_t size) {
-  mFixedSampleSize = size;
-}
+void RawEssenceReader::SetFixedSampleSize(uint32_t size) { mFixedSampleSize = size; }
 
-void RawEssenceReader::SetCheckMaxSampleSize(uint32_t size) {
-  mCheckMaxSampleSize = size;
-}
+void RawEssenceReader::SetCheckMaxSampleSize(uint32_t size) { mCheckMaxSampleSize = size; }
 
 void RawEssenceReader::SetEssenceParser(EssenceParser *essence_parser) {
   delete mEssenceParser;
@@ -72,22 +66,18 @@ void RawEssenceReader::SetEssenceParser(EssenceParser *essence_parser) {
 }
 
 uint32_t RawEssenceReader::ReadSamples(uint32_t num_samples) {
-  if (mLastSampleRead)
-    return 0;
+  if (mLastSampleRead) return 0;
 
   // Drop the samples of the previous read
   ShiftSampleData(0, mSampleDataSize);
   mSampleDataSize = 0;
   mNumSamples = 0;
 
-  if (mFixedSampleSize > 0)
-    return ReadFixedSamples(num_samples);
+  if (mFixedSampleSize > 0) return ReadFixedSamples(num_samples);
 
-  if (num_samples == 0)
-    return 0;
+  if (num_samples == 0) return 0;
   for (uint32_t i = 0; i < num_samples; i++) {
-    if (!ReadAndParseSample())
-      break;
+    if (!ReadAndParseSample()) break;
   }
   return mNumSamples;
 }
@@ -113,8 +103,7 @@ uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
   uint32_t append_size = size;
   if (mMaxReadLength > 0 && mTotalReadLength + append_size > mMaxReadLength)
     append_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
-  if (append_size == 0)
-    return 0;
+  if (append_size == 0) return 0;
 
   GrowSampleBuffer(append_size);
   mSampleBuffer.Append(bytes, append_size);
@@ -126,11 +115,9 @@ uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
   uint32_t read_size = size;
   if (mMaxReadLength > 0) {
     KIV_ASSERT(mMaxReadLength == 0 || mTotalReadLength <= mMaxReadLength);
-    if (mTotalReadLength + read_size > mMaxReadLength)
-      read_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
+    if (mTotalReadLength + read_size > mMaxReadLength) read_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
   }
-  if (read_size == 0)
-    return 0;
+  if (read_size == 0) return 0;
 
   GrowSampleBuffer(read_size);
   uint32_t num_read = mEssenceSource->Read(mSampleBuffer.GetBytesAvailable(), read_size);
@@ -145,8 +132,7 @@ uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
 // The buffer at least doubles when it grows, so that a large frame read block by block is
 // copied a bounded number of times; the array by itself grows by one block at a time.
 void RawEssenceReader::GrowSampleBuffer(uint32_t min_size) {
-  if (mSampleBuffer.GetSizeAvailable() >= min_size)
-    return;
+  if (mSampleBuffer.GetSizeAvailable() >= min_size) return;
   uint64_t required_size = (uint64_t)mSampleBuffer.GetSize() + min_size;
   KIV_CHECK(required_size <= UINT32_MAX);
   uint64_t doubled_size = 2 * (uint64_t)mSampleBuffer.GetAllocatedSize();
@@ -156,8 +142,7 @@ void RawEssenceReader::GrowSampleBuffer(uint32_t min_size) {
 void RawEssenceReader::ShiftSampleData(uint32_t to_offset, uint32_t from_offset) {
   KIV_ASSERT(to_offset <= from_offset);
   KIV_ASSERT(from_offset <= mSampleBuffer.GetSize());
-  if (to_offset == from_offset)
-    return;
+  if (to_offset == from_offset) return;
 
   uint32_t size = mSampleBuffer.GetSize();
   memmove(mSampleBuffer.GetBytes() + to_offset, mSampleBuffer.GetBytes() + from_offset, size - from_offset);
@@ -167,8 +152,7 @@ void RawEssenceReader::ShiftSampleData(uint32_t to_offset, uint32_t from_offset)
 uint32_t RawEssenceReader::ReadFixedSamples(uint32_t num_samples) {
   uint64_t read_size = (uint64_t)num_samples * mFixedSampleSize;
   KIV_CHECK(read_size <= UINT32_MAX);
-  if (read_size > mSampleBuffer.GetSize())
-    ReadBytes((uint32_t)(read_size - mSampleBuffer.GetSize()));
+  if (read_size > mSampleBuffer.GetSize()) ReadBytes((uint32_t)(read_size - mSampleBuffer.GetSize()));
 
   uint32_t buffer_size = mSampleBuffer.GetSize();
   if (buffer_size < read_size) {
@@ -190,8 +174,7 @@ bool RawEssenceReader::ReadAndParseSample() {
 
   if (!mReadFirstSample) {
     uint32_t buffered = mSampleBuffer.GetSize() - sample_start;
-    if (buffered < mFrameStartSize)
-      ReadBytes(mFrameStartSize - buffered);
+    if (buffered < mFrameStartSize) ReadBytes(mFrameStartSize - buffered);
     uint32_t offset = mEssenceParser->ParseFrameStart(mSampleBuffer.GetBytes() + sample_start,
                                                       mSampleBuffer.GetSize() - sample_start);
     if (offset == ESSENCE_PARSER_NULL_OFFSET) {
@@ -200,8 +183,7 @@ bool RawEssenceReader::ReadAndParseSample() {
       return false;
     }
     KIV_CHECK(offset <= mSampleBuffer.GetSize() - sample_start);
-    if (offset > 0)
-      ShiftSampleData(sample_start, sample_start + offset);
+    if (offset > 0) ShiftSampleData(sample_start, sample_start + offset);
     mReadFirstSample = true;
   } else {
     ReadBytes(mReadBlockSize);
@@ -212,19 +194,16 @@ bool RawEssenceReader::ReadAndParseSample() {
   while (true) {
     uint32_t available = mSampleBuffer.GetSize() - sample_start;
     frame_size = mEssenceParser->ParseFrameSize2(mSampleBuffer.GetBytes() + sample_start, available);
-    if (!frame_size.IsUnknown())
-      break;
+    if (!frame_size.IsUnknown()) break;
     CheckMaxSampleSize(available);
-    if (ReadBytes(mReadBlockSize) == 0)
-      break;
+    if (ReadBytes(mReadBlockSize) == 0) break;
   }
 
   if (frame_size.IsComplete()) {
     uint32_t size = frame_size.GetSize();
     CheckMaxSampleSize(size);
     if (!ReadSampleRemainder(sample_start, size)) {
-      log_warn("Failed to read last remaining bytes %u in frame\n",
-               size - (mSampleBuffer.GetSize() - sample_start));
+      log_warn("Failed to read last remaining bytes %u in frame\n", size - (mSampleBuffer.GetSize() - sample_start));
       mLastSampleRead = true;
       return false;
     }
@@ -257,8 +236,7 @@ bool RawEssenceReader::ReadSampleRemainder(uint32_t sample_start, uint32_t size)
   while (mSampleBuffer.GetSize() - sample_start < size) {
     uint32_t missing = size - (mSampleBuffer.GetSize() - sample_start);
     uint32_t request = std::min(missing, std::max(MAX_DIRECT_READ_SIZE, mSampleBuffer.GetSize()));
-    if (ReadBytes(request) < request)
-      return mSampleBuffer.GetSize() - sample_start >= size;
+    if (ReadBytes(request) < request) return mSampleBuffer.GetSize() - sample_start >= size;
   }
   return true;
 }

@@ -44,13 +44,20 @@ inline void copy_samples(const uint8_t *in, uint64_t in_step, uint8_t *out, uint
 void copy_strided(const uint8_t *in, uint64_t in_step, uint8_t *out, uint64_t out_step, uint64_t width,
                   uint64_t count) {
   switch (width) {
-    case 1: copy_samples<1>(in, in_step, out, out_step, count); break;
-    case 2: copy_samples<2>(in, in_step, out, out_step, count); break;
-    case 3: copy_samples<3>(in, in_step, out, out_step, count); break;
-    case 4: copy_samples<4>(in, in_step, out, out_step, count); break;
+    case 1:
+      copy_samples<1>(in, in_step, out, out_step, count);
+      break;
+    case 2:
+      copy_samples<2>(in, in_step, out, out_step, count);
+      break;
+    case 3:
+      copy_samples<3>(in, in_step, out, out_step, count);
+      break;
+    case 4:
+      copy_samples<4>(in, in_step, out, out_step, count);
+      break;
     default:
-      for (uint64_t i = 0; i < count; i++)
-        memcpy(out + i * out_step, in + i * in_step, width);
+      for (uint64_t i = 0; i < count; i++) memcpy(out + i * out_step, in + i * in_step, width);
       break;
   }
 }
@@ -61,15 +68,13 @@ uint16_t read_aes3_header(const uint8_t *aes3_data, uint32_t aes3_data_size, boo
                           uint8_t *valid_flags) {
   *valid_flags = get_aes3_channel_valid_flags(aes3_data, aes3_data_size);
   uint16_t sample_count = get_aes3_sample_count(aes3_data, aes3_data_size);
-  if (ignore_valid_flags)
-    *valid_flags = 0xFF;
+  if (ignore_valid_flags) *valid_flags = 0xFF;
   KIV_CHECK(sample_count <= (aes3_data_size - 4) / (8 * 4));
   return sample_count;
 }
 
 // The bytes of one sample of one channel, once the channel is known to be in the layout.
-uint64_t get_interleaved_sample_width(uint32_t bits_per_sample, uint16_t channel_count,
-                                      uint16_t channel_index) {
+uint64_t get_interleaved_sample_width(uint32_t bits_per_sample, uint16_t channel_count, uint16_t channel_index) {
   KIV_CHECK(bits_per_sample >= 1);
   KIV_CHECK(channel_count >= 1);
   KIV_CHECK(channel_index < channel_count);
@@ -143,8 +148,8 @@ void kiv::deinterleave_audio(const uint8_t *input_data, uint32_t input_data_size
   uint64_t sample_count = input_data_size / input_block_align;
   KIV_CHECK(output_data_size >= sample_count * output_block_align);
 
-  copy_strided(input_data + channel_index * output_block_align, input_block_align, output_data,
-               output_block_align, output_block_align, sample_count);
+  copy_strided(input_data + channel_index * output_block_align, input_block_align, output_data, output_block_align,
+               output_block_align, sample_count);
 }
 
 void kiv::interleave_audio(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
@@ -155,6 +160,6 @@ void kiv::interleave_audio(const uint8_t *input_data, uint32_t input_data_size, 
   uint64_t sample_count = input_data_size / input_block_align;
   KIV_CHECK(output_data_size >= sample_count * output_block_align);
 
-  copy_strided(input_data, input_block_align, output_data + channel_index * input_block_align,
-               output_block_align, input_block_align, sample_count);
+  copy_strided(input_data, input_block_align, output_data + channel_index * input_block_align, output_block_align,
+               input_block_align, sample_count);
 }

@@ -14,8 +14,7 @@ uint8_t get_aes3_channel_valid_flags(const uint8_t *aes3_data, uint32_t aes3_dat
 // Writes channel channel_num as 16- or 24-bit PCM (zeros when its valid flag is clear) and
 // returns the element size that the sample count implies.
 uint32_t convert_aes3_to_pcm(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
-                             uint32_t bits_per_sample, uint8_t channel_num, uint8_t *pcm_data,
-                             uint32_t pcm_data_size);
+                             uint32_t bits_per_sample, uint8_t channel_num, uint8_t *pcm_data, uint32_t pcm_data_size);
 // Writes channels 0 to channel_count - 1 as interleaved PCM.
 uint32_t convert_aes3_to_mc_pcm(const uint8_t *aes3_data, uint32_t aes3_data_size, bool ignore_valid_flags,
                                 uint32_t bits_per_sample, uint8_t channel_count, uint8_t *pcm_data,
@@ -28,8 +27,7 @@ void deinterleave_audio(const uint8_t *input_data, uint32_t input_data_size, uin
 // Copies one channel's samples into its place in interleaved PCM, leaving the other channels'
 // bytes as they are.
 void interleave_audio(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
-                      uint16_t channel_count, uint16_t channel_index, uint8_t *output_data,
-                      uint32_t output_data_size);
+                      uint16_t channel_count, uint16_t channel_index, uint8_t *output_data, uint32_t output_data_size);
 
 }  // namespace kiv
 

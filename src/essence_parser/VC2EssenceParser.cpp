@@ -70,8 +70,8 @@ const SourceParameters DEFAULT_SOURCE_PARAMETERS[] = {
 
 // Index 1 onwards; index 0 is coded in the stream
 const mxfRational PRESET_FRAME_RATE[] = {
-    {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1},
-    {60000, 1001}, {60, 1}, {15000, 1001}, {25, 2}, {48, 1},
+    {24000, 1001}, {24, 1}, {25, 1},       {30000, 1001}, {30, 1}, {50, 1},
+    {60000, 1001}, {60, 1}, {15000, 1001}, {25, 2},       {48, 1},
 };
 
 const struct {
@@ -87,7 +87,10 @@ const struct {
   uint32_t color_diff_offset;
   uint32_t color_diff_excursion;
 } PRESET_SIGNAL_RANGE[] = {
-    {0, 255, 128, 255}, {16, 219, 128, 224}, {64, 876, 512, 896}, {256, 3504, 2048, 3584},
+    {0, 255, 128, 255},
+    {16, 219, 128, 224},
+    {64, 876, 512, 896},
+    {256, 3504, 2048, 3584},
 };
 
 // Index 0 onwards
@@ -105,47 +108,36 @@ const uint64_t MAX_WAVELET_INDEX = 6;
 // The smallest d with 2^d at least n
 uint8_t intlog2(uint64_t n) {
   uint8_t d = 0;
-  while (d < 64 && (1ULL << d) < n)
-    d++;
+  while (d < 64 && (1ULL << d) < n) d++;
   return d;
 }
 
-uint8_t excursion_depth(uint64_t excursion) {
-  return excursion == UINT64_MAX ? 64 : intlog2(excursion + 1);
-}
+uint8_t excursion_depth(uint64_t excursion) { return excursion == UINT64_MAX ? 64 : intlog2(excursion + 1); }
 
 // The parse parameters are small numbers; larger values are not a sequence header
 uint8_t get_uint8_value(VC2GetBitBuffer *buffer) {
   uint64_t value = buffer->GetUInt();
-  if (value > UINT8_MAX)
-    throw InvalidData();
+  if (value > UINT8_MAX) throw InvalidData();
   return (uint8_t)value;
 }
 
 }  // namespace
 
-VC2GetBitBuffer::VC2GetBitBuffer(const uint8_t *data, uint32_t size) : mBuffer(data, size) {
-}
+VC2GetBitBuffer::VC2GetBitBuffer(const uint8_t *data, uint32_t size) : mBuffer(data, size) {}
 
-void VC2GetBitBuffer::ByteAlign() {
-  mBuffer.SetBitPos((mBuffer.GetBitPos() + 7) & ~(uint64_t)7);
-}
+void VC2GetBitBuffer::ByteAlign() { mBuffer.SetBitPos((mBuffer.GetBitPos() + 7) & ~(uint64_t)7); }
 
 uint8_t VC2GetBitBuffer::GetBit() {
   uint8_t value;
-  if (!mBuffer.GetBits(1, &value))
-    throw false;
+  if (!mBuffer.GetBits(1, &value)) throw false;
   return value;
 }
 
-bool VC2GetBitBuffer::GetBool() {
-  return GetBit() != 0;
-}
+bool VC2GetBitBuffer::GetBool() { return GetBit() != 0; }
 
 uint8_t VC2GetBitBuffer::GetByte() {
   uint8_t value;
-  if (!mBuffer.GetBits(8, &value))
-    throw false;
+  if (!mBuffer.GetBits(8, &value)) throw false;
   return value;
 }
 
@@ -153,16 +145,14 @@ uint64_t VC2GetBitBuffer::GetUIntLit(uint8_t num_bytes) {
   KIV_ASSERT(num_bytes <= 8);
   ByteAlign();
   uint64_t value;
-  if (!mBuffer.GetBits(num_bytes * 8, &value))
-    throw false;
+  if (!mBuffer.GetBits(num_bytes * 8, &value)) throw false;
   return value;
 }
 
 uint64_t VC2GetBitBuffer::GetUInt() {
   uint64_t value = 1;
   while (!GetBit()) {
-    if (value >> 63)
-      throw InvalidData();
+    if (value >> 63) throw InvalidData();
     value = (value << 1) | GetBit();
   }
   return value - 1;
@@ -174,8 +164,7 @@ VC2EssenceParser::VC2EssenceParser() {
   ResetFrameInfo();
 }
 
-VC2EssenceParser::~VC2EssenceParser() {
-}
+VC2EssenceParser::~VC2EssenceParser() {}
 
 uint32_t VC2EssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
@@ -197,10 +186,8 @@ void VC2EssenceParser::ResetParseFrameSize() {
 uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
 
-  if (mResumePos == 0)
-    ResetParseFrameSize();
-  if (mResumePos >= data_size)
-    return ESSENCE_PARSER_NULL_OFFSET;
+  if (mResumePos == 0) ResetParseFrameSize();
+  if (mResumePos >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
 
   VC2GetBitBuffer buffer(data, data_size);
   while (true) {
@@ -209,13 +196,11 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
 
     switch (mState) {
       case EXPECT_PARSE_INFO: {
-        if (mResumePos >= data_size)
-          return ESSENCE_PARSER_NULL_OFFSET;
+        if (mResumePos >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
         buffer.SetPos((uint32_t)mResumePos);
         ParseInfo parse_info;
         int result = ParseParseInfo(&buffer, &parse_info);
-        if (result < 0)
-          return ESSENCE_PARSER_NULL_OFFSET;
+        if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
         if (result == 0) {
           log_warn("Failed to parse Parse Info\n");
           mResumePos = 0;
@@ -224,14 +209,12 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
 
         mParseInfo = parse_info;
         if (parse_info.parse_code == SEQUENCE_HEADER_PARSE_CODE) {
-          if (complete)
-            return CompleteFrame(parse_info.position);
+          if (complete) return CompleteFrame(parse_info.position);
           mParseInfos.push_back(parse_info);
           mResumePos = (uint64_t)parse_info.position + VC2_PARSE_INFO_SIZE;
           mState = READ_SEQUENCE_HEADER;
         } else if (parse_info.parse_code & PICTURE_PARSE_CODE_BIT) {
-          if (complete)
-            return CompleteFrame(parse_info.position);
+          if (complete) return CompleteFrame(parse_info.position);
           mParseInfos.push_back(parse_info);
           mState = COUNT_PICTURE;
         } else if (parse_info.parse_code == END_OF_SEQUENCE_PARSE_CODE) {
@@ -243,8 +226,7 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
             bool before_pictures = mPictureCount == 0 || (mPictureCount == 1 && field_coding);
             other = mOtherUnitStartsFrame.emplace(parse_info.parse_code, before_pictures).first;
           }
-          if (other->second && complete)
-            return CompleteFrame(parse_info.position);
+          if (other->second && complete) return CompleteFrame(parse_info.position);
           mParseInfos.push_back(parse_info);
           mState = SKIP_TO_NEXT_UNIT;
         }
@@ -255,8 +237,7 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
         buffer.SetPos((uint32_t)mResumePos);
         SequenceHeader sequence_header;
         int result = ParseSequenceHeader(&buffer, &sequence_header);
-        if (result < 0)
-          return ESSENCE_PARSER_NULL_OFFSET;
+        if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
         if (result == 0) {
           log_warn("Failed to parse Sequence Header\n");
           mResumePos = 0;
@@ -295,8 +276,8 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
         uint64_t search_end = data_size < search_limit + 3 ? data_size : search_limit + 3;
         bool found = false;
         while (mResumePos + 4 <= search_end) {
-          const uint8_t *match = (const uint8_t *)memmem(data + mResumePos, search_end - mResumePos,
-                                                         prefix, sizeof(prefix));
+          const uint8_t *match =
+              (const uint8_t *)memmem(data + mResumePos, search_end - mResumePos, prefix, sizeof(prefix));
           if (!match) {
             mResumePos = search_end - 3;
             break;
@@ -350,8 +331,7 @@ void VC2EssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
     uint32_t frame_size = ParseFrameSize(data, data_size);
     // A later ParseFrameSize starts afresh, whatever this one left
     mResumePos = 0;
-    if (frame_size == 0)
-      KIV_THROW("Invalid VC-2 frame");
+    if (frame_size == 0) KIV_THROW("Invalid VC-2 frame");
     if (frame_size != ESSENCE_PARSER_NULL_OFFSET && frame_size < data_size) {
       log_warn("VC-2 frame size %u is larger than size %u determined by parsing\n", data_size, frame_size);
     }
@@ -367,15 +347,12 @@ void VC2EssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
       uint64_t header_pos = (uint64_t)parse_info.position + VC2_PARSE_INFO_SIZE;
       if (header_pos < data_size)
         result = ParsePictureHeader(data + header_pos, data_size - (uint32_t)header_pos, picture_header);
-      if (result < 0)
-        KIV_THROW("Insufficient data for Picture Header");
-      if (result == 0)
-        KIV_THROW("Invalid Picture Header data");
+      if (result < 0) KIV_THROW("Insufficient data for Picture Header");
+      if (result == 0) KIV_THROW("Invalid Picture Header data");
       picture_count++;
     }
   }
-  if (picture_count == 0)
-    KIV_THROW("No Picture data units in VC-2 frame");
+  if (picture_count == 0) KIV_THROW("No Picture data units in VC-2 frame");
   mPictureCount = picture_count;
 }
 
@@ -427,8 +404,7 @@ int VC2EssenceParser::ParseSequenceHeader(VC2GetBitBuffer *buffer, SequenceHeade
     }
     sequence_header->base_video_format = (uint8_t)base_video_format;
 
-    if (!ParseSourceParameters(buffer, sequence_header))
-      return 0;
+    if (!ParseSourceParameters(buffer, sequence_header)) return 0;
 
     uint64_t picture_coding_mode = buffer->GetUInt();
     if (picture_coding_mode >= 2) {
@@ -631,8 +607,7 @@ void VC2EssenceParser::SetCodingParameters(SequenceHeader *sequence_header) {
   sequence_header->color_diff_height = sequence_header->frame_height;
   if (sequence_header->color_diff_format_index == 1 || sequence_header->color_diff_format_index == 2)
     sequence_header->color_diff_width /= 2;
-  if (sequence_header->color_diff_format_index == 2)
-    sequence_header->color_diff_height /= 2;
+  if (sequence_header->color_diff_format_index == 2) sequence_header->color_diff_height /= 2;
   if (sequence_header->picture_coding_mode == 1) {
     sequence_header->luma_height /= 2;
     sequence_header->color_diff_height /= 2;
@@ -641,9 +616,7 @@ void VC2EssenceParser::SetCodingParameters(SequenceHeader *sequence_header) {
   sequence_header->color_diff_depth = excursion_depth(sequence_header->color_diff_excursion);
 }
 
-void VC2EssenceParser::SetSequenceHeader(const SequenceHeader *sequence_header) {
-  mSequenceHeader = *sequence_header;
-}
+void VC2EssenceParser::SetSequenceHeader(const SequenceHeader *sequence_header) { mSequenceHeader = *sequence_header; }
 
 const VC2EssenceParser::PictureHeader *VC2EssenceParser::GetPictureHeader2() const {
   return mPictureCount >= 2 ? &mPictureHeader2 : nullptr;

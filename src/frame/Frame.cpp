@@ -55,18 +55,14 @@ Frame::Frame(const Frame &from)
   }
 }
 
-Frame::~Frame() {
-  ClearMetadata();
-}
+Frame::~Frame() { ClearMetadata(); }
 
 const FrameMetadataList *Frame::GetMetadata(const std::string &id) const {
   auto iter = mMetadata.find(id);
   return iter == mMetadata.end() ? nullptr : &iter->second;
 }
 
-void Frame::InsertMetadata(FrameMetadata *metadata) {
-  mMetadata[metadata->GetId()].push_back(metadata);
-}
+void Frame::InsertMetadata(FrameMetadata *metadata) { mMetadata[metadata->GetId()].push_back(metadata); }
 
 void Frame::ClearMetadata() {
   for (auto &entry : mMetadata) {
@@ -75,49 +71,28 @@ void Frame::ClearMetadata() {
   mMetadata.clear();
 }
 
-DefaultFrame::DefaultFrame() {
-}
+DefaultFrame::DefaultFrame() {}
 
-DefaultFrame::DefaultFrame(const DefaultFrame &from) : Frame(from), mData(from.mData) {
-}
+DefaultFrame::DefaultFrame(const DefaultFrame &from) : Frame(from), mData(from.mData) {}
 
-DefaultFrame::~DefaultFrame() {
-}
+DefaultFrame::~DefaultFrame() {}
 
-uint32_t DefaultFrame::GetSize() const {
-  return mData.GetSize();
-}
+uint32_t DefaultFrame::GetSize() const { return mData.GetSize(); }
 
-const uint8_t *DefaultFrame::GetBytes() const {
-  return mData.GetBytes();
-}
+const uint8_t *DefaultFrame::GetBytes() const { return mData.GetBytes(); }
 
-void DefaultFrame::Grow(uint32_t min_size) {
-  mData.Grow(min_size);
-}
+void DefaultFrame::Grow(uint32_t min_size) { mData.Grow(min_size); }
 
-uint32_t DefaultFrame::GetSizeAvailable() const {
-  return mData.GetSizeAvailable();
-}
+uint32_t DefaultFrame::GetSizeAvailable() const { return mData.GetSizeAvailable(); }
 
-uint8_t *DefaultFrame::GetBytesAvailable() const {
-  return mData.GetBytesAvailable();
-}
+uint8_t *DefaultFrame::GetBytesAvailable() const { return mData.GetBytesAvailable(); }
 
-void DefaultFrame::SetSize(uint32_t size) {
-  mData.SetSize(size);
-}
+void DefaultFrame::SetSize(uint32_t size) { mData.SetSize(size); }
 
-void DefaultFrame::IncrementSize(uint32_t inc) {
-  mData.IncrementSize(inc);
-}
+void DefaultFrame::IncrementSize(uint32_t inc) { mData.IncrementSize(inc); }
 
-Frame *DefaultFrame::Clone() const {
-  return new DefaultFrame(*this);
-}
+Frame *DefaultFrame::Clone() const { return new DefaultFrame(*this); }
 
-Frame *DefaultFrameFactory::CreateFrame() {
-  return new DefaultFrame();
-}
+Frame *DefaultFrameFactory::CreateFrame() { return new DefaultFrame(); }
 
 }  // namespace kiv

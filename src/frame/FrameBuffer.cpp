@@ -3,12 +3,10 @@
 namespace kiv {
 
 DefaultFrameBuffer::DefaultFrameBuffer()
-    : mFrameFactory(new DefaultFrameFactory()), mOwnFrameFactory(true), mStartReadCount(NO_READ) {
-}
+    : mFrameFactory(new DefaultFrameFactory()), mOwnFrameFactory(true), mStartReadCount(NO_READ) {}
 
 DefaultFrameBuffer::DefaultFrameBuffer(FrameFactory *factory, bool take_ownership)
-    : mFrameFactory(factory), mOwnFrameFactory(take_ownership), mStartReadCount(NO_READ) {
-}
+    : mFrameFactory(factory), mOwnFrameFactory(take_ownership), mStartReadCount(NO_READ) {}
 
 DefaultFrameBuffer::~DefaultFrameBuffer() {
   if (mOwnFrameFactory) delete mFrameFactory;
@@ -21,13 +19,9 @@ void DefaultFrameBuffer::SetFrameFactory(FrameFactory *factory, bool take_owners
   mOwnFrameFactory = take_ownership;
 }
 
-void DefaultFrameBuffer::StartRead() {
-  mStartReadCount = mFrames.size();
-}
+void DefaultFrameBuffer::StartRead() { mStartReadCount = mFrames.size(); }
 
-void DefaultFrameBuffer::CompleteRead() {
-  mStartReadCount = NO_READ;
-}
+void DefaultFrameBuffer::CompleteRead() { mStartReadCount = NO_READ; }
 
 void DefaultFrameBuffer::AbortRead() {
   if (mStartReadCount != NO_READ) {
@@ -39,13 +33,9 @@ void DefaultFrameBuffer::AbortRead() {
   mStartReadCount = NO_READ;
 }
 
-Frame *DefaultFrameBuffer::CreateFrame() {
-  return mFrameFactory->CreateFrame();
-}
+Frame *DefaultFrameBuffer::CreateFrame() { return mFrameFactory->CreateFrame(); }
 
-void DefaultFrameBuffer::PushFrame(Frame *frame) {
-  mFrames.push_back(frame);
-}
+void DefaultFrameBuffer::PushFrame(Frame *frame) { mFrames.push_back(frame); }
 
 void DefaultFrameBuffer::PopFrame(bool del) {
   // Callers test GetNumFrames first; an empty buffer is left alone.
@@ -61,9 +51,7 @@ Frame *DefaultFrameBuffer::GetLastFrame(bool pop) {
   return frame;
 }
 
-size_t DefaultFrameBuffer::GetNumFrames() const {
-  return mFrames.size();
-}
+size_t DefaultFrameBuffer::GetNumFrames() const { return mFrames.size(); }
 
 void DefaultFrameBuffer::Clear(bool del) {
   if (del) {

@@ -12,7 +12,7 @@
 // AVC coded content kind, bit rate, profile, level). The first row of a type and rate is the
 // one used; every AVC-Intra frame of a type and rate has exactly the frame size given, or that
 // size less the header.
-#define KIV_AVCI_ESSENCE_TABLE(X)                                                       \
+#define KIV_AVCI_ESSENCE_TABLE(X)                                                           \
   X(AVCI_100_1080i, FRAME_RATE_25, 0x0a, 0x31, 0x02, 568832, 3416, 3, 111820800, 122, 41)   \
   X(AVCI_100_1080i, FRAME_RATE_2997, 0x0a, 0x31, 0x01, 472576, 3415, 3, 110972544, 122, 41) \
   X(AVCI_100_1080p, FRAME_RATE_50, 0x0a, 0x31, 0x04, 568832, 0, 1, 223641600, 122, 42)      \

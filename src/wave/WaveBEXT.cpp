@@ -23,10 +23,8 @@ const uint32_t FIXED_SIZE = 602;
 const uint32_t MAX_CHUNK_SIZE = 0xFFFFFFFE;
 
 uint32_t get_reserved_size(uint16_t version) {
-  if (version == 0)
-    return FIXED_SIZE - UMID_OFFSET;
-  if (version == 1)
-    return FIXED_SIZE - LOUDNESS_OFFSET;
+  if (version == 0) return FIXED_SIZE - UMID_OFFSET;
+  if (version == 1) return FIXED_SIZE - LOUDNESS_OFFSET;
   return FIXED_SIZE - LOUDNESS_END;
 }
 
@@ -71,8 +69,7 @@ WaveBEXT::WaveBEXT() {
 std::string WaveBEXT::ConvertToASCII(const std::string &value) {
   std::string ascii = value;
   for (char &c : ascii) {
-    if ((unsigned char)c >= 0x80)
-      c = ' ';
+    if ((unsigned char)c >= 0x80) c = ' ';
   }
   return ascii;
 }
@@ -94,8 +91,8 @@ void WaveBEXT::SetOriginatorReference(const std::string &reference) {
 
 void WaveBEXT::SetOriginatorTimestamp(mxfTimestamp timestamp) {
   // A negative year would not fit the four date digits.
-  if (timestamp.year < 0 || timestamp.year > 9999 || timestamp.month < 1 || timestamp.month > 12 ||
-      timestamp.day < 1 || timestamp.day > 31 || timestamp.hour > 23 || timestamp.min > 59 || timestamp.sec > 59) {
+  if (timestamp.year < 0 || timestamp.year > 9999 || timestamp.month < 1 || timestamp.month > 12 || timestamp.day < 1 ||
+      timestamp.day > 31 || timestamp.hour > 23 || timestamp.min > 59 || timestamp.sec > 59) {
     log_warn("Ignoring invalid bext chunk origination date/time timestamp\n");
     return;
   }
@@ -106,8 +103,7 @@ void WaveBEXT::SetOriginatorTimestamp(mxfTimestamp timestamp) {
 void WaveBEXT::SetUMID(mxfUMID umid) {
   memset(mUMID64, 0, sizeof(mUMID64));
   memcpy(mUMID64, &umid, sizeof(umid));
-  if (mVersion == 0)
-    mVersion = 1;
+  if (mVersion == 0) mVersion = 1;
   mChanged = true;
 }
 
@@ -118,8 +114,7 @@ void WaveBEXT::SetTimeReference(uint64_t time_reference) {
 
 void WaveBEXT::SetLoudness(int16_t *field, int16_t value) {
   *field = value;
-  if (mVersion < 2)
-    mVersion = 2;
+  if (mVersion < 2) mVersion = 2;
   mChanged = true;
 }
 
@@ -138,24 +133,21 @@ void WaveBEXT::AppendCodingHistory(const std::string &line) {
 void WaveBEXT::AppendCodingHistory(const std::vector<std::pair<std::string, std::string>> &items) {
   std::string line;
   for (size_t i = 0; i < items.size(); i++) {
-    if (i > 0)
-      line += ",";
+    if (i > 0) line += ",";
     line += items[i].first + "=" + items[i].second;
   }
   AppendCodingHistory(line);
 }
 
 uint32_t WaveBEXT::GetSize() const {
-  if (mCodingHistory.empty())
-    return FIXED_SIZE;
+  if (mCodingHistory.empty()) return FIXED_SIZE;
   uint64_t size = (uint64_t)FIXED_SIZE + mCodingHistory.size() + 1;
   return size > MAX_CHUNK_SIZE ? MAX_CHUNK_SIZE : (uint32_t)size;
 }
 
 void WaveBEXT::Write(WaveIO *output) {
   uint32_t size = GetSize();
-  if (mWrittenSize != 0 && mWrittenSize != size)
-    KIV_THROW("BEXT chunk size has changed");
+  if (mWrittenSize != 0 && mWrittenSize != size) KIV_THROW("BEXT chunk size has changed");
 
   output->WriteId(WAVE_CHUNK_ID_bext);
   output->WriteUInt32(size);
@@ -173,8 +165,7 @@ void WaveBEXT::Write(WaveIO *output) {
 
   output->WriteUInt64(mTimeReference);
   output->WriteUInt16(mVersion);
-  if (mVersion >= 1)
-    output->Write(mUMID64, sizeof(mUMID64));
+  if (mVersion >= 1) output->Write(mUMID64, sizeof(mUMID64));
   if (mVersion >= 2) {
     output->WriteInt16(mLoudnessValue);
     output->WriteInt16(mLoudnessRange);
@@ -186,8 +177,7 @@ void WaveBEXT::Write(WaveIO *output) {
 
   if (size > FIXED_SIZE)
     output->WriteString(mCodingHistory.c_str(), (uint32_t)mCodingHistory.size(), size - FIXED_SIZE);
-  if (size & 1)
-    output->PutChar(0);
+  if (size & 1) output->PutChar(0);
 
   mChanged = false;
   mWrittenSize = size;
@@ -218,8 +208,7 @@ void WaveBEXT::Read(WaveIO *input, uint32_t size) {
 
   mTimeReference = input->ReadUInt64();
   mVersion = input->ReadUInt16();
-  if (mVersion >= 1)
-    KIV_CHECK(input->Read(mUMID64, sizeof(mUMID64)) == sizeof(mUMID64));
+  if (mVersion >= 1) KIV_CHECK(input->Read(mUMID64, sizeof(mUMID64)) == sizeof(mUMID64));
   if (mVersion >= 2) {
     mLoudnessValue = input->ReadInt16();
     mLoudnessRange = input->ReadInt16();

@@ -14,17 +14,14 @@ const uint32_t HEADER_SIZE = 4;
 const uint32_t ENTRY_SIZE = 40;
 const uint32_t MAX_COUNT = 0xFFFF;
 
-std::string get_uid_key(const WaveCHNA::AudioID &audio_id) {
-  return std::string(audio_id.uid, sizeof(audio_id.uid));
-}
+std::string get_uid_key(const WaveCHNA::AudioID &audio_id) { return std::string(audio_id.uid, sizeof(audio_id.uid)); }
 
 }  // namespace
 
 WaveCHNA::WaveCHNA() : mNumTracks(0), mNumUIDs(0), mNumUsedEntries(0) {}
 
 void WaveCHNA::IndexAudioID(const AudioID &audio_id) {
-  if (audio_id.track_index == 0)
-    return;
+  if (audio_id.track_index == 0) return;
   mUsedUIDs.insert(get_uid_key(audio_id));
   mUsedTrackIndexes.insert(audio_id.track_index);
   mNumUsedEntries++;
@@ -36,8 +33,7 @@ void WaveCHNA::AppendAudioID(const AudioID &audio_id) {
     return;
   }
   // The counts are 16-bit in the chunk.
-  if (audio_id.track_index != 0)
-    KIV_CHECK(mNumUsedEntries < MAX_COUNT);
+  if (audio_id.track_index != 0) KIV_CHECK(mNumUsedEntries < MAX_COUNT);
 
   mAudioIDs.push_back(audio_id);
   IndexAudioID(audio_id);
@@ -48,8 +44,7 @@ void WaveCHNA::AppendAudioID(const AudioID &audio_id) {
 std::vector<WaveCHNA::AudioID> WaveCHNA::GetAudioIDs(uint16_t track_index) const {
   std::vector<AudioID> audio_ids;
   for (const AudioID &audio_id : mAudioIDs) {
-    if (audio_id.track_index == track_index)
-      audio_ids.push_back(audio_id);
+    if (audio_id.track_index == track_index) audio_ids.push_back(audio_id);
   }
   return audio_ids;
 }

@@ -12,14 +12,16 @@ const mxfRIFFChunkIDType BUILTIN_CHUNK_IDS[] = {
 };
 
 const mxfRIFFChunkIDType ADM_CHUNK_IDS[] = {
-    WAVE_CHUNK_ID_chna, WAVE_CHUNK_ID_axml, WAVE_CHUNK_ID_bxml, WAVE_CHUNK_ID_sxml,
+    WAVE_CHUNK_ID_chna,
+    WAVE_CHUNK_ID_axml,
+    WAVE_CHUNK_ID_bxml,
+    WAVE_CHUNK_ID_sxml,
 };
 
 template <size_t N>
 bool is_in(const mxfRIFFChunkIDType (&ids)[N], mxfRIFFChunkIDType id) {
   for (const mxfRIFFChunkIDType &entry : ids) {
-    if (entry == id)
-      return true;
+    if (entry == id) return true;
   }
   return false;
 }
@@ -57,8 +59,7 @@ bool kiv::is_builtin_wave_chunk(mxfRIFFChunkIDType id) { return is_in(BUILTIN_CH
 std::string kiv::get_builtin_wave_chunk_list_string() {
   std::string list;
   for (const mxfRIFFChunkIDType &id : BUILTIN_CHUNK_IDS) {
-    if (!list.empty())
-      list += ", ";
+    if (!list.empty()) list += ", ";
     list += "<" + get_wave_chunk_id_str(id) + ">";
   }
   return list;

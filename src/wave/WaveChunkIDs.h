@@ -39,7 +39,8 @@ constexpr mxfRIFFChunkIDType make_wave_chunk_id(const char (&text)[5]) {
   X(bxml, "bxml")                  \
   X(sxml, "sxml")
 
-#define KIV_WAVE_CHUNK_ID_CONSTANT(name, text) constexpr mxfRIFFChunkIDType WAVE_CHUNK_ID_##name = make_wave_chunk_id(text);
+#define KIV_WAVE_CHUNK_ID_CONSTANT(name, text) \
+  constexpr mxfRIFFChunkIDType WAVE_CHUNK_ID_##name = make_wave_chunk_id(text);
 KIV_WAVE_CHUNK_ID_TABLE(KIV_WAVE_CHUNK_ID_CONSTANT)
 #undef KIV_WAVE_CHUNK_ID_CONSTANT
 

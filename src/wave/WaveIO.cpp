@@ -12,8 +12,7 @@ const uint8_t ZERO_BLOCK[ZERO_BLOCK_SIZE] = {0};
 
 inline uint64_t get_le(const uint8_t *bytes, uint32_t size) {
   uint64_t value = 0;
-  for (uint32_t i = size; i > 0; i--)
-    value = (value << 8) | bytes[i - 1];
+  for (uint32_t i = size; i > 0; i--) value = (value << 8) | bytes[i - 1];
   return value;
 }
 
@@ -44,8 +43,7 @@ void WaveIO::WriteString(const char *value, uint32_t len, uint32_t size) {
 // The integers go out in one write each; the bytes are the same as one PutChar per byte.
 void WaveIO::WriteLE(uint64_t value, uint32_t size) {
   uint8_t bytes[8];
-  for (uint32_t i = 0; i < size; i++)
-    bytes[i] = (uint8_t)(value >> (8 * i));
+  for (uint32_t i = 0; i < size; i++) bytes[i] = (uint8_t)(value >> (8 * i));
   Write(bytes, size);
 }
 
@@ -71,15 +69,13 @@ void WaveIO::WriteChunk(WaveChunk *chunk) {
     KIV_THROW("Failed to copy wave chunk <%s>: %lld of %lld bytes", get_wave_chunk_id_str(chunk->Id()).c_str(),
               (long long)copied, (long long)size);
   }
-  if (size & 1)
-    PutChar(0);
+  if (size & 1) PutChar(0);
 }
 
 bool WaveIO::ReadId(mxfRIFFChunkIDType *id) { return Read(id->id, sizeof(id->id)) == sizeof(id->id); }
 
 void WaveIO::ReadString(char *value, uint32_t size) {
-  if (Read((uint8_t *)value, size) != size)
-    KIV_THROW("Failed to read wave string with fixed size %u\n", size);
+  if (Read((uint8_t *)value, size) != size) KIV_THROW("Failed to read wave string with fixed size %u\n", size);
 }
 
 uint8_t WaveIO::ReadUInt8() {

@@ -35,8 +35,7 @@ WaveReader *WaveReader::Open(WaveIO *input, bool take_ownership) {
       fail_open("File is not a Wave file\n");
     bool is_rf64 = (id != WAVE_CHUNK_ID_RIFF);
     uint32_t riff_size = input->ReadUInt32();
-    if (!input->ReadId(&id) || id != WAVE_CHUNK_ID_WAVE)
-      fail_open("File is not a Wave file\n");
+    if (!input->ReadId(&id) || id != WAVE_CHUNK_ID_WAVE) fail_open("File is not a Wave file\n");
 
     return new WaveReader(input, take_ownership, is_rf64, riff_size);
   } catch (const KIVException &ex) {
@@ -44,8 +43,7 @@ WaveReader *WaveReader::Open(WaveIO *input, bool take_ownership) {
   } catch (...) {
     log_error("Unknown Wave file open exception\n");
   }
-  if (take_ownership)
-    delete input;
+  if (take_ownership) delete input;
   return nullptr;
 }
 
@@ -70,8 +68,7 @@ WaveReader::WaveReader(WaveIO *input, bool take_ownership, bool is_rf64, uint32_
 
   ReadChunks(is_rf64);
 
-  for (uint16_t i = 0; i < mChannelCount; i++)
-    mTracks.emplace_back(new WaveTrackReader(this, i, 1));
+  for (uint16_t i = 0; i < mChannelCount; i++) mTracks.emplace_back(new WaveTrackReader(this, i, 1));
 
   SetReadLimits();
 }
@@ -80,8 +77,7 @@ WaveReader::~WaveReader() {
   // The chunks read from the stream and the tracks point back here; release them first.
   mChunks.clear();
   mTracks.clear();
-  if (mOwnInput)
-    delete mInput;
+  if (mOwnInput) delete mInput;
 }
 
 void WaveReader::ReadFormat(uint32_t size) {
@@ -133,8 +129,7 @@ void WaveReader::ReadChunks(bool is_rf64) {
   uint64_t data_size = 0;
 
   mxfRIFFChunkIDType id;
-  if (!mInput->ReadId(&id))
-    fail_open("No data chunk found in Wave file\n");
+  if (!mInput->ReadId(&id)) fail_open("No data chunk found in Wave file\n");
   do {
     uint32_t size = mInput->ReadUInt32();
     int64_t start = mInput->Tell();
@@ -183,9 +178,10 @@ void WaveReader::ReadChunks(bool is_rf64) {
         data_size = (uint64_t)bytes_left;
       } else if (data_size > (uint64_t)bytes_left) {
         // Written to a pipe (the largest 32-bit size) or truncated.
-        log_warn("Wave data chunk size %llu is larger than the %lld bytes left in the file; "
-                 "the data ends at the end of the file\n",
-                 (unsigned long long)data_size, (long long)bytes_left);
+        log_warn(
+            "Wave data chunk size %llu is larger than the %lld bytes left in the file; "
+            "the data ends at the end of the file\n",
+            (unsigned long long)data_size, (long long)bytes_left);
         data_size = (uint64_t)bytes_left;
       }
       skip_size = data_size;
@@ -202,12 +198,9 @@ void WaveReader::ReadChunks(bool is_rf64) {
     KIV_CHECK(mInput->Seek(start + (int64_t)(skip_size + (skip_size & 1)), SEEK_SET));
   } while (mInput->ReadId(&id));
 
-  if (!have_data)
-    fail_open("No data chunk found in Wave file\n");
-  if (!have_fmt)
-    fail_open("No fmt chunk found in Wave file\n");
-  if (mChannelCount == 0)
-    fail_open("No channels in Wave file\n");
+  if (!have_data) fail_open("No data chunk found in Wave file\n");
+  if (!have_fmt) fail_open("No fmt chunk found in Wave file\n");
+  if (mChannelCount == 0) fail_open("No channels in Wave file\n");
 
   int64_t data_sample_count = (mBlockAlign == 0 ? 0 : (int64_t)(data_size / mBlockAlign));
   if (!have_fact) {
@@ -230,8 +223,7 @@ void WaveReader::ReadChunks(bool is_rf64) {
 void WaveReader::SetReadLimits() {
   mReadStartPosition = 0;
   mReadDuration = mSampleCount;
-  if (mSampleCount > 0)
-    SeekToSample(0);
+  if (mSampleCount > 0) SeekToSample(0);
   mPosition = 0;
 }
 
@@ -240,8 +232,7 @@ void WaveReader::SetReadLimits(int64_t start_position, int64_t duration, bool se
   mReadDuration = duration;
   if (seek) {
     mPosition = start_position;
-    if (start_position >= 0 && duration > 0 && start_position < mSampleCount)
-      SeekToSample(start_position);
+    if (start_position >= 0 && duration > 0 && start_position < mSampleCount) SeekToSample(start_position);
   }
 }
 
@@ -256,10 +247,8 @@ void WaveReader::Seek(int64_t position) {
 uint32_t WaveReader::Read(uint32_t num_samples) {
   int64_t end = mPosition + num_samples;
   int64_t limit_end = mReadStartPosition + mReadDuration;
-  if (!(mSampleCount > 0 && mPosition < mSampleCount && mPosition < limit_end && end > 0 &&
-        end > mReadStartPosition)) {
-    if (end >= mReadStartPosition && end < limit_end && end < mSampleCount)
-      SeekToSample(end);
+  if (!(mSampleCount > 0 && mPosition < mSampleCount && mPosition < limit_end && end > 0 && end > mReadStartPosition)) {
+    if (end >= mReadStartPosition && end < limit_end && end < mSampleCount) SeekToSample(end);
     mPosition = end;
     return 0;
   }
@@ -271,10 +260,8 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
   }
   // Read limits set beyond the data never reach past its last sample.
   int64_t read_end = end;
-  if (read_end > limit_end)
-    read_end = limit_end;
-  if (read_end > mSampleCount)
-    read_end = mSampleCount;
+  if (read_end > limit_end) read_end = limit_end;
+  if (read_end > mSampleCount) read_end = mSampleCount;
   uint32_t read_num_samples = (uint32_t)(read_end > mPosition ? read_end - mPosition : 0);
   KIV_ASSERT(read_num_samples > 0);
 
@@ -306,13 +293,11 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
       num_read_samples = num_read / mBlockAlign;
       log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
     }
-    if (mTracks.size() > 1)
-      DeinterleaveFrames(frames, num_read_samples);
+    if (mTracks.size() > 1) DeinterleaveFrames(frames, num_read_samples);
 
     for (size_t i = 0; i < mTracks.size(); i++) {
       Frame *frame = frames[i].get();
-      if (!frame)
-        continue;
+      if (!frame) continue;
       frame->SetSize(num_read_samples * mTracks[i]->GetBlockAlign());
       frame->edit_rate = mSamplingRate;
       frame->track_edit_rate = mSamplingRate;
@@ -327,8 +312,7 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
 
     if (read_num_samples > 0) {
       for (size_t i = 0; i < mTracks.size(); i++) {
-        if (frames[i])
-          mTracks[i]->GetFrameBuffer()->PushFrame(frames[i].release());
+        if (frames[i]) mTracks[i]->GetFrameBuffer()->PushFrame(frames[i].release());
       }
     }
   }
@@ -341,19 +325,16 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
 // channel, rather than one pass over the whole buffer per track.
 void WaveReader::DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples) {
   uint32_t piece_samples = DEINTERLEAVE_PIECE_SIZE / mBlockAlign;
-  if (piece_samples == 0)
-    piece_samples = 1;
+  if (piece_samples == 0) piece_samples = 1;
   for (uint32_t start = 0; start < num_samples; start += piece_samples) {
     uint32_t count = num_samples - start < piece_samples ? num_samples - start : piece_samples;
     const uint8_t *input = mBuffer.GetBytes() + (size_t)start * mBlockAlign;
     for (size_t i = 0; i < mTracks.size(); i++) {
       Frame *frame = frames[i].get();
-      if (!frame)
-        continue;
+      if (!frame) continue;
       uint32_t output_offset = start * mTracks[i]->GetBlockAlign();
-      deinterleave_audio(input, count * mBlockAlign, mQuantizationBits, mChannelCount,
-                         mTracks[i]->GetChannelIndex(), frame->GetBytesAvailable() + output_offset,
-                         frame->GetSizeAvailable() - output_offset);
+      deinterleave_audio(input, count * mBlockAlign, mQuantizationBits, mChannelCount, mTracks[i]->GetChannelIndex(),
+                         frame->GetBytesAvailable() + output_offset, frame->GetSizeAvailable() - output_offset);
     }
   }
 }
@@ -365,8 +346,7 @@ WaveTrackReader *WaveReader::GetTrack(uint32_t track_index) const {
 
 bool WaveReader::IsEnabled() const {
   for (const std::unique_ptr<WaveTrackReader> &track : mTracks) {
-    if (track->IsEnabled())
-      return true;
+    if (track->IsEnabled()) return true;
   }
   return false;
 }
@@ -378,8 +358,7 @@ WaveChunk *WaveReader::GetAdditionalChunk(uint32_t index) const {
 
 WaveChunk *WaveReader::GetAdditionalChunk(mxfRIFFChunkIDType id) const {
   for (const std::unique_ptr<WaveFileChunk> &chunk : mChunks) {
-    if (chunk->Id() == id)
-      return chunk.get();
+    if (chunk->Id() == id) return chunk.get();
   }
   return nullptr;
 }

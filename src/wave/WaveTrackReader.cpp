@@ -17,13 +17,11 @@ WaveTrackReader::WaveTrackReader(WaveReader *reader, uint16_t channel_index, uin
       mOwnFrameBuffer(true) {}
 
 WaveTrackReader::~WaveTrackReader() {
-  if (mOwnFrameBuffer)
-    delete mFrameBuffer;
+  if (mOwnFrameBuffer) delete mFrameBuffer;
 }
 
 void WaveTrackReader::SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) {
-  if (mOwnFrameBuffer && frame_buffer != mFrameBuffer)
-    delete mFrameBuffer;
+  if (mOwnFrameBuffer && frame_buffer != mFrameBuffer) delete mFrameBuffer;
   mFrameBuffer = frame_buffer;
   mOwnFrameBuffer = take_ownership;
 }

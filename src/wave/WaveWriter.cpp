@@ -37,14 +37,23 @@ void copy_slots(const uint8_t *in, uint8_t *out, uint32_t out_step, uint32_t cou
 // Copies count samples of width bytes each into slots out_step bytes apart.
 void copy_into_slots(const uint8_t *in, uint32_t width, uint8_t *out, uint32_t out_step, uint32_t count) {
   switch (width) {
-    case 1: copy_slots<1>(in, out, out_step, count); break;
-    case 2: copy_slots<2>(in, out, out_step, count); break;
-    case 3: copy_slots<3>(in, out, out_step, count); break;
-    case 4: copy_slots<4>(in, out, out_step, count); break;
-    case 6: copy_slots<6>(in, out, out_step, count); break;
+    case 1:
+      copy_slots<1>(in, out, out_step, count);
+      break;
+    case 2:
+      copy_slots<2>(in, out, out_step, count);
+      break;
+    case 3:
+      copy_slots<3>(in, out, out_step, count);
+      break;
+    case 4:
+      copy_slots<4>(in, out, out_step, count);
+      break;
+    case 6:
+      copy_slots<6>(in, out, out_step, count);
+      break;
     default:
-      for (uint32_t i = 0; i < count; i++)
-        memcpy(out + (size_t)i * out_step, in + (size_t)i * width, width);
+      for (uint32_t i = 0; i < count; i++) memcpy(out + (size_t)i * out_step, in + (size_t)i * width, width);
       break;
   }
 }
@@ -83,12 +92,9 @@ WaveWriter::WaveWriter(WaveIO *output, bool take_ownership)
       mCHNAChunk(nullptr) {}
 
 WaveWriter::~WaveWriter() {
-  if (mOwnCHNA)
-    delete mCHNA;
-  if (mOwnOutput)
-    delete mOutput;
-  for (auto &entry : mOwnedChunks)
-    delete entry.second;
+  if (mOwnCHNA) delete mCHNA;
+  if (mOwnOutput) delete mOutput;
+  for (auto &entry : mOwnedChunks) delete entry.second;
 }
 
 void WaveWriter::SetStartTimecode(Timecode start_timecode) {
@@ -139,14 +145,12 @@ void WaveWriter::UpdateChannelCounts() {
 void WaveWriter::AddChunk(WaveChunk *chunk, bool take_ownership) {
   RemoveChunk(chunk->Id());
   mChunks[chunk->Id()] = chunk;
-  if (take_ownership)
-    mOwnedChunks[chunk->Id()] = chunk;
+  if (take_ownership) mOwnedChunks[chunk->Id()] = chunk;
 }
 
 void WaveWriter::RemoveChunk(mxfRIFFChunkIDType id) {
   if (id == WAVE_CHUNK_ID_chna && mCHNA) {
-    if (mOwnCHNA)
-      delete mCHNA;
+    if (mOwnCHNA) delete mCHNA;
     mCHNA = nullptr;
     mOwnCHNA = false;
   }
@@ -159,8 +163,7 @@ void WaveWriter::RemoveChunk(mxfRIFFChunkIDType id) {
 }
 
 bool WaveWriter::HaveChunk(mxfRIFFChunkIDType id) const {
-  if (id == WAVE_CHUNK_ID_chna && mCHNA)
-    return true;
+  if (id == WAVE_CHUNK_ID_chna && mCHNA) return true;
   return mChunks.count(id) > 0;
 }
 
@@ -181,7 +184,7 @@ void WaveWriter::AddADMAudioID(const WaveCHNA::AudioID &audio_id) {
 void WaveWriter::UpdateTimeReference() {
   if (!mUseADM && mStartTimecodeSet && !mStartTimecode.IsInvalid()) {
     mBEXT->SetTimeReference((uint64_t)convert_position(mStartTimecode.GetOffset(), mSamplingRate.numerator,
-                                                        mStartTimecode.GetRoundedTCBase(), ROUNDING_AUTO));
+                                                       mStartTimecode.GetRoundedTCBase(), ROUNDING_AUTO));
   }
 }
 
@@ -189,8 +192,7 @@ void WaveWriter::PrepareWrite() {
   UpdateChannelCounts();
   KIV_CHECK(mChannelCount > 0);
 
-  if (mCHNA)
-    mUseADM = true;
+  if (mCHNA) mUseADM = true;
   mWriteChunks.clear();
   mCHNAChunk = nullptr;
   for (auto &entry : mChunks) {
@@ -198,8 +200,7 @@ void WaveWriter::PrepareWrite() {
       mCHNAChunk = entry.second;
       mUseADM = true;
     } else if (!IsBuiltinChunk(entry.first)) {
-      if (is_adm_wave_chunk(entry.first))
-        mUseADM = true;
+      if (is_adm_wave_chunk(entry.first)) mUseADM = true;
       mWriteChunks.push_back(entry.second);
     }
   }
@@ -214,16 +215,13 @@ void WaveWriter::PrepareWrite() {
     mSetDataSize = mSetSampleCount * mBlockAlign;
     // The data chunk's pad byte is part of the form as much as any other chunk's.
     mSetRIFFSize = MIN_RIFF_SIZE + mSetDataSize + (mSetDataSize & 1);
-    if (!mUseADM)
-      mSetRIFFSize += get_chunk_file_size(mBEXT->GetSize()) + get_chunk_file_size(FACT_SIZE);
+    if (!mUseADM) mSetRIFFSize += get_chunk_file_size(mBEXT->GetSize()) + get_chunk_file_size(FACT_SIZE);
     if (mCHNA)
       mSetRIFFSize += get_chunk_file_size(mCHNA->GetSize());
     else if (mCHNAChunk)
       mSetRIFFSize += get_chunk_file_size(mCHNAChunk->Size());
-    for (WaveChunk *chunk : mWriteChunks)
-      mSetRIFFSize += get_chunk_file_size(chunk->Size());
-    if (mSetRIFFSize > MAX_RIFF_SIZE)
-      mUseRF64 = true;
+    for (WaveChunk *chunk : mWriteChunks) mSetRIFFSize += get_chunk_file_size(chunk->Size());
+    if (mSetRIFFSize > MAX_RIFF_SIZE) mUseRF64 = true;
   }
 
   if (mUseRF64) {
@@ -274,8 +272,7 @@ void WaveWriter::PrepareWrite() {
   else if (mCHNAChunk)
     mOutput->WriteChunk(mCHNAChunk);
 
-  for (WaveChunk *chunk : mWriteChunks)
-    mOutput->WriteChunk(chunk);
+  for (WaveChunk *chunk : mWriteChunks) mOutput->WriteChunk(chunk);
 
   mDataFilePos = mOutput->Tell();
   mOutput->WriteId(WAVE_CHUNK_ID_data);
@@ -305,8 +302,7 @@ void WaveWriter::WriteSegment(const BufferSegment &segment) {
 }
 
 void WaveWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (size == 0)
-    return;
+  if (size == 0) return;
   WaveTrackWriter *track = GetTrack(track_index);
   uint64_t track_block_align = (uint64_t)track->mChannelCount * mChannelBlockAlign;
   KIV_CHECK(size >= num_samples * track_block_align);
@@ -346,23 +342,19 @@ void WaveWriter::WriteBufferedSamples(WaveTrackWriter *track, const uint8_t *dat
       KIV_ASSERT(!mBufferSegments.empty());
       // Segments cover consecutive sample ranges: take the last one starting at or before the
       // track's next sample.
-      auto next = std::upper_bound(mBufferSegments.begin(), mBufferSegments.end(), track->mSampleCount,
-                                   [](int64_t position, const std::unique_ptr<BufferSegment> &seg) {
-                                     return position < seg->start;
-                                   });
-      if (next != mBufferSegments.begin())
-        --next;
+      auto next = std::upper_bound(
+          mBufferSegments.begin(), mBufferSegments.end(), track->mSampleCount,
+          [](int64_t position, const std::unique_ptr<BufferSegment> &seg) { return position < seg->start; });
+      if (next != mBufferSegments.begin()) --next;
       segment = next->get();
     }
-    KIV_ASSERT(track->mSampleCount >= segment->start &&
-               track->mSampleCount < segment->start + segment->num_samples);
+    KIV_ASSERT(track->mSampleCount >= segment->start && track->mSampleCount < segment->start + segment->num_samples);
 
     uint32_t offset = (uint32_t)(track->mSampleCount - segment->start);
     uint32_t count = segment->num_samples - offset;
-    if (count > remaining)
-      count = remaining;
-    copy_into_slots(next_data, track_block_align,
-                    segment->data.GetBytes() + (size_t)offset * mBlockAlign + slot_offset, mBlockAlign, count);
+    if (count > remaining) count = remaining;
+    copy_into_slots(next_data, track_block_align, segment->data.GetBytes() + (size_t)offset * mBlockAlign + slot_offset,
+                    mBlockAlign, count);
 
     if (offset + count == segment->num_samples) {
       segment->num_complete_channels += track->mChannelCount;
@@ -382,8 +374,7 @@ void WaveWriter::WriteBufferedSamples(WaveTrackWriter *track, const uint8_t *dat
 void WaveWriter::CompleteWrite() {
   if (!mBufferSegments.empty()) {
     log_warn("Wave tracks with unequal duration\n");
-    for (const std::unique_ptr<BufferSegment> &segment : mBufferSegments)
-      WriteSegment(*segment);
+    for (const std::unique_ptr<BufferSegment> &segment : mBufferSegments) WriteSegment(*segment);
     mBufferSegments.clear();
     mBufferSize = 0;
   }

@@ -15,7 +15,9 @@ namespace {
 
 using kiv_test::failure_of;
 
-std::vector<uint8_t> bytes_of(const ByteArray &a) { return std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + a.GetSize()); }
+std::vector<uint8_t> bytes_of(const ByteArray &a) {
+  return std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + a.GetSize());
+}
 
 TEST(GetBitBufferTest, FieldsAcrossByteBoundaries) {
   const uint8_t a5[] = {0xA5};

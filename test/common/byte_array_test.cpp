@@ -52,7 +52,9 @@ TEST(ByteArrayTest, AllocationSizes) {
   EXPECT_TRUE(all_zero(a.GetBytes(), 0, 1024));
 
   // Requests up to one block: the smallest multiple of the block above the request.
-  struct Case { uint32_t block, request, expected; } cases[] = {
+  struct Case {
+    uint32_t block, request, expected;
+  } cases[] = {
       {256, 1, 256}, {256, 255, 256}, {256, 256, 512}, {256, 511, 512}, {100, 250, 300}, {1, 5, 6},
   };
   for (const Case &c : cases) {

@@ -216,8 +216,9 @@ TEST(ChecksumTest, WholeFileFailures) {
   EXPECT_EQ(sha1_calc_file(file), "");
   out = testing::internal::GetCapturedStdout();
   fclose(file);
-  EXPECT_EQ(out, "Warning: Read failure when calculating checksum: error code 9\n"
-                 "Warning: Read failure when calculating sha1: error code 9\n");
+  EXPECT_EQ(out,
+            "Warning: Read failure when calculating checksum: error code 9\n"
+            "Warning: Read failure when calculating sha1: error code 9\n");
 
   // No types: nothing to compute, which the named-file form reports.
   testing::internal::CaptureStdout();

@@ -23,22 +23,17 @@ TEST(EssenceType, TableRowsAreInValueOrderWithUniqueNames) {
 
 TEST(EssenceType, CountsPerKindAndContiguousFamilies) {
   int counts[4] = {0, 0, 0, 0};
-  for (size_t i = 4; i < ESSENCE_TYPE_COUNT; i++)
-    counts[get_generic_essence_type((EssenceType)i)]++;
+  for (size_t i = 4; i < ESSENCE_TYPE_COUNT; i++) counts[get_generic_essence_type((EssenceType)i)]++;
   EXPECT_EQ(counts[Unknown], 0);
   EXPECT_EQ(counts[Picture], 91);
   EXPECT_EQ(counts[Sound], 4);
   EXPECT_EQ(counts[Data], 3);
 
   // Specific picture types are 4 to 94, sound 95 to 98, data 99 to 101.
-  for (int i = 4; i <= 94; i++)
-    EXPECT_EQ(get_generic_essence_type((EssenceType)i), Picture) << i;
-  for (int i = 95; i <= 98; i++)
-    EXPECT_EQ(get_generic_essence_type((EssenceType)i), Sound) << i;
-  for (int i = 99; i <= 101; i++)
-    EXPECT_EQ(get_generic_essence_type((EssenceType)i), Data) << i;
-  for (EssenceType generic : {Unknown, Picture, Sound, Data})
-    EXPECT_EQ(get_generic_essence_type(generic), generic);
+  for (int i = 4; i <= 94; i++) EXPECT_EQ(get_generic_essence_type((EssenceType)i), Picture) << i;
+  for (int i = 95; i <= 98; i++) EXPECT_EQ(get_generic_essence_type((EssenceType)i), Sound) << i;
+  for (int i = 99; i <= 101; i++) EXPECT_EQ(get_generic_essence_type((EssenceType)i), Data) << i;
+  for (EssenceType generic : {Unknown, Picture, Sound, Data}) EXPECT_EQ(get_generic_essence_type(generic), generic);
 
   // Family boundaries that other code tests by range.
   EXPECT_EQ(D10_30, 4);
@@ -76,8 +71,7 @@ TEST(EssenceType, NamesOfASample) {
       {AVCI_100_1080i, "AVCI 100 1080i", "AVCI_100_1080i"},
       {AVC_High_422_Intra, "AVC High 4:2:2 Intra", "AVC_High_422_Intra"},
       {Unc_UHD_3840, "uncompressed UHD 3840x2160", "Unc_UHD_3840"},
-      {MPEG_2_Long_GOP_MP_HL_1440_1080i, "MPEG-2 Long GOP MP@HL 1440x1080i",
-       "MPEG_2_Long_GOP_MP_HL_1440_1080i"},
+      {MPEG_2_Long_GOP_MP_HL_1440_1080i, "MPEG-2 Long GOP MP@HL 1440x1080i", "MPEG_2_Long_GOP_MP_HL_1440_1080i"},
       {RDD36_4444_XQ, "RDD36 4:4:4:4 XQ", "RDD36_4444_XQ"},
       {VC3_DNXHR_HQX, "VC3 DNxHR HQX", "VC3_DNXHR_HQX"},
       {MJPEG_4_1_M, "MJPEG 4:1m", "MJPEG_4_1_M"},
@@ -113,7 +107,6 @@ TEST(EssenceType, ValuesOutsideTheTableFail) {
     essence_type_to_string((EssenceType)102);
     FAIL();
   } catch (const KIVException &ex) {
-    EXPECT_STREQ(ex.what(),
-                 "'(size_t)essence_type < KIV_ARRAY_SIZE(ESSENCE_TYPE_INFO)' assertion failed");
+    EXPECT_STREQ(ex.what(), "'(size_t)essence_type < KIV_ARRAY_SIZE(ESSENCE_TYPE_INFO)' assertion failed");
   }
 }

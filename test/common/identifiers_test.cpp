@@ -21,8 +21,7 @@ T from_bytes(const uint8_t *bytes) {
 template <class T>
 T counting_bytes(uint8_t start) {
   uint8_t bytes[sizeof(T)];
-  for (size_t i = 0; i < sizeof(T); i++)
-    bytes[i] = (uint8_t)(start + i);
+  for (size_t i = 0; i < sizeof(T); i++) bytes[i] = (uint8_t)(start + i);
   return from_bytes<T>(bytes);
 }
 
@@ -36,10 +35,8 @@ TEST(IdentifierTexts, KnownForms) {
   EXPECT_EQ(get_ul_string(from_bytes<mxfUL>(ul_bytes)), "060e2b34.01010101.0d010301.021060ff");
 
   mxfUMID umid = counting_bytes<mxfUMID>(0xe0);
-  EXPECT_EQ(get_umid_string(umid),
-            "e0e1e2e3.e4e5e6e7.e8e9eaeb.ecedeeef.f0f1f2f3.f4f5f6f7.f8f9fafb.fcfdfeff");
-  EXPECT_EQ(get_umid_string_2(umid),
-            "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
+  EXPECT_EQ(get_umid_string(umid), "e0e1e2e3.e4e5e6e7.e8e9eaeb.ecedeeef.f0f1f2f3.f4f5f6f7.f8f9fafb.fcfdfeff");
+  EXPECT_EQ(get_umid_string_2(umid), "e0e1e2e3e4e5e6e7e8e9eaebecedeeeff0f1f2f3f4f5f6f7f8f9fafbfcfdfeff");
 }
 
 TEST(IdentifierTexts, PrintHexQuadCountsTheTerminatingNull) {

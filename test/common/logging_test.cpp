@@ -92,14 +92,20 @@ TEST_F(LoggingTest, ConsoleLineForms) {
   got = capture([] { log_debug("d\n"); });
   EXPECT_EQ(got.out, "Debug: d\n");
   LOG_LEVEL = ERROR_LOG_LEVEL;
-  got = capture([] { log_warn("w\n"); log_error("e\n"); });
+  got = capture([] {
+    log_warn("w\n");
+    log_error("e\n");
+  });
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "ERROR: e\n");
 
   // A level above the highest one is well defined and silences every message.
   static_assert(std::is_same<std::underlying_type<LogLevel>::type, int>::value, "fixed underlying type");
   LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
-  got = capture([] { log_warn("w\n"); log_error("e\n"); });
+  got = capture([] {
+    log_warn("w\n");
+    log_error("e\n");
+  });
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "");
 }
@@ -157,12 +163,18 @@ TEST_F(LoggingTest, LogFileLineForms) {
 
 TEST_F(LoggingTest, StandardStreamTargets) {
   set_stderr_log_file();
-  Captured got = capture([] { log_info("i\n"); tagged(ERROR_LOG_LEVEL, "klvcore", "e\n"); });
+  Captured got = capture([] {
+    log_info("i\n");
+    tagged(ERROR_LOG_LEVEL, "klvcore", "e\n");
+  });
   EXPECT_EQ(got.out, "");
   EXPECT_EQ(got.err, "Info: i\nERROR (klvcore): e\n");
 
   set_stdout_log_file();
-  got = capture([] { log_error_nl("e"); log_warn("w\n"); });
+  got = capture([] {
+    log_error_nl("e");
+    log_warn("w\n");
+  });
   EXPECT_EQ(got.out, "ERROR: e\nWarning: w\n");
   EXPECT_EQ(got.err, "");
 

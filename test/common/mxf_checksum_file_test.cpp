@@ -29,9 +29,7 @@ struct Probe {
   bool seekable;
 };
 
-Probe *probe_of(MXFFileSysData *sys_data) {
-  return reinterpret_cast<Probe *>(sys_data);
-}
+Probe *probe_of(MXFFileSysData *sys_data) { return reinterpret_cast<Probe *>(sys_data); }
 
 MXFFile *open_probe(const std::string &path, bool seekable, Probe **probe_out) {
   MXFFile *disk = nullptr;
@@ -274,10 +272,18 @@ TEST(MXFHTTPFileTest, URLsAreRecognisedAndRefused) {
     const char *name;
     bool is_url;
   } names[] = {
-      {"http://", true},         {"http://host/a.mxf", true}, {"https://", true},
-      {"https://h/x", true},     {"", false},                 {"http:/", false},
-      {"https:/x", false},       {"HTTP://host", false},      {"ftp://host/a.mxf", false},
-      {"file:///a.mxf", false},  {"/data/http://x", false},   {"a.mxf", false},
+      {"http://", true},
+      {"http://host/a.mxf", true},
+      {"https://", true},
+      {"https://h/x", true},
+      {"", false},
+      {"http:/", false},
+      {"https:/x", false},
+      {"HTTP://host", false},
+      {"ftp://host/a.mxf", false},
+      {"file:///a.mxf", false},
+      {"/data/http://x", false},
+      {"a.mxf", false},
   };
   for (const auto &n : names) EXPECT_EQ(mxf_http_is_url(n.name), n.is_url) << n.name;
 

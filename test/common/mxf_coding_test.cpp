@@ -67,11 +67,10 @@ TEST(MXFCoding, ContentPackageRate) {
     mxfRational rate;
     uint8_t byte;
   } cases[] = {
-      {FRAME_RATE_24, 0x02},   {FRAME_RATE_25, 0x04},    {FRAME_RATE_30, 0x06},
-      {FRAME_RATE_50, 0x0A},   {rate(60, 1), 0x0C},      {rate(120, 1), 0x18},
-      {FRAME_RATE_23976, 0x03}, {FRAME_RATE_2997, 0x07}, {FRAME_RATE_5994, 0x0D},
-      {rate(25000, 1001), 0x05}, {rate(23976, 1000), 0}, {rate(23, 1), 0},
-      {rate(0, 1), 0},          {rate(-25, 1), 0},
+      {FRAME_RATE_24, 0x02},   {FRAME_RATE_25, 0x04},     {FRAME_RATE_30, 0x06},    {FRAME_RATE_50, 0x0A},
+      {rate(60, 1), 0x0C},     {rate(120, 1), 0x18},      {FRAME_RATE_23976, 0x03}, {FRAME_RATE_2997, 0x07},
+      {FRAME_RATE_5994, 0x0D}, {rate(25000, 1001), 0x05}, {rate(23976, 1000), 0},   {rate(23, 1), 0},
+      {rate(0, 1), 0},         {rate(-25, 1), 0},
   };
   for (const Case &c : cases)
     EXPECT_EQ(get_system_item_cp_rate(c.rate), c.byte) << c.rate.numerator << "/" << c.rate.denominator;

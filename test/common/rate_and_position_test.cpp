@@ -40,17 +40,17 @@ TEST(ConvertPosition, RoundingModes) {
       {-3, 3, 2, -5, -4, -5, -5},
       {-6, 1, 2, -3, -3, -3, -3},
       // results and positions beyond 32 bits
-      {INT64_C(2147483648), 1920, 1, INT64_C(4123168604160), INT64_C(4123168604160),
-       INT64_C(4123168604160), INT64_C(4123168604160)},
-      {INT64_C(1000000000001), 48048000, 30000, INT64_C(1601600000001601),
-       INT64_C(1601600000001602), INT64_C(1601600000001602), INT64_C(1601600000001601)},
-      {-INT64_C(1000000000001), 48048000, 30000, -INT64_C(1601600000001602),
-       -INT64_C(1601600000001601), -INT64_C(1601600000001602), -INT64_C(1601600000001602)},
+      {INT64_C(2147483648), 1920, 1, INT64_C(4123168604160), INT64_C(4123168604160), INT64_C(4123168604160),
+       INT64_C(4123168604160)},
+      {INT64_C(1000000000001), 48048000, 30000, INT64_C(1601600000001601), INT64_C(1601600000001602),
+       INT64_C(1601600000001602), INT64_C(1601600000001601)},
+      {-INT64_C(1000000000001), 48048000, 30000, -INT64_C(1601600000001602), -INT64_C(1601600000001601),
+       -INT64_C(1601600000001602), -INT64_C(1601600000001602)},
       // the product needs more than 64 bits, the result does not
-      {INT64_C(4000000000000001), 48048000, 30000, INT64_C(6406400000000001601),
-       INT64_C(6406400000000001602), INT64_C(6406400000000001602), INT64_C(6406400000000001601)},
-      {INT64_C(6406400000000001602), 30000, 48048000, INT64_C(4000000000000001),
-       INT64_C(4000000000000002), INT64_C(4000000000000001), INT64_C(4000000000000002)},
+      {INT64_C(4000000000000001), 48048000, 30000, INT64_C(6406400000000001601), INT64_C(6406400000000001602),
+       INT64_C(6406400000000001602), INT64_C(6406400000000001601)},
+      {INT64_C(6406400000000001602), 30000, 48048000, INT64_C(4000000000000001), INT64_C(4000000000000002),
+       INT64_C(4000000000000001), INT64_C(4000000000000002)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << c.position << " x " << c.top << " / " << c.bottom);
@@ -71,8 +71,7 @@ TEST(ConvertPosition, Rates) {
   EXPECT_EQ(convert_position(FRAME_RATE_25, 0, SAMPLING_RATE_48K, ROUNDING_UP), 0);
   EXPECT_EQ(convert_position(FRAME_RATE_25, 12345, FRAME_RATE_25, ROUNDING_UP), 12345);
   // ten days of 48 kHz audio in 29.97 frames
-  EXPECT_EQ(convert_position(SAMPLING_RATE_48K, INT64_C(41472000000), FRAME_RATE_2997,
-                             ROUNDING_DOWN),
+  EXPECT_EQ(convert_position(SAMPLING_RATE_48K, INT64_C(41472000000), FRAME_RATE_2997, ROUNDING_DOWN),
             INT64_C(25894105));
 }
 
@@ -164,9 +163,8 @@ TEST(SampleSequence, Walks2997) {
   // frame -> first sample of the frame
   struct Pos {
     int64_t frame, sample;
-  } starts[] = {{0, 0},         {1, 1602},      {2, 3203},   {3, 4805},   {4, 6406},
-                {5, 8008},      {6, 9610},      {-1, -1602}, {-2, -3203}, {-5, -8008},
-                {-6, -9610}};
+  } starts[] = {{0, 0},    {1, 1602},   {2, 3203},   {3, 4805},   {4, 6406},  {5, 8008},
+                {6, 9610}, {-1, -1602}, {-2, -3203}, {-5, -8008}, {-6, -9610}};
   for (const Pos &p : starts) {
     EXPECT_EQ(convert_position_higher(p.frame, SEQ_2997, 0), p.sample) << p.frame;
     EXPECT_EQ(convert_position_higher(p.frame, SEQ_2997, 8008), p.sample) << p.frame;
@@ -225,9 +223,7 @@ TEST(SampleSequence, WalksAtLargePositionsAgreeWithRateConversion) {
     for (int64_t base : {INT64_C(0), INT64_C(3000000000), INT64_C(1000000000000000)}) {
       for (int64_t frame = base; frame <= base + 24; frame++) {
         int64_t sample = convert_position_higher(frame, cycle.sequence, 0);
-        ASSERT_EQ(sample, convert_position(cycle.frame_rate, frame, SAMPLING_RATE_48K,
-                                           ROUNDING_NEAREST))
-            << frame;
+        ASSERT_EQ(sample, convert_position(cycle.frame_rate, frame, SAMPLING_RATE_48K, ROUNDING_NEAREST)) << frame;
         ASSERT_EQ(convert_position_lower(sample, cycle.sequence, 0), frame);
         ASSERT_EQ(convert_position_lower(sample - 1, cycle.sequence, 0), frame);
         ASSERT_EQ(convert_position_lower(sample + 1, cycle.sequence, 0), frame + 1);
@@ -238,10 +234,8 @@ TEST(SampleSequence, WalksAtLargePositionsAgreeWithRateConversion) {
       }
     }
   }
-  EXPECT_EQ(convert_duration_higher(INT64_C(1000000000000000), SEQ_2997, 0),
-            INT64_C(1601600000000000000));
-  EXPECT_EQ(convert_duration_lower(INT64_C(1601600000000000000), SEQ_2997, 0),
-            INT64_C(1000000000000000));
+  EXPECT_EQ(convert_duration_higher(INT64_C(1000000000000000), SEQ_2997, 0), INT64_C(1601600000000000000));
+  EXPECT_EQ(convert_duration_lower(INT64_C(1601600000000000000), SEQ_2997, 0), INT64_C(1000000000000000));
 }
 
 TEST(SampleSequence, EmptyOrZeroSequencesFail) {

@@ -15,9 +15,7 @@ mxfRational rate(int32_t num, int32_t den) {
   return r;
 }
 
-std::string text(const Timecode &tc) {
-  return get_timecode_string(tc);
-}
+std::string text(const Timecode &tc) { return get_timecode_string(tc); }
 
 }  // namespace
 
@@ -60,24 +58,15 @@ TEST(Timecode, DropFrameOffsetsAndTexts) {
     int64_t offset;
     const char *text;
   } cases[] = {
-      {FRAME_RATE_2997, 1799, "00:00:59;29"},
-      {FRAME_RATE_2997, 1800, "00:01:00;02"},
-      {FRAME_RATE_2997, 3597, "00:01:59;29"},
-      {FRAME_RATE_2997, 3598, "00:02:00;02"},
-      {FRAME_RATE_2997, 17981, "00:09:59;29"},
-      {FRAME_RATE_2997, 17982, "00:10:00;00"},
-      {FRAME_RATE_2997, 18000, "00:10:00;18"},
-      {FRAME_RATE_2997, 19782, "00:11:00;02"},
-      {FRAME_RATE_2997, 107892, "01:00:00;00"},
-      {FRAME_RATE_2997, 2589407, "23:59:59;29"},
-      {FRAME_RATE_2997, 2589408, "00:00:00;00"},
-      {FRAME_RATE_5994, 3599, "00:00:59;59"},
-      {FRAME_RATE_5994, 3600, "00:01:00;04"},
-      {FRAME_RATE_5994, 35964, "00:10:00;00"},
-      {FRAME_RATE_25, 2159999, "23:59:59:24"},
-      {FRAME_RATE_25, -1, "23:59:59:24"},
-      {FRAME_RATE_25, 900000, "10:00:00:00"},
-      {FRAME_RATE_2997, INT64_C(2589408) * 1000 + 18000, "00:10:00;18"},
+      {FRAME_RATE_2997, 1799, "00:00:59;29"},    {FRAME_RATE_2997, 1800, "00:01:00;02"},
+      {FRAME_RATE_2997, 3597, "00:01:59;29"},    {FRAME_RATE_2997, 3598, "00:02:00;02"},
+      {FRAME_RATE_2997, 17981, "00:09:59;29"},   {FRAME_RATE_2997, 17982, "00:10:00;00"},
+      {FRAME_RATE_2997, 18000, "00:10:00;18"},   {FRAME_RATE_2997, 19782, "00:11:00;02"},
+      {FRAME_RATE_2997, 107892, "01:00:00;00"},  {FRAME_RATE_2997, 2589407, "23:59:59;29"},
+      {FRAME_RATE_2997, 2589408, "00:00:00;00"}, {FRAME_RATE_5994, 3599, "00:00:59;59"},
+      {FRAME_RATE_5994, 3600, "00:01:00;04"},    {FRAME_RATE_5994, 35964, "00:10:00;00"},
+      {FRAME_RATE_25, 2159999, "23:59:59:24"},   {FRAME_RATE_25, -1, "23:59:59:24"},
+      {FRAME_RATE_25, 900000, "10:00:00:00"},    {FRAME_RATE_2997, INT64_C(2589408) * 1000 + 18000, "00:10:00;18"},
   };
   for (const Case &c : cases) {
     Timecode tc(c.rate, true, c.offset);
@@ -214,8 +203,7 @@ TEST(TimeTexts, Durations) {
       {201, rate(100, 1), "00:00:02:01", "00:00:02:1 @100Hz", "00:00:02.01"},
       // hours are not reduced to a day
       {INT64_C(9000000), FRAME_RATE_25, "100:00:00:00", "100:00:00:00 @25Hz", "100:00:00.00"},
-      {INT64_C(17280000000) + 24000, SAMPLING_RATE_48K, "100:00:00:24000",
-       "100:00:00:24000 @48000Hz", "100:00:00.50"},
+      {INT64_C(17280000000) + 24000, SAMPLING_RATE_48K, "100:00:00:24000", "100:00:00:24000 @48000Hz", "100:00:00.50"},
       {0, FRAME_RATE_25, "00:00:00:00", "00:00:00:00 @25Hz", "00:00:00.00"},
       // unusable input gives the fixed texts
       {-1, FRAME_RATE_25, "00:00:00:00", "00:00:00:00", "00:00:00.00"},
@@ -225,8 +213,7 @@ TEST(TimeTexts, Durations) {
       {10, rate(1, 3), "00:00:00:00", "00:00:00:00", "00:00:30.00"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << c.duration << " @ " << c.rate.numerator << "/"
-                                    << c.rate.denominator);
+    SCOPED_TRACE(testing::Message() << c.duration << " @ " << c.rate.numerator << "/" << c.rate.denominator);
     EXPECT_EQ(get_duration_string(c.duration, c.rate), c.plain);
     EXPECT_EQ(get_generic_duration_string_2(c.duration, c.rate), c.with_rate);
     EXPECT_EQ(get_generic_duration_string(c.duration, c.rate), c.clock);

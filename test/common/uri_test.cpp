@@ -15,7 +15,10 @@ namespace {
 using kiv_test::failure_of;
 
 TEST(URITest, ParseAndNormalise) {
-  struct Case { const char *in, *out; bool absolute; } cases[] = {
+  struct Case {
+    const char *in, *out;
+    bool absolute;
+  } cases[] = {
       {"http://example.com/a/b", "http://example.com/a/b", true},
       {"HTTP://Example.COM/a/./b/../c", "http://example.com/a/c", true},
       {"file:///data/in.mxf", "file:///data/in.mxf", true},
@@ -87,7 +90,9 @@ TEST(URITest, ResolveAgainstBase) {
   EXPECT_EQ(rel.ToString(), "file:///data/in.mxf");
   EXPECT_EQ(rel.ToFilename(), "/data/in.mxf");
 
-  struct Case { const char *base, *ref, *resolved; } cases[] = {
+  struct Case {
+    const char *base, *ref, *resolved;
+  } cases[] = {
       {"http://a/b/c/d;p?q", "g", "http://a/b/c/g"},
       {"http://a/b/c/d;p?q", "../g", "http://a/b/g"},
       {"http://a/b/c/d;p?q", "../../../g", "http://a/g"},

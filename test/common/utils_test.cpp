@@ -18,15 +18,13 @@ namespace {
 typedef std::vector<std::string> Strings;
 
 TEST(UtilsTest, FileNameParts) {
-  struct Case { const char *name, *path, *dir, *suffixless; } cases[] = {
-      {"a/b.mxf", "b.mxf", "a", "a/b"},
-      {"x", "x", "", "x"},
-      {"/x", "x", "/", "/x"},
-      {"dir.d/file", "file", "dir.d", "dir.d/file"},
-      {"a.b.c", "a.b.c", "", "a.b"},
-      {".bashrc", ".bashrc", "", ""},
-      {"dir/", "", "dir", "dir/"},
-      {"/a/b/c.tar.gz", "c.tar.gz", "/a/b", "/a/b/c.tar"},
+  struct Case {
+    const char *name, *path, *dir, *suffixless;
+  } cases[] = {
+      {"a/b.mxf", "b.mxf", "a", "a/b"}, {"x", "x", "", "x"},
+      {"/x", "x", "/", "/x"},           {"dir.d/file", "file", "dir.d", "dir.d/file"},
+      {"a.b.c", "a.b.c", "", "a.b"},    {".bashrc", ".bashrc", "", ""},
+      {"dir/", "", "dir", "dir/"},      {"/a/b/c.tar.gz", "c.tar.gz", "/a/b", "/a/b/c.tar"},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(strip_path(c.name), c.path) << c.name;
@@ -145,8 +143,8 @@ TEST(UtilsTest, XMLEncoding) {
       {"ebcdic", {0x4C, 0x6F, 0xA7, 0x94}, UNKNOWN_TEXT_ENCODING, NO_BYTE_ORDER},
       {"utf-16be declared", utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a/>", true, false), UTF16_TEXT_ENCODING,
        BIG_ENDIAN_BYTE_ORDER},
-      {"utf-16le declared", utf16("<?xml version=\"1.0\" encoding=\"utf16\"?><a/>", false, false),
-       UTF16_TEXT_ENCODING, LITTLE_ENDIAN_BYTE_ORDER},
+      {"utf-16le declared", utf16("<?xml version=\"1.0\" encoding=\"utf16\"?><a/>", false, false), UTF16_TEXT_ENCODING,
+       LITTLE_ENDIAN_BYTE_ORDER},
       {"16-bit declaring utf-8", utf16("<?xml version=\"1.0\" encoding=\"UTF-8\"?><a/>", true, false),
        UNKNOWN_TEXT_ENCODING, BIG_ENDIAN_BYTE_ORDER},
       {"too short", {0x3C, 0x3F, 0x78}, UNKNOWN_TEXT_ENCODING, UNKNOWN_BYTE_ORDER},
@@ -182,8 +180,7 @@ TEST(UtilsTest, XMLValueTexts) {
   mxfUMID umid;
   memcpy(&umid, umid_bytes, 32);
   std::string text = get_xml_umid_str(umid);
-  EXPECT_EQ(text,
-            "urn:smpte:umid:01080f16.1d242b32.3940474e.555c636a.71787f86.8d949ba2.a9b0b7be.c5ccd3da");
+  EXPECT_EQ(text, "urn:smpte:umid:01080f16.1d242b32.3940474e.555c636a.71787f86.8d949ba2.a9b0b7be.c5ccd3da");
   mxfUMID parsed;
   memset(&parsed, 0, sizeof(parsed));
   ASSERT_TRUE(parse_xml_umid_str(text, &parsed));

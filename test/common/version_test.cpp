@@ -47,8 +47,8 @@ TEST(Version, BuildAndRegressionValues) {
   KIVScmVersion expected = parse_kiv_scm_version(1, 6, kiv_build_scm_version());
   mxfProductVersion version = get_kiv_mxf_product_version();
   EXPECT_EQ(std::memcmp(&version, &expected.product_version, sizeof(version)), 0);
-  std::string version_string = std::to_string(version.major) + "." +
-                               std::to_string(version.minor) + "." + std::to_string(version.patch);
+  std::string version_string =
+      std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
   EXPECT_EQ(get_kiv_version_string(), version_string);
   EXPECT_EQ(get_kiv_scm_version_string(), expected.scm_version);
   if (expected.scm_version.empty())
@@ -60,8 +60,7 @@ TEST(Version, BuildAndRegressionValues) {
   EXPECT_EQ(get_kiv_build_string().size(), 20u);
   mxfTimestamp build = get_kiv_build_timestamp();
   char date[16];
-  static const char *MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  static const char *MONTHS[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   ASSERT_GE(build.month, 1);
   ASSERT_LE(build.month, 12);
   snprintf(date, sizeof(date), "%s %02d %04d", MONTHS[build.month - 1], build.day, build.year);

@@ -95,7 +95,8 @@ TEST(XMLWriterTest, PrefixedRootAndAttributePieces) {
     w.WriteElementContent("c");  // ends it again before the content
     w.WriteDocumentEnd();
   });
-  EXPECT_EQ(text, DECL + "<a:root xmlns:a=\"urn:test:a\" xmlns:b=\"urn:test:b\" b:list=\"1 2\" open=\"y\">c</a:root>\n");
+  EXPECT_EQ(text,
+            DECL + "<a:root xmlns:a=\"urn:test:a\" xmlns:b=\"urn:test:b\" b:list=\"1 2\" open=\"y\">c</a:root>\n");
 }
 
 TEST(XMLWriterTest, NoNamespaceAndContentEndsElementBeforeSibling) {
@@ -203,7 +204,7 @@ TEST(XMLWriterTest, PrefixRebindingAndChecks) {
     w.DeclareNamespace(NS_A, "");
     w.DeclareNamespace(NS_B, "p");
     w.WriteElementStart(NS_A, "child");
-    w.DeclareNamespace(NS_C, "p");  // p now names NS_C here
+    w.DeclareNamespace(NS_C, "p");    // p now names NS_C here
     w.WriteElementStart(NS_B, "gc");  // NS_B lost its prefix: must be declared again
     EXPECT_EQ(w.GetPrefix(NS_B), "");
     w.DeclareNamespace(NS_B, "q");

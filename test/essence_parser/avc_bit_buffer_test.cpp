@@ -400,10 +400,18 @@ TEST_F(AVCParameterSetTest, EssenceTypeByProfile) {
     uint8_t constraint_flags;
     EssenceType type;
   } cases[] = {
-      {66, 0x00, AVC_Baseline},        {66, 0x40, AVC_Constrained_Baseline}, {77, 0x00, AVC_Main},
-      {88, 0x00, AVC_Extended},        {100, 0x00, AVC_High},                {110, 0x00, AVC_High_10},
-      {110, 0x10, AVC_High_10_Intra},  {122, 0x00, AVC_High_422},            {122, 0x10, AVC_High_422_Intra},
-      {244, 0x00, AVC_High_444},       {244, 0x10, AVC_High_444_Intra},      {44, 0x00, AVC_CAVLC_444_Intra},
+      {66, 0x00, AVC_Baseline},
+      {66, 0x40, AVC_Constrained_Baseline},
+      {77, 0x00, AVC_Main},
+      {88, 0x00, AVC_Extended},
+      {100, 0x00, AVC_High},
+      {110, 0x00, AVC_High_10},
+      {110, 0x10, AVC_High_10_Intra},
+      {122, 0x00, AVC_High_422},
+      {122, 0x10, AVC_High_422_Intra},
+      {244, 0x00, AVC_High_444},
+      {244, 0x10, AVC_High_444_Intra},
+      {44, 0x00, AVC_CAVLC_444_Intra},
       {118, 0x00, Unknown},
   };
   for (const auto &c : cases) {
@@ -533,8 +541,7 @@ TEST_F(AVCParameterSetTest, PPSAndSEI) {
   EXPECT_TRUE(pps.weighted_pred_flag);
   EXPECT_EQ(1, pps.weighted_bipred_idc);
   EXPECT_TRUE(pps.redundant_pic_cnt_present_flag);
-  for (uint32_t size = 0; size + 1 < w.Get().size(); size++)
-    EXPECT_FALSE(parser.ParsePPS(w.Get().data(), size, &pps));
+  for (uint32_t size = 0; size + 1 < w.Get().size(); size++) EXPECT_FALSE(parser.ParsePPS(w.Get().data(), size, &pps));
 
   // Two messages, one with a 255 + 45 byte payload holding what looks like a start code
   Bytes sei = {0x05, 0x04, 0x00, 0x00, 0x03, 0x01, 0xaa, 0xff, 0x04, 0xff, 0x2d};

@@ -38,10 +38,8 @@ class Stream {
   // An access unit: optional AUD and parameter sets, then one picture of one slice
   void Picture(const SliceParams &slice, bool with_parameter_sets = false, bool with_aud = true) {
     StartAccessUnit();
-    if (with_aud)
-      AUD();
-    if (with_parameter_sets)
-      ParameterSets();
+    if (with_aud) AUD();
+    if (with_parameter_sets) ParameterSets();
     Slice(slice);
   }
   std::vector<uint32_t> Sizes() const {
@@ -102,15 +100,13 @@ std::vector<uint32_t> read_frames(const Bytes &bytes, uint32_t read_block_size =
   reader.SetReadBlockSize(read_block_size);
   reader.SetFrameStartSize(read_block_size);
   std::vector<uint32_t> sizes;
-  while (reader.ReadSamples(1) == 1)
-    sizes.push_back(reader.GetSampleDataSize());
+  while (reader.ReadSamples(1) == 1) sizes.push_back(reader.GetSampleDataSize());
   return sizes;
 }
 
 std::vector<uint32_t> pair_sizes(const std::vector<uint32_t> &field_sizes) {
   std::vector<uint32_t> sizes;
-  for (size_t i = 0; i + 1 < field_sizes.size(); i += 2)
-    sizes.push_back(field_sizes[i] + field_sizes[i + 1]);
+  for (size_t i = 0; i + 1 < field_sizes.size(); i += 2) sizes.push_back(field_sizes[i] + field_sizes[i + 1]);
   return sizes;
 }
 
@@ -151,12 +147,24 @@ TEST_F(AVCSplitTest, AccessUnitBoundaries) {
     SliceParams second;
     bool new_picture;
   } cases[] = {
-      {"first_mb_in_slice only", [] { SliceParams s = slice_of(0, 0, true); s.first_mb_in_slice = 40; return s; }(), false},
+      {"first_mb_in_slice only",
+       [] {
+         SliceParams s = slice_of(0, 0, true);
+         s.first_mb_in_slice = 40;
+         return s;
+       }(),
+       false},
       {"frame_num", slice_of(1, 0, true), true},
       {"pic_order_cnt_lsb", slice_of(0, 2, true), true},
       {"nal_ref_idc 3 to 1", slice_of(0, 0, true, 7, 1), true},
       {"IdrPicFlag", slice_of(0, 0, false), true},
-      {"idr_pic_id", [] { SliceParams s = slice_of(0, 0, true); s.idr_pic_id = 1; return s; }(), true},
+      {"idr_pic_id",
+       [] {
+         SliceParams s = slice_of(0, 0, true);
+         s.idr_pic_id = 1;
+         return s;
+       }(),
+       true},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,7 +179,8 @@ TEST_F(AVCSplitTest, AccessUnitBoundaries) {
     if (c.new_picture) {
       // The second slice starts a picture with a three-byte start code
       EXPECT_EQ(0u, size);
-      EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Missing zero_byte before start_code_prefix_one_3byte at access unit start\n"));
+      EXPECT_TRUE(
+          log.Has(WARN_LOG_LEVEL, "Missing zero_byte before start_code_prefix_one_3byte at access unit start\n"));
     } else {
       EXPECT_EQ(s.starts[1], size);
       EXPECT_LT(second_start, size);
@@ -183,14 +192,16 @@ TEST_F(AVCSplitTest, AccessUnitBoundaries) {
   refs.Picture(slice_of(0, 0, true, 7, 1), true);
   refs.StartAccessUnit();
   refs.Slice(slice_of(0, 0, true, 7, 2));
-  EXPECT_EQ(refs.Sizes()[0], AVCCodedPictureEssenceParser().ParseFrameSize(refs.bytes.data(), (uint32_t)refs.bytes.size()));
+  EXPECT_EQ(refs.Sizes()[0],
+            AVCCodedPictureEssenceParser().ParseFrameSize(refs.bytes.data(), (uint32_t)refs.bytes.size()));
 }
 
 TEST_F(AVCSplitTest, NonVCLUnitsAfterThePicture) {
   struct {
     uint8_t nal_unit_type;
     bool ends;
-  } cases[] = {{6, true}, {7, true}, {8, true}, {9, true}, {14, false}, {15, true}, {18, true}, {12, false}, {19, false}};
+  } cases[] = {{6, true},  {7, true},  {8, true},   {9, true},  {14, false},
+               {15, true}, {18, true}, {12, false}, {19, false}};
   for (const auto &c : cases) {
     Stream s(progressive_sps(), PPSParams());
     s.Picture(slice_of(0, 0, true), true);
@@ -205,8 +216,7 @@ TEST_F(AVCSplitTest, NonVCLUnitsAfterThePicture) {
 
 TEST_F(AVCSplitTest, NeedsMoreDataAndResumes) {
   Stream stream(progressive_sps(), PPSParams());
-  for (int i = 0; i < 6; i++)
-    stream.Picture(slice_of(i, 2 * i, i == 0, i == 0 ? 7 : 5), i == 0 || i == 3, i % 2 == 0);
+  for (int i = 0; i < 6; i++) stream.Picture(slice_of(i, 2 * i, i == 0, i == 0 ? 7 : 5), i == 0 || i == 3, i % 2 == 0);
   std::vector<uint32_t> expected = stream.Sizes();
 
   // A buffer that ends inside the SPS asks for more; the next call goes on from there
@@ -225,8 +235,7 @@ TEST_F(AVCSplitTest, NeedsMoreDataAndResumes) {
     growing.ResetParseFrameSize();
     for (; start + available <= stream.bytes.size(); available++) {
       size = growing.ParseFrameSize(&stream.bytes[start], available);
-      if (size != ESSENCE_PARSER_NULL_OFFSET)
-        break;
+      if (size != ESSENCE_PARSER_NULL_OFFSET) break;
     }
     if (size == ESSENCE_PARSER_NULL_OFFSET)
       size = (uint32_t)stream.bytes.size() - start;  // the last unit runs to the end
@@ -261,7 +270,8 @@ TEST_F(AVCSplitTest, InvalidAccessUnits) {
   redundant_slice.redundant_pic_cnt = 1;
   redundant.Picture(redundant_slice, true);
   redundant.Picture(slice_of(1, 2, false, 5));
-  EXPECT_EQ(0u, AVCCodedPictureEssenceParser().ParseFrameSize(redundant.bytes.data(), (uint32_t)redundant.bytes.size()));
+  EXPECT_EQ(0u,
+            AVCCodedPictureEssenceParser().ParseFrameSize(redundant.bytes.data(), (uint32_t)redundant.bytes.size()));
   EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "First VCL NAL unit is not for the primary picture (redundant_pic_cnt != 0)\n"));
   AVCCodedPictureEssenceParser info;
   EXPECT_EQ("Missing primary picture VCL NAL unit (first VCL redundant_pic_cnt != 0)",
@@ -284,19 +294,61 @@ TEST_F(AVCSplitTest, InvalidAccessUnits) {
     Bytes bytes;
     const char *failure;
   } cases[] = {
-      {"no slice", [] { Bytes b; append_nal(&b, make_aud()); append_nal(&b, make_sps(progressive_sps())); return b; }(),
+      {"no slice",
+       [] {
+         Bytes b;
+         append_nal(&b, make_aud());
+         append_nal(&b, make_sps(progressive_sps()));
+         return b;
+       }(),
        "Missing primary picture slice"},
-      {"empty slice", [] { Bytes b; append_nal(&b, make_sps(progressive_sps())); append_nal(&b, make_pps(PPSParams()));
-                           append_nal(&b, {0x65}); append_nal(&b, make_aud()); return b; }(),
+      {"empty slice",
+       [] {
+         Bytes b;
+         append_nal(&b, make_sps(progressive_sps()));
+         append_nal(&b, make_pps(PPSParams()));
+         append_nal(&b, {0x65});
+         append_nal(&b, make_aud());
+         return b;
+       }(),
        "Insufficient VCL NAL unit data"},
-      {"empty SPS", [] { Bytes b; append_nal(&b, {0x67}); append_nal(&b, make_aud()); return b; }(),
+      {"empty SPS",
+       [] {
+         Bytes b;
+         append_nal(&b, {0x67});
+         append_nal(&b, make_aud());
+         return b;
+       }(),
        "Insufficient SPS NAL unit data"},
-      {"bad SPS", [] { Bytes b; append_nal(&b, {0x67, 0x64, 0x00}); return b; }(), "Failed to parse SPS"},
-      {"bad PPS", [] { Bytes b; append_nal(&b, {0x68, 0x01}); return b; }(), "Failed to parse PPS"},
-      {"slice without PPS", [] { Bytes b; append_nal(&b, make_slice(progressive_sps(), PPSParams(), slice_of(0, 0, true))); return b; }(),
+      {"bad SPS",
+       [] {
+         Bytes b;
+         append_nal(&b, {0x67, 0x64, 0x00});
+         return b;
+       }(),
+       "Failed to parse SPS"},
+      {"bad PPS",
+       [] {
+         Bytes b;
+         append_nal(&b, {0x68, 0x01});
+         return b;
+       }(),
+       "Failed to parse PPS"},
+      {"slice without PPS",
+       [] {
+         Bytes b;
+         append_nal(&b, make_slice(progressive_sps(), PPSParams(), slice_of(0, 0, true)));
+         return b;
+       }(),
        "Failed to parse VCL slice header"},
-      {"slice_type 10", [] { Bytes b; append_nal(&b, make_sps(progressive_sps())); append_nal(&b, make_pps(PPSParams()));
-                             append_nal(&b, make_slice(progressive_sps(), PPSParams(), slice_of(0, 0, true, 10))); return b; }(),
+      {"slice_type 10",
+       [] {
+         Bytes b;
+         append_nal(&b, make_sps(progressive_sps()));
+         append_nal(&b, make_pps(PPSParams()));
+         append_nal(&b, make_slice(progressive_sps(), PPSParams(), slice_of(0, 0, true, 10)));
+         return b;
+       }(),
        "Unknown slice_type 10"},
   };
   for (const auto &c : cases) {
@@ -315,11 +367,8 @@ TEST_F(AVCSplitTest, PictureTypesAndNALUnits) {
     MPEGFrameType type;
     bool idr;
   } cases[] = {
-      {{7, 2}, true, I_FRAME, true},
-      {{7, 2}, false, I_FRAME, false},
-      {{2, 0}, true, P_FRAME, false},
-      {{0, 1}, false, B_FRAME, false},
-      {{6}, false, B_FRAME, false},
+      {{7, 2}, true, I_FRAME, true},   {{7, 2}, false, I_FRAME, false}, {{2, 0}, true, P_FRAME, false},
+      {{0, 1}, false, B_FRAME, false}, {{6}, false, B_FRAME, false},
   };
   for (const auto &c : cases) {
     Stream s(progressive_sps(), PPSParams());
@@ -423,11 +472,9 @@ TEST_F(AVCFieldTest, PairingFailures) {
     uint32_t offset = 0;
     for (size_t i = 0; i < num_frames; i++) {
       uint32_t frame_size = sizes[2 * i] + sizes[2 * i + 1];
-      std::string failure = failure_text([&] {
-        parser.ParseFrameInfo2(&stream.bytes[offset], ParsedFrameSize(frame_size));
-      });
-      if (!failure.empty())
-        return failure;
+      std::string failure =
+          failure_text([&] { parser.ParseFrameInfo2(&stream.bytes[offset], ParsedFrameSize(frame_size)); });
+      if (!failure.empty()) return failure;
       offset += frame_size;
     }
     return std::string();
@@ -507,7 +554,8 @@ TEST_F(AVCFieldTest, FrameRates) {
     EXPECT_EQ(c.frame_rate.denominator, parser.GetFrameRate().denominator);
     // The coded picture parser gives the field rate
     EXPECT_EQ((int32_t)(c.time_scale / c.num_units_in_tick),
-              parser.GetCodedPictureParser()->GetFrameRate().numerator / parser.GetCodedPictureParser()->GetFrameRate().denominator);
+              parser.GetCodedPictureParser()->GetFrameRate().numerator /
+                  parser.GetCodedPictureParser()->GetFrameRate().denominator);
   }
 }
 
@@ -539,13 +587,13 @@ TEST_F(AVCPOCTest, Type0) {
   stream.Picture(slice_of(0, 0, true), true);
   stream.Picture(slice_of(1, 6, false, 5));
   stream.Picture(slice_of(2, 14, false, 5));
-  stream.Picture(slice_of(3, 2, false, 5));       // wraps: 16 + 2
-  stream.Picture(slice_of(4, 12, false, 6, 0));   // non-reference B: 16 - 4
-  stream.Picture(slice_of(4, 10, false, 5));      // against the last reference lsb 2: 16 + 10
+  stream.Picture(slice_of(3, 2, false, 5));      // wraps: 16 + 2
+  stream.Picture(slice_of(4, 12, false, 6, 0));  // non-reference B: 16 - 4
+  stream.Picture(slice_of(4, 10, false, 5));     // against the last reference lsb 2: 16 + 10
   SliceParams bottom_first = slice_of(5, 14, false, 5);
-  bottom_first.delta_pic_order_cnt_bottom = -3;   // the smaller count is the bottom's
+  bottom_first.delta_pic_order_cnt_bottom = -3;  // the smaller count is the bottom's
   stream.Picture(bottom_first);
-  stream.Picture(slice_of(0, 6, true), true);     // IDR: the count is its lsb
+  stream.Picture(slice_of(0, 6, true), true);  // IDR: the count is its lsb
   EXPECT_EQ(std::vector<int32_t>({0, 6, 14, 18, 12, 26, 27, 6}), decode_pocs(stream));
 }
 
@@ -572,7 +620,7 @@ TEST_F(AVCPOCTest, Type1And2) {
   stream2.Picture(slice_of(3, 0, false, 5));
   stream2.Picture(slice_of(3, 0, false, 5, 0));  // non-reference: one less
   stream2.Picture(slice_of(15, 0, false, 5));
-  stream2.Picture(slice_of(2, 0, false, 5));    // frame_num wrapped: 2 * (16 + 2)
+  stream2.Picture(slice_of(2, 0, false, 5));  // frame_num wrapped: 2 * (16 + 2)
   EXPECT_EQ(std::vector<int32_t>({0, 2, 6, 5, 30, 36}), decode_pocs(stream2));
 
   SPSParams type1 = progressive_sps();
@@ -725,8 +773,7 @@ TEST_F(AVCIntraTest, FieldCodedClass) {
   AVCIRawEssenceReader reader(new MemorySource(stream));
   reader.SetFixedSampleSize(size);
   std::vector<uint32_t> sizes;
-  while (reader.ReadSamples(1) == 1)
-    sizes.push_back(reader.GetSampleDataSize());
+  while (reader.ReadSamples(1) == 1) sizes.push_back(reader.GetSampleDataSize());
   EXPECT_EQ(std::vector<uint32_t>({size, size - AVCI_HEADER_SIZE, size}), sizes);
 }
 
@@ -739,7 +786,6 @@ TEST_F(AVCIntraTest, ReaderChecks) {
   EXPECT_EQ("'dynamic_cast<AVCEssenceParser*>(essence_parser)' check failed",
             failure_text([&] { reader.SetEssenceParser(new AVCCodedPictureEssenceParser()); }));
 }
-
 
 TEST_F(AVCCorruptTest, TruncatedAndDamagedStreams) {
   // Frame and field coded streams with every picture order count type
@@ -763,8 +809,7 @@ TEST_F(AVCCorruptTest, TruncatedAndDamagedStreams) {
     for (int i = 0; i < 300; i++) {
       Bytes damaged = stream;
       int changes = 1 + random() % 4;
-      for (int j = 0; j < changes; j++)
-        damaged[random() % damaged.size()] = (uint8_t)random();
+      for (int j = 0; j < changes; j++) damaged[random() % damaged.size()] = (uint8_t)random();
       split_and_parse(damaged);
     }
   }

@@ -1,7 +1,6 @@
 #ifndef KIV_TEST_AVC_TEST_SUPPORT_H_
 #define KIV_TEST_AVC_TEST_SUPPORT_H_
 
-
 // Builds H.264 byte streams bit by bit, for the cases that no encoder at hand produces
 // (field pictures, picture order count type 1, redundant pictures, corrupt fields), and runs
 // damaged streams through the parsers.
@@ -25,21 +24,17 @@ typedef std::vector<uint8_t> Bytes;
 class BitWriter {
  public:
   void U(uint32_t num_bits, uint64_t value) {
-    for (uint32_t i = num_bits; i > 0; i--)
-      Bit((value >> (i - 1)) & 1);
+    for (uint32_t i = num_bits; i > 0; i--) Bit((value >> (i - 1)) & 1);
   }
   void Bit(bool bit) {
-    if (mBitPos == 0)
-      mBytes.push_back(0);
-    if (bit)
-      mBytes.back() |= (uint8_t)(0x80 >> mBitPos);
+    if (mBitPos == 0) mBytes.push_back(0);
+    if (bit) mBytes.back() |= (uint8_t)(0x80 >> mBitPos);
     mBitPos = (mBitPos + 1) & 7;
   }
   void UE(uint64_t value) {
     uint64_t v = value + 1;
     int bits = 0;
-    while ((v >> bits) > 1)
-      bits++;
+    while ((v >> bits) > 1) bits++;
     U(bits, 0);
     U(bits + 1, v);
   }
@@ -47,8 +42,7 @@ class BitWriter {
   // rbsp_trailing_bits
   void Trailing() {
     Bit(true);
-    while (mBitPos != 0)
-      Bit(false);
+    while (mBitPos != 0) Bit(false);
   }
   void Byte(uint8_t b) { U(8, b); }
   const Bytes &Get() const { return mBytes; }
@@ -75,8 +69,7 @@ inline Bytes nal_unit(uint8_t header_byte, const Bytes &rbsp) {
 
 // Appends a NAL unit behind a four-byte (access unit start) or three-byte start code.
 inline void append_nal(Bytes *stream, const Bytes &nal, bool long_start_code = true) {
-  if (long_start_code)
-    stream->push_back(0x00);
+  if (long_start_code) stream->push_back(0x00);
   stream->insert(stream->end(), {0x00, 0x00, 0x01});
   stream->insert(stream->end(), nal.begin(), nal.end());
 }
@@ -96,8 +89,8 @@ struct SPSParams {
   int64_t offset_for_top_to_bottom_field = 0;
   std::vector<int64_t> offset_for_ref_frame;
   uint32_t max_num_ref_frames = 2;
-  uint64_t pic_width_in_mbs_minus1 = 119;         // 1920
-  uint64_t pic_height_in_map_units_minus1 = 33;   // 544 lines of each field
+  uint64_t pic_width_in_mbs_minus1 = 119;        // 1920
+  uint64_t pic_height_in_map_units_minus1 = 33;  // 544 lines of each field
   bool frame_mbs_only_flag = false;
   bool mb_adaptive_frame_field_flag = false;
   bool frame_cropping = false;
@@ -125,8 +118,7 @@ inline Bytes make_sps(const SPSParams &p) {
   const uint8_t high_profiles[] = {100, 110, 122, 244, 44, 83, 86, 118, 128};
   if (std::find(std::begin(high_profiles), std::end(high_profiles), p.profile_idc) != std::end(high_profiles)) {
     w.UE(p.chroma_format_idc);
-    if (p.chroma_format_idc == 3)
-      w.Bit(false);
+    if (p.chroma_format_idc == 3) w.Bit(false);
     w.UE(p.bit_depth_luma_minus8);
     w.UE(p.bit_depth_luma_minus8);
     w.Bit(false);  // qpprime_y_zero_transform_bypass_flag
@@ -141,21 +133,18 @@ inline Bytes make_sps(const SPSParams &p) {
     w.SE(p.offset_for_non_ref_pic);
     w.SE(p.offset_for_top_to_bottom_field);
     w.UE(p.offset_for_ref_frame.size());
-    for (int64_t offset : p.offset_for_ref_frame)
-      w.SE(offset);
+    for (int64_t offset : p.offset_for_ref_frame) w.SE(offset);
   }
   w.UE(p.max_num_ref_frames);
   w.Bit(false);  // gaps_in_frame_num_value_allowed_flag
   w.UE(p.pic_width_in_mbs_minus1);
   w.UE(p.pic_height_in_map_units_minus1);
   w.Bit(p.frame_mbs_only_flag);
-  if (!p.frame_mbs_only_flag)
-    w.Bit(p.mb_adaptive_frame_field_flag);
+  if (!p.frame_mbs_only_flag) w.Bit(p.mb_adaptive_frame_field_flag);
   w.Bit(true);  // direct_8x8_inference_flag
   w.Bit(p.frame_cropping);
   if (p.frame_cropping) {
-    for (uint64_t c : p.crop)
-      w.UE(c);
+    for (uint64_t c : p.crop) w.UE(c);
   }
   w.Bit(p.vui);
   if (p.vui) {
@@ -167,14 +156,13 @@ inline Bytes make_sps(const SPSParams &p) {
         w.U(16, p.sar[1]);
       }
     }
-    w.Bit(false);  // overscan_info_present_flag
+    w.Bit(false);                 // overscan_info_present_flag
     w.Bit(p.colour_description);  // video_signal_type_present_flag
     if (p.colour_description) {
       w.U(3, 5);
       w.Bit(false);
       w.Bit(true);
-      for (uint8_t c : p.colour)
-        w.U(8, c);
+      for (uint8_t c : p.colour) w.U(8, c);
     }
     w.Bit(false);  // chroma_loc_info_present_flag
     w.Bit(p.timing_info);
@@ -193,11 +181,10 @@ inline Bytes make_sps(const SPSParams &p) {
       w.Bit(true);
       w.U(20, 0x5294a);  // the four length fields
     }
-    w.Bit(false);  // vcl_hrd_parameters_present_flag
-    if (p.nal_hrd)
-      w.Bit(false);  // low_delay_hrd_flag
-    w.Bit(false);  // pic_struct_present_flag
-    w.Bit(false);  // bitstream_restriction_flag
+    w.Bit(false);                 // vcl_hrd_parameters_present_flag
+    if (p.nal_hrd) w.Bit(false);  // low_delay_hrd_flag
+    w.Bit(false);                 // pic_struct_present_flag
+    w.Bit(false);                 // bitstream_restriction_flag
   }
   w.Trailing();
   return nal_unit(0x67, w.Get());
@@ -216,9 +203,9 @@ inline Bytes make_pps(const PPSParams &p) {
   w.UE(p.sps_id);
   w.Bit(true);  // entropy_coding_mode_flag
   w.Bit(p.bottom_field_pic_order_in_frame_present_flag);
-  w.UE(0);  // num_slice_groups_minus1
-  w.UE(0);  // num_ref_idx_l0_default_active_minus1
-  w.UE(0);  // num_ref_idx_l1_default_active_minus1
+  w.UE(0);       // num_slice_groups_minus1
+  w.UE(0);       // num_ref_idx_l0_default_active_minus1
+  w.UE(0);       // num_ref_idx_l1_default_active_minus1
   w.Bit(false);  // weighted_pred_flag
   w.U(2, 0);     // weighted_bipred_idc
   w.SE(0);
@@ -257,32 +244,24 @@ inline Bytes make_slice(const SPSParams &sps, const PPSParams &pps, const SliceP
   w.U(sps.log2_max_frame_num_minus4 + 4, p.frame_num);
   if (!sps.frame_mbs_only_flag) {
     w.Bit(p.field_pic_flag);
-    if (p.field_pic_flag)
-      w.Bit(p.bottom_field_flag);
+    if (p.field_pic_flag) w.Bit(p.bottom_field_flag);
   }
-  if (p.idr)
-    w.UE(p.idr_pic_id);
+  if (p.idr) w.UE(p.idr_pic_id);
   if (sps.pic_order_cnt_type == 0) {
     w.U(sps.log2_max_pic_order_cnt_lsb_minus4 + 4, p.pic_order_cnt_lsb);
-    if (pps.bottom_field_pic_order_in_frame_present_flag && !p.field_pic_flag)
-      w.SE(p.delta_pic_order_cnt_bottom);
+    if (pps.bottom_field_pic_order_in_frame_present_flag && !p.field_pic_flag) w.SE(p.delta_pic_order_cnt_bottom);
   }
   if (sps.pic_order_cnt_type == 1 && !sps.delta_pic_order_always_zero_flag) {
     w.SE(p.delta_pic_order_cnt[0]);
-    if (pps.bottom_field_pic_order_in_frame_present_flag && !p.field_pic_flag)
-      w.SE(p.delta_pic_order_cnt[1]);
+    if (pps.bottom_field_pic_order_in_frame_present_flag && !p.field_pic_flag) w.SE(p.delta_pic_order_cnt[1]);
   }
-  if (pps.redundant_pic_cnt_present_flag)
-    w.UE(p.redundant_pic_cnt);
+  if (pps.redundant_pic_cnt_present_flag) w.UE(p.redundant_pic_cnt);
   uint64_t t = p.slice_type % 5;
-  if (t == 1)
-    w.Bit(true);  // direct_spatial_mv_pred_flag
-  if (t == 0 || t == 1 || t == 3)
-    w.Bit(false);  // num_ref_idx_active_override_flag
+  if (t == 1) w.Bit(true);                       // direct_spatial_mv_pred_flag
+  if (t == 0 || t == 1 || t == 3) w.Bit(false);  // num_ref_idx_active_override_flag
   if (t != 2 && t != 4) {
     w.Bit(false);  // ref_pic_list_modification_flag_l0
-    if (t == 1)
-      w.Bit(false);
+    if (t == 1) w.Bit(false);
   }
   if (p.nal_ref_idc != 0) {
     if (p.idr) {
@@ -298,16 +277,13 @@ inline Bytes make_slice(const SPSParams &sps, const PPSParams &pps, const SliceP
   }
   w.SE(0);  // slice_qp_delta, and then the stand-in slice data
   w.Trailing();
-  for (uint32_t i = 0; i < p.payload_size; i++)
-    w.Byte((uint8_t)(0x11 + i % 200));
+  for (uint32_t i = 0; i < p.payload_size; i++) w.Byte((uint8_t)(0x11 + i % 200));
   w.Byte(0x80);
   uint8_t header = (uint8_t)((p.nal_ref_idc << 5) | (p.idr ? 5 : 1));
   return nal_unit(header, w.Get());
 }
 
-inline Bytes make_aud(uint8_t primary_pic_type = 0) {
-  return {0x09, (uint8_t)((primary_pic_type << 5) | 0x10)};
-}
+inline Bytes make_aud(uint8_t primary_pic_type = 0) { return {0x09, (uint8_t)((primary_pic_type << 5) | 0x10)}; }
 
 // Splits and parses whatever the bytes hold, as the reader and a writer would; only toolkit
 // failures may come out, and those are taken as the stream being refused.

@@ -40,11 +40,9 @@ void trace_parameter_sets(const std::string &path, Fields *sps, Fields *pps) {
   bool have_pps = false;
   while (std::getline(in, line)) {
     size_t start = line.find("] ");
-    if (start == std::string::npos)
-      continue;
+    if (start == std::string::npos) continue;
     std::string text = line.substr(start + 2);
-    if (text.empty())
-      continue;
+    if (text.empty()) continue;
     if (!isdigit((unsigned char)text[0])) {
       section = nullptr;
       if (text.find("Sequence Parameter Set") == 0 && !have_sps) {
@@ -56,13 +54,11 @@ void trace_parameter_sets(const std::string &path, Fields *sps, Fields *pps) {
       }
       continue;
     }
-    if (!section)
-      continue;
+    if (!section) continue;
     std::istringstream tokens(text);
     std::string bit_pos, name, bits, eq, value;
     tokens >> bit_pos >> name >> bits >> eq >> value;
-    if (eq == "=" && section->find(name) == section->end())
-      (*section)[name] = value;
+    if (eq == "=" && section->find(name) == section->end()) (*section)[name] = value;
   }
 }
 
@@ -91,16 +87,13 @@ std::vector<SplitFrame> split_file(const std::string &path) {
   return frames;
 }
 
-std::string rational_text(mxfRational r) {
-  return std::to_string(r.numerator) + "/" + std::to_string(r.denominator);
-}
+std::string rational_text(mxfRational r) { return std::to_string(r.numerator) + "/" + std::to_string(r.denominator); }
 
 // ffprobe's profile names, as our essence types name them
 std::string essence_profile_name(EssenceType type) {
   std::string name = essence_type_to_string(type);
   name = name.substr(4);  // "AVC "
-  if (name == "High 4:4:4")
-    return "High 4:4:4 Predictive";
+  if (name == "High 4:4:4") return "High 4:4:4 Predictive";
   return name;
 }
 
@@ -128,9 +121,7 @@ const X264Case X264_CASES[] = {
     {"high444_intra", "testsrc=size=128x96:rate=24", "-pix_fmt yuv444p -profile:v high444 -g 1", 4},
 };
 
-void PrintTo(const X264Case &c, std::ostream *os) {
-  *os << c.name;
-}
+void PrintTo(const X264Case &c, std::ostream *os) { *os << c.name; }
 
 typedef avc_test::WarnLogParamTest<X264Case> X264StreamTest;
 
@@ -167,8 +158,7 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
     EXPECT_EQ(packets[i]["flags"][0] == 'K', parser.IsIDRFrame()) << "frame " << i;
     int32_t poc;
     parser.DecodePOC(&poc_state, &poc);
-    if (parser.IsIDRFrame())
-      idr_period++;
+    if (parser.IsIDRFrame()) idr_period++;
     poc_order.emplace_back(idr_period * (INT64_C(1) << 32) + poc, frames[i].offset);
     frame_types[frames[i].offset] = parser.GetFirstFrameType();
   }
@@ -250,8 +240,7 @@ TEST_P(X264StreamTest, MatchesFFprobe) {
       {"weighted_bipred_idc", pps->weighted_bipred_idc},
       {"redundant_pic_cnt_present_flag", pps->redundant_pic_cnt_present_flag},
   };
-  for (const auto &f : pps_fields)
-    EXPECT_EQ(field_value(trace_pps, f.first, 9999), f.second) << f.first;
+  for (const auto &f : pps_fields) EXPECT_EQ(field_value(trace_pps, f.first, 9999), f.second) << f.first;
 
   // The stream as ffprobe describes it
   std::vector<Fields> streams = coded_stream_test::probe(path, "stream");
@@ -298,8 +287,7 @@ TEST(X264DamagedStreamTest, RefusedCleanly) {
   for (int i = 0; i < 400; i++) {
     avc_test::Bytes damaged(bytes.begin(), bytes.end());
     int changes = 1 + random() % 8;
-    for (int j = 0; j < changes; j++)
-      damaged[random() % damaged.size()] = (uint8_t)random();
+    for (int j = 0; j < changes; j++) damaged[random() % damaged.size()] = (uint8_t)random();
     avc_test::split_and_parse(damaged);
   }
   LOG_LEVEL = level;

@@ -35,24 +35,28 @@ struct AVCICase {
 };
 
 const AVCICase AVCI_CASES[] = {
-    {"avci50_1080i25", 50, "1440x1080", FRAME_RATE_25, "yuv420p10le", true, "", AVCI_50_1080i, AVCI_50_1080p, AVCI_50_1080i},
+    {"avci50_1080i25", 50, "1440x1080", FRAME_RATE_25, "yuv420p10le", true, "", AVCI_50_1080i, AVCI_50_1080p,
+     AVCI_50_1080i},
     {"avci50_720p50", 50, "960x720", FRAME_RATE_50, "yuv420p10le", false, "", AVCI_50_720p, AVCI_50_720p, AVCI_50_720p},
-    {"avci100_1080i2997", 100, "1920x1080", FRAME_RATE_2997, "yuv422p10le", true, "", AVCI_100_1080i, AVCI_100_1080p, AVCI_100_1080i},
-    {"avci100_1080p25", 100, "1920x1080", FRAME_RATE_25, "yuv422p10le", false, "", AVCI_100_1080p, AVCI_100_1080p, AVCI_100_1080i},
-    {"avci100_720p5994", 100, "1280x720", FRAME_RATE_5994, "yuv422p10le", false, "", AVCI_100_720p, AVCI_100_720p, AVCI_100_720p},
+    {"avci100_1080i2997", 100, "1920x1080", FRAME_RATE_2997, "yuv422p10le", true, "", AVCI_100_1080i, AVCI_100_1080p,
+     AVCI_100_1080i},
+    {"avci100_1080p25", 100, "1920x1080", FRAME_RATE_25, "yuv422p10le", false, "", AVCI_100_1080p, AVCI_100_1080p,
+     AVCI_100_1080i},
+    {"avci100_720p5994", 100, "1280x720", FRAME_RATE_5994, "yuv422p10le", false, "", AVCI_100_720p, AVCI_100_720p,
+     AVCI_100_720p},
     // x264 gives class 200 a level of its own unless told
-    {"avci200_1080i25", 200, "1920x1080", FRAME_RATE_25, "yuv422p10le", true, "-level 4.1", AVCI_200_1080i, AVCI_200_1080p, AVCI_200_1080i},
+    {"avci200_1080i25", 200, "1920x1080", FRAME_RATE_25, "yuv422p10le", true, "-level 4.1", AVCI_200_1080i,
+     AVCI_200_1080p, AVCI_200_1080i},
 };
 
-void PrintTo(const AVCICase &c, std::ostream *os) {
-  *os << c.name;
-}
+void PrintTo(const AVCICase &c, std::ostream *os) { *os << c.name; }
 
 // Two frames of the class, each with its header
 bool make_avci(const AVCICase &c, const std::string &path) {
   std::string rate = std::to_string(c.rate.numerator) + "/" + std::to_string(c.rate.denominator);
-  std::string args = std::string("-pix_fmt ") + c.pix_fmt + " " + c.extra + " -x264-params avcintra-class=" +
-                     std::to_string(c.avci_class) + (c.interlaced ? " -flags +ildct+ilme -top 1" : "");
+  std::string args = std::string("-pix_fmt ") + c.pix_fmt + " " + c.extra +
+                     " -x264-params avcintra-class=" + std::to_string(c.avci_class) +
+                     (c.interlaced ? " -flags +ildct+ilme -top 1" : "");
   return make_x264(path, std::string("testsrc=size=") + c.size + ":rate=" + rate, args, 2);
 }
 
@@ -62,8 +66,7 @@ std::vector<uint32_t> read_sample_sizes(RawEssenceReader *reader, std::vector<By
   std::vector<uint32_t> sizes;
   while (reader->ReadSamples(1) == 1) {
     sizes.push_back(reader->GetSampleDataSize());
-    if (samples)
-      samples->emplace_back(reader->GetSampleData(), reader->GetSampleData() + reader->GetSampleDataSize());
+    if (samples) samples->emplace_back(reader->GetSampleData(), reader->GetSampleData() + reader->GetSampleDataSize());
   }
   return sizes;
 }

@@ -45,8 +45,8 @@ inline bool run_ffmpeg(const std::string &args) {
 inline std::vector<ProbeEntry> probe(const std::string &path, const std::string &entries) {
   std::string output;
   std::vector<ProbeEntry> result;
-  if (kiv_test::RunCommand("ffprobe -v error -show_entries " + entries + " -of compact=p=0 '" + path + "'",
-                           &output) != 0) {
+  if (kiv_test::RunCommand("ffprobe -v error -show_entries " + entries + " -of compact=p=0 '" + path + "'", &output) !=
+      0) {
     ADD_FAILURE() << "ffprobe " << path << "\n" << output;
     return result;
   }
@@ -58,19 +58,16 @@ inline std::vector<ProbeEntry> probe(const std::string &path, const std::string 
     std::string field;
     while (std::getline(fields, field, '|')) {
       size_t eq = field.find('=');
-      if (eq != std::string::npos)
-        entry[field.substr(0, eq)] = field.substr(eq + 1);
+      if (eq != std::string::npos) entry[field.substr(0, eq)] = field.substr(eq + 1);
     }
-    if (!entry.empty())
-      result.push_back(entry);
+    if (!entry.empty()) result.push_back(entry);
   }
   return result;
 }
 
 inline std::vector<uint32_t> probe_packet_sizes(const std::string &path) {
   std::vector<uint32_t> sizes;
-  for (const ProbeEntry &entry : probe(path, "packet=size"))
-    sizes.push_back((uint32_t)std::stoul(entry.at("size")));
+  for (const ProbeEntry &entry : probe(path, "packet=size")) sizes.push_back((uint32_t)std::stoul(entry.at("size")));
   return sizes;
 }
 
@@ -134,8 +131,7 @@ inline std::vector<uint8_t> read_file(const std::string &path) {
 
 inline std::vector<uint8_t> concat(const std::vector<std::vector<uint8_t>> &parts) {
   std::vector<uint8_t> bytes;
-  for (const auto &part : parts)
-    bytes.insert(bytes.end(), part.begin(), part.end());
+  for (const auto &part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
   return bytes;
 }
 

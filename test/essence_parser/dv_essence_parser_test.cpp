@@ -145,27 +145,27 @@ TEST_F(DVEssenceParserTest, FFmpegStreams) {
       {"pal_dv25", "testsrc=size=720x576:rate=25", "-pix_fmt yuv420p", DVEssenceParser::IEC_DV25, true, 144000, 4, 3},
       {"pal_dv25_wide", "testsrc=size=720x576:rate=25", "-pix_fmt yuv420p -aspect 16:9", DVEssenceParser::IEC_DV25,
        true, 144000, 16, 9},
-      {"pal_dv25_411", "testsrc=size=720x576:rate=25", "-pix_fmt yuv411p", DVEssenceParser::DVBASED_DV25, true,
-       144000, 4, 3},
-      {"ntsc_dv25", "testsrc=size=720x480:rate=30000/1001", "-pix_fmt yuv411p", DVEssenceParser::DVBASED_DV25,
-       false, 120000, 4, 3},
+      {"pal_dv25_411", "testsrc=size=720x576:rate=25", "-pix_fmt yuv411p", DVEssenceParser::DVBASED_DV25, true, 144000,
+       4, 3},
+      {"ntsc_dv25", "testsrc=size=720x480:rate=30000/1001", "-pix_fmt yuv411p", DVEssenceParser::DVBASED_DV25, false,
+       120000, 4, 3},
       {"pal_dv50", "testsrc=size=720x576:rate=25", "-pix_fmt yuv422p", DVEssenceParser::DV50, true, 288000, 4, 3},
-      {"ntsc_dv50", "testsrc=size=720x480:rate=30000/1001", "-pix_fmt yuv422p", DVEssenceParser::DV50, false,
-       240000, 4, 3},
+      {"ntsc_dv50", "testsrc=size=720x480:rate=30000/1001", "-pix_fmt yuv422p", DVEssenceParser::DV50, false, 240000, 4,
+       3},
       {"dv100_1080i50", "testsrc=size=1440x1080:rate=25", "-pix_fmt yuv422p", DVEssenceParser::DV100_1080I, true,
        576000, 16, 9},
       {"dv100_1080i60", "testsrc=size=1280x1080:rate=30000/1001", "-pix_fmt yuv422p", DVEssenceParser::DV100_1080I,
        false, 480000, 16, 9},
-      {"dv100_720p50", "testsrc=size=960x720:rate=50", "-pix_fmt yuv422p", DVEssenceParser::DV100_720P, true,
-       288000, 16, 9},
-      {"dv100_720p60", "testsrc=size=960x720:rate=60000/1001", "-pix_fmt yuv422p", DVEssenceParser::DV100_720P,
-       false, 240000, 16, 9},
+      {"dv100_720p50", "testsrc=size=960x720:rate=50", "-pix_fmt yuv422p", DVEssenceParser::DV100_720P, true, 288000,
+       16, 9},
+      {"dv100_720p60", "testsrc=size=960x720:rate=60000/1001", "-pix_fmt yuv422p", DVEssenceParser::DV100_720P, false,
+       240000, 16, 9},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     RawFixture fixture;
-    ASSERT_TRUE(make_raw_fixture(std::string(c.name) + ".dv", c.source, 3, std::string("-c:v dvvideo ") + c.options,
-                                 &fixture));
+    ASSERT_TRUE(
+        make_raw_fixture(std::string(c.name) + ".dv", c.source, 3, std::string("-c:v dvvideo ") + c.options, &fixture));
     std::vector<std::vector<uint8_t>> frames = read_frames(fixture.path, new DVEssenceParser());
     EXPECT_EQ(fixture.packet_sizes, frame_sizes(frames));
     for (const auto &frame : frames) {

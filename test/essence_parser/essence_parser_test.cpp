@@ -112,14 +112,17 @@ TEST_F(ParsedFrameSizeTest, Checks) {
   EXPECT_EQ("'size < UINT32_MAX && size != ESSENCE_PARSER_NULL_OFFSET' check failed",
             failure_text([&] { over.GetSize(); }));
 
-  EXPECT_EQ("'HaveFirstField()' check failed",
-            failure_text([] { ParsedFrameSize p(std::make_pair(0u, 500u)); }));
+  EXPECT_EQ("'HaveFirstField()' check failed", failure_text([] { ParsedFrameSize p(std::make_pair(0u, 500u)); }));
   EXPECT_EQ("'HaveFirstField()' check failed",
             failure_text([] { ParsedFrameSize p(std::make_pair(0xFFFFFFFFu, 500u)); }));
-  EXPECT_EQ("'HaveFirstField()' check failed",
-            failure_text([] { ParsedFrameSize p(100u); p.SetSecondFieldSize(5); }));
-  EXPECT_EQ("'!HaveSecondField()' check failed",
-            failure_text([] { ParsedFrameSize p(std::make_pair(1u, 2u)); p.SetFirstFieldSize(3); }));
+  EXPECT_EQ("'HaveFirstField()' check failed", failure_text([] {
+              ParsedFrameSize p(100u);
+              p.SetSecondFieldSize(5);
+            }));
+  EXPECT_EQ("'!HaveSecondField()' check failed", failure_text([] {
+              ParsedFrameSize p(std::make_pair(1u, 2u));
+              p.SetFirstFieldSize(3);
+            }));
 }
 
 using EssenceParserTest = QuietLogTest;

@@ -88,8 +88,7 @@ TEST(FileEssenceSourceTest, FifoRefusesRewindPastRecord) {
   ASSERT_TRUE(source.Open(path, 0));
   // Every read is recorded while the record holds at most 49,999,999 bytes, so 50 blocks
   // are held and the 51st block is the first one delivered but not held
-  for (size_t i = 0; i < 50; i++)
-    ASSERT_EQ(block, read_bytes(&source, block).size());
+  for (size_t i = 0; i < 50; i++) ASSERT_EQ(block, read_bytes(&source, block).size());
   ASSERT_TRUE(source.SeekStart());
   EXPECT_EQ(slice(data, 0, 50 * block), read_bytes(&source, 50 * block));
   EXPECT_EQ(slice(data, 50 * block, block), read_bytes(&source, block));
@@ -120,9 +119,7 @@ std::string make_sequence_dir() {
   return dir;
 }
 
-std::vector<uint8_t> repeat(uint8_t c, size_t n) {
-  return std::vector<uint8_t>(n, c);
-}
+std::vector<uint8_t> repeat(uint8_t c, size_t n) { return std::vector<uint8_t>(n, c); }
 
 }  // namespace
 
@@ -182,17 +179,16 @@ TEST(FilePatternEssenceSourceTest, PatternCheck) {
     const char *pattern;
     bool valid;
   } cases[] = {
-      {"img%06d.j2c", true},   {"img%d.j2c", true},     {"%i", true},
-      {"100%%_%u.jxs", true},  {"f%x.bin", true},       {"dir%s/img%d.j2c", true},
-      {"img.j2c", false},      {"img%d_%d.j2c", false}, {"img%s.j2c", false},
-      {"img%n%d.j2c", false},  {"img%*d.j2c", false},   {"img%ld.j2c", false},
-      {"img%hhd.j2c", false},  {"img%d%", false},       {"img%[0-9].j2c", false},
-      {"img%0d.j2c", false},   {"img%f.j2c", false},    {"%%d", false},
+      {"img%06d.j2c", true},  {"img%d.j2c", true},     {"%i", true},
+      {"100%%_%u.jxs", true}, {"f%x.bin", true},       {"dir%s/img%d.j2c", true},
+      {"img.j2c", false},     {"img%d_%d.j2c", false}, {"img%s.j2c", false},
+      {"img%n%d.j2c", false}, {"img%*d.j2c", false},   {"img%ld.j2c", false},
+      {"img%hhd.j2c", false}, {"img%d%", false},       {"img%[0-9].j2c", false},
+      {"img%0d.j2c", false},  {"img%f.j2c", false},    {"%%d", false},
   };
   for (const Case &c : cases) {
     char conversion = 0;
-    EXPECT_EQ(c.valid, FilePatternEssenceSource::CheckFileNamePattern(strip_path(c.pattern), &conversion))
-        << c.pattern;
+    EXPECT_EQ(c.valid, FilePatternEssenceSource::CheckFileNamePattern(strip_path(c.pattern), &conversion)) << c.pattern;
   }
 
   std::string dir = make_sequence_dir();

@@ -149,22 +149,26 @@ class PipeWriter {
   std::thread mThread;
 };
 
-
 // Makes a D-10 MXF file of 5 frames (0.2 s at 25 Hz) with two distinct sine channels in the
 // 8-channel AES3 sound element, and the same sound as raw interleaved PCM for comparison.
 // pcm_codec is pcm_s16le or pcm_s24le; raw_format s16le or s24le.
-inline bool make_d10_fixture(const std::string &mxf_path, const std::string &pcm_codec,
-                             const std::string &raw_path, const std::string &raw_format) {
+inline bool make_d10_fixture(const std::string &mxf_path, const std::string &pcm_codec, const std::string &raw_path,
+                             const std::string &raw_format) {
   const std::string sound =
       "sine=frequency=1000:sample_rate=48000[a0];sine=frequency=440:sample_rate=48000[a1];"
       "[a0][a1]amerge=inputs=2[a]";
   std::string mxf_command =
       "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x608:rate=25 "
-      "-filter_complex '" + sound + "' -map 0:v -map '[a]' -t 0.2 "
+      "-filter_complex '" +
+      sound +
+      "' -map 0:v -map '[a]' -t 0.2 "
       "-c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000 "
       "-rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
-      "-flags +ildct+low_delay -top 1 -c:a " + pcm_codec + " -ar 48000 -d10_channelcount 8 "
-      "-f mxf_d10 '" + mxf_path + "'";
+      "-flags +ildct+low_delay -top 1 -c:a " +
+      pcm_codec +
+      " -ar 48000 -d10_channelcount 8 "
+      "-f mxf_d10 '" +
+      mxf_path + "'";
   std::string raw_command = "ffmpeg -hide_banner -loglevel error -y -filter_complex '" + sound +
                             "' -map '[a]' -t 0.2 -f " + raw_format + " '" + raw_path + "'";
   std::string output;

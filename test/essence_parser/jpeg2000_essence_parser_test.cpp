@@ -31,8 +31,7 @@ struct Codestream {
   static Bytes tile_data(size_t size, uint8_t seed) {
     // Entropy-coded data never holds 0xFF followed by 0x90 or more
     Bytes data(size);
-    for (size_t i = 0; i < size; i++)
-      data[i] = (uint8_t)((i * 7 + seed) % 0xFF);
+    for (size_t i = 0; i < size; i++) data[i] = (uint8_t)((i * 7 + seed) % 0xFF);
     if (size > 10) {
       data[5] = 0xFF;
       data[6] = 0x12;
@@ -44,15 +43,15 @@ struct Codestream {
     Bytes bytes = {0xFF, 0x4F};
     Bytes siz_payload;
     put_be16(&siz_payload, rsiz);
-    for (uint32_t value : siz)
-      put_be32(&siz_payload, value);
+    for (uint32_t value : siz) put_be32(&siz_payload, value);
     put_be16(&siz_payload, (uint32_t)components.size());
     for (const mxfJ2KComponentSizing &component : components) {
       siz_payload.push_back(component.Ssiz);
       siz_payload.push_back(component.XRsiz);
       siz_payload.push_back(component.YRsiz);
     }
-    for (const Bytes &part : {marker_segment(0xFF51, siz_payload), marker_segment(0xFF52, cod), marker_segment(0xFF5C, qcd), main_header})
+    for (const Bytes &part :
+         {marker_segment(0xFF51, siz_payload), marker_segment(0xFF52, cod), marker_segment(0xFF5C, qcd), main_header})
       bytes.insert(bytes.end(), part.begin(), part.end());
     uint32_t index = 0;
     for (const TilePart &tile_part : tile_parts) {
@@ -74,8 +73,7 @@ struct Codestream {
 // A TLM segment with ST 0 and SP 1: 32-bit lengths without tile indexes
 Bytes tlm_segment(uint8_t ztlm, const std::vector<uint32_t> &lengths) {
   Bytes payload = {ztlm, 0x40};
-  for (uint32_t length : lengths)
-    put_be32(&payload, length);
+  for (uint32_t length : lengths) put_be32(&payload, length);
   return marker_segment(0xFF55, payload);
 }
 
@@ -104,18 +102,15 @@ TEST(J2CEssenceParserTest, TilePartLengths) {
   // Four tile-parts, skipped by Psot, by TLM entries split over two TLM segments, or the last
   // one without any length, which runs to the EOC marker
   std::vector<TilePart> tile_parts;
-  for (uint8_t i = 0; i < 4; i++)
-    tile_parts.push_back(TilePart{{}, Codestream::tile_data(50 + i * 10, i)});
+  for (uint8_t i = 0; i < 4; i++) tile_parts.push_back(TilePart{{}, Codestream::tile_data(50 + i * 10, i)});
   std::vector<uint32_t> lengths;
-  for (const TilePart &tile_part : tile_parts)
-    lengths.push_back(12 + 2 + (uint32_t)tile_part.data.size());
+  for (const TilePart &tile_part : tile_parts) lengths.push_back(12 + 2 + (uint32_t)tile_part.data.size());
 
   Codestream by_psot;
   by_psot.tile_parts = tile_parts;
 
   Codestream by_tlm = by_psot;
-  for (TilePart &tile_part : by_tlm.tile_parts)
-    tile_part.psot = 0;
+  for (TilePart &tile_part : by_tlm.tile_parts) tile_part.psot = 0;
   // Ztlm order, not segment order, gives the tile-part order
   by_tlm.main_header = concat({tlm_segment(1, {lengths[2], lengths[3]}), tlm_segment(0, {lengths[0], lengths[1]})});
 
@@ -217,8 +212,7 @@ TEST(J2CEssenceParserTest, InvalidCodestreams) {
 TEST(J2CEssenceParserTest, MainHeaderValues) {
   Codestream codestream;
   codestream.rsiz = 0x0406;
-  for (uint32_t i = 0; i < 8; i++)
-    codestream.siz[i] = 1000 + i;
+  for (uint32_t i = 0; i < 8; i++) codestream.siz[i] = 1000 + i;
   codestream.components = {{0x0B, 1, 1}, {0x8B, 2, 1}, {0x0B, 2, 2}};
   // A tile-part's own COD and QCD do not change the codestream's values
   codestream.tile_parts[0].header = concat({marker_segment(0xFF52, Bytes(10, 0x55)), marker_segment(0xFF5C, {0x66})});
@@ -330,8 +324,7 @@ TEST(J2CEssenceParserTest, GuessRGBALayout) {
     if (have_layout) {
       std::string text;
       for (const mxfRGBALayoutComponent &component : layout.components) {
-        if (component.code == 0)
-          break;
+        if (component.code == 0) break;
         text += (char)component.code + std::to_string(component.depth);
       }
       EXPECT_EQ(c.layout, text);
@@ -362,8 +355,7 @@ TEST_P(J2CEncodedCodestreamTest, SplitAndDescribed) {
   if (std::string(param.encoder_options).rfind("libopenjpeg", 0) == 0) {
     std::string encoders;
     kiv_test::RunCommand("ffmpeg -hide_banner -encoders", &encoders);
-    if (encoders.find("libopenjpeg") == std::string::npos)
-      GTEST_SKIP() << "ffmpeg has no libopenjpeg encoder";
+    if (encoders.find("libopenjpeg") == std::string::npos) GTEST_SKIP() << "ffmpeg has no libopenjpeg encoder";
   }
   std::string pattern = kiv_test::TempPath(std::string(param.name) + "%02d.j2c");
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v " +
@@ -405,11 +397,15 @@ TEST_P(J2CEncodedCodestreamTest, SplitAndDescribed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Encoders, J2CEncodedCodestreamTest,
-    testing::Values(EncodedCodestream{"NativeTiled422", "jpeg2000 -pix_fmt yuv422p -tile_width 32 -tile_height 32",
-                                      32, 32, {7, 2, 1}, true, "Y8U8V8"},
-                    EncodedCodestream{"NativeRGB", "jpeg2000 -pix_fmt rgb24", 256, 256, {7, 1, 1}, false, "R8G8B8"},
-                    EncodedCodestream{"OpenJPEG10Bit", "libopenjpeg -pix_fmt gbrp10le", 64, 48, {9, 1, 1}, false,
-                                      "R10G10B10F2"},
-                    EncodedCodestream{"OpenJPEG420", "libopenjpeg -pix_fmt yuv420p", 64, 48, {7, 2, 2}, true,
-                                      "Y8U8V8"}),
+    testing::Values(
+        EncodedCodestream{"NativeTiled422",
+                          "jpeg2000 -pix_fmt yuv422p -tile_width 32 -tile_height 32",
+                          32,
+                          32,
+                          {7, 2, 1},
+                          true,
+                          "Y8U8V8"},
+        EncodedCodestream{"NativeRGB", "jpeg2000 -pix_fmt rgb24", 256, 256, {7, 1, 1}, false, "R8G8B8"},
+        EncodedCodestream{"OpenJPEG10Bit", "libopenjpeg -pix_fmt gbrp10le", 64, 48, {9, 1, 1}, false, "R10G10B10F2"},
+        EncodedCodestream{"OpenJPEG420", "libopenjpeg -pix_fmt yuv420p", 64, 48, {7, 2, 2}, true, "Y8U8V8"}),
     [](const testing::TestParamInfo<EncodedCodestream> &info) { return std::string(info.param.name); });

@@ -24,7 +24,7 @@ struct Codestream {
   uint8_t ss = 8;
   uint8_t nlx_nly = 0x51;
   Bytes components = {10, 0x11, 10, 0x21, 10, 0x21};
-  Bytes before_pih = marker_segment(0xFF50, {0x00, 0x00});  // CAP
+  Bytes before_pih = marker_segment(0xFF50, {0x00, 0x00});    // CAP
   Bytes after_cdt = marker_segment(0xFF14, Bytes(10, 0x33));  // WGT
   size_t slice_data = 200;
 
@@ -32,16 +32,18 @@ struct Codestream {
     Bytes payload;
     put_be16(&payload, size >> 16);
     put_be16(&payload, size & 0xFFFF);
-    for (uint16_t value : {ppih, plev, wf, hf, cw, hsl})
-      put_be16(&payload, value);
+    for (uint16_t value : {ppih, plev, wf, hf, cw, hsl}) put_be16(&payload, value);
     payload.insert(payload.end(), {nc, ng, ss, 20, 0x00, 0x00, nlx_nly, 0x00});
     return marker_segment(0xFF12, payload);
   }
 
   Bytes Build() const {
     Bytes head = concat({{0xFF, 0x10}, before_pih});
-    Bytes tail = concat({marker_segment(0xFF13, components), after_cdt, {0xFF, 0x20, 0x00, 0x04, 0x00, 0x00},
-                         Bytes(slice_data, 0x5A), {0xFF, 0x11}});
+    Bytes tail = concat({marker_segment(0xFF13, components),
+                         after_cdt,
+                         {0xFF, 0x20, 0x00, 0x04, 0x00, 0x00},
+                         Bytes(slice_data, 0x5A),
+                         {0xFF, 0x11}});
     uint32_t size = (uint32_t)(head.size() + Pih(0).size() + tail.size());
     return concat({head, Pih(lcod >= 0 ? (uint32_t)lcod : size), tail});
   }
@@ -141,7 +143,10 @@ TEST(JXSEssenceParserTest, InvalidHeaders) {
       {"Lcod ends before the slice header", [](Codestream *c) { c->lcod = 60; }},
       {"component table too short", [](Codestream *c) { c->components.resize(4); }},
       {"no component table", [](Codestream *c) { c->components.clear(); }},
-      {"EOC before the slice header", [](Codestream *c) { c->after_cdt = {0xFF, 0x11}; }},
+      {"EOC before the slice header",
+       [](Codestream *c) {
+         c->after_cdt = {0xFF, 0x11};
+       }},
   };
   for (const FieldCase &field : fields) {
     Codestream codestream;
@@ -155,7 +160,8 @@ TEST(JXSEssenceParserTest, InvalidHeaders) {
   cases.push_back({"CDT missing", no_cdt});
   // A segment length field below 2
   cases.push_back({"segment length 1", concat({Bytes(valid.begin(), valid.begin() + 36),
-                                               {0xFF, 0x15, 0x00, 0x01}, Bytes(valid.begin() + 36, valid.end())})});
+                                               {0xFF, 0x15, 0x00, 0x01},
+                                               Bytes(valid.begin() + 36, valid.end())})});
 
   for (const NamedBytes &c : cases) {
     SCOPED_TRACE(c.name);

@@ -11,8 +11,8 @@
 
 using namespace kiv;
 using namespace coded_stream_test;
-using essence_test::QuietLogTest;
 using essence_test::failure_text;
+using essence_test::QuietLogTest;
 
 namespace {
 
@@ -24,15 +24,22 @@ Bytes unit(uint8_t code, std::initializer_list<std::pair<uint8_t, uint64_t>> fie
   PutBitBuffer bits(&array);
   bits.PutBytes((const uint8_t *)"\x00\x00\x01", 3);
   bits.PutUInt8(code);
-  for (const auto &field : fields)
-    bits.PutBits(field.first, field.second);
+  for (const auto &field : fields) bits.PutBits(field.first, field.second);
   return Bytes(array.GetBytes(), array.GetBytes() + array.GetSize());
 }
 
 Bytes sequence_header(uint32_t width, uint32_t height, uint32_t aspect_code, uint32_t frame_rate_code,
                       uint32_t bit_rate_value = 0x1000) {
-  return unit(0xB3, {{12, width}, {12, height}, {4, aspect_code}, {4, frame_rate_code}, {18, bit_rate_value},
-                     {1, 1}, {10, 112}, {1, 0}, {1, 0}, {1, 0}});
+  return unit(0xB3, {{12, width},
+                     {12, height},
+                     {4, aspect_code},
+                     {4, frame_rate_code},
+                     {18, bit_rate_value},
+                     {1, 1},
+                     {10, 112},
+                     {1, 0},
+                     {1, 0},
+                     {1, 0}});
 }
 
 struct SequenceExtension {
@@ -48,22 +55,28 @@ struct SequenceExtension {
 };
 
 Bytes sequence_extension(const SequenceExtension &ext) {
-  return unit(0xB5, {{4, 1}, {8, ext.profile_and_level}, {1, ext.progressive}, {2, ext.chroma},
-                     {2, ext.horizontal_ext}, {2, ext.vertical_ext}, {12, ext.bit_rate_ext}, {1, 1}, {8, 0},
-                     {1, ext.low_delay}, {2, ext.frame_rate_n}, {5, ext.frame_rate_d}});
+  return unit(0xB5, {{4, 1},
+                     {8, ext.profile_and_level},
+                     {1, ext.progressive},
+                     {2, ext.chroma},
+                     {2, ext.horizontal_ext},
+                     {2, ext.vertical_ext},
+                     {12, ext.bit_rate_ext},
+                     {1, 1},
+                     {8, 0},
+                     {1, ext.low_delay},
+                     {2, ext.frame_rate_n},
+                     {5, ext.frame_rate_d}});
 }
 
 Bytes display_extension(uint32_t video_format, bool colour, uint32_t width, uint32_t height) {
   if (colour) {
-    return unit(0xB5, {{4, 2}, {3, video_format}, {1, 1}, {8, 1}, {8, 6}, {8, 4}, {14, width}, {1, 1},
-                       {14, height}});
+    return unit(0xB5, {{4, 2}, {3, video_format}, {1, 1}, {8, 1}, {8, 6}, {8, 4}, {14, width}, {1, 1}, {14, height}});
   }
   return unit(0xB5, {{4, 2}, {3, video_format}, {1, 0}, {14, width}, {1, 1}, {14, height}});
 }
 
-Bytes gop_header(bool closed) {
-  return unit(0xB8, {{25, 0}, {1, closed ? 1u : 0u}, {1, 0}});
-}
+Bytes gop_header(bool closed) { return unit(0xB8, {{25, 0}, {1, closed ? 1u : 0u}, {1, 0}}); }
 
 Bytes picture_header(uint32_t temporal_reference, uint32_t coding_type, uint32_t vbv_delay = 0xFFFF) {
   return unit(0x00, {{10, temporal_reference}, {3, coding_type}, {16, vbv_delay}, {8, 0}});
@@ -73,13 +86,9 @@ Bytes picture_coding_extension(bool top_field_first) {
   return unit(0xB5, {{4, 8}, {16, 0xFFFF}, {2, 0}, {2, 3}, {1, top_field_first ? 1u : 0u}, {7, 0}, {8, 0}});
 }
 
-Bytes slice(uint8_t number) {
-  return unit(number, {{32, 0x12345678}, {32, 0x9ABCDEF0}});
-}
+Bytes slice(uint8_t number) { return unit(number, {{32, 0x12345678}, {32, 0x9ABCDEF0}}); }
 
-Bytes join(std::initializer_list<Bytes> parts) {
-  return concat(std::vector<Bytes>(parts));
-}
+Bytes join(std::initializer_list<Bytes> parts) { return concat(std::vector<Bytes>(parts)); }
 
 // Keeps the failure reports of the expected throws out of the output
 class MPEG2QuietTest : public QuietLogTest {};
@@ -100,8 +109,8 @@ TEST(MPEG2EssenceParserTest, FrameStartFindsTheFirstFrameStartCode) {
 
 TEST(MPEG2EssenceParserTest, FrameSizeContinuesAcrossCalls) {
   MPEG2EssenceParser parser;
-  Bytes frame1 = join({sequence_header(720, 576, 3, 3), sequence_extension({}), gop_header(true),
-                       picture_header(0, 1), slice(1), slice(2)});
+  Bytes frame1 = join({sequence_header(720, 576, 3, 3), sequence_extension({}), gop_header(true), picture_header(0, 1),
+                       slice(1), slice(2)});
   Bytes frame2 = join({sequence_header(720, 576, 3, 3), picture_header(1, 1), slice(1)});
   Bytes data = join({frame1, frame2});
 
@@ -131,12 +140,10 @@ TEST(MPEG2EssenceParserTest, FrameBoundaries) {
   } cases[] = {
       {"B picture alone ends at the next picture", join({picture_header(0, 3), slice(1)}), picture_header(1, 3)},
       {"GOP header starts a frame", join({gop_header(false), picture_header(2, 1), slice(1)}), gop_header(false)},
-      {"picture ends at a sequence header", join({picture_header(2, 2), slice(1)}),
-       sequence_header(720, 576, 2, 3)},
+      {"picture ends at a sequence header", join({picture_header(2, 2), slice(1)}), sequence_header(720, 576, 2, 3)},
       {"a sequence end code stays in the frame", join({picture_header(0, 1), slice(1), sequence_end}),
        sequence_header(720, 576, 2, 3)},
-      {"a second sequence header before the picture", sequence_header(720, 576, 2, 3),
-       sequence_header(720, 576, 2, 3)},
+      {"a second sequence header before the picture", sequence_header(720, 576, 2, 3), sequence_header(720, 576, 2, 3)},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,20 +248,17 @@ TEST(MPEG2EssenceParserTest, RateAndAspectCodes) {
     bool known_rate;
     mxfRational rate;
   } cases[] = {
-      {2, 4, 1, 0, true, {4, 3}, true, {60000, 1001}},
-      {4, 1, 0, 0, true, {221, 100}, true, {24000, 1001}},
-      {1, 8, 0, 0, false, {0, 1}, true, {60, 1}},
-      {9, 3, 0, 1, false, {0, 1}, true, {25, 2}},
-      {3, 9, 1, 0, true, {16, 9}, false, {0, 1}},
-      {3, 0, 0, 0, true, {16, 9}, false, {0, 1}},
+      {2, 4, 1, 0, true, {4, 3}, true, {60000, 1001}}, {4, 1, 0, 0, true, {221, 100}, true, {24000, 1001}},
+      {1, 8, 0, 0, false, {0, 1}, true, {60, 1}},      {9, 3, 0, 1, false, {0, 1}, true, {25, 2}},
+      {3, 9, 1, 0, true, {16, 9}, false, {0, 1}},      {3, 0, 0, 0, true, {16, 9}, false, {0, 1}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "aspect " << c.aspect_code << " rate " << c.frame_rate_code);
     SequenceExtension ext;
     ext.frame_rate_n = c.ext_n;
     ext.frame_rate_d = c.ext_d;
-    Bytes frame = join({sequence_header(1920, 1080, c.aspect_code, c.frame_rate_code), sequence_extension(ext),
-                        picture_header(0, 1)});
+    Bytes frame = join(
+        {sequence_header(1920, 1080, c.aspect_code, c.frame_rate_code), sequence_extension(ext), picture_header(0, 1)});
     MPEG2EssenceParser parser;
     parser.ParseFrameInfo(frame.data(), (uint32_t)frame.size());
     EXPECT_EQ(c.known_aspect, parser.HaveKnownAspectRatio());
@@ -267,8 +271,8 @@ TEST(MPEG2EssenceParserTest, RateAndAspectCodes) {
 }
 
 TEST(MPEG2EssenceParserTest, DisplayExtensionWithoutColourDescription) {
-  Bytes frame = join({sequence_header(1920, 1088, 3, 3), display_extension(1, false, 1920, 1080),
-                      picture_header(0, 1), slice(1)});
+  Bytes frame = join(
+      {sequence_header(1920, 1088, 3, 3), display_extension(1, false, 1920, 1080), picture_header(0, 1), slice(1)});
   MPEG2EssenceParser parser;
   parser.ParseFrameAllInfo(frame.data(), (uint32_t)frame.size());
   EXPECT_TRUE(parser.HaveDisplayExtension());
@@ -321,11 +325,13 @@ TEST(MPEG2AspectRatioFilterTest, RewritesOnlyTheLeadingSequenceHeader) {
 }
 
 TEST_F(MPEG2QuietTest, AspectRatioFilterRefusesOtherRatios) {
-  EXPECT_EQ("Aspect ratio 14/9 not supported in MPEG-2 aspect ratio filter",
-            failure_text([] { MPEG2AspectRatioFilter filter({14, 9}); }));
+  EXPECT_EQ("Aspect ratio 14/9 not supported in MPEG-2 aspect ratio filter", failure_text([] {
+              MPEG2AspectRatioFilter filter({14, 9});
+            }));
   MPEG2AspectRatioFilter filter;
-  EXPECT_EQ("Aspect ratio 0/1 not supported in MPEG-2 aspect ratio filter",
-            failure_text([&] { filter.SetAspectRatio({0, 1}); }));
+  EXPECT_EQ("Aspect ratio 0/1 not supported in MPEG-2 aspect ratio filter", failure_text([&] {
+              filter.SetAspectRatio({0, 1});
+            }));
 }
 
 namespace {
@@ -399,8 +405,7 @@ TEST_P(MPEG2EncodedStreamTest, SplitAndDescribed) {
   Bytes filtered = frames[0];
   filter.Filter(filtered.data(), (uint32_t)filtered.size());
   size_t differences = 0;
-  for (size_t i = 0; i < filtered.size(); i++)
-    differences += filtered[i] != frames[0][i];
+  for (size_t i = 0; i < filtered.size(); i++) differences += filtered[i] != frames[0][i];
   EXPECT_EQ(1u, differences);
   parser.ParseFrameInfo(filtered.data(), (uint32_t)filtered.size());
   EXPECT_EQ(4, parser.GetAspectRatio().numerator);
@@ -410,12 +415,11 @@ TEST_P(MPEG2EncodedStreamTest, SplitAndDescribed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, MPEG2EncodedStreamTest,
-    testing::Values(
-        EncodedStream{"LongGOP420", "-pix_fmt yuv420p -g 6 -bf 2", 420, 0x48, true, false},
-        EncodedStream{"Intra420", "-pix_fmt yuv420p -g 1", 420, 0x48, true, true},
-        EncodedStream{"LongGOP422Interlaced",
-                      "-pix_fmt yuv422p -g 6 -bf 2 -sc_threshold 1000000000 -flags +cgop+ildct+ilme -top 0", 422,
-                      0x85, false, true},
-        EncodedStream{"Intra422Interlaced", "-pix_fmt yuv422p -g 1 -flags +ildct+ilme -top 1", 422, 0x85, false,
-                      true}),
+    testing::Values(EncodedStream{"LongGOP420", "-pix_fmt yuv420p -g 6 -bf 2", 420, 0x48, true, false},
+                    EncodedStream{"Intra420", "-pix_fmt yuv420p -g 1", 420, 0x48, true, true},
+                    EncodedStream{"LongGOP422Interlaced",
+                                  "-pix_fmt yuv422p -g 6 -bf 2 -sc_threshold 1000000000 -flags +cgop+ildct+ilme -top 0",
+                                  422, 0x85, false, true},
+                    EncodedStream{"Intra422Interlaced", "-pix_fmt yuv422p -g 1 -flags +ildct+ilme -top 1", 422, 0x85,
+                                  false, true}),
     [](const testing::TestParamInfo<EncodedStream> &info) { return std::string(info.param.name); });

@@ -28,8 +28,8 @@ inline bool make_raw_fixture(const std::string &name, const std::string &source,
   fixture->packet_sizes.clear();
   std::string crc_path = fixture->path + ".crc";
   std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + source + " -frames:v " +
-                        std::to_string(num_frames) + " -map 0:v " + codec_options +
-                        " -threads 1 -f tee '[f=rawvideo]" + fixture->path + "|[f=framecrc]" + crc_path + "'";
+                        std::to_string(num_frames) + " -map 0:v " + codec_options + " -threads 1 -f tee '[f=rawvideo]" +
+                        fixture->path + "|[f=framecrc]" + crc_path + "'";
   std::string output;
   if (kiv_test::RunCommand(command, &output) != 0) {
     ADD_FAILURE() << command << "\n" << output;
@@ -75,8 +75,7 @@ inline std::vector<std::vector<uint8_t>> read_frames(const std::string &path, ki
 
 inline std::vector<uint32_t> frame_sizes(const std::vector<std::vector<uint8_t>> &frames) {
   std::vector<uint32_t> sizes;
-  for (const auto &frame : frames)
-    sizes.push_back((uint32_t)frame.size());
+  for (const auto &frame : frames) sizes.push_back((uint32_t)frame.size());
   return sizes;
 }
 

@@ -119,7 +119,8 @@ TEST_F(RDD36EssenceParserTest, FrameInfo) {
   struct RateCase {
     uint8_t code;
     int32_t num, den;
-  } rates[] = {{0, 0, 1}, {1, 24000, 1001}, {7, 60000, 1001}, {9, 100, 1}, {10, 120000, 1001}, {11, 120, 1}, {13, 0, 1}};
+  } rates[] = {{0, 0, 1},          {1, 24000, 1001}, {7, 60000, 1001}, {9, 100, 1},
+               {10, 120000, 1001}, {11, 120, 1},     {13, 0, 1}};
   for (const RateCase &r : rates) {
     h.frame_rate_code = r.code;
     data = rdd36_frame(h);
@@ -193,20 +194,19 @@ TEST_F(RDD36EssenceParserTest, FFmpegStreams) {
        "-vf setparams=color_primaries=bt709:color_trc=bt709:colorspace=bt709 -c:v prores_ks -profile:v proxy "
        "-pix_fmt yuv422p10le",
        640, 360, 2, 0, 0, 1},
-      {"lt", "testsrc=size=320x240:rate=50", "-c:v prores_ks -profile:v lt -pix_fmt yuv422p10le", 320, 240, 2, 0, 0,
-       2},
+      {"lt", "testsrc=size=320x240:rate=50", "-c:v prores_ks -profile:v lt -pix_fmt yuv422p10le", 320, 240, 2, 0, 0, 2},
       {"standard_tff", "testsrc=size=720x576:rate=25",
        "-c:v prores_ks -profile:v standard -flags +ildct -top 1 -pix_fmt yuv422p10le", 720, 576, 2, 1, 0, 2},
       {"hq_bff", "testsrc=size=720x480:rate=30000/1001",
        "-c:v prores_ks -profile:v hq -flags +ildct -top 0 -pix_fmt yuv422p10le", 720, 480, 2, 2, 0, 2},
-      {"4444_alpha16", "testsrc=size=320x240:rate=25", "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le", 320,
-       240, 3, 0, 2, 2},
+      {"4444_alpha16", "testsrc=size=320x240:rate=25", "-c:v prores_ks -profile:v 4444 -pix_fmt yuva444p10le", 320, 240,
+       3, 0, 2, 2},
       {"4444_alpha8", "testsrc=size=320x240:rate=25",
        "-c:v prores_ks -profile:v 4444 -alpha_bits 8 -pix_fmt yuva444p10le", 320, 240, 3, 0, 1, 2},
-      {"4444xq", "testsrc=size=640x360:rate=25", "-c:v prores_ks -profile:v 4444xq -pix_fmt yuv444p10le", 640,
-       360, 3, 0, 0, 2},
-      {"other_encoder", "testsrc=size=720x576:rate=25", "-c:v prores -profile:v 0 -pix_fmt yuv422p10le", 720, 576, 2,
+      {"4444xq", "testsrc=size=640x360:rate=25", "-c:v prores_ks -profile:v 4444xq -pix_fmt yuv444p10le", 640, 360, 3,
        0, 0, 2},
+      {"other_encoder", "testsrc=size=720x576:rate=25", "-c:v prores -profile:v 0 -pix_fmt yuv422p10le", 720, 576, 2, 0,
+       0, 2},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

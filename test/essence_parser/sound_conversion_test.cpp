@@ -69,8 +69,8 @@ TEST_F(SoundConversionTest, ValidFlagsAndChannels) {
 
   // Three channels interleaved, the invalid channel 1 as zeros, 16 bits: top 16 of 24
   std::vector<uint8_t> mc(4 * 3 * 2, 0x55);
-  EXPECT_EQ(4u + 32 * 4, convert_aes3_to_mc_pcm(e.data(), (uint32_t)e.size(), false, 16, 3, mc.data(),
-                                                (uint32_t)mc.size()));
+  EXPECT_EQ(4u + 32 * 4,
+            convert_aes3_to_mc_pcm(e.data(), (uint32_t)e.size(), false, 16, 3, mc.data(), (uint32_t)mc.size()));
   std::vector<uint8_t> expected;
   for (uint32_t s = 0; s < 4; s++) {
     for (uint32_t c = 0; c < 3; c++) {
@@ -96,8 +96,7 @@ TEST_F(SoundConversionTest, AES3Checks) {
        "'sample_count <= (aes3_data_size - 4) / (8 * 4)' check failed"},
       {[&] { convert_aes3_to_mc_pcm(e.data(), 61443, false, 24, 2, out.data(), 11520); },
        "'sample_count <= (aes3_data_size - 4) / (8 * 4)' check failed"},
-      {[&] { convert_aes3_to_pcm(e.data(), 3, false, 24, 0, out.data(), 5760); },
-       "'aes3_data_size >= 4' check failed"},
+      {[&] { convert_aes3_to_pcm(e.data(), 3, false, 24, 0, out.data(), 5760); }, "'aes3_data_size >= 4' check failed"},
       {[&] { get_aes3_sample_count(e.data(), 2); }, "'aes3_data_size >= 3' check failed"},
       {[&] { convert_aes3_to_pcm(e.data(), 61444, false, 8, 0, out.data(), 5760); },
        "'block_align == 2 || block_align == 3' check failed"},
@@ -105,8 +104,7 @@ TEST_F(SoundConversionTest, AES3Checks) {
        "'block_align == 2 || block_align == 3' check failed"},
       {[&] { convert_aes3_to_mc_pcm(e.data(), 61444, false, 25, 2, out.data(), 11520); },
        "'bytes_per_sample == 2 || bytes_per_sample == 3' check failed"},
-      {[&] { convert_aes3_to_pcm(e.data(), 61444, false, 24, 8, out.data(), 5760); },
-       "'channel_num < 8' check failed"},
+      {[&] { convert_aes3_to_pcm(e.data(), 61444, false, 24, 8, out.data(), 5760); }, "'channel_num < 8' check failed"},
       {[&] { convert_aes3_to_pcm(e.data(), 61444, false, 24, 0, out.data(), 5759); },
        "'pcm_data_size >= block_align * sample_count' check failed"},
       {[&] { convert_aes3_to_mc_pcm(e.data(), 61444, false, 24, 9, out.data(), (uint32_t)out.size()); },
@@ -114,8 +112,7 @@ TEST_F(SoundConversionTest, AES3Checks) {
       {[&] { convert_aes3_to_mc_pcm(e.data(), 61444, false, 16, 2, out.data(), 7679); },
        "'pcm_data_size >= channel_count * bytes_per_sample * sample_count' check failed"},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(c.message, failure_text(c.call));
+  for (const Case &c : cases) EXPECT_EQ(c.message, failure_text(c.call));
 }
 
 TEST_F(SoundConversionTest, Deinterleave) {
@@ -142,8 +139,8 @@ TEST_F(SoundConversionTest, Interleave) {
   std::vector<uint8_t> in = {0xA0, 0xA1, 0xA2, 0xB0, 0xB1, 0xB2};
   std::vector<uint8_t> out(18, 0x55);
   interleave_audio(in.data(), 6, 24, 3, 2, out.data(), 18);
-  EXPECT_EQ(std::vector<uint8_t>({0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xA0, 0xA1, 0xA2,
-                                  0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xB0, 0xB1, 0xB2}),
+  EXPECT_EQ(std::vector<uint8_t>({0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xA0, 0xA1, 0xA2, 0x55, 0x55, 0x55, 0x55, 0x55,
+                                  0x55, 0xB0, 0xB1, 0xB2}),
             out);
   // Round trip of every channel of a 4-channel 32-bit block
   std::vector<uint8_t> pcm(4 * 4 * 3);
@@ -164,8 +161,10 @@ TEST_F(SoundConversionTest, InterleaveChecksWriteNothing) {
     std::function<void()> call;
     const char *message;
   } cases[] = {
-      {[&] { interleave_audio(in.data(), 8, 16, 2, 2, out.data(), 16); }, "'channel_index < channel_count' check failed"},
-      {[&] { deinterleave_audio(in.data(), 8, 16, 2, 5, out.data(), 16); }, "'channel_index < channel_count' check failed"},
+      {[&] { interleave_audio(in.data(), 8, 16, 2, 2, out.data(), 16); },
+       "'channel_index < channel_count' check failed"},
+      {[&] { deinterleave_audio(in.data(), 8, 16, 2, 5, out.data(), 16); },
+       "'channel_index < channel_count' check failed"},
       {[&] { interleave_audio(in.data(), 8, 16, 0, 0, out.data(), 16); }, "'channel_count >= 1' check failed"},
       {[&] { deinterleave_audio(in.data(), 8, 16, 0, 0, out.data(), 16); }, "'channel_count >= 1' check failed"},
       {[&] { interleave_audio(in.data(), 8, 0, 2, 0, out.data(), 16); }, "'bits_per_sample >= 1' check failed"},

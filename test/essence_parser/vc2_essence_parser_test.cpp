@@ -7,8 +7,8 @@
 
 using namespace kiv;
 using namespace coded_stream_test;
-using essence_test::LogCapture;
 using essence_test::failure_text;
+using essence_test::LogCapture;
 
 namespace {
 
@@ -33,8 +33,7 @@ class VC2Writer {
   VC2Writer &UInt(uint64_t value) {
     unsigned __int128 x = (unsigned __int128)value + 1;
     int top = 127;
-    while (!((x >> top) & 1))
-      top--;
+    while (!((x >> top) & 1)) top--;
     for (int bit = top - 1; bit >= 0; bit--) {
       mBits.PutBits(1, (uint8_t)0);
       mBits.PutBits(1, (uint8_t)((x >> bit) & 1));
@@ -43,8 +42,7 @@ class VC2Writer {
     return *this;
   }
   VC2Writer &Align() {
-    while (mBits.GetBitSize() % 8)
-      mBits.PutBits(1, (uint8_t)0);
+    while (mBits.GetBitSize() % 8) mBits.PutBits(1, (uint8_t)0);
     return *this;
   }
   VC2Writer &Literal(uint32_t value) {
@@ -66,8 +64,7 @@ class VC2Writer {
 Bytes sequence_header(uint64_t base_video_format, uint64_t picture_coding_mode) {
   VC2Writer writer;
   writer.UInt(2).UInt(0).UInt(3).UInt(3).UInt(base_video_format);
-  for (int i = 0; i < 8; i++)
-    writer.Bool(false);
+  for (int i = 0; i < 8; i++) writer.Bool(false);
   return writer.UInt(picture_coding_mode).Get();
 }
 
@@ -92,8 +89,7 @@ Bytes stream(const std::vector<Unit> &units) {
     uint32_t next = unit.zero_next_offset || unit.parse_code == END_OF_SEQUENCE ? 0 : size;
     Bytes info = {0x42, 0x42, 0x43, 0x44, unit.parse_code};
     for (uint32_t value : {next, prev})
-      for (int shift = 24; shift >= 0; shift -= 8)
-        info.push_back((uint8_t)(value >> shift));
+      for (int shift = 24; shift >= 0; shift -= 8) info.push_back((uint8_t)(value >> shift));
     bytes.insert(bytes.end(), info.begin(), info.end());
     bytes.insert(bytes.end(), unit.payload.begin(), unit.payload.end());
     prev = size;
@@ -101,9 +97,7 @@ Bytes stream(const std::vector<Unit> &units) {
   return bytes;
 }
 
-uint32_t unit_size(const Unit &unit) {
-  return VC2_PARSE_INFO_SIZE + (uint32_t)unit.payload.size();
-}
+uint32_t unit_size(const Unit &unit) { return VC2_PARSE_INFO_SIZE + (uint32_t)unit.payload.size(); }
 
 std::vector<uint32_t> split(const std::vector<Unit> &units, uint32_t read_block_size = 8192) {
   return frame_sizes(split_frames(new VC2EssenceParser(), stream(units), read_block_size));
@@ -183,13 +177,13 @@ TEST(VC2EssenceParserTest, BaseVideoFormatDefaults) {
 TEST(VC2EssenceParserTest, CustomSourceParameters) {
   VC2Writer writer;
   writer.UInt(1).UInt(0).UInt(0).UInt(0).UInt(9);
-  writer.Bool(true).UInt(1000).UInt(500);            // dimensions
-  writer.Bool(true).UInt(0);                         // 4:4:4
-  writer.Bool(true).UInt(1);                         // interlaced
-  writer.Bool(true).UInt(0).UInt(50).UInt(2);        // frame rate 50/2
-  writer.Bool(true).UInt(4);                         // pixel aspect 40/33
-  writer.Bool(true).UInt(990).UInt(490).UInt(5).UInt(4);  // clean area
-  writer.Bool(true).UInt(2);                         // 8-bit video range
+  writer.Bool(true).UInt(1000).UInt(500);                                       // dimensions
+  writer.Bool(true).UInt(0);                                                    // 4:4:4
+  writer.Bool(true).UInt(1);                                                    // interlaced
+  writer.Bool(true).UInt(0).UInt(50).UInt(2);                                   // frame rate 50/2
+  writer.Bool(true).UInt(4);                                                    // pixel aspect 40/33
+  writer.Bool(true).UInt(990).UInt(490).UInt(5).UInt(4);                        // clean area
+  writer.Bool(true).UInt(2);                                                    // 8-bit video range
   writer.Bool(true).UInt(0).Bool(true).UInt(2).Bool(false).Bool(true).UInt(3);  // colour
   writer.UInt(0);
   Bytes bytes = writer.Get();
@@ -237,8 +231,7 @@ TEST(VC2EssenceParserTest, InvalidSequenceHeaders) {
     for (int i = 0; i < 8; i++) {
       writer.Bool(i == flag_index);
       if (i == flag_index)
-        for (uint64_t value : values)
-          writer.UInt(value);
+        for (uint64_t value : values) writer.UInt(value);
     }
     return writer.UInt(0).Get();
   };
@@ -266,8 +259,7 @@ TEST(VC2EssenceParserTest, InvalidSequenceHeaders) {
   // Custom colour primaries beyond the table
   VC2Writer writer;
   writer.UInt(1).UInt(0).UInt(0).UInt(0).UInt(1);
-  for (int i = 0; i < 7; i++)
-    writer.Bool(false);
+  for (int i = 0; i < 7; i++) writer.Bool(false);
   writer.Bool(true).UInt(0).Bool(false).Bool(false).Bool(true).UInt(4);
   Bytes bytes = writer.UInt(0).Get();
   LogCapture log;
@@ -278,8 +270,7 @@ TEST(VC2EssenceParserTest, InvalidSequenceHeaders) {
   // A frame rate beyond int32 ends the parse
   LogCapture errors;
   Bytes large_rate = custom(3, {0, 0x80000000ULL, 1});
-  EXPECT_EQ("VC-2 frame rate 2147483648/1 is too large for int32",
-            failure_text([&] {
+  EXPECT_EQ("VC-2 frame rate 2147483648/1 is too large for int32", failure_text([&] {
               VC2EssenceParser::ParseSequenceHeader(large_rate.data(), (uint32_t)large_rate.size(), &header);
             }));
 }
@@ -409,9 +400,8 @@ TEST(VC2EssenceParserTest, FrameInfo) {
     Bytes two = concat({first, first});
     parser.ResetFrameParse();
     parser.ParseFrameInfo(two.data(), (uint32_t)two.size());
-    EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "VC-2 frame size " + std::to_string(two.size()) +
-                                            " is larger than size " + std::to_string(first.size()) +
-                                            " determined by parsing\n"));
+    EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "VC-2 frame size " + std::to_string(two.size()) + " is larger than size " +
+                                            std::to_string(first.size()) + " determined by parsing\n"));
   }
 
   struct Case {
@@ -461,8 +451,7 @@ std::vector<uint32_t> sequence_sizes(const Bytes &bytes) {
       sizes.push_back(pos - start);
       start = pos;
     }
-    if (next == 0)
-      next = VC2_PARSE_INFO_SIZE;
+    if (next == 0) next = VC2_PARSE_INFO_SIZE;
     pos += next;
   }
   sizes.push_back((uint32_t)bytes.size() - start);
@@ -516,9 +505,8 @@ TEST_P(VC2EncodedStreamTest, SplitAndDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, VC2EncodedStreamTest,
-    testing::Values(EncodedStream{"Custom420", "-pix_fmt yuv420p", 176, 144, {25, 1}, 2, 8, 0, -1},
-                    EncodedStream{"Custom422Ten", "-pix_fmt yuv422p10le -wavelet_type 5_3", 320, 240,
-                                  {30000, 1001}, 1, 10, 1, -1},
-                    EncodedStream{"BaseFormatCIF", "-pix_fmt yuv420p -wavelet_type haar", 352, 288, {25, 2}, 2, 8, 4,
-                                  4}),
+    testing::Values(
+        EncodedStream{"Custom420", "-pix_fmt yuv420p", 176, 144, {25, 1}, 2, 8, 0, -1},
+        EncodedStream{"Custom422Ten", "-pix_fmt yuv422p10le -wavelet_type 5_3", 320, 240, {30000, 1001}, 1, 10, 1, -1},
+        EncodedStream{"BaseFormatCIF", "-pix_fmt yuv420p -wavelet_type haar", 352, 288, {25, 2}, 2, 8, 4, 4}),
     [](const testing::TestParamInfo<EncodedStream> &info) { return std::string(info.param.name); });

@@ -38,9 +38,7 @@ struct TestFrameFactory : public FrameFactory {
 };
 int TestFrameFactory::live = 0;
 
-int tag_of(Frame *frame) {
-  return frame ? static_cast<TestFrame *>(frame)->tag : -1;
-}
+int tag_of(Frame *frame) { return frame ? static_cast<TestFrame *>(frame)->tag : -1; }
 
 TEST(FrameTest, InitialValues) {
   DefaultFrameFactory factory;

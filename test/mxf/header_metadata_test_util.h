@@ -148,7 +148,8 @@ class HeaderMetadataFixture : public ::testing::Test {
     std::vector<MXFMetadataSet *> sets;
     MXFListIterator iter;
     mxf_initialise_sets_iter(hm ? hm : hm_, &iter);
-    while (mxf_next_list_iter_element(&iter)) sets.push_back(static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter)));
+    while (mxf_next_list_iter_element(&iter))
+      sets.push_back(static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter)));
     return sets;
   }
 

@@ -45,9 +45,7 @@ class ByteBuilder {
     return *this;
   }
   // A local item: tag, 16-bit length, value.
-  ByteBuilder &item(uint16_t tag, const Bytes &value) {
-    return u16(tag).u16((uint16_t)value.size()).bytes(value);
-  }
+  ByteBuilder &item(uint16_t tag, const Bytes &value) { return u16(tag).u16((uint16_t)value.size()).bytes(value); }
 
   const Bytes &get() const { return mBytes; }
   size_t size() const { return mBytes.size(); }
@@ -130,8 +128,8 @@ inline Bytes WriteBytes(const std::string &name, const std::function<bool(MXFFil
 
 // Stores the bytes in a file and runs the reader over it from the start; closeFile false leaves
 // closing to the reader (which may hand the file to a wrapper).
-inline bool ReadBytes(const std::string &name, const Bytes &bytes,
-                      const std::function<bool(MXFFile *)> &reader, bool closeFile = true) {
+inline bool ReadBytes(const std::string &name, const Bytes &bytes, const std::function<bool(MXFFile *)> &reader,
+                      bool closeFile = true) {
   std::string path = kiv_test::TempPath(name);
   kiv_test::WriteFileBytes(path, bytes);
   MXFFile *file = nullptr;

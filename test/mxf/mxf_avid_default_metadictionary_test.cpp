@@ -62,7 +62,9 @@ const Tables &DefaultTables() {
   static Tables t;
   if (!t.classes.empty()) return t;
   auto type = [](const char *kind, const wchar_t *name, const mxfUL &id, const char *ref, int64_t number,
-                 bool isSigned) { t.types.push_back({kind, name, id, ref, number, isSigned, {}}); };
+                 bool isSigned) {
+    t.types.push_back({kind, name, id, ref, number, isSigned, {}});
+  };
   auto element = [](const wchar_t *name, int64_t value, const mxfUL &id, const char *typeName) {
     t.types.back().elements.push_back({name, value, id, typeName});
   };
@@ -266,8 +268,7 @@ TEST_F(DefaultMetaDict, TypesMatchTheirRowsWithEveryReferenceResolved) {
       MXFMetadataSet *target = RefItemTarget(set, *reference->second);
       ASSERT_NE(target, nullptr);
       bool toClass = row.kind == "StrongObjectReference" || row.kind == "WeakObjectReference";
-      EXPECT_EQ(mxf_set_is_subclass_of(target, toClass ? &MXF_SET_K(ClassDefinition) : &MXF_SET_K(TypeDefinition)),
-                1);
+      EXPECT_EQ(mxf_set_is_subclass_of(target, toClass ? &MXF_SET_K(ClassDefinition) : &MXF_SET_K(TypeDefinition)), 1);
       EXPECT_TRUE(SameId(ULItem(target, MXF_ITEM_K(MetaDefinition, Identification)),
                          toClass ? t.classIds.at(row.ref) : t.typeIds.at(row.ref)));
     }
@@ -374,8 +375,8 @@ TEST_F(DefaultMetaDict, KnownValues) {
   EXPECT_EQ(Bytes(siting.end() - 8, siting.end()), (Bytes{0, 0, 0, 0, 0, 0, 0, 0xff}));
   Bytes operationCategory =
       ItemBytes(TypeSet("OperationCategoryType"), MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Values));
-  EXPECT_EQ(operationCategory, (Bytes{0, 0, 0, 1, 0, 0, 0, 16, 0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
-                                      0x0d, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00}));
+  EXPECT_EQ(operationCategory, (Bytes{0,    0,    0,    1,    0,    0,    0,    16,   0x06, 0x0e, 0x2b, 0x34,
+                                      0x04, 0x01, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0x00}));
   EXPECT_EQ(IdText(TypeSet("aafOpaque")->key), IdText(MXF_SET_K(TypeDefinitionIndirect)));
   EXPECT_EQ(StringItem(TypeSet("AvidSpillSupress"), MXF_ITEM_K(MetaDefinition, Name)), L"AvidSpillSupress");
 }
@@ -471,8 +472,8 @@ TEST_F(DefaultMetaDictRoundTrip, ReadBackWholeOrWithTheMetaDictionaryFilteredOut
   EXPECT_EQ(StringItem(identification, MXF_ITEM_K(Identification, ProductName)), L"kiv");
   for (const auto &category : CategoryKeys()) EXPECT_EQ(CountSets(read_, *category.second), 0u);
   uint16_t tag = 0;
-  const mxfUL dataOffset = MXF_AVID_ID(0x97, 0x59, 0xc7, 0x27, 0x77, 0x1f, 0xcc, 0x4a, 0xbb, 0x3f, 0xab, 0xdd, 0xfc,
-                                       0xc0, 0x43, 0xa8);
+  const mxfUL dataOffset =
+      MXF_AVID_ID(0x97, 0x59, 0xc7, 0x27, 0x77, 0x1f, 0xcc, 0x4a, 0xbb, 0x3f, 0xab, 0xdd, 0xfc, 0xc0, 0x43, 0xa8);
   EXPECT_TRUE(mxf_get_item_tag(read_->primerPack, &dataOffset, &tag));
   EXPECT_EQ(tag, 0xffd4);
 }

@@ -31,8 +31,7 @@ TEST(AvidEssenceElementKey, KindTests) {
   // each kind test accepts its own key only, and every one is an Avid element
   for (const Case &keyCase : cases) {
     EXPECT_TRUE(mxf_avid_is_essence_element(keyCase.key));
-    for (const Case &testCase : cases)
-      EXPECT_EQ(keyCase.key == testCase.key, testCase.test(keyCase.key) != 0);
+    for (const Case &testCase : cases) EXPECT_EQ(keyCase.key == testCase.key, testCase.test(keyCase.key) != 0);
   }
   EXPECT_TRUE(mxf_avid_is_essence_element(&g_AvidUncRGBA_esselement_key));
   for (const Case &testCase : cases) EXPECT_FALSE(testCase.test(&g_AvidUncRGBA_esselement_key));

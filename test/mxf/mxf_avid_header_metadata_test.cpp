@@ -54,7 +54,9 @@ Bytes Uid(uint32_t n) {
   return Bytes(&uuid.octet0, &uuid.octet0 + 16);
 }
 
-Bytes Slice(const Bytes &bytes, size_t pos, size_t len) { return Bytes(bytes.begin() + pos, bytes.begin() + pos + len); }
+Bytes Slice(const Bytes &bytes, size_t pos, size_t len) {
+  return Bytes(bytes.begin() + pos, bytes.begin() + pos + len);
+}
 
 uint64_t BE(const Bytes &bytes, size_t pos, int size) {
   uint64_t value = 0;
@@ -304,8 +306,10 @@ TEST_F(AvidFullHeaderTest, DirectoryListsEverySetAtItsPosition) {
   EXPECT_EQ(Slice(bytes_, root.valuePos + 24, 16), Bytes(16, 0));
   EXPECT_EQ(BE(bytes_, root.valuePos + 40, 8), directory.pos);
   EXPECT_EQ(BE(bytes_, root.valuePos + 52, 4), 8u);
-  EXPECT_EQ(Slice(bytes_, root.valuePos + 60, 16), Bytes(&metaDict->instanceUID.octet0, &metaDict->instanceUID.octet0 + 16));
-  EXPECT_EQ(Slice(bytes_, root.valuePos + 80, 16), Bytes(&preface_->instanceUID.octet0, &preface_->instanceUID.octet0 + 16));
+  EXPECT_EQ(Slice(bytes_, root.valuePos + 60, 16),
+            Bytes(&metaDict->instanceUID.octet0, &metaDict->instanceUID.octet0 + 16));
+  EXPECT_EQ(Slice(bytes_, root.valuePos + 80, 16),
+            Bytes(&preface_->instanceUID.octet0, &preface_->instanceUID.octet0 + 16));
 }
 
 TEST_F(AvidFullHeaderTest, ReadBackWithoutTheDictionaries) {
@@ -316,9 +320,9 @@ TEST_F(AvidFullHeaderTest, ReadBackWithoutTheDictionaries) {
     ASSERT_TRUE(Read(skipDataDefs)) << log.All();
     EXPECT_FALSE(log.Has("", MXF_ELOG)) << log.All();
 
-    const mxfKey *dropped[] = {&MXF_SET_K(MetaDictionary), &MXF_SET_K(ClassDefinition),
-                               &MXF_SET_K(PropertyDefinition), &MXF_SET_K(TypeDefinitionInteger),
-                               &MXF_SET_K(Dictionary), &MXF_SET_K(ContainerDefinition),
+    const mxfKey *dropped[] = {&MXF_SET_K(MetaDictionary),       &MXF_SET_K(ClassDefinition),
+                               &MXF_SET_K(PropertyDefinition),   &MXF_SET_K(TypeDefinitionInteger),
+                               &MXF_SET_K(Dictionary),           &MXF_SET_K(ContainerDefinition),
                                &MXF_SET_K(TaggedValueDefinition)};
     for (const mxfKey *key : dropped) EXPECT_EQ(Count(read_, *key), 0u) << KeyText(*key);
     EXPECT_EQ(Count(read_, MXF_SET_K(DataDefinition)), skipDataDefs ? 0u : 14u);

@@ -55,9 +55,8 @@ MXFIndexTableSegment *ReadSegment(const Bytes &bytes, SegmentReader reader) {
 // Reads a segment value with the tolerant reader.
 MXFIndexTableSegment *ReadAvidValue(const Bytes &value, uint64_t segmentLen) {
   MXFIndexTableSegment *segment = nullptr;
-  ReadBytes("avid-value.mxf", value, [&](MXFFile *file) {
-    return mxf_avid_read_index_table_segment(file, segmentLen, &segment) != 0;
-  });
+  ReadBytes("avid-value.mxf", value,
+            [&](MXFFile *file) { return mxf_avid_read_index_table_segment(file, segmentLen, &segment) != 0; });
   return segment;
 }
 
@@ -88,8 +87,7 @@ TEST(AvidIndexSegmentReader, ReadsArraysBeyond64KiB) {
 
   LogCapture log;
   EXPECT_EQ(nullptr, ReadSegment(bytes, mxf_read_index_table_segment));
-  EXPECT_TRUE(log.Has(MXF_ELOG, "'localLen == 8 + indexEntryArrayLen * indexEntryLen' failed"))
-      << log.All();
+  EXPECT_TRUE(log.Has(MXF_ELOG, "'localLen == 8 + indexEntryArrayLen * indexEntryLen' failed")) << log.All();
 }
 
 TEST(AvidIndexSegmentReader, SmallSegmentsReadLikeStandardOnes) {
@@ -97,8 +95,7 @@ TEST(AvidIndexSegmentReader, SmallSegmentsReadLikeStandardOnes) {
   MXFIndexTableSegment *avid = ReadSegment(bytes, mxf_avid_read_index_table_segment);
   MXFIndexTableSegment *standard = ReadSegment(bytes, mxf_read_index_table_segment);
   ASSERT_TRUE(avid && standard);
-  EXPECT_EQ(standard->indexEntryArray->next->next->streamOffset,
-            avid->indexEntryArray->next->next->streamOffset);
+  EXPECT_EQ(standard->indexEntryArray->next->next->streamOffset, avid->indexEntryArray->next->next->streamOffset);
   mxf_free_index_table_segment(&avid);
   mxf_free_index_table_segment(&standard);
 }
@@ -165,8 +162,7 @@ TEST(AvidIndexSegmentReader, MalformedArraysFail) {
   const Case cases[] = {
       {"entry length below 11", ByteBuilder().u16(0x3f0a).u16(0xffff).u32(2).u32(4).bytes(Bytes(8, 0)).get(),
        "'indexEntryLen >= MXF_INDEX_ENTRY_BASE_LEN' failed, in mxf/mxf_index_table.cpp"},
-      {"entries beyond the segment",
-       ByteBuilder().u16(0x3f0a).u16(0xffff).u32(1000).u32(11).bytes(Bytes(22, 0)).get(),
+      {"entries beyond the segment", ByteBuilder().u16(0x3f0a).u16(0xffff).u32(1000).u32(11).bytes(Bytes(22, 0)).get(),
        "'4 + arrayLen <= bytesLeft' failed"},
       {"entry product beyond 32 bits",
        ByteBuilder().u16(0x3f0a).u16(0xffff).u32(0x10000000).u32(16).bytes(Bytes(32, 0)).get(),
@@ -179,16 +175,16 @@ TEST(AvidIndexSegmentReader, MalformedArraysFail) {
     SCOPED_TRACE(c.name);
     Bytes value = ByteBuilder().bytes(FixedItems().get()).bytes(c.array).get();
     int calls = 0;
-    auto countEntry = [](void *data, uint32_t, MXFIndexTableSegment *, int8_t, int8_t, uint8_t, uint64_t,
-                         uint32_t *, mxfRational *) {
+    auto countEntry = [](void *data, uint32_t, MXFIndexTableSegment *, int8_t, int8_t, uint8_t, uint64_t, uint32_t *,
+                         mxfRational *) {
       (*(int *)data)++;
       return 1;
     };
     LogCapture log;
     MXFIndexTableSegment *segment = nullptr;
     EXPECT_FALSE(ReadBytes("avid-bad.mxf", value, [&](MXFFile *file) {
-      return mxf_avid_read_index_table_segment_2(file, value.size(), mxf_default_add_delta_entry, nullptr,
-                                                 countEntry, &calls, &segment) != 0;
+      return mxf_avid_read_index_table_segment_2(file, value.size(), mxf_default_add_delta_entry, nullptr, countEntry,
+                                                 &calls, &segment) != 0;
     }));
     EXPECT_EQ(nullptr, segment);
     EXPECT_EQ(0, calls) << "no entry may be handed on";
@@ -199,9 +195,8 @@ TEST(AvidIndexSegmentReader, MalformedArraysFail) {
   Bytes value = ByteBuilder().bytes(FixedItems().get()).item(0x3f0b, Hex("00 00")).get();
   EXPECT_EQ(nullptr, ReadAvidValue(value, value.size()));
   EXPECT_TRUE(log.Has(MXF_ELOG, "'localLen == 8' failed")) << log.All();
-  EXPECT_TRUE(
-      log.Has(MXF_ELOG,
-              "'mxf_avid_read_index_table_segment_2(mxfFile, segmentLen, mxf_default_add_delta_entry, "
-              "NULL, mxf_default_add_index_entry, NULL, segment)' failed, in mxf/mxf_avid_index.cpp"))
+  EXPECT_TRUE(log.Has(MXF_ELOG,
+                      "'mxf_avid_read_index_table_segment_2(mxfFile, segmentLen, mxf_default_add_delta_entry, "
+                      "NULL, mxf_default_add_index_entry, NULL, segment)' failed, in mxf/mxf_avid_index.cpp"))
       << log.All();
 }

@@ -15,7 +15,8 @@ namespace {
 const char kFile[] = "mxf/mxf_avid_metadictionary.cpp";
 
 mxfUL Id(uint8_t last) {
-  mxfUL id = MXF_AVID_ID(0x0f, 0x0e, 0x0d, 0x0c, 0x0b, 0x0a, 0x09, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00);
+  mxfUL id =
+      MXF_AVID_ID(0x0f, 0x0e, 0x0d, 0x0c, 0x0b, 0x0a, 0x09, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00);
   id.octet15 = last;
   return id;
 }
@@ -27,7 +28,8 @@ std::vector<std::string> ItemKeys(MXFMetadataSet *set) {
   std::vector<std::string> keys;
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &set->items);
-  while (mxf_next_list_iter_element(&iter)) keys.push_back(IdText(((MXFMetadataItem *)mxf_get_iter_element(&iter))->key));
+  while (mxf_next_list_iter_element(&iter))
+    keys.push_back(IdText(((MXFMetadataItem *)mxf_get_iter_element(&iter))->key));
   return keys;
 }
 
@@ -105,10 +107,11 @@ TEST_F(MetaDictBuilder, ClassesAndPropertiesWithTheirItemsAndTags) {
             KeyTexts({&MXF_ITEM_K(InterchangeObject, InstanceUID), &MXF_ITEM_K(MetaDefinition, Identification),
                       &MXF_ITEM_K(MetaDefinition, Name), &MXF_ITEM_K(ClassDefinition, ParentClass),
                       &MXF_ITEM_K(ClassDefinition, IsConcrete)}));
-  EXPECT_EQ(ItemKeys(staticProp),
-            KeyTexts({&MXF_ITEM_K(InterchangeObject, InstanceUID), &MXF_ITEM_K(MetaDefinition, Identification),
-                      &MXF_ITEM_K(MetaDefinition, Name), &MXF_ITEM_K(PropertyDefinition, Type),
-                      &MXF_ITEM_K(PropertyDefinition, IsOptional), &MXF_ITEM_K(PropertyDefinition, LocalIdentification)}));
+  EXPECT_EQ(
+      ItemKeys(staticProp),
+      KeyTexts({&MXF_ITEM_K(InterchangeObject, InstanceUID), &MXF_ITEM_K(MetaDefinition, Identification),
+                &MXF_ITEM_K(MetaDefinition, Name), &MXF_ITEM_K(PropertyDefinition, Type),
+                &MXF_ITEM_K(PropertyDefinition, IsOptional), &MXF_ITEM_K(PropertyDefinition, LocalIdentification)}));
   EXPECT_EQ(ItemBytes(uniqueProp, MXF_ITEM_K(PropertyDefinition, IsUniqueIdentifier)), Bytes{1});
   EXPECT_EQ(ItemBytes(base, MXF_ITEM_K(ClassDefinition, IsConcrete)), Bytes{0});
   EXPECT_EQ(StringItem(base, MXF_ITEM_K(MetaDefinition, Description)), L"the root");
@@ -198,8 +201,7 @@ TEST_F(MetaDictBuilder, TypeDefinitionsOfEveryCategory) {
   EXPECT_EQ(ItemBytes(enumType, MXF_ITEM_K(TypeDefinitionEnumeration, Names)),
             (Bytes{0, 'N', 0, 'o', 0, 0, 0, 'M', 0, 'i', 0, 'n', 0, 'u', 0, 's', 0, 0}));
   EXPECT_EQ(ItemBytes(enumType, MXF_ITEM_K(TypeDefinitionEnumeration, Values)),
-            (Bytes{0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0,
-                   0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe}));
+            (Bytes{0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xfe}));
   Bytes extValues{0, 0, 0, 1, 0, 0, 0, 16};
   hm_test::Append(&extValues, IdBytes(opaqueId));
   EXPECT_EQ(ItemBytes(extType, MXF_ITEM_K(TypeDefinitionExtendibleEnumeration, Values)), extValues);
@@ -250,10 +252,12 @@ TEST_F(MetaDictBuilder, UnresolvableReferencesFailFinalisation) {
     bool classRef;
     std::string text;
   } cases[] = {
-      {true, "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, &data->targetIdentification, "
-             "&targetInstanceUID)"},
-      {false, "find_weakref_target_instance_uid(&(*metaDict)->typeMetaDefList, &data->targetIdentification, "
-              "&targetInstanceUID)"},
+      {true,
+       "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, &data->targetIdentification, "
+       "&targetInstanceUID)"},
+      {false,
+       "find_weakref_target_instance_uid(&(*metaDict)->typeMetaDefList, &data->targetIdentification, "
+       "&targetInstanceUID)"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.text);
@@ -266,8 +270,8 @@ TEST_F(MetaDictBuilder, UnresolvableReferencesFailFinalisation) {
     MXFMetadataSet *type;
     ASSERT_TRUE(mxf_avid_create_typedef_integer(metaDict_, &typeId, L"i", nullptr, 1, 0, &type));
     MXFMetadataSet *rename;
-    ASSERT_TRUE(mxf_avid_create_typedef_rename(metaDict_, &renameId, L"n", nullptr, c.classRef ? &typeId : &missing,
-                                               &rename));
+    ASSERT_TRUE(
+        mxf_avid_create_typedef_rename(metaDict_, &renameId, L"n", nullptr, c.classRef ? &typeId : &missing, &rename));
 
     LogCapture log;
     MXFMetadataSet *out = nullptr;
@@ -276,8 +280,7 @@ TEST_F(MetaDictBuilder, UnresolvableReferencesFailFinalisation) {
     EXPECT_EQ(out, nullptr);
     ASSERT_NE(metaDict_, nullptr);
     // A failed class look-up comes first: the type references keep their identifiers.
-    EXPECT_EQ(ItemBytes(rename, MXF_ITEM_K(TypeDefinitionRename, RenamedType)),
-              IdBytes(c.classRef ? typeId : missing));
+    EXPECT_EQ(ItemBytes(rename, MXF_ITEM_K(TypeDefinitionRename, RenamedType)), IdBytes(c.classRef ? typeId : missing));
     if (!c.classRef) {
       EXPECT_EQ(RefItemTarget(cls, MXF_ITEM_K(ClassDefinition, ParentClass)), cls);
     }
@@ -307,8 +310,8 @@ TEST_F(MetaDictBuilder, FailuresLeaveWhatWasMade) {
   uint16_t tag;
   ASSERT_TRUE(mxf_register_primer_entry(hm_->primerPack, &other, 0x7001, &tag));
   log.Clear();
-  EXPECT_FALSE(mxf_avid_create_propertydef(metaDict_, hm_->primerPack, cls, &clashing, L"p", nullptr, &other, 0,
-                                           0x7001, 0, &set));
+  EXPECT_FALSE(mxf_avid_create_propertydef(metaDict_, hm_->primerPack, cls, &clashing, L"p", nullptr, &other, 0, 0x7001,
+                                           0, &set));
   EXPECT_TRUE(log.Has("Local tag 7001 already in use")) << log.All();
   EXPECT_EQ(CountSets(hm_, MXF_SET_K(PropertyDefinition)), 0u);
   EXPECT_FALSE(mxf_have_item(cls, &MXF_ITEM_K(ClassDefinition, Properties)));

@@ -46,8 +46,7 @@ std::vector<std::wstring> Strings(MXFList *list) {
   std::vector<std::wstring> strings;
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, list);
-  while (mxf_next_list_iter_element(&iter))
-    strings.push_back(static_cast<mxfUTF16Char *>(mxf_get_iter_element(&iter)));
+  while (mxf_next_list_iter_element(&iter)) strings.push_back(static_cast<mxfUTF16Char *>(mxf_get_iter_element(&iter)));
   return strings;
 }
 
@@ -133,7 +132,8 @@ TEST_F(AvidValuesTest, ReadsEitherByteOrder) {
 TEST_F(AvidValuesTest, MissingValueItemIsLogged) {
   LogCapture log;
   EXPECT_FALSE(mxf_avid_is_string_tagged_value(tv_));
-  EXPECT_TRUE(log.Has("'mxf_get_item(set, itemKey, &item)' for item key '06 0e 2b 34 01 01 01 02 03 02 01 02 0a 01 00 00'"))
+  EXPECT_TRUE(
+      log.Has("'mxf_get_item(set, itemKey, &item)' for item key '06 0e 2b 34 01 01 01 02 03 02 01 02 0a 01 00 00'"))
       << log.All();
 }
 
@@ -282,8 +282,8 @@ TEST_F(AvidValuesTest, FailedAttachLeavesNoReference) {
     } else {
       EXPECT_FALSE(mxf_avid_attach_user_comment(hm_, package_, L"n", L"v"));
     }
-    EXPECT_TRUE(log.Has(Failed("mxf_add_array_item_strongref(packageSet, itemKey, taggedValueSet)",
-                               "mxf/mxf_avid_values.cpp")))
+    EXPECT_TRUE(
+        log.Has(Failed("mxf_add_array_item_strongref(packageSet, itemKey, taggedValueSet)", "mxf/mxf_avid_values.cpp")))
         << log.All();
     EXPECT_EQ(TaggedValueSets(), before);
     EXPECT_EQ(ValueBytes(package_, *key), badArray);

@@ -225,8 +225,9 @@ TEST_F(DataModelTest, ExtensionTypeIds) {
   }
   EXPECT_TRUE(g_log.empty());
   EXPECT_EQ(mxf_register_compound_type(model, "Full", 0), nullptr);
-  EXPECT_TRUE(Logged(CheckFailed("actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) && "
-                                 "dataModel->types[actualTypeId].typeId == 0")));
+  EXPECT_TRUE(
+      Logged(CheckFailed("actualTypeId > 0 && actualTypeId < ARRAY_SIZE(dataModel->types) && "
+                         "dataModel->types[actualTypeId].typeId == 0")));
 }
 
 TEST_F(DataModelTest, RefusedTypeRegistrations) {
@@ -245,8 +246,8 @@ TEST_F(DataModelTest, RefusedTypeRegistrations) {
       {"basic in a taken slot", [](MXFDataModel *m) { return mxf_register_basic_type(m, "B", 5, 1); }, slotCheck},
       {"array in a taken slot",
        [](MXFDataModel *m) { return mxf_register_array_type(m, "A", MXF_UINT8ARRAY_TYPE, 5, 0); }, slotCheck},
-      {"interpret beyond the table",
-       [](MXFDataModel *m) { return mxf_register_interpret_type(m, "I", 128, 5, 0); }, slotCheck},
+      {"interpret beyond the table", [](MXFDataModel *m) { return mxf_register_interpret_type(m, "I", 128, 5, 0); },
+       slotCheck},
   };
   for (const Case &c : cases) {
     g_log.clear();
@@ -404,18 +405,17 @@ TEST_F(DataModelTest, ItemLookups) {
 
   for (MXFSetDef *setDef : AllSetDefs(model)) {
     bool interchange = !mxf_equals_key(&setDef->key, &g_root_set_key);
-    EXPECT_EQ(mxf_find_item_def_in_set_def(&g_InterchangeObject_InstanceUID_item_key, setDef, &itemDef),
-              interchange)
+    EXPECT_EQ(mxf_find_item_def_in_set_def(&g_InterchangeObject_InstanceUID_item_key, setDef, &itemDef), interchange)
         << setDef->name;
   }
 
-  ASSERT_TRUE(mxf_find_item_def_in_set_def(&g_GenericTrack_TrackNumber_item_key, SetDef(model, g_Track_set_key),
-                                           &itemDef));
+  ASSERT_TRUE(
+      mxf_find_item_def_in_set_def(&g_GenericTrack_TrackNumber_item_key, SetDef(model, g_Track_set_key), &itemDef));
   EXPECT_STREQ(itemDef->name, "TrackNumber");
   EXPECT_TRUE(mxf_equals_key(&itemDef->setDefKey, &g_GenericTrack_set_key));
   itemDef = nullptr;
-  EXPECT_FALSE(mxf_find_item_def_in_set_def(&g_Track_EditRate_item_key, SetDef(model, g_GenericTrack_set_key),
-                                            &itemDef));
+  EXPECT_FALSE(
+      mxf_find_item_def_in_set_def(&g_Track_EditRate_item_key, SetDef(model, g_GenericTrack_set_key), &itemDef));
   EXPECT_EQ(itemDef, nullptr);
 
   // BodySID and EssenceStreamID share one key: the model finds the first, a set its own.

@@ -116,7 +116,8 @@ std::string Logged(F f) {
 
 Bytes Hex(const std::string &spaced) {
   Bytes out;
-  for (size_t pos = 0; pos < spaced.size(); pos += 3) out.push_back((uint8_t)std::stoul(spaced.substr(pos, 2), nullptr, 16));
+  for (size_t pos = 0; pos < spaced.size(); pos += 3)
+    out.push_back((uint8_t)std::stoul(spaced.substr(pos, 2), nullptr, 16));
   return out;
 }
 
@@ -232,10 +233,8 @@ TEST_F(FileTest, ReadingLengths) {
     uint64_t len;
   };
   const Case cases[] = {
-      {"80", 1, 1, 0},
-      {"7f", 1, 1, 0x7F},
-      {"81 05", 1, 2, 5},
-      {"88 12 34 56 78 9a bc de f0", 1, 9, 0x123456789abcdef0ULL},
+      {"80", 1, 1, 0},          {"7f", 1, 1, 0x7F},
+      {"81 05", 1, 2, 5},       {"88 12 34 56 78 9a bc de f0", 1, 9, 0x123456789abcdef0ULL},
       {"84 00 00 00", 0, 0, 0},  // cut short by the end of the file
       {"82", 0, 0, 0},
   };
@@ -259,7 +258,8 @@ TEST_F(FileTest, ReadingLengths) {
   uint8_t llen;
   uint64_t len;
   std::string log = Logged([&] { EXPECT_FALSE(mxf_read_l(file, &llen, &len)); });
-  EXPECT_TRUE(std::regex_match(log, std::regex("ERROR: 'bytesToRead <= 8' failed, in mxf/mxf_file\\.cpp:\\d+\n"))) << log;
+  EXPECT_TRUE(std::regex_match(log, std::regex("ERROR: 'bytesToRead <= 8' failed, in mxf/mxf_file\\.cpp:\\d+\n")))
+      << log;
   mxf_file_close(&file);
 
   file = NewRecordingFile();
@@ -283,8 +283,8 @@ TEST_F(FileTest, BigEndianValues) {
   ASSERT_TRUE(mxf_write_batch_header(file, 3, 16));
   ASSERT_TRUE(mxf_write_array_header(file, 0x01020304, 0x0a0b0c0d));
   EXPECT_EQ(rec(file)->data, Hex("ab 12 34 89 ab cd ef 01 02 03 04 05 06 07 08 fe ff fe 80 00 00 00 "
-                                     "ff ff ff ff ff ff ff ff 3c 0a 00 10 80 01 00 00 00 03 00 00 00 10 "
-                                     "01 02 03 04 0a 0b 0c 0d"));
+                                 "ff ff ff ff ff ff ff ff 3c 0a 00 10 80 01 00 00 00 03 00 00 00 10 "
+                                 "01 02 03 04 0a 0b 0c 0d"));
   // Each value is one transfer.
   EXPECT_EQ(rec(file)->writes.size(), 12u);
 
@@ -339,7 +339,8 @@ TEST_F(FileTest, KeysAndKL) {
   ASSERT_TRUE(mxf_write_ul(file, &g_Picture_datadef_label));
   Bytes expected = Hex("06 0e 2b 34 02 05 01 01 0d 01 02 01 01 02 04 00 82 12 34");
   expected.insert(expected.end(), (uint8_t *)&uuid, (uint8_t *)&uuid + 16);
-  expected.insert(expected.end(), (const uint8_t *)&g_Picture_datadef_label, (const uint8_t *)&g_Picture_datadef_label + 16);
+  expected.insert(expected.end(), (const uint8_t *)&g_Picture_datadef_label,
+                  (const uint8_t *)&g_Picture_datadef_label + 16);
   EXPECT_EQ(rec(file)->data, expected);
 
   rec(file)->pos = 0;

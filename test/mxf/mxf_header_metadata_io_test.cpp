@@ -172,9 +172,10 @@ TEST_F(HeaderMetadataIO, FixedSpaceAllocationIsFilledOrRefused) {
   MemFile tooBig;
   LogCapture log;
   EXPECT_FALSE(mxf_write_set(tooBig, set));
-  EXPECT_TRUE(log.Has(Failed("setSize == set->fixedSpaceAllocation || (setSize < set->fixedSpaceAllocation && "
-                             "setSize + mxf_get_min_llen(mxfFile) + mxfKey_extlen <= set->fixedSpaceAllocation)",
-                             kFile)));
+  EXPECT_TRUE(
+      log.Has(Failed("setSize == set->fixedSpaceAllocation || (setSize < set->fixedSpaceAllocation && "
+                     "setSize + mxf_get_min_llen(mxfFile) + mxfKey_extlen <= set->fixedSpaceAllocation)",
+                     kFile)));
 }
 
 TEST_F(HeaderMetadataIO, PrefaceIsWrittenFirstAndMustBeSingle) {
@@ -183,7 +184,8 @@ TEST_F(HeaderMetadataIO, PrefaceIsWrittenFirstAndMustBeSingle) {
     MemFile file;
     LogCapture log;
     EXPECT_FALSE(mxf_write_header_sets(file, hm_));
-    EXPECT_TRUE(log.Has(Failed("mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet)", kFile)));
+    EXPECT_TRUE(
+        log.Has(Failed("mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet)", kFile)));
     EXPECT_TRUE(file.bytes().empty());
   }
   MXFMetadataSet *preface = NewSet(MXF_SET_K(Preface));
@@ -340,8 +342,8 @@ TEST_F(HeaderMetadataIO, HugeLengthsFromTheFileAreRefusedBeforeSkipping) {
 TEST_F(HeaderMetadataIO, UnknownSetsAndTagsAreTolerated) {
   mxfKey unknownSet = MXF_SET_K(Preface);
   unknownSet.octet13 = 0x7e;
-  Bytes region = Primer({{0x3c0a, MXF_ITEM_K(InterchangeObject, InstanceUID)},
-                         {0x3c01, MXF_ITEM_K(Identification, CompanyName)}});
+  Bytes region =
+      Primer({{0x3c0a, MXF_ITEM_K(InterchangeObject, InstanceUID)}, {0x3c01, MXF_ITEM_K(Identification, CompanyName)}});
   Append(&region, SetKLV(MXF_SET_K(Preface), {{0x3c0a, Uid(1)}}));
   Append(&region, SetKLV(unknownSet, {{0x3c0a, Uid(2)}, {0x1234, {1, 2, 3}}}));
   // tag 0x3c02 is not in the primer; CompanyName is not an item of a Preface
@@ -379,8 +381,8 @@ TEST_F(HeaderMetadataIO, MalformedSetsFailTheRead) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes region = Primer({{0x3c0a, MXF_ITEM_K(InterchangeObject, InstanceUID)},
-                           {0x3b07, MXF_ITEM_K(Preface, ObjectModelVersion)}});
+    Bytes region = Primer(
+        {{0x3c0a, MXF_ITEM_K(InterchangeObject, InstanceUID)}, {0x3b07, MXF_ITEM_K(Preface, ObjectModelVersion)}});
     Append(&region, c.set);
     // the byte count covers what the set claims, so the set reader meets the fault
     mxfKey key;
@@ -459,8 +461,8 @@ TEST_F(HeaderMetadataIO, ReadFiltersSeeEverySetAndMaySkipIt) {
     MXFReadFilter f = {BeforeSetRead, AfterSetRead, &failing};
     LogCapture capture;
     EXPECT_FALSE(Read(region, region.size(), &f));
-    EXPECT_TRUE(capture.Has(Failed(
-        "filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip)", kFile)));
+    EXPECT_TRUE(capture.Has(
+        Failed("filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip)", kFile)));
   }
   {
     FilterLog failing;
@@ -468,7 +470,8 @@ TEST_F(HeaderMetadataIO, ReadFiltersSeeEverySetAndMaySkipIt) {
     MXFReadFilter f = {BeforeSetRead, AfterSetRead, &failing};
     LogCapture capture;
     EXPECT_FALSE(Read(region, region.size(), &f));
-    EXPECT_TRUE(capture.Has(Failed("filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)", kFile)));
+    EXPECT_TRUE(
+        capture.Has(Failed("filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)", kFile)));
     EXPECT_TRUE(ReadSets().empty());
   }
 }

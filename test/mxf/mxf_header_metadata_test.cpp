@@ -139,8 +139,8 @@ TEST_F(HeaderMetadata, GetterFailuresLeaveTheOutputAlone) {
   const mxfKey &absent = MXF_ITEM_K(Preface, ObjectModelVersion);
   EXPECT_FALSE(mxf_get_uint32_item(set, &absent, &value));
   EXPECT_EQ(99u, value);
-  EXPECT_TRUE(log.Has("'mxf_get_item(set, itemKey, &item)' for item key '" + KeyText(absent) + "' failed, in " +
-                      kFile + ":"));
+  EXPECT_TRUE(
+      log.Has("'mxf_get_item(set, itemKey, &item)' for item key '" + KeyText(absent) + "' failed, in " + kFile + ":"));
   log.Clear();
   EXPECT_FALSE(mxf_have_item(set, &absent));
   MXFMetadataItem *item;
@@ -200,38 +200,44 @@ TEST_F(HeaderMetadata, TypedItemStorageForms) {
   for (int i = 0; i < 32; i++) (&umid.octet0)[i] = (uint8_t)i;
 
   std::vector<Case> cases = {
-      {"rational", [&](const mxfKey &k) { return mxf_set_rational_item(set, &k, &rate); },
+      {"rational",
+       [&](const mxfKey &k) { return mxf_set_rational_item(set, &k, &rate); },
        [&](const mxfKey &k) {
          mxfRational r;
          return mxf_get_rational_item(set, &k, &r) && r.numerator == 30000 && r.denominator == 1001;
        },
        {0x00, 0x00, 0x75, 0x30, 0x00, 0x00, 0x03, 0xe9}},
-      {"timestamp", [&](const mxfKey &k) { return mxf_set_timestamp_item(set, &k, &stamp); },
+      {"timestamp",
+       [&](const mxfKey &k) { return mxf_set_timestamp_item(set, &k, &stamp); },
        [&](const mxfKey &k) {
          mxfTimestamp t;
          return mxf_get_timestamp_item(set, &k, &t) && memcmp(&t, &stamp, sizeof(t)) == 0;
        },
        {0x07, 0xe8, 2, 29, 23, 59, 58, 249}},
-      {"product version", [&](const mxfKey &k) { return mxf_set_product_version_item(set, &k, &version); },
+      {"product version",
+       [&](const mxfKey &k) { return mxf_set_product_version_item(set, &k, &version); },
        [&](const mxfKey &k) {
          mxfProductVersion v;
          return mxf_get_product_version_item(set, &k, &v) && memcmp(&v, &version, sizeof(v)) == 0;
        },
        {0, 1, 0, 2, 0, 3, 0, 4, 0, 5}},
-      {"video line map", [&](const mxfKey &k) { return mxf_set_video_line_map_item(set, &k, &lines); },
+      {"video line map",
+       [&](const mxfKey &k) { return mxf_set_video_line_map_item(set, &k, &lines); },
        [&](const mxfKey &k) {
          mxfVideoLineMap v;
          return mxf_get_video_line_map_item(set, &k, &v) && v.first == 21 && v.second == 584;
        },
        {0, 0, 0, 2, 0, 0, 0, 4, 0, 0, 0, 21, 0, 0, 0x02, 0x48}},
-      {"J2K extended capabilities", [&](const mxfKey &k) { return mxf_set_j2k_ext_capabilities_item(set, &k, &caps); },
+      {"J2K extended capabilities",
+       [&](const mxfKey &k) { return mxf_set_j2k_ext_capabilities_item(set, &k, &caps); },
        [&](const mxfKey &k) {
          mxfJ2KExtendedCapabilities c;
          return mxf_get_j2k_ext_capabilities_item(set, &k, &c) && c.Pcap == caps.Pcap && c.Ccap[0] == 0x1234 &&
                 c.Ccap[1] == 0xabcd && c.Ccap[2] == 0;
        },
        {0x00, 0x02, 0x00, 0x01, 0x12, 0x34, 0xab, 0xcd}},
-      {"RIFF chunk id", [&](const mxfKey &k) { return mxf_set_riff_chunk_id_type_item(set, &k, &chunk); },
+      {"RIFF chunk id",
+       [&](const mxfKey &k) { return mxf_set_riff_chunk_id_type_item(set, &k, &chunk); },
        [&](const mxfKey &k) {
          mxfRIFFChunkIDType c;
          return mxf_get_riff_chunk_id_type_item(set, &k, &c) && memcmp(c.id, "bext", 4) == 0;
@@ -245,13 +251,15 @@ TEST_F(HeaderMetadata, TypedItemStorageForms) {
                 p.primaries[2].x == 0xffff && p.primaries[1].y == 2;
        },
        {0x80, 0x00, 0x40, 0x00, 0, 1, 0, 2, 0xff, 0xff, 0, 0}},
-      {"RGBA layout", [&](const mxfKey &k) { return mxf_set_rgba_layout_item(set, &k, &layout); },
+      {"RGBA layout",
+       [&](const mxfKey &k) { return mxf_set_rgba_layout_item(set, &k, &layout); },
        [&](const mxfKey &k) {
          mxfRGBALayout l;
          return mxf_get_rgba_layout_item(set, &k, &l) && mxf_equals_rgba_layout(&l, &layout);
        },
        {'R', 8, 'G', 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"int64", [&](const mxfKey &k) { return mxf_set_int64_item(set, &k, -2); },
+      {"int64",
+       [&](const mxfKey &k) { return mxf_set_int64_item(set, &k, -2); },
        [&](const mxfKey &k) {
          int64_t v;
          return mxf_get_position_item(set, &k, &v) && v == -2;
@@ -534,9 +542,7 @@ TEST_F(HeaderMetadata, ArrayHeaderClaimingMoreThanTheValueHolds) {
     uint32_t elementLen;
     size_t wholeElements;
   } cases[] = {
-      {5, 16, 2},
-      {0xffffffff, 0x10000, 0},
-      {0x20000000, 8, 4},  // 8 x 2^29 is 0 in 32 bits
+      {5, 16, 2}, {0xffffffff, 0x10000, 0}, {0x20000000, 8, 4},  // 8 x 2^29 is 0 in 32 bits
   };
   for (const Case &c : cases) {
     Bytes value;
@@ -648,8 +654,8 @@ TEST_F(HeaderMetadata, IteratorSearchMatchesTheListWalkWithRepeatedUIDs) {
   sets[5]->instanceUID = sets[1]->instanceUID;
   ASSERT_TRUE(mxf_remove_set(hm_, sets[3]));
   ASSERT_TRUE(mxf_add_set(hm_, sets[3]));  // now a, b, a', c2, b', c
-  std::vector<mxfUUID> uuids = {sets[0]->instanceUID, sets[1]->instanceUID, sets[3]->instanceUID,
-                                sets[4]->instanceUID, mxfUUID{0x99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+  std::vector<mxfUUID> uuids = {sets[0]->instanceUID, sets[1]->instanceUID, sets[3]->instanceUID, sets[4]->instanceUID,
+                                mxfUUID{0x99, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
   size_t n = mxf_get_list_length(&hm_->sets);
 
   MXFMetadataSet *found = nullptr;

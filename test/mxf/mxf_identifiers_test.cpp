@@ -160,7 +160,8 @@ TEST(DefaultVersion, BuildValues) {
 
   // Without a tag the text is the short commit identifier, marked when the tree had changes.
   std::string scm = mxf_get_scm_version_string();
-  std::string base = std::string(klvcore_git_DescribeTag()) == "unknown" ? klvcore_git_Describe() : klvcore_git_DescribeTag();
+  std::string base =
+      std::string(klvcore_git_DescribeTag()) == "unknown" ? klvcore_git_Describe() : klvcore_git_DescribeTag();
   EXPECT_EQ(scm, klvcore_git_AnyUncommittedChanges() ? base + "-dirty" : base);
   EXPECT_EQ(Wide(mxf_get_scm_version_wstring()), scm);
 

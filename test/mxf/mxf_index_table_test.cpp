@@ -43,14 +43,13 @@ MXFIndexTableSegment *MakeSegment(uint32_t editUnitByteCount = 1000) {
 void AddIndexEntry(MXFIndexTableSegment *segment, int8_t temporalOffset, int8_t keyFrameOffset, uint8_t flags,
                    uint64_t streamOffset, std::vector<uint32_t> sliceOffset = {},
                    std::vector<mxfRational> posTable = {}) {
-  ASSERT_TRUE(mxf_default_add_index_entry(nullptr, 0, segment, temporalOffset, keyFrameOffset, flags,
-                                          streamOffset, sliceOffset.empty() ? nullptr : sliceOffset.data(),
+  ASSERT_TRUE(mxf_default_add_index_entry(nullptr, 0, segment, temporalOffset, keyFrameOffset, flags, streamOffset,
+                                          sliceOffset.empty() ? nullptr : sliceOffset.data(),
                                           posTable.empty() ? nullptr : posTable.data()));
 }
 
 Bytes WriteWhole(const MXFIndexTableSegment *segment) {
-  return WriteBytes("whole.mxf",
-                    [&](MXFFile *file) { return mxf_write_index_table_segment(file, segment) != 0; });
+  return WriteBytes("whole.mxf", [&](MXFFile *file) { return mxf_write_index_table_segment(file, segment) != 0; });
 }
 
 // Writes the segment with the streaming writers, from its own lists.
@@ -80,9 +79,8 @@ Bytes WriteStreamed(const MXFIndexTableSegment *segment) {
 // Reads a segment value (after its key and length) with the standard reader.
 MXFIndexTableSegment *ReadValue(const Bytes &value, uint64_t segmentLen) {
   MXFIndexTableSegment *segment = nullptr;
-  bool ok = ReadBytes("read.mxf", value, [&](MXFFile *file) {
-    return mxf_read_index_table_segment(file, segmentLen, &segment) != 0;
-  });
+  bool ok = ReadBytes("read.mxf", value,
+                      [&](MXFFile *file) { return mxf_read_index_table_segment(file, segmentLen, &segment) != 0; });
   EXPECT_EQ(ok, segment != nullptr);
   return segment;
 }
@@ -106,8 +104,7 @@ MXFIndexTableSegment *ReadWritten(const Bytes &bytes, uint64_t *valueLen) {
 Bytes Segment(const std::string &lengthHex, const std::string &itemsHex,
               const char *editUnitByteCount = "00 00 03 e8") {
   return Hex(
-      (std::string(kSegmentKey) + " " + lengthHex + " " + FixedItemsHex(editUnitByteCount) + " " + itemsHex)
-          .c_str());
+      (std::string(kSegmentKey) + " " + lengthHex + " " + FixedItemsHex(editUnitByteCount) + " " + itemsHex).c_str());
 }
 
 }  // namespace
@@ -264,15 +261,14 @@ TEST(IndexTableSegment, ValueLengthsAndRoundTrip) {
                              &segment->forwardIndexDirection};
     for (int i = 0; i < c.bools; i++) *fields[i] = values[i];
     for (uint32_t i = 0; i < c.deltas; i++)
-      ASSERT_TRUE(
-          mxf_default_add_delta_entry(nullptr, 0, segment, (int8_t)(i % 3 - 1), (uint8_t)(i % 4), i * 7));
+      ASSERT_TRUE(mxf_default_add_delta_entry(nullptr, 0, segment, (int8_t)(i % 3 - 1), (uint8_t)(i % 4), i * 7));
     for (uint32_t i = 0; i < c.indexes; i++) {
       std::vector<uint32_t> slices;
       std::vector<mxfRational> pos;
       for (uint8_t s = 0; s < c.sliceCount; s++) slices.push_back(i * 100 + s);
       for (uint8_t p = 0; p < c.posTableCount; p++) pos.push_back(mxfRational{(int32_t)i - p, p + 1});
-      AddIndexEntry(segment, (int8_t)(i % 5 - 2), (int8_t) - (int)(i % 7), (uint8_t)i,
-                    (uint64_t)i * 0x100000001ULL, slices, pos);
+      AddIndexEntry(segment, (int8_t)(i % 5 - 2), (int8_t) - (int)(i % 7), (uint8_t)i, (uint64_t)i * 0x100000001ULL,
+                    slices, pos);
     }
 
     Bytes whole = WriteWhole(segment);
@@ -320,11 +316,10 @@ TEST(IndexTableSegment, WritersRefuseArraysBeyondLocalLength) {
   LogCapture log;
   MXFIndexTableSegment *segment = MakeSegment(0);
   for (int i = 0; i < 5958; i++) AddIndexEntry(segment, 0, 0, 0, (uint64_t)i);
-  Bytes bytes = WriteBytes("refused.mxf",
-                           [&](MXFFile *file) { return mxf_write_index_table_segment(file, segment) == 0; });
+  Bytes bytes =
+      WriteBytes("refused.mxf", [&](MXFFile *file) { return mxf_write_index_table_segment(file, segment) == 0; });
   EXPECT_TRUE(bytes.empty()) << "nothing is written before the limit is checked";
-  EXPECT_TRUE(log.Has(MXF_ELOG, "'8 + indexEntryArrayLen * indexEntryLen <= UINT16_MAX' failed"))
-      << log.All();
+  EXPECT_TRUE(log.Has(MXF_ELOG, "'8 + indexEntryArrayLen * indexEntryLen <= UINT16_MAX' failed")) << log.All();
   mxf_free_index_table_segment(&segment);
 
   WriteBytes("refused-headers.mxf", [&](MXFFile *file) {
@@ -490,14 +485,12 @@ TEST(IndexTableSegmentReader, MalformedSegmentsFail) {
     const char *message;
   };
   const Case cases[] = {
-      {"edit rate of 4 bytes", ByteBuilder().item(0x3f0b, Hex("00 00 00 19")).get(),
-       "'localLen == 8' failed"},
+      {"edit rate of 4 bytes", ByteBuilder().item(0x3f0b, Hex("00 00 00 19")).get(), "'localLen == 8' failed"},
       {"instance UID of 15 bytes", ByteBuilder().item(0x3c0a, Bytes(15, 0)).get(),
        "'localLen == mxfUUID_extlen' failed"},
       {"body SID of 2 bytes", ByteBuilder().item(0x3f07, Hex("00 01")).get(), "'localLen == 4' failed"},
       {"slice count of 2 bytes", ByteBuilder().item(0x3f08, Hex("00 01")).get(), "'localLen == 1' failed"},
-      {"optional boolean of 2 bytes", ByteBuilder().item(0x3f12, Hex("00 01")).get(),
-       "'localLen == 1' failed"},
+      {"optional boolean of 2 bytes", ByteBuilder().item(0x3f12, Hex("00 01")).get(), "'localLen == 1' failed"},
       {"delta entry length 5",
        ByteBuilder().item(0x3f09, ByteBuilder().u32(1).u32(5).hex("00 00 00 00 00").get()).get(),
        "'deltaEntryLen == 6' failed"},
@@ -509,12 +502,9 @@ TEST(IndexTableSegmentReader, MalformedSegmentsFail) {
        ByteBuilder().item(0x3f09, ByteBuilder().u32(0x2aaaaaab).u32(6).hex("00 00").get()).get(),
        "'localLen == 8 + deltaEntryArrayLen * 6' failed"},
       {"index array of 0 entries with a longer local length",
-       ByteBuilder().item(0x3f0a, ByteBuilder().u32(0).u32(11).hex("00 00").get()).get(),
-       "'localLen == 8' failed"},
+       ByteBuilder().item(0x3f0a, ByteBuilder().u32(0).u32(11).hex("00 00").get()).get(), "'localLen == 8' failed"},
       {"index entry length below 11",
-       ByteBuilder()
-           .item(0x3f0a, ByteBuilder().u32(1).u32(10).hex("00 00 00 00 00 00 00 00 00 00").get())
-           .get(),
+       ByteBuilder().item(0x3f0a, ByteBuilder().u32(1).u32(10).hex("00 00 00 00 00 00 00 00 00 00").get()).get(),
        "'indexEntryLen >= MXF_INDEX_ENTRY_BASE_LEN' failed"},
       {"index entry length 0", ByteBuilder().item(0x3f0a, ByteBuilder().u32(3).u32(0).get()).get(),
        "'indexEntryLen >= MXF_INDEX_ENTRY_BASE_LEN' failed"},
@@ -533,10 +523,7 @@ TEST(IndexTableSegmentReader, MalformedSegmentsFail) {
            .get(),
        "'!haveIndexEntries || value == *count' failed"},
       {"pos table count changed after the index entries",
-       ByteBuilder()
-           .item(0x3f0a, ByteBuilder().u32(1).u32(11).bytes(Bytes(11, 0)).get())
-           .item(0x3f0e, Hex("01"))
-           .get(),
+       ByteBuilder().item(0x3f0a, ByteBuilder().u32(1).u32(11).bytes(Bytes(11, 0)).get()).item(0x3f0e, Hex("01")).get(),
        "'!haveIndexEntries || value == *count' failed"},
       {"value cut inside an index entry",
        ByteBuilder().item(0x3f0a, ByteBuilder().u32(1).u32(11).bytes(Bytes(11, 0)).get()).get(),
@@ -565,16 +552,15 @@ TEST(IndexTableSegmentReader, ArrayBeyondSegmentFailsBeforeAnyEntry) {
                     .item(0x3f0a, ByteBuilder().u32(2).u32(11).bytes(Bytes(22, 0)).get())
                     .get();
   int calls = 0;
-  auto countEntry = [](void *data, uint32_t, MXFIndexTableSegment *, int8_t, int8_t, uint8_t, uint64_t,
-                       uint32_t *, mxfRational *) {
+  auto countEntry = [](void *data, uint32_t, MXFIndexTableSegment *, int8_t, int8_t, uint8_t, uint64_t, uint32_t *,
+                       mxfRational *) {
     (*(int *)data)++;
     return 1;
   };
   LogCapture log;
   MXFIndexTableSegment *segment = nullptr;
   EXPECT_FALSE(ReadBytes("beyond.mxf", value, [&](MXFFile *file) {
-    return mxf_read_index_table_segment_2(file, value.size() - 1, nullptr, nullptr, countEntry, &calls,
-                                          &segment) != 0;
+    return mxf_read_index_table_segment_2(file, value.size() - 1, nullptr, nullptr, countEntry, &calls, &segment) != 0;
   }));
   EXPECT_EQ(nullptr, segment);
   EXPECT_EQ(0, calls);
@@ -582,18 +568,17 @@ TEST(IndexTableSegmentReader, ArrayBeyondSegmentFailsBeforeAnyEntry) {
 }
 
 TEST(IndexTableSegmentReader, CallbacksSeeEntriesAndMayAbort) {
-  Bytes value =
-      ByteBuilder()
-          .bytes(FixedItems().get())
-          .item(0x3f08, Hex("01"))
-          .item(0x3f09, ByteBuilder().u32(2).u32(6).hex("00 00 00 00 00 00 01 01 00 00 00 08").get())
-          .item(0x3f0a, ByteBuilder()
-                            .u32(2)
-                            .u32(15)
-                            .hex("00 00 80 00 00 00 00 00 00 00 01 00 00 00 05")
-                            .hex("00 00 80 00 00 00 00 00 00 00 02 00 00 00 06")
-                            .get())
-          .get();
+  Bytes value = ByteBuilder()
+                    .bytes(FixedItems().get())
+                    .item(0x3f08, Hex("01"))
+                    .item(0x3f09, ByteBuilder().u32(2).u32(6).hex("00 00 00 00 00 00 01 01 00 00 00 08").get())
+                    .item(0x3f0a, ByteBuilder()
+                                      .u32(2)
+                                      .u32(15)
+                                      .hex("00 00 80 00 00 00 00 00 00 00 01 00 00 00 05")
+                                      .hex("00 00 80 00 00 00 00 00 00 00 02 00 00 00 06")
+                                      .get())
+                    .get();
 
   struct Seen {
     std::vector<uint32_t> deltaCounts, indexCounts, slices;
@@ -604,8 +589,8 @@ TEST(IndexTableSegmentReader, CallbacksSeeEntriesAndMayAbort) {
     seen->deltaCounts.push_back(numEntries);
     return (int)seen->deltaCounts.size() <= seen->deltaLimit ? 1 : 0;
   };
-  auto onIndex = [](void *data, uint32_t numEntries, MXFIndexTableSegment *segment, int8_t, int8_t, uint8_t,
-                    uint64_t, uint32_t *sliceOffset, mxfRational *posTable) {
+  auto onIndex = [](void *data, uint32_t numEntries, MXFIndexTableSegment *segment, int8_t, int8_t, uint8_t, uint64_t,
+                    uint32_t *sliceOffset, mxfRational *posTable) {
     Seen *seen = (Seen *)data;
     seen->indexCounts.push_back(numEntries);
     seen->slices.push_back(segment->sliceCount == 1 && sliceOffset && !posTable ? sliceOffset[0] : 999);
@@ -625,8 +610,7 @@ TEST(IndexTableSegmentReader, CallbacksSeeEntriesAndMayAbort) {
 
   // without callbacks the entries are read and dropped
   ASSERT_TRUE(ReadBytes("no-callbacks.mxf", value, [&](MXFFile *file) {
-    return mxf_read_index_table_segment_2(file, value.size(), nullptr, nullptr, nullptr, nullptr, &segment) !=
-           0;
+    return mxf_read_index_table_segment_2(file, value.size(), nullptr, nullptr, nullptr, nullptr, &segment) != 0;
   }));
   EXPECT_EQ(nullptr, segment->indexEntryArray);
   EXPECT_EQ(1, segment->sliceCount);
@@ -637,8 +621,7 @@ TEST(IndexTableSegmentReader, CallbacksSeeEntriesAndMayAbort) {
   refusing.deltaLimit = 1;
   LogCapture log;
   EXPECT_FALSE(ReadBytes("refusing.mxf", value, [&](MXFFile *file) {
-    return mxf_read_index_table_segment_2(file, value.size(), onDelta, &refusing, onIndex, &refusing,
-                                          &segment) != 0;
+    return mxf_read_index_table_segment_2(file, value.size(), onDelta, &refusing, onIndex, &refusing, &segment) != 0;
   }));
   EXPECT_EQ(nullptr, segment);
   EXPECT_TRUE(refusing.indexCounts.empty());

@@ -163,8 +163,7 @@ TEST(LabelHelperTest, WrappingLookup) {
       {"multiple wrappings", g_MultipleWrappings_esscont_label, MXF_UNKNOWN_WRAPPING_TYPE},
       {"JPEG XS has no row", GenericContainer(0x21, 0x01, 0x00), MXF_UNKNOWN_WRAPPING_TYPE},
       {"Avid container", g_AvidAAFKLVEssenceContainer_esscont_label, MXF_UNKNOWN_WRAPPING_TYPE},
-      {"not a container", With(GenericContainer(0x02, 0x41, 0x01), {{11, 0x02}}),
-       MXF_UNKNOWN_WRAPPING_TYPE},
+      {"not a container", With(GenericContainer(0x02, 0x41, 0x01), {{11, 0x02}}), MXF_UNKNOWN_WRAPPING_TYPE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -183,31 +182,19 @@ TEST(LabelHelperTest, Jpeg2000CodingLabels) {
       {3, 0xff, 0xff, 0x01, 0x03},  // 2k digital cinema
       {4, 0xff, 0xff, 0x01, 0x04},  // 4k digital cinema
       {0x10, 3, 0xff, 0x01, 0x13},  // IMF 2k
-      {0x10, 7, 0xff, 0x01, 0x17},
-      {0x10, 8, 0xff, 0x01, 0x7f},
-      {0x10, 0, 0xff, 0x01, 0x7f},
-      {4, 0, 0, 0x02, 0x01},        // broadcast profiles: byte 14 is the profile less 2
-      {6, 1, 0, 0x04, 0x02},
-      {6, 1, 1, 0x04, 0x03},
-      {9, 3, 1, 0x07, 0x07},
-      {6, 3, 2, 0x01, 0x7f},
-      {6, 4, 0, 0x04, 0x08},
-      {6, 4, 2, 0x04, 0x0a},
-      {6, 4, 3, 0x01, 0x7f},        // sub level too high
-      {6, 5, 2, 0x04, 0x0d},
-      {5, 6, 0, 0x03, 15},
-      {5, 7, 5, 0x03, 25},
-      {5, 8, 0, 0x03, 26},
-      {5, 9, 0, 0x03, 33},
-      {5, 10, 0, 0x03, 41},
-      {7, 11, 9, 0x05, 59},
-      {7, 12, 0, 0x01, 0x7f},
-      {10, 1, 0, 0x01, 0x7f},
+      {0x10, 7, 0xff, 0x01, 0x17}, {0x10, 8, 0xff, 0x01, 0x7f}, {0x10, 0, 0xff, 0x01, 0x7f},
+      {4, 0, 0, 0x02, 0x01},  // broadcast profiles: byte 14 is the profile less 2
+      {6, 1, 0, 0x04, 0x02},       {6, 1, 1, 0x04, 0x03},       {9, 3, 1, 0x07, 0x07},
+      {6, 3, 2, 0x01, 0x7f},       {6, 4, 0, 0x04, 0x08},       {6, 4, 2, 0x04, 0x0a},
+      {6, 4, 3, 0x01, 0x7f},  // sub level too high
+      {6, 5, 2, 0x04, 0x0d},       {5, 6, 0, 0x03, 15},         {5, 7, 5, 0x03, 25},
+      {5, 8, 0, 0x03, 26},         {5, 9, 0, 0x03, 33},         {5, 10, 0, 0x03, 41},
+      {7, 11, 9, 0x05, 59},        {7, 12, 0, 0x01, 0x7f},      {10, 1, 0, 0x01, 0x7f},
       {3, 1, 0, 0x01, 0x7f},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(testing::Message() << "profile " << c.profile << " levels " << int(c.mainLevel)
-                                    << "/" << int(c.subLevel));
+    SCOPED_TRACE(testing::Message() << "profile " << c.profile << " levels " << int(c.mainLevel) << "/"
+                                    << int(c.subLevel));
     mxfUL label;
     memset(&label, 0xaa, sizeof(label));
     mxf_get_jpeg2000_coding_label(c.profile, c.mainLevel, c.subLevel, &label);

@@ -12,7 +12,8 @@ namespace {
 // Bytes written as dotted hexadecimal pairs, possibly in several pieces.
 std::vector<uint8_t> Bytes(const std::string &dotted) {
   std::vector<uint8_t> out;
-  for (size_t pos = 0; pos < dotted.size(); pos += 3) out.push_back((uint8_t)std::stoul(dotted.substr(pos, 2), nullptr, 16));
+  for (size_t pos = 0; pos < dotted.size(); pos += 3)
+    out.push_back((uint8_t)std::stoul(dotted.substr(pos, 2), nullptr, 16));
   return out;
 }
 
@@ -40,7 +41,8 @@ std::string EssCont(const char *version, const char *rest) {
   return std::string("06.0e.2b.34.04.01.01.") + version + ".0d.01.03.01.02." + rest;
 }
 
-#define K(name, bytes) {#name, &name, bytes}
+#define K(name, bytes) \
+  { #name, &name, bytes }
 
 const KnownLabel kLabels[] = {
     K(g_CompliantKLVFill_key, "06.0e.2b.34.01.01.01.02.03.01.02.10.01.00.00.00"),

@@ -54,9 +54,8 @@ TEST_F(ListTest, InsertByPosition) {
     std::vector<int> contents;
   };
   const Case cases[] = {
-      {0, 1, 1, {5, 0, 1, 2}},  {1, 1, 1, {0, 5, 1, 2}}, {3, 1, 1, {0, 1, 2, 5}},
-      {4, 1, 0, {0, 1, 2}},     {0, 0, 1, {0, 5, 1, 2}}, {2, 0, 1, {0, 1, 2, 5}},
-      {3, 0, 0, {0, 1, 2}},     {MXF_LIST_NPOS, 1, 0, {0, 1, 2}},
+      {0, 1, 1, {5, 0, 1, 2}}, {1, 1, 1, {0, 5, 1, 2}}, {3, 1, 1, {0, 1, 2, 5}}, {4, 1, 0, {0, 1, 2}},
+      {0, 0, 1, {0, 5, 1, 2}}, {2, 0, 1, {0, 1, 2, 5}}, {3, 0, 0, {0, 1, 2}},    {MXF_LIST_NPOS, 1, 0, {0, 1, 2}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "index " << c.index << " before " << c.before);

@@ -88,14 +88,14 @@ void FillFields(MXFPartition *p) {
 Bytes FixedValue(uint32_t numLabels) {
   Bytes countBytes = {0, 0, 0, (uint8_t)numLabels};
   return Cat({Hex("00 01  00 03  00 00 02 00"
-                  "  00 00 00 00 00 00 00 00"    // this
-                  "  01 02 03 04 05 06 07 08"    // previous
-                  "  00 00 00 00 00 00 12 34"    // footer
-                  "  00 00 00 00 00 00 56 78"    // header byte count
-                  "  00 00 00 00 00 00 00 9a"    // index byte count
-                  "  00 00 00 02"                // index SID
-                  "  00 00 00 00 00 00 00 10"    // body offset
-                  "  00 00 00 01"),              // body SID
+                  "  00 00 00 00 00 00 00 00"  // this
+                  "  01 02 03 04 05 06 07 08"  // previous
+                  "  00 00 00 00 00 00 12 34"  // footer
+                  "  00 00 00 00 00 00 56 78"  // header byte count
+                  "  00 00 00 00 00 00 00 9a"  // index byte count
+                  "  00 00 00 02"              // index SID
+                  "  00 00 00 00 00 00 00 10"  // body offset
+                  "  00 00 00 01"),            // body SID
               Hex("06 0e 2b 34 04 01 01 01 0d 01 02 01 01 01 09 00"), countBytes, Hex("00 00 00 10")});
 }
 
@@ -107,11 +107,9 @@ TEST_F(PartitionTest, PackBytes) {
     const char *length;
   };
   const Case cases[] = {
-      {0, 0, "58"},           // 88
-      {0, 4, "83 00 00 58"},
-      {2, 0, "78"},           // 120
-      {2, 4, "83 00 00 78"},
-      {3, 0, "81 88"},        // 136: the first label count that needs a 2-byte length
+      {0, 0, "58"},                            // 88
+      {0, 4, "83 00 00 58"}, {2, 0, "78"},     // 120
+      {2, 4, "83 00 00 78"}, {3, 0, "81 88"},  // 136: the first label count that needs a 2-byte length
       {3, 4, "83 00 00 88"},
   };
   for (const Case &c : cases) {
@@ -125,7 +123,8 @@ TEST_F(PartitionTest, PackBytes) {
       labelBytes = Cat({labelBytes, KeyBytes(labels[i])});
     }
     ASSERT_TRUE(mxf_write_partition(file_, p));
-    Bytes expected = Cat({KeyBytes(g_ClosedComplete_Header_pp_key), Hex(c.length), FixedValue(c.numLabels), labelBytes});
+    Bytes expected =
+        Cat({KeyBytes(g_ClosedComplete_Header_pp_key), Hex(c.length), FixedValue(c.numLabels), labelBytes});
     EXPECT_EQ(Content(), expected);
     EXPECT_EQ(p->packSize, expected.size());
 
@@ -593,8 +592,10 @@ TEST_F(PartitionTest, FillToPositionAndFixedFill) {
 
   NewFile();
   EXPECT_FALSE(mxf_allocate_space(file_, 16));
-  EXPECT_NE(log_.text().find("ERROR: 'size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen)' failed, in mxf/mxf_partition.cpp:"),
-            std::string::npos)
+  EXPECT_NE(
+      log_.text().find(
+          "ERROR: 'size >= (uint32_t)(mxf_get_min_llen(mxfFile) + mxfKey_extlen)' failed, in mxf/mxf_partition.cpp:"),
+      std::string::npos)
       << log_.text();
   ASSERT_TRUE(mxf_allocate_space(file_, 17));
   ASSERT_TRUE(mxf_write_fill(file_, 200));
@@ -637,9 +638,10 @@ TEST_F(PartitionTest, RandomIndexPackLayout) {
     p->bodySID = sids[i];
     p->thisPartition = offsets[i];
   }
-  const Bytes entries = Hex("00 00 00 00 00 00 00 00 00 00 00 00"
-                            " 00 00 00 01 00 00 00 00 00 00 10 00"
-                            " 00 00 00 00 00 00 00 12 34 56 78 9a");
+  const Bytes entries =
+      Hex("00 00 00 00 00 00 00 00 00 00 00 00"
+          " 00 00 00 01 00 00 00 00 00 00 10 00"
+          " 00 00 00 00 00 00 00 12 34 56 78 9a");
   struct Case {
     uint8_t minLLen;
     const char *length;
@@ -682,8 +684,7 @@ TEST_F(PartitionTest, RandomIndexPackAbsentOrBroken) {
       {"small trailing size", Cat({Bytes(100, 0), Hex("00 00 00 0a")}), nullptr},
       {"size beyond the file", Cat({Bytes(10, 0), Hex("00 00 01 00")}), nullptr},
       {"garbage", Cat({Bytes(100, 0x5a), Hex("00 00 00 30")}), nullptr},
-      {"entries not a multiple of 12", Cat({key, Hex("13"), Bytes(15, 0), Hex("00 00 00 24")}),
-       "(len - 4) % 12 == 0"},
+      {"entries not a multiple of 12", Cat({key, Hex("13"), Bytes(15, 0), Hex("00 00 00 24")}), "(len - 4) % 12 == 0"},
       {"length past the trailing size", Cat({Bytes(20, 0), key, Hex("1c"), entry, Hex("00 00 00 21")}),
        "len <= (uint64_t)size - mxfKey_extlen - llen"},
       {"length below 4", Cat({key, Hex("02"), Bytes(12, 0), Hex("00 00 00 21")}), "len >= 4"},
@@ -883,7 +884,8 @@ class ForeignFileTest : public ::testing::Test {
     KIV_REQUIRE_TOOL("ffmpeg");
     path_ = kiv_test::TempPath("ffmpeg.mxf");
     ASSERT_EQ(kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -t 1 "
-                                   "-c:v mpeg2video -f mxf -y '" + path_ + "'"),
+                                   "-c:v mpeg2video -f mxf -y '" +
+                                   path_ + "'"),
               0);
     content_ = kiv_test::ReadFileBytes(path_);
     ASSERT_GT(content_.size(), 1000u);

@@ -134,7 +134,8 @@ TEST_F(Primer, DynamicTagsEndAt0x8000) {
   std::vector<std::string> texts = log.Texts();
   ASSERT_EQ(2u, texts.size());
   EXPECT_EQ(0u, texts[0].find(std::string("Could not create a unique tag - reached the end of the allowed dynamic "
-                                          "tag values, in ") + kPrimerFile + ":"));
+                                          "tag values, in ") +
+                              kPrimerFile + ":"));
   EXPECT_EQ(0u, texts[1].find(Failed("mxf_create_item_tag(primerPack, &tag)", kPrimerFile)));
   EXPECT_FALSE(mxf_register_primer_entry(pack_, &key, 0, &tag));
   // static tags are not limited

@@ -120,8 +120,10 @@ TEST_F(SetCloning, WeakReferencesAreLeftOutWithAWarning) {
 
 TEST_F(SetCloning, TargetModelGetsTheSetDefinition) {
   // an extension set known to the source model only
-  const mxfKey extSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
-  const mxfKey extItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x0e, 0x7f, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00};
+  const mxfKey extSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                         0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
+  const mxfKey extItem = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01,
+                          0x0e, 0x7f, 0x01, 0x01, 0x01, 0x00, 0x00, 0x00};
   ASSERT_TRUE(mxf_register_set_def(model_, "ExtSet", &MXF_SET_K(InterchangeObject), &extSet));
   ASSERT_TRUE(mxf_register_item_def(model_, "ExtValue", &extSet, &extItem, 0, MXF_UINT32_TYPE, 0));
   ASSERT_TRUE(mxf_finalise_data_model(model_));
@@ -155,8 +157,8 @@ TEST_F(SetCloning, MissingReferenceFailsTheWholeClone) {
   MXFMetadataSet *clone = nullptr;
   EXPECT_FALSE(mxf_clone_set(package, to_, &clone));
   EXPECT_EQ(nullptr, clone);
-  EXPECT_TRUE(log.Has(Failed(
-      "mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet)", kFile)));
+  EXPECT_TRUE(log.Has(
+      Failed("mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet)", kFile)));
   // the first track's copies stay; the package's is gone
   EXPECT_EQ(3u, TargetSets());
   MXFList *packages;

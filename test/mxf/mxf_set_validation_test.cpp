@@ -54,8 +54,11 @@ TEST_F(SetValidation, ItemLengthsAgainstTheirTypes) {
   indirect[0] = 'L';
   Bytes badOrder(17, 0);
   std::vector<Case> cases = {
-      {"UInt16 of 3 bytes", MXF_SET_K(TimecodeComponent), MXF_ITEM_K(TimecodeComponent, RoundedTimecodeBase),
-       {0, 0, 25}, "Item 'RoundedTimecodeBase' has invalid length 3; expecting 2\n"},
+      {"UInt16 of 3 bytes",
+       MXF_SET_K(TimecodeComponent),
+       MXF_ITEM_K(TimecodeComponent, RoundedTimecodeBase),
+       {0, 0, 25},
+       "Item 'RoundedTimecodeBase' has invalid length 3; expecting 2\n"},
       {"UInt16", MXF_SET_K(TimecodeComponent), MXF_ITEM_K(TimecodeComponent, RoundedTimecodeBase), {0, 25}, ""},
       {"UMID of 16 bytes", MXF_SET_K(SourcePackage), MXF_ITEM_K(GenericPackage, PackageUID), Bytes(16, 0),
        "Item 'PackageUID' has invalid length 16; expecting 32\n"},

@@ -43,7 +43,8 @@ TEST(Compare, IdentifierForms) {
 
   mxfUMID umid;
   uint8_t *bytes = reinterpret_cast<uint8_t *>(&umid);
-  const uint8_t prefix[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05, 0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
+  const uint8_t prefix[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
+                              0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
   std::memcpy(bytes, prefix, 16);
   for (int i = 16; i < 32; i++) bytes[i] = (uint8_t)i;
   EXPECT_TRUE(mxf_is_simple_idau_umid(&umid));
@@ -102,11 +103,11 @@ TEST(Utf16ToUtf8, SizesAndEncodings) {
 
 TEST(Utf16ToUtf8, BrokenSurrogatesAndNullSource) {
   const std::vector<std::vector<mxfUTF16Char>> bad = {
-      {0xDC00, 0},             // lone low surrogate
-      {'a', 0xD800, 0},        // high surrogate at the end
-      {0xD800, 'a', 0},        // high surrogate without a low one
-      {0xDC00, 0xD800, 0},     // reversed pair
-      {0x1F600, 0},            // not a UTF-16 code unit
+      {0xDC00, 0},          // lone low surrogate
+      {'a', 0xD800, 0},     // high surrogate at the end
+      {0xD800, 'a', 0},     // high surrogate without a low one
+      {0xDC00, 0xD800, 0},  // reversed pair
+      {0x1F600, 0},         // not a UTF-16 code unit
   };
   for (const auto &in : bad) {
     char buf[16] = "unchanged";
@@ -157,10 +158,10 @@ TEST(Utf8ToUtf16, SizesAndEncodings) {
       {"abc", {'a', 'b', 'c'}},
       {"\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF", {0x7F, 0x80, 0x7FF, 0x800, 0xFFFF}},
       {"\xF0\x9F\x98\x80", {0xD83D, 0xDE00}},
-      {"\xF0\x90\x80\x80", {0xD800, 0xDC00}},  // U+10000
-      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},  // U+10FFFF
+      {"\xF0\x90\x80\x80", {0xD800, 0xDC00}},          // U+10000
+      {"\xF4\x8F\xBF\xBF", {0xDBFF, 0xDFFF}},          // U+10FFFF
       {"\xED\x9F\xBF\xEE\x80\x80", {0xD7FF, 0xE000}},  // either side of the surrogate range
-      {"\xC0\x80", {0}},  // overlong forms stay accepted
+      {"\xC0\x80", {0}},                               // overlong forms stay accepted
       {"", {}},
   };
   for (const Case &c : cases) {
@@ -176,17 +177,17 @@ TEST(Utf8ToUtf16, SizesAndEncodings) {
 
 TEST(Utf8ToUtf16, InvalidInputWritesNothing) {
   const char *bad[] = {
-      "a\xFF",              // never a UTF-8 byte
-      "\x80",               // continuation without lead
-      "\xC3",               // cut short by the terminator
-      "\xE2\x82",           // cut short
-      "\xE2\x28\xA1",       // bad continuation
+      "a\xFF",                 // never a UTF-8 byte
+      "\x80",                  // continuation without lead
+      "\xC3",                  // cut short by the terminator
+      "\xE2\x82",              // cut short
+      "\xE2\x28\xA1",          // bad continuation
       "\xF8\x88\x80\x80\x80",  // 5-byte form
-      "\xED\xA0\x80",       // encoded high surrogate U+D800
-      "\xED\xBF\xBF",       // encoded low surrogate U+DFFF
-      "\xF4\x90\x80\x80",   // U+110000
-      "\xF7\xBF\xBF\xBF",   // U+1FFFFF
-      "\xF0\x80\x80\x80",   // 4-byte form of U+0000 would give broken surrogates
+      "\xED\xA0\x80",          // encoded high surrogate U+D800
+      "\xED\xBF\xBF",          // encoded low surrogate U+DFFF
+      "\xF4\x90\x80\x80",      // U+110000
+      "\xF7\xBF\xBF\xBF",      // U+1FFFFF
+      "\xF0\x80\x80\x80",      // 4-byte form of U+0000 would give broken surrogates
   };
   for (const char *in : bad) {
     SCOPED_TRACE(in);

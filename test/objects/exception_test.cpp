@@ -27,7 +27,8 @@ TEST(MXFExceptionTest, CheckLogsThenThrowsTheSameText) {
   std::string message;
   int line = 0;
   try {
-    line = __LINE__; KLVOBJ_CHECK(1 + 1 == 3);
+    line = __LINE__ + 1;
+    KLVOBJ_CHECK(1 + 1 == 3);
   } catch (const MXFException &e) {
     message = e.getMessage();
   }
@@ -46,13 +47,15 @@ TEST(MXFExceptionTest, KeyedCheckNamesTheKey) {
   std::string message;
   int line = 0;
   try {
-    line = __LINE__; KLVOBJ_CHECK_KEY(false, &g_PrimerPack_key);
+    line = __LINE__ + 1;
+    KLVOBJ_CHECK_KEY(false, &g_PrimerPack_key);
   } catch (const MXFException &e) {
     message = e.getMessage();
   }
   std::string expected =
       "'false' for item key '06 0e 2b 34 02 05 01 01 0d 01 02 01 01 05 01 00' failed, at "
-      "test/objects/exception_test.cpp:" + std::to_string(line);
+      "test/objects/exception_test.cpp:" +
+      std::to_string(line);
   EXPECT_EQ(message, expected);
   EXPECT_EQ(log.text(), "ERROR: " + expected + "\n");
 }
@@ -99,10 +102,17 @@ TEST(ValueOperatorsTest, RationalsCompareAsValues) {
     mxfRational a, b;
     bool equal;
   } cases[] = {
-      {{0, 5}, {0, 7}, true},  {{0, 5}, {1, 5}, false}, {{3, 6}, {1, 2}, true},  {{-1, 2}, {1, -2}, true},
-      {{0, 1}, {0, 0}, true},  {{1, 2}, {2, 4}, true},  {{1, 0}, {0, 0}, false}, {{25, 1}, {50, 1}, false},
+      {{0, 5}, {0, 7}, true},
+      {{0, 5}, {1, 5}, false},
+      {{3, 6}, {1, 2}, true},
+      {{-1, 2}, {1, -2}, true},
+      {{0, 1}, {0, 0}, true},
+      {{1, 2}, {2, 4}, true},
+      {{1, 0}, {0, 0}, false},
+      {{25, 1}, {50, 1}, false},
       // products beyond 32 bits
-      {{2147483647, 2}, {2147483647, 2}, true}, {{2147483647, 1}, {-2147483647 - 1, 1}, false},
+      {{2147483647, 2}, {2147483647, 2}, true},
+      {{2147483647, 1}, {-2147483647 - 1, 1}, false},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(c.a == c.b, c.equal) << c.a.numerator << "/" << c.a.denominator << " " << c.b.numerator << "/"

@@ -49,8 +49,10 @@ inline void ReadHeaderMetadata(klvobj::File *file, klvobj::HeaderMetadata *heade
 
 // One second of MPEG-2 video (320x240, 25 Hz) and mono 16-bit PCM in OP-1A, made by ffmpeg.
 inline bool MakeFfmpegMxf(const std::string &path) {
-  return RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi "
-                    "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le '" + path + "'") == 0;
+  return RunCommand(
+             "ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -f lavfi "
+             "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le '" +
+             path + "'") == 0;
 }
 
 }  // namespace kiv_test

@@ -181,7 +181,8 @@ TEST_F(HeaderMetadataFile, ReadBackAsObjects) {
   EXPECT_TRUE(preface->getULArrayItem(&MXF_ITEM_K(Preface, DMSchemes)).empty());
   EXPECT_EQ(preface->getTimestampItem(&MXF_ITEM_K(Preface, LastModifiedDate)).year, 2024);
 
-  std::vector<MetadataSet *> identifications = Drain(preface->getStrongRefArrayItem(&MXF_ITEM_K(Preface, Identifications)));
+  std::vector<MetadataSet *> identifications =
+      Drain(preface->getStrongRefArrayItem(&MXF_ITEM_K(Preface, Identifications)));
   ASSERT_EQ(identifications.size(), 1u);
   EXPECT_EQ(identifications[0]->getStringItem(&MXF_ITEM_K(Identification, ProductName)), "kiv \xc3\xa9tude");
   EXPECT_EQ(identifications[0]->getProductVersionItem(&MXF_ITEM_K(Identification, ProductVersion)).minor, 6);

@@ -29,7 +29,8 @@ int g_deletedFactories = 0;
 
 class PackageSet : public MetadataSet {
  public:
-  PackageSet(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet) : MetadataSet(headerMetadata, cMetadataSet) {}
+  PackageSet(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet)
+      : MetadataSet(headerMetadata, cMetadataSet) {}
   virtual ~PackageSet() { g_deletedWrappers++; }
 };
 
@@ -116,8 +117,7 @@ TEST_F(HeaderMetadataTest, FactoryRegistration) {
   // a second factory for the key replaces and deletes the first
   headerMetadata.registerObjectFactory(&MXF_SET_K(Preface), new CountedFactory<SourcePackageSet>());
   EXPECT_EQ(g_deletedFactories, 1);
-  EXPECT_NE(dynamic_cast<SourcePackageSet *>(headerMetadata.createAndWrap(&MXF_SET_K(Preface))),
-            (SourcePackageSet *)0);
+  EXPECT_NE(dynamic_cast<SourcePackageSet *>(headerMetadata.createAndWrap(&MXF_SET_K(Preface))), (SourcePackageSet *)0);
 }
 
 TEST_F(HeaderMetadataTest, WrapFailures) {
@@ -134,8 +134,8 @@ TEST_F(HeaderMetadataTest, WrapFailures) {
   mxfKey unknownKey = kRootOnlyKey;
   unknownKey.octet15 = 0x7e;
   KIV_EXPECT_MXF_EXCEPTION(headerMetadata.createAndWrap(&unknownKey), message);
-  EXPECT_TRUE(IsCheckMessage(
-      message, "mxf_find_set_def(_cHeaderMetadata->dataModel, &cMetadataSet->key, &setDef)", kSource))
+  EXPECT_TRUE(
+      IsCheckMessage(message, "mxf_find_set_def(_cHeaderMetadata->dataModel, &cMetadataSet->key, &setDef)", kSource))
       << message;
 
   log.clear();

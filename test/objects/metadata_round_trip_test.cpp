@@ -65,48 +65,48 @@ mxfJ2KExtendedCapabilities Capabilities() {
 
 void Build(HeaderMetadata *hm) {
   Preface *preface = new Preface(hm);
-  preface->setVersion(0x0103);                                                      // VersionType
-  preface->setLastModifiedDate(kDate);                                              // Timestamp
-  preface->setOperationalPattern(g_NTracks_NSourceClips_op_atom_label);             // UL
-  preface->setEssenceContainers(std::vector<mxfUL>{g_Null_UL});                     // ULArray
+  preface->setVersion(0x0103);                                           // VersionType
+  preface->setLastModifiedDate(kDate);                                   // Timestamp
+  preface->setOperationalPattern(g_NTracks_NSourceClips_op_atom_label);  // UL
+  preface->setEssenceContainers(std::vector<mxfUL>{g_Null_UL});          // ULArray
   preface->appendEssenceContainers(g_MultiTrack_Stream_Internal_op_1a_label);
   preface->setDMSchemes(std::vector<mxfUL>());
 
   Identification *identification = new Identification(hm);
-  identification->setProductUID(Filled<mxfUUID>(0x40));                            // UUID
-  identification->setProductVersion(kVersion);                                      // ProductVersion
+  identification->setProductUID(Filled<mxfUUID>(0x40));  // UUID
+  identification->setProductVersion(kVersion);           // ProductVersion
   preface->appendIdentifications(identification);
 
   ContentStorage *storage = new ContentStorage(hm);
-  preface->setContentStorage(storage);                                              // StrongRef
+  preface->setContentStorage(storage);  // StrongRef
 
   SourcePackage *source = new SourcePackage(hm);
   source->setPackageUID(Filled<mxfUMID>(0x80));
   MaterialPackage *material = new MaterialPackage(hm);
-  material->setPackageUID(Filled<mxfUMID>(0x20));                                  // UMID
-  material->setName(kName);                                                         // String
+  material->setPackageUID(Filled<mxfUMID>(0x20));  // UMID
+  material->setName(kName);                        // String
   material->setPackageCreationDate(kDate);
   material->setPackageModifiedDate(kDate);
-  storage->setPackages(std::vector<GenericPackage *>{material, source});           // StrongRefArray
-  preface->setPrimaryPackage(material);                                             // WeakRef
+  storage->setPackages(std::vector<GenericPackage *>{material, source});  // StrongRefArray
+  preface->setPrimaryPackage(material);                                   // WeakRef
 
   Track *track = new Track(hm);
-  track->setTrackID(7);                                                             // UInt32
+  track->setTrackID(7);  // UInt32
   track->setTrackNumber(0x15010500);
-  track->setEditRate(kEditRate);                                                    // Rational
+  track->setEditRate(kEditRate);  // Rational
   track->setOrigin(-3);
   material->appendTracks(track);
   Sequence *sequence = new Sequence(hm);
   sequence->setDataDefinition(g_Null_UL);
-  sequence->setDuration(1234567890123LL);                                          // Length
+  sequence->setDuration(1234567890123LL);  // Length
   track->setSequence(sequence);
   SourceClip *clip = new SourceClip(hm);
-  clip->setStartPosition(-9876543210LL);                                           // Position
+  clip->setStartPosition(-9876543210LL);  // Position
   clip->setSourcePackageID(source->getPackageUID());
   clip->setSourceTrackID(1);
   TimecodeComponent *timecode = new TimecodeComponent(hm);
-  timecode->setRoundedTimecodeBase(30);                                             // UInt16
-  timecode->setDropFrame(true);                                                     // Boolean
+  timecode->setRoundedTimecodeBase(30);  // UInt16
+  timecode->setDropFrame(true);          // Boolean
   timecode->setStartTimecode(107892);
   sequence->setStructuralComponents(std::vector<StructuralComponent *>{clip, timecode});
 
@@ -114,48 +114,48 @@ void Build(HeaderMetadata *hm) {
   staticTrack->setTrackID(8);
   material->appendTracks(staticTrack);
   DMSegment *segment = new DMSegment(hm);
-  segment->setTrackIDs(std::vector<uint32_t>{1, 7});                               // UInt32Array
+  segment->setTrackIDs(std::vector<uint32_t>{1, 7});  // UInt32Array
   segment->appendTrackIDs(0xffffffff);
   staticTrack->setSequence(segment);
   TextBasedDMFramework *framework = new TextBasedDMFramework(hm);
   segment->setDMFramework(framework);
   UTF8TextBasedSet *text = new UTF8TextBasedSet(hm);
-  text->setUTF8TextData(ByteArray{(uint8_t *)kText, sizeof(kText)});              // RawBytes
+  text->setUTF8TextData(ByteArray{(uint8_t *)kText, sizeof(kText)});  // RawBytes
   framework->setTextBasedObject(text);
 
   MultipleDescriptor *multiple = new MultipleDescriptor(hm);
   source->setDescriptor(multiple);
   CDCIEssenceDescriptor *cdci = new CDCIEssenceDescriptor(hm);
-  cdci->setColorSiting(4);                                                          // UInt8
-  cdci->setPaddingBits(-2);                                                         // Int16
-  cdci->setStoredF2Offset(-1);                                                      // Int32
-  cdci->setVideoLineMap(21, 584);                                                   // Int32Array
+  cdci->setColorSiting(4);                                                         // UInt8
+  cdci->setPaddingBits(-2);                                                        // Int16
+  cdci->setStoredF2Offset(-1);                                                     // Int32
+  cdci->setVideoLineMap(21, 584);                                                  // Int32Array
   cdci->setMasteringDisplayPrimaries(Filled<mxfThreeColorPrimaries>(1));           // ThreeColorPrimaries
   cdci->setMasteringDisplayWhitePointChromaticity(Filled<mxfColorPrimary>(0x31));  // ColorPrimary
   RGBAEssenceDescriptor *rgba = new RGBAEssenceDescriptor(hm);
-  rgba->setPixelLayout(Layout());                                                   // RGBALayout
+  rgba->setPixelLayout(Layout());  // RGBALayout
   AES3AudioDescriptor *aes3 = new AES3AudioDescriptor(hm);
-  aes3->setAudioRefLevel(-20);                                                      // Int8
+  aes3->setAudioRefLevel(-20);  // Int8
   aes3->setBlockAlign(4);
   aes3->setFixedChannelStatusData(std::vector<mxfAES3FixedData>{Filled<mxfAES3FixedData>(0)});  // AES3FixedDataArray
   aes3->appendFixedChannelStatusData(Filled<mxfAES3FixedData>(100));
   multiple->setSubDescriptorUIDs(std::vector<GenericDescriptor *>{cdci, rgba, aes3});
 
   JPEG2000SubDescriptor *j2k = new JPEG2000SubDescriptor(hm);
-  j2k->setJ2KExtendedCapabilities(Capabilities());                                 // J2KExtendedCapabilities
-  j2k->setJ2KProfile(std::vector<uint16_t>{0x0102, 0x0304});                       // UInt16Array
+  j2k->setJ2KExtendedCapabilities(Capabilities());                                           // J2KExtendedCapabilities
+  j2k->setJ2KProfile(std::vector<uint16_t>{0x0102, 0x0304});                                 // UInt16Array
   j2k->setPictureComponentSizing(std::vector<mxfJ2KComponentSizing>{{9, 1, 1}, {9, 2, 1}});  // J2KComponentSizingArray
   VC2SubDescriptor *vc2 = new VC2SubDescriptor(hm);
-  vc2->setVC2WaveletFilters(std::vector<uint8_t>{4, 0});                           // UInt8Array
+  vc2->setVC2WaveletFilters(std::vector<uint8_t>{4, 0});  // UInt8Array
   vc2->appendVC2WaveletFilters(6);
   cdci->setSubDescriptors(std::vector<SubDescriptor *>{j2k, vc2});
 
   MCALabelSubDescriptor *label = new MCALabelSubDescriptor(hm);
-  label->setRFC5646SpokenLanguage("en-GB");                                         // ISO7String
+  label->setRFC5646SpokenLanguage("en-GB");  // ISO7String
   SoundfieldGroupLabelSubDescriptor *group = new SoundfieldGroupLabelSubDescriptor(hm);
-  group->appendGroupOfSoundfieldGroupsLinkID(Filled<mxfUUID>(0x60));               // UUIDArray
+  group->appendGroupOfSoundfieldGroupsLinkID(Filled<mxfUUID>(0x60));  // UUIDArray
   RIFFChunkDefinitionSubDescriptor *chunk = new RIFFChunkDefinitionSubDescriptor(hm);
-  chunk->setRIFFChunkID(mxfRIFFChunkIDType{{'c', 'h', 'n', 'a'}});                  // RIFFChunkIDType
+  chunk->setRIFFChunkID(mxfRIFFChunkIDType{{'c', 'h', 'n', 'a'}});  // RIFFChunkIDType
   aes3->appendSubDescriptors(label);
   aes3->appendSubDescriptors(group);
   aes3->appendSubDescriptors(chunk);

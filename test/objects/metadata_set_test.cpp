@@ -166,8 +166,9 @@ TEST_F(MetadataSetTest, AbsentAndMalformedItemsThrow) {
 
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(set->getRawBytesItem(kKey), message);
-  std::string keyed = "'mxf_get_item(_cMetadataSet, itemKey, &item)' for item key "
-                      "'06 0e 2b 34 01 01 01 01 04 01 05 02 02 00 00 00' failed, at objects/MetadataSet.cpp:";
+  std::string keyed =
+      "'mxf_get_item(_cMetadataSet, itemKey, &item)' for item key "
+      "'06 0e 2b 34 01 01 01 01 04 01 05 02 02 00 00 00' failed, at objects/MetadataSet.cpp:";
   EXPECT_EQ(message.substr(0, keyed.size()), keyed);
   EXPECT_EQ(log.text(), "ERROR: " + message + "\n");
 
@@ -270,8 +271,7 @@ TEST_F(MetadataSetTest, Arrays) {
   KIV_EXPECT_MXF_EXCEPTION(set->getUMIDArrayItem(kArrayKey), message);
   EXPECT_TRUE(IsCheckMessage(message, "elementLength == mxfUMID_extlen", kSource)) << message;
   KIV_EXPECT_MXF_EXCEPTION(set->appendUInt16ArrayItem(kArrayKey, 1), message);
-  EXPECT_TRUE(IsCheckMessage(message, "mxf_grow_array_item(_cMetadataSet, itemKey, 2, 1, &data)", kSource))
-      << message;
+  EXPECT_TRUE(IsCheckMessage(message, "mxf_grow_array_item(_cMetadataSet, itemKey, 2, 1, &data)", kSource)) << message;
   std::vector<mxfUMID> tooMany(2048);
   KIV_EXPECT_MXF_EXCEPTION(set->setUMIDArrayItem(kArrayKey, tooMany), message);
   EXPECT_TRUE(IsCheckMessage(

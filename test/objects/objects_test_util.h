@@ -35,16 +35,16 @@ class ObjectsLogCapture {
 };
 
 // The message of the MXFException that the statement throws; fails the test when none is thrown.
-#define KIV_EXPECT_MXF_EXCEPTION(statement, message_var)                   \
-  do {                                                                     \
-    bool thrown_ = false;                                                  \
-    try {                                                                  \
-      statement;                                                           \
-    } catch (const klvobj::MXFException &e_) {                             \
-      thrown_ = true;                                                      \
-      message_var = e_.getMessage();                                       \
-    }                                                                      \
-    EXPECT_TRUE(thrown_) << "no MXFException from " #statement;            \
+#define KIV_EXPECT_MXF_EXCEPTION(statement, message_var)        \
+  do {                                                          \
+    bool thrown_ = false;                                       \
+    try {                                                       \
+      statement;                                                \
+    } catch (const klvobj::MXFException &e_) {                  \
+      thrown_ = true;                                           \
+      message_var = e_.getMessage();                            \
+    }                                                           \
+    EXPECT_TRUE(thrown_) << "no MXFException from " #statement; \
   } while (0)
 
 // A check message "'<expression>' failed, at <source>:<line>" with any line.

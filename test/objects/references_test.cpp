@@ -145,9 +145,9 @@ TEST_F(ReferencesTest, ArrayEdgeCases) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(tracks[0]->getStrongRefArrayItem(kTracks), message);
-  EXPECT_TRUE(IsCheckMessage(
-      message, "mxf_initialise_array_item_iterator(metadataSet->getCMetadataSet(), itemKey, &_arrayIter)",
-      "objects/ObjectIterator.cpp"))
+  EXPECT_TRUE(IsCheckMessage(message,
+                             "mxf_initialise_array_item_iterator(metadataSet->getCMetadataSet(), itemKey, &_arrayIter)",
+                             "objects/ObjectIterator.cpp"))
       << message;
 
   // an element that is not 16 bytes long

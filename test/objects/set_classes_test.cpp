@@ -29,9 +29,9 @@ const char kTableSource[] = "objects/metadata/set_classes.def";
 
 // The class tree of the table, checked by the compiler: XBase derives from the parent's class
 // and X from XBase.
-#define KLVOBJ_SET_CLASS(name, parentClass, members)                                       \
-  static_assert(std::is_base_of<parentClass, name##Base>::value, #name "Base's parent");   \
-  static_assert(std::is_base_of<name##Base, name>::value, #name "'s base");                \
+#define KLVOBJ_SET_CLASS(name, parentClass, members)                                     \
+  static_assert(std::is_base_of<parentClass, name##Base>::value, #name "Base's parent"); \
+  static_assert(std::is_base_of<name##Base, name>::value, #name "'s base");              \
   static_assert(std::is_polymorphic<name>::value, #name);
 #define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
@@ -39,20 +39,20 @@ const char kTableSource[] = "objects/metadata/set_classes.def";
 
 // Which accessors each item's class really has, found from the compiled classes.
 #define KLVOBJ_SET_CLASS(name, parentClass, members)
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, haveFlag, quirk)             \
-  template <class T, class = void>                                                                             \
-  struct HasHave_##className##_##itemName : std::false_type {};                                                \
-  template <class T>                                                                                           \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, haveFlag, quirk)              \
+  template <class T, class = void>                                                                              \
+  struct HasHave_##className##_##itemName : std::false_type {};                                                 \
+  template <class T>                                                                                            \
   struct HasHave_##className##_##itemName<T, std::void_t<decltype(std::declval<const T &>().have##itemName())>> \
-      : std::true_type {};                                                                                     \
-  template <class T, class = void>                                                                             \
-  struct HasGet_##className##_##itemName : std::false_type {};                                                 \
-  template <class T>                                                                                           \
+      : std::true_type {};                                                                                      \
+  template <class T, class = void>                                                                              \
+  struct HasGet_##className##_##itemName : std::false_type {};                                                  \
+  template <class T>                                                                                            \
   struct HasGet_##className##_##itemName<T, std::void_t<decltype(std::declval<const T &>().get##itemName())>>   \
-      : std::true_type {};                                                                                     \
-  template <class T, class = void>                                                                             \
-  struct HasAppend_##className##_##itemName : std::false_type {};                                              \
-  template <class T>                                                                                           \
+      : std::true_type {};                                                                                      \
+  template <class T, class = void>                                                                              \
+  struct HasAppend_##className##_##itemName : std::false_type {};                                               \
+  template <class T>                                                                                            \
   struct HasAppend_##className##_##itemName<T, std::void_t<decltype(&T::append##itemName)>> : std::true_type {};
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
@@ -76,9 +76,12 @@ struct ClassRow {
 };
 
 const ClassRow kClasses[] = {
-#define KLVOBJ_SET_CLASS(name, parentClass, members)                                                   \
-  {#name, &name##Base::setKey, &MXF_SET_K(name), ParentKey<parentClass>(),                             \
-   [](HeaderMetadata *headerMetadata) -> MetadataSet * { return new name(headerMetadata); },           \
+#define KLVOBJ_SET_CLASS(name, parentClass, members)                                         \
+  {#name,                                                                                    \
+   &name##Base::setKey,                                                                      \
+   &MXF_SET_K(name),                                                                         \
+   ParentKey<parentClass>(),                                                                 \
+   [](HeaderMetadata *headerMetadata) -> MetadataSet * { return new name(headerMetadata); }, \
    [](const MetadataSet *set) { return typeid(*set) == typeid(name); }},
 #define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
@@ -98,9 +101,14 @@ struct ItemRow {
 
 const ItemRow kItems[] = {
 #define KLVOBJ_SET_CLASS(name, parentClass, members)
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)            \
-  {#className, #itemName, &MXF_ITEM_K(className, itemName), #accessorType, std::strcmp(#required, "Req") == 0, \
-   HasHave_##className##_##itemName<className##Base>::value, HasGet_##className##_##itemName<className##Base>::value, \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
+  {#className,                                                                                 \
+   #itemName,                                                                                  \
+   &MXF_ITEM_K(className, itemName),                                                           \
+   #accessorType,                                                                              \
+   std::strcmp(#required, "Req") == 0,                                                         \
+   HasHave_##className##_##itemName<className##Base>::value,                                   \
+   HasGet_##className##_##itemName<className##Base>::value,                                    \
    HasAppend_##className##_##itemName<className##Base>::value},
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
@@ -153,10 +161,10 @@ TEST_F(SetClassesTest, KindsWithoutAClassGetTheNearestAncestorsClass) {
     const mxfKey *key;
     const char *className;
   } cases[] = {
-      {&MXF_SET_K(EdgeCode), "StructuralComponent"},          {&MXF_SET_K(Filler), "StructuralComponent"},
-      {&MXF_SET_K(EssenceGroup), "StructuralComponent"},      {&MXF_SET_K(TaggedValue), "InterchangeObject"},
-      {&MXF_SET_K(PhysicalDescriptor), "GenericDescriptor"},  {&MXF_SET_K(TapeDescriptor), "GenericDescriptor"},
-      {&MXF_SET_K(ImportDescriptor), "GenericDescriptor"},    {&MXF_SET_K(RecordingDescriptor), "GenericDescriptor"},
+      {&MXF_SET_K(EdgeCode), "StructuralComponent"},         {&MXF_SET_K(Filler), "StructuralComponent"},
+      {&MXF_SET_K(EssenceGroup), "StructuralComponent"},     {&MXF_SET_K(TaggedValue), "InterchangeObject"},
+      {&MXF_SET_K(PhysicalDescriptor), "GenericDescriptor"}, {&MXF_SET_K(TapeDescriptor), "GenericDescriptor"},
+      {&MXF_SET_K(ImportDescriptor), "GenericDescriptor"},   {&MXF_SET_K(RecordingDescriptor), "GenericDescriptor"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.className);
@@ -180,24 +188,55 @@ TEST_F(SetClassesTest, KindsWithoutAClassGetTheNearestAncestorsClass) {
 // exceptions), append accessors for arrays, and accessor types that fit the data model types.
 TEST_F(SetClassesTest, ClassesMatchTheDataModel) {
   static const char *const accessorOfType[][2] = {
-      {"UInt8", "UInt8"}, {"Orientation", "UInt8"}, {"CodedContentType", "UInt8"}, {"PackageID", "UMID"},
-      {"UInt16", "UInt16"}, {"UInt32", "UInt32"}, {"Int8", "Int8"}, {"Int16", "Int16"},
-      {"Int32", "Int32"}, {"Boolean", "Boolean"}, {"VersionType", "VersionType"}, {"Position", "Position"},
-      {"Length", "Length"}, {"Rational", "Rational"}, {"Timestamp", "Timestamp"}, {"UL", "UL"}, {"UUID", "UUID"},
-      {"UMID", "UMID"}, {"ProductVersion", "ProductVersion"}, {"RGBALayout", "RGBALayout"},
-      {"ColorPrimary", "ColorPrimary"}, {"ThreeColorPrimaries", "ThreeColorPrimaries"},
-      {"J2KExtendedCapabilities", "J2KExtendedCapabilities"}, {"RIFFChunkIDType", "RIFFChunkIDType"},
-      {"UTF16String", "String"}, {"ISO7String", "ISO7String"}, {"DataValue", "RawBytes"}, {"Stream", "RawBytes"},
-      {"Raw", "RawBytes"}, {"UInt8Array", "UInt8Array"}, {"UInt8Batch", "UInt8Array"},
-      {"UInt16Array", "UInt16Array"}, {"UInt32Array", "UInt32Array"}, {"UInt32Batch", "UInt32Array"},
-      {"Int32Array", "Int32Array"}, {"ULArray", "ULArray"}, {"ULBatch", "ULArray"}, {"UUIDArray", "UUIDArray"},
-      {"J2KComponentSizingArray", "J2KComponentSizingArray"}, {"AES3FixedDataArray", "AES3FixedDataArray"},
-      {"StrongRef", "StrongRef"}, {"WeakRef", "WeakRef"}, {"StrongRefArray", "StrongRefArray"},
+      {"UInt8", "UInt8"},
+      {"Orientation", "UInt8"},
+      {"CodedContentType", "UInt8"},
+      {"PackageID", "UMID"},
+      {"UInt16", "UInt16"},
+      {"UInt32", "UInt32"},
+      {"Int8", "Int8"},
+      {"Int16", "Int16"},
+      {"Int32", "Int32"},
+      {"Boolean", "Boolean"},
+      {"VersionType", "VersionType"},
+      {"Position", "Position"},
+      {"Length", "Length"},
+      {"Rational", "Rational"},
+      {"Timestamp", "Timestamp"},
+      {"UL", "UL"},
+      {"UUID", "UUID"},
+      {"UMID", "UMID"},
+      {"ProductVersion", "ProductVersion"},
+      {"RGBALayout", "RGBALayout"},
+      {"ColorPrimary", "ColorPrimary"},
+      {"ThreeColorPrimaries", "ThreeColorPrimaries"},
+      {"J2KExtendedCapabilities", "J2KExtendedCapabilities"},
+      {"RIFFChunkIDType", "RIFFChunkIDType"},
+      {"UTF16String", "String"},
+      {"ISO7String", "ISO7String"},
+      {"DataValue", "RawBytes"},
+      {"Stream", "RawBytes"},
+      {"Raw", "RawBytes"},
+      {"UInt8Array", "UInt8Array"},
+      {"UInt8Batch", "UInt8Array"},
+      {"UInt16Array", "UInt16Array"},
+      {"UInt32Array", "UInt32Array"},
+      {"UInt32Batch", "UInt32Array"},
+      {"Int32Array", "Int32Array"},
+      {"ULArray", "ULArray"},
+      {"ULBatch", "ULArray"},
+      {"UUIDArray", "UUIDArray"},
+      {"J2KComponentSizingArray", "J2KComponentSizingArray"},
+      {"AES3FixedDataArray", "AES3FixedDataArray"},
+      {"StrongRef", "StrongRef"},
+      {"WeakRef", "WeakRef"},
+      {"StrongRefArray", "StrongRefArray"},
       {"StrongRefBatch", "StrongRefArray"},
   };
-  const std::pair<std::string, std::string> optionalWithoutHave[] = {
-      {"JPEGXSSubDescriptor", "JPEGXSCw"}, {"JPEGXSSubDescriptor", "JPEGXSHsl"},
-      {"JPEGXSSubDescriptor", "JPEGXSMaximumBitRate"}, {"GenericPackage", "UserComments"}};
+  const std::pair<std::string, std::string> optionalWithoutHave[] = {{"JPEGXSSubDescriptor", "JPEGXSCw"},
+                                                                     {"JPEGXSSubDescriptor", "JPEGXSHsl"},
+                                                                     {"JPEGXSSubDescriptor", "JPEGXSMaximumBitRate"},
+                                                                     {"GenericPackage", "UserComments"}};
 
   MXFDataModel *model = dataModel.getCDataModel();
   size_t next = 0;
@@ -361,8 +400,7 @@ TEST_F(SetClassesTest, ReferenceGettersCheckTheTargetClass) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(track->getSequence(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<StructuralComponent*>(obj.get()) != 0", kTableSource))
-      << message;
+  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<StructuralComponent*>(obj.get()) != 0", kTableSource)) << message;
   EXPECT_NE(log.text().find("ERROR: " + message + "\n"), std::string::npos) << log.text();
   EXPECT_EQ(headerMetadata.wrap(locator->getCMetadataSet()), locator);
   locator->setURLString("file:///still/here");

@@ -65,8 +65,7 @@ TEST_F(TaggedValueTest, Values) {
   log.clear();
   EXPECT_EQ(named->getValueType(), OTHER_VALUE_TYPE);
   KIV_EXPECT_MXF_EXCEPTION(named->setValue("\xff"), message);
-  EXPECT_TRUE(IsCheckMessage(message, "utf16ValSize != (size_t)(-1)", "objects/extensions/TaggedValue.cpp"))
-      << message;
+  EXPECT_TRUE(IsCheckMessage(message, "utf16ValSize != (size_t)(-1)", "objects/extensions/TaggedValue.cpp")) << message;
   EXPECT_EQ(named->getValueType(), OTHER_VALUE_TYPE);
 }
 
@@ -86,8 +85,8 @@ TEST_F(TaggedValueTest, Attributes) {
   // an element of another class
   value->appendStrongRefArrayItem(&MXF_ITEM_K(TaggedValue, TaggedValueAttributeList), new Sequence(&headerMetadata));
   KIV_EXPECT_MXF_EXCEPTION(value->getAvidAttributes(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<TaggedValue*>(iter->get()) != 0",
-                             "objects/extensions/TaggedValue.cpp"))
+  EXPECT_TRUE(
+      IsCheckMessage(message, "dynamic_cast<TaggedValue*>(iter->get()) != 0", "objects/extensions/TaggedValue.cpp"))
       << message;
 }
 
@@ -117,8 +116,8 @@ TEST_F(TaggedValueTest, Factory) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(package->getAvidAttributes(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<TaggedValue*>(iter->get()) != 0",
-                             "objects/extensions/TaggedValue.cpp"))
+  EXPECT_TRUE(
+      IsCheckMessage(message, "dynamic_cast<TaggedValue*>(iter->get()) != 0", "objects/extensions/TaggedValue.cpp"))
       << message;
 
   TaggedValue::registerObjectFactory(&headerMetadata);

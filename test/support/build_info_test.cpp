@@ -24,7 +24,8 @@ TEST(BuildInfo, SourceControlValues) {
     return;
   }
   EXPECT_TRUE(std::regex_match(klvcore_git_CommitSHA1(), std::regex("[0-9a-f]{40}")));
-  EXPECT_TRUE(std::regex_match(klvcore_git_CommitDate(), std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}")));
+  EXPECT_TRUE(
+      std::regex_match(klvcore_git_CommitDate(), std::regex("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d [+-]\\d{4}")));
   EXPECT_EQ(std::string(klvcore_git_CommitSHA1()).rfind(klvcore_git_Describe(), 0), 0u);
   EXPECT_GT(std::strlen(klvcore_git_Branch()), 0u);
   const std::string tag = klvcore_git_DescribeTag();
@@ -41,12 +42,13 @@ TEST(BuildInfo, FallbackWithoutGit) {
   ASSERT_FALSE(cache.empty());
 
   const std::string dir = kiv_test::TempDir();
-  kiv_test::WriteFileBytes(dir + "/CMakeLists.txt",
-                           [&] {
-                             std::string text = "cmake_minimum_required(VERSION 3.25)\nproject(bare LANGUAGES NONE)\n"
-                                                "include(" + cache + "/cmake/BuildInfo.cmake)\n";
-                             return std::vector<unsigned char>(text.begin(), text.end());
-                           }());
+  kiv_test::WriteFileBytes(dir + "/CMakeLists.txt", [&] {
+    std::string text =
+        "cmake_minimum_required(VERSION 3.25)\nproject(bare LANGUAGES NONE)\n"
+        "include(" +
+        cache + "/cmake/BuildInfo.cmake)\n";
+    return std::vector<unsigned char>(text.begin(), text.end());
+  }());
   ASSERT_EQ(kiv_test::RunCommand("cmake -S '" + dir + "' -B '" + dir + "/build' >/dev/null"), 0);
   std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(dir + "/build/generated/kiv_build_info.cpp");
   std::string generated(bytes.begin(), bytes.end());

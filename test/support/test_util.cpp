@@ -34,9 +34,7 @@ std::string TempPath(const std::string &name) {
   return current_dir + "/" + name;
 }
 
-bool HaveTool(const std::string &name) {
-  return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0;
-}
+bool HaveTool(const std::string &name) { return RunCommand("command -v " + name + " >/dev/null 2>&1") == 0; }
 
 int RunCommand(const std::string &command, std::string *output) {
   FILE *pipe = popen((command + " 2>&1").c_str(), "r");

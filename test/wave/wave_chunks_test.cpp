@@ -186,9 +186,8 @@ TEST(WaveBEXTTest, InvalidTimestampsAreIgnored) {
     mxfTimestamp ts;
     bool accepted;
   } cases[] = {
-      {{2020, 13, 1, 0, 0, 0, 0}, false}, {{2020, 1, 0, 0, 0, 0, 0}, false},
-      {{2020, 1, 1, 24, 0, 0, 0}, false}, {{10000, 1, 1, 0, 0, 0, 0}, false},
-      {{2020, 1, 1, 0, 60, 0, 0}, false}, {{0, 1, 1, 0, 0, 0, 0}, true},
+      {{2020, 13, 1, 0, 0, 0, 0}, false},    {{2020, 1, 0, 0, 0, 0, 0}, false},  {{2020, 1, 1, 24, 0, 0, 0}, false},
+      {{10000, 1, 1, 0, 0, 0, 0}, false},    {{2020, 1, 1, 0, 60, 0, 0}, false}, {{0, 1, 1, 0, 0, 0, 0}, true},
       {{9999, 12, 31, 23, 59, 59, 0}, true},
   };
   for (const Case &c : cases) {
@@ -206,7 +205,8 @@ TEST(WaveBEXTTest, BadBodies) {
   memcpy(&body[320], "yesterday", 9);
   LogCapture log;
   WaveBEXT bext = read_bext(body);
-  EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Failed to parse bext chunk's origination date + time value 'yesterday5 06:07:08'"));
+  EXPECT_TRUE(
+      log.Has(WARN_LOG_LEVEL, "Failed to parse bext chunk's origination date + time value 'yesterday5 06:07:08'"));
   EXPECT_EQ(bext.GetVersion(), 1);
 
   // A version 2 body cut to the version 1 size reads past its end.

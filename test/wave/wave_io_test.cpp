@@ -14,8 +14,8 @@ using namespace kiv;
 using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::id_of;
-using kiv_test::MemoryWaveIO;
 using kiv_test::MemoryChunk;
+using kiv_test::MemoryWaveIO;
 
 namespace {
 
@@ -27,9 +27,9 @@ TEST(WaveIOTest, LittleEndianIntegersAndTexts) {
   io.WriteString("abc", 3, 8);
   io.WriteString("0123456789", 10, 8);
   io.WriteId("fmt ");
-  EXPECT_EQ(io.data, (Bytes{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 8, 7, 6, 5, 4, 3, 2, 1,
-                            'a', 'b', 'c', 0, 0, 0, 0, 0, '0', '1', '2', '3', '4', '5', '6', '7',
-                            'f', 'm', 't', ' '}));
+  EXPECT_EQ(io.data,
+            (Bytes{0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 8,   7,   6,   5,   4,   3,   2,   1,   'a', 'b', 'c',
+                   0,    0,    0,    0,    0,    '0',  '1', '2', '3', '4', '5', '6', '7', 'f', 'm', 't', ' '}));
 
   MemoryWaveIO in(Bytes{0x34, 0x12, 0xFE, 0xFF, 0x04, 0x03, 0x02, 0x01, 0xFF});
   EXPECT_EQ(in.ReadUInt16(), 0x1234);

@@ -138,10 +138,12 @@ TEST(WaveReaderTest, RefusesBadFiles) {
        "Unsupported non-PCM Wave format category 0x0003\n"},
       {"float extensible", form("RIFF", {chunk("fmt ", extensible_body(2, 32, 3)), data}),
        "Unsupported non-PCM Wave format category 0x0003\n"},
-      {"foreign guid", form("RIFF", {chunk("fmt ", ext_guid), data}), "Unsupported non-PCM Wave format category 0x0001\n"},
+      {"foreign guid", form("RIFF", {chunk("fmt ", ext_guid), data}),
+       "Unsupported non-PCM Wave format category 0x0001\n"},
       {"block align", form("RIFF", {chunk("fmt ", fmt_body(1, 1, 48000, 4, 24)), data}),
        "'(mQuantizationBits + 7) / 8 * mChannelCount == mBlockAlign' check failed"},
-      {"zero bits", form("RIFF", {chunk("fmt ", fmt_body(1, 2, 48000, 0, 0)), data}), "'mQuantizationBits > 0' check failed"},
+      {"zero bits", form("RIFF", {chunk("fmt ", fmt_body(1, 2, 48000, 0, 0)), data}),
+       "'mQuantizationBits > 0' check failed"},
       {"short fmt", form("RIFF", {chunk("fmt ", short_fmt), data}), "'size >= 16' check failed"},
       {"short extensible", form("RIFF", {chunk("fmt ", ext_short), data}), "'size >= 40' check failed"},
       {"fact size", form("RIFF", {stereo16_fmt(), chunk("fact", Bytes(8, 0)), data}), "'size == 4' check failed"},
@@ -216,8 +218,9 @@ TEST(WaveReaderTest, ChunkWalk) {
 TEST(WaveReaderTest, RF64TakesSizesFromDS64) {
   Bytes samples = pattern_samples(100, 2, 2);
   Bytes data = chunk("data", samples, 0xFFFFFFFF);
-  Bytes file = form("RF64", {chunk("ds64", ds64_body(0, samples.size(), 100)), stereo16_fmt(),
-                             chunk("fact", fact_body(0xFFFFFFFF)), data, chunk("LIST", Bytes(4, 9))},
+  Bytes file = form("RF64",
+                    {chunk("ds64", ds64_body(0, samples.size(), 100)), stereo16_fmt(),
+                     chunk("fact", fact_body(0xFFFFFFFF)), data, chunk("LIST", Bytes(4, 9))},
                     0xFFFFFFFF);
   std::unique_ptr<WaveReader> reader = open_bytes(file);
   ASSERT_TRUE(reader);
@@ -225,8 +228,8 @@ TEST(WaveReaderTest, RF64TakesSizesFromDS64) {
   EXPECT_EQ(reader->GetNumAdditionalChunks(), 1u);
 
   // BW64 is read alike; ds64 says 60 samples while the data holds 100.
-  Bytes bw = form("BW64", {chunk("ds64", ds64_body(0, samples.size(), 60)), stereo16_fmt(),
-                           chunk("fact", fact_body(0)), data});
+  Bytes bw = form("BW64",
+                  {chunk("ds64", ds64_body(0, samples.size(), 60)), stereo16_fmt(), chunk("fact", fact_body(0)), data});
   LogCapture log;
   reader = open_bytes(bw);
   ASSERT_TRUE(reader);
@@ -246,10 +249,11 @@ TEST(WaveReaderTest, DataSizeClampedToFile) {
        "Wave data chunk size 4294967295 is larger than the 1000 bytes left in the file"},
       {"truncated", form("RIFF", {stereo16_fmt(), chunk("data", samples, 48000)}),
        "Wave data chunk size 48000 is larger than the 1000 bytes left in the file"},
-      {"rf64 pipe", form("RF64", {chunk("ds64", ds64_body(0, 0, 0)), stereo16_fmt(), chunk("data", samples, 0xFFFFFFFF)}),
+      {"rf64 pipe",
+       form("RF64", {chunk("ds64", ds64_body(0, 0, 0)), stereo16_fmt(), chunk("data", samples, 0xFFFFFFFF)}),
        "Wave data chunk size is not set; the data ends at the end of the file\n"},
-      {"rf64 truncated", form("RF64", {chunk("ds64", ds64_body(0, 1ULL << 40, 0)), stereo16_fmt(),
-                                       chunk("data", samples, 0xFFFFFFFF)}),
+      {"rf64 truncated",
+       form("RF64", {chunk("ds64", ds64_body(0, 1ULL << 40, 0)), stereo16_fmt(), chunk("data", samples, 0xFFFFFFFF)}),
        "Wave data chunk size 1099511627776 is larger than the 1000 bytes left in the file"},
   };
   for (const Case &c : cases) {
@@ -382,8 +386,8 @@ TEST(WaveReaderTest, BextAndChnaChunks) {
   put_le(chna, 1, 2);
   kiv_test::put_text(chna, "ATU_00000001AT_00031001_01AP_00031001");
   chna.push_back(0);
-  std::unique_ptr<WaveReader> reader = open_bytes(
-      form("RIFF", {chunk("bext", bext), stereo16_fmt(), chunk("chna", chna), chunk("data", Bytes(8, 0))}));
+  std::unique_ptr<WaveReader> reader =
+      open_bytes(form("RIFF", {chunk("bext", bext), stereo16_fmt(), chunk("chna", chna), chunk("data", Bytes(8, 0))}));
   ASSERT_TRUE(reader);
   ASSERT_NE(reader->GetBEXT(), nullptr);
   EXPECT_EQ(reader->GetBEXT()->GetDescription(), "Desc");

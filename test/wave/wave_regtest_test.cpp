@@ -83,7 +83,11 @@ TEST_F(WaveRegtestTest, SmallFileReadsBackInFFprobe) {
   std::string path = write_small_file();
   std::string out;
   ASSERT_EQ(kiv_test::RunCommand("ffprobe -v error -show_entries stream=sample_rate,channels,duration_ts,duration "
-                                 "-of default=nw=1 " + path, &out), 0) << out;
+                                 "-of default=nw=1 " +
+                                     path,
+                                 &out),
+            0)
+      << out;
   EXPECT_NE(out.find("sample_rate=48000"), std::string::npos) << out;
   EXPECT_NE(out.find("channels=2"), std::string::npos) << out;
   EXPECT_NE(out.find("duration_ts=3\n"), std::string::npos) << out;

@@ -17,8 +17,8 @@ using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::get_le;
 using kiv_test::get_text;
-using kiv_test::LogCapture;
 using kiv_test::id_of;
+using kiv_test::LogCapture;
 using kiv_test::MemoryChunk;
 using kiv_test::MemoryWaveIO;
 using kiv_test::pattern_samples;
@@ -332,7 +332,8 @@ TEST(WaveWriterTest, SettingsChecks) {
   EXPECT_EQ(failure_of([&] { writer.GetTrack(2); }), "'track_index < mTracks.size()' check failed");
   writer.PrepareWrite();
   uint8_t buffer[6] = {0};
-  EXPECT_EQ(failure_of([&] { a->WriteSamples(buffer, 6, 3); }), "'size >= num_samples * track_block_align' check failed");
+  EXPECT_EQ(failure_of([&] { a->WriteSamples(buffer, 6, 3); }),
+            "'size >= num_samples * track_block_align' check failed");
   EXPECT_EQ(WaveWriter::GetBuiltinChunkListString(), WaveReader::GetBuiltinChunkListString());
 
   MemoryWaveIO empty_io;
@@ -493,7 +494,11 @@ TEST(WaveWriterFFprobeTest, RF64ReadsBack) {
   std::string path = write_announced_rf64();
   std::string out;
   ASSERT_EQ(kiv_test::RunCommand("ffprobe -v error -show_entries stream=duration_ts,channels,sample_rate "
-                                 "-of default=nw=1 " + path, &out), 0) << out;
+                                 "-of default=nw=1 " +
+                                     path,
+                                 &out),
+            0)
+      << out;
   EXPECT_NE(out.find("sample_rate=48000"), std::string::npos) << out;
   EXPECT_NE(out.find("channels=2"), std::string::npos) << out;
   EXPECT_NE(out.find("duration_ts=1000\n"), std::string::npos) << out;
@@ -506,8 +511,7 @@ TEST(WaveWriterTest, GrowsPastRIFFLimit) {
     SCOPED_TRACE(adm);
     SparseWaveIO io;
     std::unique_ptr<WaveWriter> writer = stereo_writer(&io);
-    if (adm)
-      writer->AddChunk(new MemoryChunk("axml", Bytes(10, 'x')), true);
+    if (adm) writer->AddChunk(new MemoryChunk("axml", Bytes(10, 'x')), true);
     writer->PrepareWrite();
     int64_t data_pos = io.Tell() - 8;
     Bytes block(4 << 20, 0x11);
@@ -578,8 +582,13 @@ TEST(WaveWriterFFprobeTest, OutputReadsBack) {
         expected.insert(expected.end(), data[t].begin() + s * counts[t] * 3, data[t].begin() + (s + 1) * counts[t] * 3);
   }
   std::string out;
-  ASSERT_EQ(kiv_test::RunCommand("ffprobe -v error -show_entries stream=sample_rate,channels,duration_ts,bits_per_sample "
-                                 "-show_entries format_tags=encoded_by -of default=nw=1 " + path, &out), 0) << out;
+  ASSERT_EQ(
+      kiv_test::RunCommand("ffprobe -v error -show_entries stream=sample_rate,channels,duration_ts,bits_per_sample "
+                           "-show_entries format_tags=encoded_by -of default=nw=1 " +
+                               path,
+                           &out),
+      0)
+      << out;
   EXPECT_NE(out.find("sample_rate=48000"), std::string::npos) << out;
   EXPECT_NE(out.find("channels=4"), std::string::npos) << out;
   EXPECT_NE(out.find("bits_per_sample=24"), std::string::npos) << out;

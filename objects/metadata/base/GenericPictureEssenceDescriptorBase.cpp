@@ -8,7 +8,8 @@ using namespace klvobj;
 
 mxfVideoLineMap GenericPictureEssenceDescriptorBase::getVideoLineMapStruct() const {
   mxfVideoLineMap result;
-  KLVOBJ_CHECK(mxf_get_video_line_map_item(_cMetadataSet, &MXF_ITEM_K(GenericPictureEssenceDescriptor, VideoLineMap), &result));
+  KLVOBJ_CHECK(
+      mxf_get_video_line_map_item(_cMetadataSet, &MXF_ITEM_K(GenericPictureEssenceDescriptor, VideoLineMap), &result));
   return result;
 }
 
@@ -20,7 +21,8 @@ void GenericPictureEssenceDescriptorBase::setVideoLineMap(const std::vector<int3
 }
 
 void GenericPictureEssenceDescriptorBase::setVideoLineMap(mxfVideoLineMap value) {
-  KLVOBJ_CHECK(mxf_set_video_line_map_item(_cMetadataSet, &MXF_ITEM_K(GenericPictureEssenceDescriptor, VideoLineMap), &value));
+  KLVOBJ_CHECK(
+      mxf_set_video_line_map_item(_cMetadataSet, &MXF_ITEM_K(GenericPictureEssenceDescriptor, VideoLineMap), &value));
 }
 
 void GenericPictureEssenceDescriptorBase::setVideoLineMap(int32_t first, int32_t second) {

@@ -42,37 +42,38 @@ class RefTarget {
   std::vector<E> cls##Base::get##item() const { return get##op##ArrayItem(KLVOBJ_ITEM_K(cls, item)); }
 #define KLVOBJ_DEF_ARRAY_APPEND(cls, item, E, op) \
   void cls##Base::append##item(E value) { append##op##ArrayItem(KLVOBJ_ITEM_K(cls, item), value); }
-#define KLVOBJ_DEF_ARRAY(cls, item, E, op)                                                     \
-  KLVOBJ_DEF_ARRAY_GET(cls, item, E, op)                                                       \
-  void cls##Base::set##item(const std::vector<E> &value) {                                     \
-    set##op##ArrayItem(KLVOBJ_ITEM_K(cls, item), value);                                       \
-  }                                                                                            \
+#define KLVOBJ_DEF_ARRAY(cls, item, E, op)                                                                        \
+  KLVOBJ_DEF_ARRAY_GET(cls, item, E, op)                                                                          \
+  void cls##Base::set##item(const std::vector<E> &value) { set##op##ArrayItem(KLVOBJ_ITEM_K(cls, item), value); } \
   KLVOBJ_DEF_ARRAY_APPEND(cls, item, E, op)
 
+// The checked expressions below are matched as written in failure messages: keep their spelling.
+// clang-format off
 #define KLVOBJ_DEF_REF(cls, item, target, kind)                  \
   target *cls##Base::get##item() const {                         \
-    RefTarget obj(get##kind##RefItem(KLVOBJ_ITEM_K(cls, item)));  \
+    RefTarget obj(get##kind##RefItem(KLVOBJ_ITEM_K(cls, item))); \
     KLVOBJ_CHECK(dynamic_cast<target*>(obj.get()) != 0);         \
     return dynamic_cast<target *>(obj.get());                    \
   }                                                              \
   void cls##Base::set##item(target *value) { set##kind##RefItem(KLVOBJ_ITEM_K(cls, item), value); }
 
-#define KLVOBJ_DEF_REF_ARRAY(cls, item, target)                                             \
-  std::vector<target *> cls##Base::get##item() const {                                      \
-    std::unique_ptr<ObjectIterator> iter(getStrongRefArrayItem(KLVOBJ_ITEM_K(cls, item)));   \
-    std::vector<target *> result;                                                           \
-    result.reserve(iter->size());                                                           \
-    while (iter->next()) {                                                                  \
-      KLVOBJ_CHECK(dynamic_cast<target*>(iter->get()) != 0);                                \
-      result.push_back(dynamic_cast<target *>(iter->get()));                                \
-    }                                                                                       \
-    return result;                                                                          \
-  }                                                                                         \
-  void cls##Base::set##item(const std::vector<target *> &value) {                           \
-    WrapObjectVectorIterator<target> iter(value);                                           \
-    setStrongRefArrayItem(KLVOBJ_ITEM_K(cls, item), &iter);                                 \
-  }                                                                                         \
+#define KLVOBJ_DEF_REF_ARRAY(cls, item, target)                                            \
+  std::vector<target *> cls##Base::get##item() const {                                     \
+    std::unique_ptr<ObjectIterator> iter(getStrongRefArrayItem(KLVOBJ_ITEM_K(cls, item))); \
+    std::vector<target *> result;                                                          \
+    result.reserve(iter->size());                                                          \
+    while (iter->next()) {                                                                 \
+      KLVOBJ_CHECK(dynamic_cast<target*>(iter->get()) != 0);                               \
+      result.push_back(dynamic_cast<target *>(iter->get()));                               \
+    }                                                                                      \
+    return result;                                                                         \
+  }                                                                                        \
+  void cls##Base::set##item(const std::vector<target *> &value) {                          \
+    WrapObjectVectorIterator<target> iter(value);                                          \
+    setStrongRefArrayItem(KLVOBJ_ITEM_K(cls, item), &iter);                                \
+  }                                                                                        \
   void cls##Base::append##item(target *value) { appendStrongRefArrayItem(KLVOBJ_ITEM_K(cls, item), value); }
+// clang-format on
 
 #define KLVOBJ_DEF_UInt8(cls, item, target) KLVOBJ_DEF_VALUE(cls, item, uint8_t, UInt8)
 #define KLVOBJ_DEF_UInt16(cls, item, target) KLVOBJ_DEF_VALUE(cls, item, uint16_t, UInt16)
@@ -108,15 +109,15 @@ class RefTarget {
 #define KLVOBJ_DEF_UUIDArray(cls, item, target) KLVOBJ_DEF_ARRAY(cls, item, mxfUUID, UUID)
 #define KLVOBJ_DEF_J2KComponentSizingArray(cls, item, target) \
   KLVOBJ_DEF_ARRAY(cls, item, mxfJ2KComponentSizing, J2KComponentSizing)
-#define KLVOBJ_DEF_AES3FixedDataArray(cls, item, target)                             \
-  std::vector<mxfAES3FixedData> cls##Base::get##item() const {                       \
-    return getAES3FixedDataArrayItem(KLVOBJ_ITEM_K(cls, item));                       \
-  }                                                                                  \
-  void cls##Base::set##item(const std::vector<mxfAES3FixedData> &value) {            \
-    setAES3FixedArrayItem(KLVOBJ_ITEM_K(cls, item), value);                           \
-  }                                                                                  \
-  void cls##Base::append##item(const mxfAES3FixedData &value) {                      \
-    appendAES3FixedArrayItem(KLVOBJ_ITEM_K(cls, item), value);                        \
+#define KLVOBJ_DEF_AES3FixedDataArray(cls, item, target)                  \
+  std::vector<mxfAES3FixedData> cls##Base::get##item() const {            \
+    return getAES3FixedDataArrayItem(KLVOBJ_ITEM_K(cls, item));           \
+  }                                                                       \
+  void cls##Base::set##item(const std::vector<mxfAES3FixedData> &value) { \
+    setAES3FixedArrayItem(KLVOBJ_ITEM_K(cls, item), value);               \
+  }                                                                       \
+  void cls##Base::append##item(const mxfAES3FixedData &value) {           \
+    appendAES3FixedArrayItem(KLVOBJ_ITEM_K(cls, item), value);            \
   }
 #define KLVOBJ_DEF_StrongRef(cls, item, target) KLVOBJ_DEF_REF(cls, item, target, Strong)
 #define KLVOBJ_DEF_WeakRef(cls, item, target) KLVOBJ_DEF_REF(cls, item, target, Weak)
@@ -143,17 +144,17 @@ class RefTarget {
 
 // Only the creating constructor of the class that is made creates the core set: the classes
 // above it are built with their wrapping constructors.
-#define KLVOBJ_SET_CLASS(name, parentClass, members)                                          \
-  const mxfUL name##Base::setKey = set_key_constant::name;                                            \
-  name##Base::name##Base(HeaderMetadata *headerMetadata)                                      \
-      : parentClass(headerMetadata, headerMetadata->createCSet(&setKey)) {                    \
-    headerMetadata->add(this);                                                                \
-  }                                                                                           \
-  name##Base::name##Base(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet)        \
-      : parentClass(headerMetadata, cMetadataSet) {}                                          \
+#define KLVOBJ_SET_CLASS(name, parentClass, members)                                   \
+  const mxfUL name##Base::setKey = set_key_constant::name;                             \
+  name##Base::name##Base(HeaderMetadata *headerMetadata)                               \
+      : parentClass(headerMetadata, headerMetadata->createCSet(&setKey)) {             \
+    headerMetadata->add(this);                                                         \
+  }                                                                                    \
+  name##Base::name##Base(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet) \
+      : parentClass(headerMetadata, cMetadataSet) {}                                   \
   name##Base::~name##Base() {}
 #define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
   KLVOBJ_HAVE_DEF_##have(className, itemName)                                                  \
-  KLVOBJ_ACCESSOR_DEF_##quirk(className, itemName, accessorType, targetClass)
+      KLVOBJ_ACCESSOR_DEF_##quirk(className, itemName, accessorType, targetClass)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
