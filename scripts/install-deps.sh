@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libexpat1-dev liburiparser-dev uuid-dev python3 ffmpeg mediainfo)
+          libexpat1-dev liburiparser-dev uuid-dev python3 ffmpeg mediainfo clang-format)
 
 missing=()
 for p in "${packages[@]}"; do
