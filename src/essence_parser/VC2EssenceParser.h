@@ -134,6 +134,13 @@ class VC2EssenceParser : public EssenceParser {
     SEARCH_NEXT_UNIT,
   };
 
+  // One step of ParseFrameSize per state. Those that can end the call return true with its
+  // result in frame_size; false goes on in the state they set.
+  bool ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size, uint32_t *frame_size);
+  bool ReadSequenceHeader(VC2GetBitBuffer *buffer, uint32_t *frame_size);
+  void CountPicture();
+  void SkipToNextUnit();
+  bool SearchNextUnit(const uint8_t *data, uint32_t data_size, VC2GetBitBuffer *buffer, uint32_t *frame_size);
   uint32_t CompleteFrame(uint32_t frame_size);
 
  private:
