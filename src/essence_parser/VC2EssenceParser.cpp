@@ -1,6 +1,7 @@
 #include "essence_parser/VC2EssenceParser.h"
 
 #include <cstring>
+#include <optional>
 
 #include "common/KIVException.h"
 #include "common/Logging.h"
@@ -190,15 +191,14 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
   if (mResumePos >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
 
   VC2GetBitBuffer buffer(data, data_size);
-  uint32_t frame_size = 0;
-  bool done = false;
-  while (!done) {
+  while (true) {
+    std::optional<uint32_t> frame_size;
     switch (mState) {
       case EXPECT_PARSE_INFO:
-        done = ExpectParseInfo(&buffer, data_size, &frame_size);
+        frame_size = ExpectParseInfo(&buffer, data_size);
         break;
       case READ_SEQUENCE_HEADER:
-        done = ReadSequenceHeader(&buffer, &frame_size);
+        frame_size = ReadSequenceHeader(&buffer);
         break;
       case COUNT_PICTURE:
         CountPicture();
@@ -207,84 +207,63 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
         SkipToNextUnit();
         break;
       case SEARCH_NEXT_UNIT:
-        done = SearchNextUnit(data, data_size, &buffer, &frame_size);
+        frame_size = SearchNextUnit(data, data_size, &buffer);
         break;
     }
+    if (frame_size) return *frame_size;
   }
-  return frame_size;
 }
 
-bool VC2EssenceParser::ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size, uint32_t *frame_size) {
+std::optional<uint32_t> VC2EssenceParser::ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size) {
   bool field_coding = mSequenceHeader.picture_coding_mode == 1;
   bool complete = mPictureCount >= (field_coding ? 2u : 1u);
 
-  if (mResumePos >= data_size) {
-    *frame_size = ESSENCE_PARSER_NULL_OFFSET;
-    return true;
-  }
+  if (mResumePos >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
   buffer->SetPos((uint32_t)mResumePos);
   ParseInfo parse_info;
   int result = ParseParseInfo(buffer, &parse_info);
-  if (result < 0) {
-    *frame_size = ESSENCE_PARSER_NULL_OFFSET;
-    return true;
-  }
+  if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
   if (result == 0) {
     log_warn("Failed to parse Parse Info\n");
     mResumePos = 0;
-    *frame_size = 0;
-    return true;
+    return 0;
   }
 
   mParseInfo = parse_info;
   if (parse_info.parse_code == SEQUENCE_HEADER_PARSE_CODE) {
-    if (complete) {
-      *frame_size = CompleteFrame(parse_info.position);
-      return true;
-    }
+    if (complete) return CompleteFrame(parse_info.position);
     mParseInfos.push_back(parse_info);
     mResumePos = (uint64_t)parse_info.position + VC2_PARSE_INFO_SIZE;
     mState = READ_SEQUENCE_HEADER;
   } else if (parse_info.parse_code & PICTURE_PARSE_CODE_BIT) {
-    if (complete) {
-      *frame_size = CompleteFrame(parse_info.position);
-      return true;
-    }
+    if (complete) return CompleteFrame(parse_info.position);
     mParseInfos.push_back(parse_info);
     mState = COUNT_PICTURE;
   } else if (parse_info.parse_code == END_OF_SEQUENCE_PARSE_CODE) {
     mParseInfos.push_back(parse_info);
-    *frame_size = CompleteFrame(parse_info.position + VC2_PARSE_INFO_SIZE);
-    return true;
+    return CompleteFrame(parse_info.position + VC2_PARSE_INFO_SIZE);
   } else {
     auto other = mOtherUnitStartsFrame.find(parse_info.parse_code);
     if (other == mOtherUnitStartsFrame.end()) {
       bool before_pictures = mPictureCount == 0 || (mPictureCount == 1 && field_coding);
       other = mOtherUnitStartsFrame.emplace(parse_info.parse_code, before_pictures).first;
     }
-    if (other->second && complete) {
-      *frame_size = CompleteFrame(parse_info.position);
-      return true;
-    }
+    if (other->second && complete) return CompleteFrame(parse_info.position);
     mParseInfos.push_back(parse_info);
     mState = SKIP_TO_NEXT_UNIT;
   }
-  return false;
+  return std::nullopt;
 }
 
-bool VC2EssenceParser::ReadSequenceHeader(VC2GetBitBuffer *buffer, uint32_t *frame_size) {
+std::optional<uint32_t> VC2EssenceParser::ReadSequenceHeader(VC2GetBitBuffer *buffer) {
   buffer->SetPos((uint32_t)mResumePos);
   SequenceHeader sequence_header;
   int result = ParseSequenceHeader(buffer, &sequence_header);
-  if (result < 0) {
-    *frame_size = ESSENCE_PARSER_NULL_OFFSET;
-    return true;
-  }
+  if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
   if (result == 0) {
     log_warn("Failed to parse Sequence Header\n");
     mResumePos = 0;
-    *frame_size = 0;
-    return true;
+    return 0;
   }
   mSequenceHeader = sequence_header;
   // The unit may hold more than the header itself; its next parse offset says where
@@ -293,7 +272,7 @@ bool VC2EssenceParser::ReadSequenceHeader(VC2GetBitBuffer *buffer, uint32_t *fra
   uint64_t next_unit = (uint64_t)mParseInfo.position + mParseInfo.next_parse_offset;
   mResumePos = next_unit >= header_end ? next_unit : header_end;
   mState = EXPECT_PARSE_INFO;
-  return false;
+  return std::nullopt;
 }
 
 void VC2EssenceParser::CountPicture() {
@@ -312,8 +291,8 @@ void VC2EssenceParser::SkipToNextUnit() {
   }
 }
 
-bool VC2EssenceParser::SearchNextUnit(const uint8_t *data, uint32_t data_size, VC2GetBitBuffer *buffer,
-                                      uint32_t *frame_size) {
+std::optional<uint32_t> VC2EssenceParser::SearchNextUnit(const uint8_t *data, uint32_t data_size,
+                                                         VC2GetBitBuffer *buffer) {
   // Candidates are accepted when their previous parse offset points back at the unit
   static const uint8_t prefix[4] = {0x42, 0x42, 0x43, 0x44};
   uint64_t search_limit = mSearchStart + MAX_SEARCH_SIZE;
@@ -327,26 +306,23 @@ bool VC2EssenceParser::SearchNextUnit(const uint8_t *data, uint32_t data_size, V
     uint32_t candidate = (uint32_t)(match - data);
     if ((uint64_t)candidate + VC2_PARSE_INFO_SIZE > data_size) {
       mResumePos = candidate;
-      *frame_size = ESSENCE_PARSER_NULL_OFFSET;
-      return true;
+      return ESSENCE_PARSER_NULL_OFFSET;
     }
     buffer->SetPos(candidate);
     ParseInfo parse_info;
     if (ParseParseInfo(buffer, &parse_info) == 1 && parse_info.prev_parse_offset == candidate - mParseInfo.position) {
       mResumePos = candidate;
       mState = EXPECT_PARSE_INFO;
-      return false;
+      return std::nullopt;
     }
     mResumePos = (uint64_t)candidate + 1;
   }
   if (mResumePos >= search_limit) {
     log_warn("Failed to find next parse info within maximum %u bytes\n", MAX_SEARCH_SIZE);
     mResumePos = 0;
-    *frame_size = 0;
-    return true;
+    return 0;
   }
-  *frame_size = ESSENCE_PARSER_NULL_OFFSET;
-  return true;
+  return ESSENCE_PARSER_NULL_OFFSET;
 }
 
 uint32_t VC2EssenceParser::CompleteFrame(uint32_t frame_size) {

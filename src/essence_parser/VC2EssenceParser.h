@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "common/BitBuffer.h"
@@ -134,13 +135,13 @@ class VC2EssenceParser : public EssenceParser {
     SEARCH_NEXT_UNIT,
   };
 
-  // One step of ParseFrameSize per state. Those that can end the call return true with its
-  // result in frame_size; false goes on in the state they set.
-  bool ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size, uint32_t *frame_size);
-  bool ReadSequenceHeader(VC2GetBitBuffer *buffer, uint32_t *frame_size);
+  // One step of ParseFrameSize per state: a step that ends the call returns its result, the
+  // others go on in the state they set.
+  std::optional<uint32_t> ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size);
+  std::optional<uint32_t> ReadSequenceHeader(VC2GetBitBuffer *buffer);
   void CountPicture();
   void SkipToNextUnit();
-  bool SearchNextUnit(const uint8_t *data, uint32_t data_size, VC2GetBitBuffer *buffer, uint32_t *frame_size);
+  std::optional<uint32_t> SearchNextUnit(const uint8_t *data, uint32_t data_size, VC2GetBitBuffer *buffer);
   uint32_t CompleteFrame(uint32_t frame_size);
 
  private:
