@@ -151,8 +151,8 @@ static void warn_rip_order(const MXFRIP *rip) {
     mxf_log_warn("Random index pack lists %zu partition offset(s) more than once\n", numDuplicates);
 }
 
-// A header pack without the footer offset: the footer is looked for from the end of the file.
-// False when there is none.
+// The footer offset from the header pack or, when the pack has none, from a search back from
+// the end of the file; false when there is no footer.
 static bool find_footer_offset(MXFFile *cFile, const Partition *headerPartition, uint64_t *footerOffset) {
   *footerOffset = headerPartition->getFooterPartition();
   if (*footerOffset > headerPartition->getThisPartition()) return true;

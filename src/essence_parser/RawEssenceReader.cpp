@@ -114,7 +114,7 @@ uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
 uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
   uint32_t read_size = size;
   if (mMaxReadLength > 0) {
-    // A fixed text: it names the assertion as callers match it, without the limit test above.
+    // A fixed text that callers match; its limit test is the one around it.
     if (mTotalReadLength > mMaxReadLength)
       KIV_THROW("'%s' assertion failed", "mMaxReadLength == 0 || mTotalReadLength <= mMaxReadLength");
     if (mTotalReadLength + read_size > mMaxReadLength) read_size = (uint32_t)(mMaxReadLength - mTotalReadLength);

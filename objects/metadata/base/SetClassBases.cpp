@@ -34,8 +34,8 @@ using namespace klvobj;
 
 // The checked expressions below are matched as written in failure messages: keep their spelling.
 // clang-format off
-// The single reference getter's text is fixed: it names a wrapped target that the code no
-// longer has, as callers match it.
+// The single reference getter reports a fixed text that callers match: "obj.get()" in it
+// stands for the reference looked up.
 #define KLVOBJ_DEF_REF(cls, item, target, kind)                                                          \
   target *cls##Base::get##item() const {                                                                 \
     target *obj = dynamic_cast<target *>(get##kind##RefItem(KLVOBJ_ITEM_K(cls, item)));                  \
