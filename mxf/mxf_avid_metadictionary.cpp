@@ -388,6 +388,7 @@ static int resolve_references(MXFList *weakRefList, MXFTree *metaDefIndex, const
 int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataSet **metaDictSet) {
   /* a state is finalised once: finalisation frees it */
   MXF_CHECK_RETURN(*metaDict != NULL);
+  /* fixed texts that callers match: they name a list search where the index is looked up */
   MXF_CHECK_RETURN(resolve_references(&(*metaDict)->classWeakRefList, &(*metaDict)->classMetaDefIndex,
                                       "find_weakref_target_instance_uid(&(*metaDict)->classMetaDefList, "
                                       "&data->targetIdentification, &targetInstanceUID)"));

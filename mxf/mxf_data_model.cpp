@@ -74,6 +74,7 @@ static int link_set_def_item(MXFSetDef *setDef, MXFItemDef *itemDef) {
   int indexed;
   MXF_CHECK_RETURN(index_item_def(&setDef->itemDefsByKey, itemDef, &indexed));
   if (!mxf_append_list_element(&setDef->itemDefs, (void *)itemDef)) {
+    /* a fixed text that callers match: "(void*)" keeps its spelling */
     MXF_LOG_CHECK_FAILED("mxf_append_list_element(&setDef->itemDefs, (void*)itemDef)");
     if (indexed) mxf_tree_remove(&setDef->itemDefsByKey, itemDef);
     return 0;

@@ -329,6 +329,7 @@ int mxf_find_singular_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey
   }
   if (count == 0) return 0;
   if (count != 1) {
+    /* a fixed text that callers match: the sets are counted here, not listed */
     MXF_LOG_CHECK_FAILED("mxf_get_list_length(setList) == 1");
     return 0;
   }
@@ -466,6 +467,7 @@ int mxf_clone_item(MXFMetadataSet *sourceSet, const mxfKey *itemKey, MXFMetadata
   X(video_line_map, mxfVideoLineMap, 16, const mxfVideoLineMap *)                      \
   X(riff_chunk_id_type, mxfRIFFChunkIDType, 4, const mxfRIFFChunkIDType *)
 
+/* valueStep is the caller's failure text, a fixed text that callers match. */
 static int set_item_bytes(MXFMetadataSet *set, const mxfKey *itemKey, const uint8_t *buffer, uint16_t len,
                           const char *valueStep) {
   MXFMetadataItem *newItem;
@@ -812,6 +814,7 @@ int mxf_next_array_item_element(MXFArrayItemIterator *arrayIter, uint8_t **value
 static int set_empty_array(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t elementLen) {
   uint8_t header[ARRAY_HEADER_LEN];
   mxf_set_array_header(0, elementLen, header);
+  /* a fixed text that callers match: it names the header "buffer" */
   return set_item_bytes(set, itemKey, header, ARRAY_HEADER_LEN, "mxf_set_item_value(newItem, buffer, 8)");
 }
 
@@ -825,6 +828,7 @@ int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, ui
 
   uint64_t itemLen = ARRAY_HEADER_LEN + (uint64_t)count * elementLen;
   if (itemLen > MAX_ITEM_VALUE_LEN) {
+    /* a fixed text that callers match, not the 64-bit test above */
     MXF_LOG_CHECK_FAILED("8 + count * elementLen < 65536");
     return 0;
   }
@@ -859,6 +863,7 @@ int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t ele
     mxf_get_array_header(newItem->value, &existCount, &existElementLen);
     MXF_CHECK_RETURN(elementLen == existElementLen);
     if (newItem->length != ARRAY_HEADER_LEN + (uint64_t)existCount * existElementLen) {
+      /* a fixed text that callers match: it names the count arrayLen */
       MXF_LOG_CHECK_FAILED("newItem->length == 8 + arrayLen * existElementLen");
       return 0;
     }
@@ -868,6 +873,7 @@ int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t ele
   uint64_t arrayLen = existLen + count;
   uint64_t itemLen = ARRAY_HEADER_LEN + arrayLen * elementLen;
   if (itemLen > MAX_ITEM_VALUE_LEN) {
+    /* a fixed text that callers match, not the 64-bit test above */
     MXF_LOG_CHECK_FAILED("8 + arrayLen * elementLen < 65536");
     return 0;
   }

@@ -79,6 +79,7 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
         MXF_CHECK_FAIL(fromItem->length == mxfUUID_extlen);
         MXF_CHECK_FAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromItem->value, &fromRefSet));
         if (!clone_ref_set(fromRefSet, toHeaderMetadata, &toRefSet, &path)) {
+          /* a fixed text that callers match: the clone is reported as mxf_clone_set */
           MXF_LOG_CHECK_FAILED("mxf_clone_set(fromRefSet, toHeaderMetadata, &toRefSet)");
           goto fail;
         }
@@ -101,6 +102,7 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
           const uint8_t *fromUUIDElement = fromItem->value + 8 + (size_t)i * mxfUUID_extlen;
           MXF_CHECK_FAIL(mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet));
           if (!clone_ref_set(fromRefSet, toHeaderMetadata, &toRefSet, &path)) {
+            /* a fixed text that callers match: the clone is reported as mxf_clone_set */
             MXF_LOG_CHECK_FAILED("mxf_clone_set(fromRefSet, toHeaderMetadata, &toRefSet)");
             goto fail;
           }

@@ -151,6 +151,67 @@ static void warn_rip_order(const MXFRIP *rip) {
     mxf_log_warn("Random index pack lists %zu partition offset(s) more than once\n", numDuplicates);
 }
 
+// The footer offset from the header pack or, when the pack has none, from a search back from
+// the end of the file; false when there is no footer.
+static bool find_footer_offset(MXFFile *cFile, const Partition *headerPartition, uint64_t *footerOffset) {
+  *footerOffset = headerPartition->getFooterPartition();
+  if (*footerOffset > headerPartition->getThisPartition()) return true;
+
+  if (headerPartition->isClosed())
+    mxf_log_warn("Header partition is marked Closed but footer partition offset is not set\n");
+  if (!mxf_find_footer_partition(cFile)) return false;
+  mxf_log_warn("File is missing both a RIP and a footer partition offset in the header partition pack\n");
+  *footerOffset = (uint64_t)(mxf_file_tell(cFile) - mxf_get_runin_len(cFile));
+  return true;
+}
+
+bool File::readPartitionsInRIP(const MXFRIP *rip, Partition *headerPartition) {
+  try {
+    _partitions.push_back(headerPartition);
+    warn_rip_order(rip);
+
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &rip->entries);
+    while (mxf_next_list_iter_element(&iter)) {
+      const MXFRIPEntry *entry = (const MXFRIPEntry *)mxf_get_iter_element(&iter);
+      if (entry->thisPartition <= headerPartition->getThisPartition()) continue;
+      std::unique_ptr<Partition> partition(readPartitionAt(entry->thisPartition));
+      _partitions.push_back(partition.get());
+      partition.release();
+    }
+    return true;
+  } catch (const MXFException &) {
+    mxf_log_error("Failed to read partitions listed in RIP\n");
+    return false;
+  }
+}
+
+bool File::readPartitionsBackFromFooter(Partition *headerPartition) {
+  uint64_t footerOffset;
+  if (!find_footer_offset(_cFile, headerPartition, &footerOffset)) return false;
+
+  try {
+    // Each step must go strictly backwards from where the last pack was read, whatever
+    // offsets the packs claim, so that the walk always ends.
+    uint64_t offset = footerOffset;
+    while (true) {
+      std::unique_ptr<Partition> partition(readPartitionAt(offset));
+      _partitions.push_back(partition.get());
+      Partition *current = partition.release();
+      uint64_t previousOffset = current->getPreviousPartition();
+      if (previousOffset >= current->getThisPartition() || previousOffset >= offset ||
+          previousOffset <= headerPartition->getThisPartition())
+        break;
+      offset = previousOffset;
+    }
+    _partitions.push_back(headerPartition);
+    std::reverse(_partitions.begin(), _partitions.end());
+    return true;
+  } catch (const MXFException &) {
+    return false;
+  }
+}
+
 bool File::readPartitions() {
   Partition *headerPartition = 0;
   if (!_partitions.empty() && _partitions[0]->isHeader()) {
@@ -163,63 +224,14 @@ bool File::readPartitions() {
     _partitions.clear();
   }
 
-  bool result = false;
+  bool result;
   MXFRIP rip;
   if (mxf_read_rip(_cFile, &rip)) {
-    try {
-      _partitions.push_back(headerPartition);
-      warn_rip_order(&rip);
-
-      MXFListIterator iter;
-      mxf_initialise_list_iter(&iter, &rip.entries);
-      while (mxf_next_list_iter_element(&iter)) {
-        const MXFRIPEntry *entry = (const MXFRIPEntry *)mxf_get_iter_element(&iter);
-        if (entry->thisPartition <= headerPartition->getThisPartition()) continue;
-        std::unique_ptr<Partition> partition(readPartitionAt(entry->thisPartition));
-        _partitions.push_back(partition.get());
-        partition.release();
-      }
-      result = true;
-    } catch (const MXFException &) {
-      mxf_log_error("Failed to read partitions listed in RIP\n");
-    }
+    result = readPartitionsInRIP(&rip, headerPartition);
     mxf_clear_rip(&rip);
   } else {
     mxf_clear_rip(&rip);
-    uint64_t footerOffset = headerPartition->getFooterPartition();
-    bool haveFooter = true;
-    if (footerOffset <= headerPartition->getThisPartition()) {
-      if (headerPartition->isClosed())
-        mxf_log_warn("Header partition is marked Closed but footer partition offset is not set\n");
-      if (mxf_find_footer_partition(_cFile)) {
-        mxf_log_warn("File is missing both a RIP and a footer partition offset in the header partition pack\n");
-        footerOffset = (uint64_t)(mxf_file_tell(_cFile) - mxf_get_runin_len(_cFile));
-      } else {
-        haveFooter = false;
-      }
-    }
-
-    if (haveFooter) {
-      try {
-        // Each step must go strictly backwards from where the last pack was read, whatever
-        // offsets the packs claim, so that the walk always ends.
-        uint64_t offset = footerOffset;
-        while (true) {
-          std::unique_ptr<Partition> partition(readPartitionAt(offset));
-          _partitions.push_back(partition.get());
-          Partition *current = partition.release();
-          uint64_t previousOffset = current->getPreviousPartition();
-          if (previousOffset >= current->getThisPartition() || previousOffset >= offset ||
-              previousOffset <= headerPartition->getThisPartition())
-            break;
-          offset = previousOffset;
-        }
-        _partitions.push_back(headerPartition);
-        std::reverse(_partitions.begin(), _partitions.end());
-        result = true;
-      } catch (const MXFException &) {
-      }
-    }
+    result = readPartitionsBackFromFooter(headerPartition);
   }
 
   if (!result) {

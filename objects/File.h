@@ -112,6 +112,10 @@ class File {
   void clearPartitions();
   // Seeks to a partition offset counted from the end of the run-in and reads the pack there.
   Partition *readPartitionAt(uint64_t offset);
+  // The two walks of readPartitions, over a list that holds no partition yet: each appends the
+  // partitions it reads, and leaves them there when it fails.
+  bool readPartitionsInRIP(const MXFRIP *rip, Partition *headerPartition);
+  bool readPartitionsBackFromFooter(Partition *headerPartition);
   void getUpdateRange(size_t *start, size_t *end) const;
   void rewritePartitions(size_t first, size_t last);
   void updateRuns(bool (*inRun)(const Partition *partition), const mxfUL *key);

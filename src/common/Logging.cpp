@@ -29,16 +29,12 @@ const char *level_word(LogLevel level) {
   return "";
 }
 
-void write_source(FILE *file, const char *source) {
+void log_message(FILE *file, LogLevel level, const char *source, const char *format, va_list args) {
+  fputs(level_word(level), file);
   if (source)
     fprintf(file, " (%s): ", source);
   else
     fputs(": ", file);
-}
-
-void log_message(FILE *file, LogLevel level, const char *source, const char *format, va_list args) {
-  fputs(level_word(level), file);
-  write_source(file, source);
   vfprintf(file, format, args);
 }
 
@@ -75,10 +71,9 @@ void connect_mxf_vlog(MXFLogLevel level, const char *format, va_list args) {
 }
 
 void connect_mxf_log(MXFLogLevel level, const char *format, ...) {
-  if (level < g_mxfLogLevel) return;
   va_list args;
   va_start(args, format);
-  vlog2((LogLevel)level, "klvcore", format, args);
+  connect_mxf_vlog(level, format, args);
   va_end(args);
 }
 
@@ -100,13 +95,7 @@ void kiv::stdio_vlog(LogLevel level, const char *format, va_list args) { stdio_v
 
 void kiv::stdio_vlog2(LogLevel level, const char *source, const char *format, va_list args) {
   if (level < LOG_LEVEL) return;
-  if (level == ERROR_LOG_LEVEL) {
-    fputs("ERROR", stderr);
-    write_source(stderr, source);
-    vfprintf(stderr, format, args);
-  } else {
-    log_message(stdout, level, source, format, args);
-  }
+  log_message(level == ERROR_LOG_LEVEL ? stderr : stdout, level, source, format, args);
 }
 
 void kiv::file_log(LogLevel level, const char *format, ...) {

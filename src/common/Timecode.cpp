@@ -8,78 +8,6 @@ namespace kiv {
 
 namespace {
 
-// Frame counts of one counting mode. In drop frame the first labels of every minute that is
-// not a multiple of ten are skipped: 2 at base 30, 4 at base 60.
-struct CountingMode {
-  uint16_t base;
-  bool drop_frame;
-  uint16_t drop_per_minute;
-  uint32_t frames_per_minute;
-  uint32_t frames_per_full_minute;
-  uint32_t frames_per_ten_minutes;
-  uint32_t frames_per_hour;
-};
-
-CountingMode get_counting_mode(uint16_t base, bool drop_frame) {
-  CountingMode mode;
-  mode.base = base;
-  mode.drop_frame = drop_frame && (base == 30 || base == 60);
-  mode.drop_per_minute = (mode.drop_frame ? base / 15 : 0);
-  mode.frames_per_full_minute = (uint32_t)base * 60;
-  mode.frames_per_minute = mode.frames_per_full_minute - mode.drop_per_minute;
-  mode.frames_per_ten_minutes = (uint32_t)base * 600 - 9 * mode.drop_per_minute;
-  mode.frames_per_hour = 6 * mode.frames_per_ten_minutes;
-  return mode;
-}
-
-int64_t get_frames_per_day(const CountingMode &mode) { return (int64_t)mode.frames_per_hour * 24; }
-
-int64_t reduce_to_day(const CountingMode &mode, int64_t offset) {
-  int64_t day = get_frames_per_day(mode);
-  offset %= day;
-  return (offset < 0 ? offset + day : offset);
-}
-
-struct Components {
-  int16_t hour;
-  int16_t minute;
-  int16_t second;
-  int16_t frame;
-};
-
-// offset must lie within the day.
-Components offset_to_components(const CountingMode &mode, int64_t offset) {
-  Components c;
-  c.hour = (int16_t)(offset / mode.frames_per_hour);
-  int64_t in_hour = offset % mode.frames_per_hour;
-  int64_t minute = 10 * (in_hour / mode.frames_per_ten_minutes);
-  int64_t in_ten_minutes = in_hour % mode.frames_per_ten_minutes;
-  int64_t label;
-  if (in_ten_minutes < mode.frames_per_full_minute) {
-    // The first minute of each ten drops no labels.
-    label = in_ten_minutes;
-  } else {
-    int64_t rest = in_ten_minutes - mode.frames_per_full_minute;
-    minute += 1 + rest / mode.frames_per_minute;
-    label = rest % mode.frames_per_minute + mode.drop_per_minute;
-  }
-  c.minute = (int16_t)minute;
-  c.second = (int16_t)(label / mode.base);
-  c.frame = (int16_t)(label % mode.base);
-  return c;
-}
-
-// A frame label that drop frame skips names no frame; it is raised to the first one kept.
-void fix_dropped_label(const CountingMode &mode, Components *c) {
-  if (mode.drop_frame && c->second == 0 && (c->minute % 10) != 0 && c->frame < (int16_t)mode.drop_per_minute)
-    c->frame = (int16_t)mode.drop_per_minute;
-}
-
-int64_t components_to_offset(const CountingMode &mode, const Components &c) {
-  return (int64_t)c.hour * mode.frames_per_hour + (int64_t)(c.minute / 10) * mode.frames_per_ten_minutes +
-         (int64_t)(c.minute % 10) * mode.frames_per_minute + (int64_t)c.second * mode.base + c.frame;
-}
-
 bool is_drop_frame_rate(mxfRational rate) {
   return (int64_t)rate.numerator * 1001 == (int64_t)rate.denominator * 30000 ||
          (int64_t)rate.numerator * 1001 == (int64_t)rate.denominator * 60000;
@@ -104,19 +32,20 @@ Timecode::Timecode(mxfRational frame_rate, bool drop_frame, int16_t hour, int16_
 }
 
 void Timecode::Init(uint16_t rounded_tc_base, bool drop_frame) {
-  CountingMode mode = get_counting_mode(rounded_tc_base, drop_frame);
+  // In drop frame the first labels of every minute that is not a multiple of ten are
+  // skipped: 2 at base 30, 4 at base 60.
   mRoundedTCBase = rounded_tc_base;
-  mDropFrame = mode.drop_frame;
+  mDropFrame = drop_frame && (rounded_tc_base == 30 || rounded_tc_base == 60);
   mHour = 0;
   mMinute = 0;
   mSecond = 0;
   mFrame = 0;
   mOffset = 0;
-  mFramesPerMinute = mode.frames_per_minute;
-  mFramesPerFullMinute = mode.frames_per_full_minute;
-  mFramesPerTenMinutes = mode.frames_per_ten_minutes;
-  mFramesPerHour = mode.frames_per_hour;
-  mDropPerMinute = mode.drop_per_minute;
+  mDropPerMinute = (mDropFrame ? rounded_tc_base / 15 : 0);
+  mFramesPerFullMinute = (uint32_t)rounded_tc_base * 60;
+  mFramesPerMinute = mFramesPerFullMinute - mDropPerMinute;
+  mFramesPerTenMinutes = (uint32_t)rounded_tc_base * 600 - 9 * mDropPerMinute;
+  mFramesPerHour = 6 * mFramesPerTenMinutes;
 }
 
 void Timecode::Init(uint16_t rounded_tc_base, bool drop_frame, int64_t offset) {
@@ -143,7 +72,9 @@ void Timecode::Init(int64_t offset) {
     SetInvalid();
     return;
   }
-  mOffset = reduce_to_day(get_counting_mode(mRoundedTCBase, mDropFrame), offset);
+  int64_t day = (int64_t)mFramesPerHour * 24;
+  offset %= day;
+  mOffset = (offset < 0 ? offset + day : offset);
   UpdateComponents();
 }
 
@@ -196,10 +127,9 @@ void Timecode::AddDuration(bool drop_frame, int16_t hour, int16_t min, int16_t s
     SetInvalid();
     return;
   }
-  // The duration is added in the counting mode it was given in.
-  CountingMode mode = get_counting_mode(mRoundedTCBase, drop_frame);
+  // The duration is added in the counting mode it was given in: the same frame in that mode.
+  Timecode in_mode(mRoundedTCBase, drop_frame, mOffset);
   int base = mRoundedTCBase;
-  Components c = offset_to_components(mode, reduce_to_day(mode, mOffset));
 
   // Field by field from the frames up, each carrying into the next.
   int carry = 0;
@@ -212,16 +142,14 @@ void Timecode::AddDuration(bool drop_frame, int16_t hour, int16_t min, int16_t s
     }
     return (int16_t)value;
   };
-  c.frame = add_field(frame, c.frame, base);
-  c.second = add_field(sec, c.second, 60);
-  c.minute = add_field(min, c.minute, 60);
-  c.hour = (int16_t)((hour + c.hour + carry) % 24);
-  c.minute %= 60;
-  c.second %= 60;
-  c.frame = (int16_t)(c.frame % base);
+  int16_t new_frame = add_field(frame, in_mode.mFrame, base);
+  int16_t new_second = add_field(sec, in_mode.mSecond, 60);
+  int16_t new_minute = add_field(min, in_mode.mMinute, 60);
+  int16_t new_hour = (int16_t)((hour + in_mode.mHour + carry) % 24);
 
-  fix_dropped_label(mode, &c);
-  Init(mRoundedTCBase, mDropFrame, components_to_offset(mode, c));
+  // The components form reduces each field once more and skips a dropped label.
+  in_mode.Init(new_hour, new_minute, new_second, new_frame);
+  Init(mRoundedTCBase, mDropFrame, in_mode.mOffset);
 }
 
 uint32_t Timecode::GetMaxOffset() const { return 24 * mFramesPerHour; }
@@ -244,19 +172,31 @@ bool Timecode::operator<(const Timecode &right) const {
 }
 
 void Timecode::UpdateOffset() {
-  CountingMode mode = get_counting_mode(mRoundedTCBase, mDropFrame);
-  Components c = {mHour, mMinute, mSecond, mFrame};
-  fix_dropped_label(mode, &c);
-  mFrame = c.frame;
-  mOffset = components_to_offset(mode, c);
+  // A frame label that drop frame skips names no frame; it is raised to the first one kept.
+  if (mDropFrame && mSecond == 0 && (mMinute % 10) != 0 && mFrame < (int16_t)mDropPerMinute)
+    mFrame = (int16_t)mDropPerMinute;
+  mOffset = (int64_t)mHour * mFramesPerHour + (int64_t)(mMinute / 10) * mFramesPerTenMinutes +
+            (int64_t)(mMinute % 10) * mFramesPerMinute + (int64_t)mSecond * mRoundedTCBase + mFrame;
 }
 
+// mOffset must lie within the day.
 void Timecode::UpdateComponents() {
-  Components c = offset_to_components(get_counting_mode(mRoundedTCBase, mDropFrame), mOffset);
-  mHour = c.hour;
-  mMinute = c.minute;
-  mSecond = c.second;
-  mFrame = c.frame;
+  mHour = (int16_t)(mOffset / mFramesPerHour);
+  int64_t in_hour = mOffset % mFramesPerHour;
+  int64_t minute = 10 * (in_hour / mFramesPerTenMinutes);
+  int64_t in_ten_minutes = in_hour % mFramesPerTenMinutes;
+  int64_t label;
+  if (in_ten_minutes < mFramesPerFullMinute) {
+    // The first minute of each ten drops no labels.
+    label = in_ten_minutes;
+  } else {
+    int64_t rest = in_ten_minutes - mFramesPerFullMinute;
+    minute += 1 + rest / mFramesPerMinute;
+    label = rest % mFramesPerMinute + mDropPerMinute;
+  }
+  mMinute = (int16_t)minute;
+  mSecond = (int16_t)(label / mRoundedTCBase);
+  mFrame = (int16_t)(label % mRoundedTCBase);
 }
 
 std::string get_timecode_string(Timecode timecode) {

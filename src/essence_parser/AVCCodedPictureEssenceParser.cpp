@@ -307,6 +307,103 @@ bool AVCCodedPictureEssenceParser::EndsPrimaryPicture(const SliceHeader &first, 
   return false;
 }
 
+namespace {
+
+// The parts of a slice header, in stream order. A read past the data throws false.
+
+typedef AVCCodedPictureEssenceParser::SPS SPS;
+typedef AVCCodedPictureEssenceParser::PPS PPS;
+typedef AVCCodedPictureEssenceParser::SliceHeader SliceHeader;
+
+// From colour_plane_id to redundant_pic_cnt: what tells one picture from the next.
+void read_picture_fields(AVCGetBitBuffer &buffer, const SPS *sps, const PPS *pps, SliceHeader *header) {
+  uint64_t value;
+  if (sps->separate_colour_plane_flag) buffer.GetU(2, &value);  // colour_plane_id
+  buffer.GetU((uint8_t)(sps->log2_max_frame_num_minus4 + 4), &header->frame_num);
+  if (!sps->frame_mbs_only_flag) {
+    buffer.GetU(1, &header->field_pic_flag);
+    if (header->field_pic_flag) buffer.GetU(1, &header->bottom_field_flag);
+  }
+  if (header->IdrPicFlag) buffer.GetUE(&header->idr_pic_id);
+  int32_t delta;
+  if (sps->pic_order_cnt_type == 0) {
+    buffer.GetU((uint8_t)(sps->log2_max_pic_order_cnt_lsb_minus4 + 4), &header->pic_order_cnt_lsb);
+    if (pps->bottom_field_pic_order_in_frame_present_flag && !header->field_pic_flag) {
+      buffer.GetSE(&delta);
+      header->delta_pic_order_cnt_bottom = delta;
+    }
+  }
+  if (sps->pic_order_cnt_type == 1 && !sps->delta_pic_order_always_zero_flag) {
+    buffer.GetSE(&delta);
+    header->delta_pic_order_cnt[0] = delta;
+    if (pps->bottom_field_pic_order_in_frame_present_flag && !header->field_pic_flag) {
+      buffer.GetSE(&delta);
+      header->delta_pic_order_cnt[1] = delta;
+    }
+  }
+  if (pps->redundant_pic_cnt_present_flag) buffer.GetUE(&header->redundant_pic_cnt);
+}
+
+// The reference counts, the reference list modifications and the prediction weights are read
+// only to reach dec_ref_pic_marking.
+void skip_to_ref_pic_marking(AVCGetBitBuffer &buffer, const SPS *sps, const PPS *pps, const SliceHeader *header) {
+  uint64_t slice_type = header->slice_type;
+  bool flag;
+  uint64_t value;
+  if (is_b_slice(slice_type)) buffer.GetU(1, &flag);  // direct_spatial_mv_pred_flag
+  uint64_t num_ref_idx_l0_active_minus1 = pps->num_ref_idx_l0_default_active_minus1;
+  uint64_t num_ref_idx_l1_active_minus1 = pps->num_ref_idx_l1_default_active_minus1;
+  if (is_p_or_sp_slice(slice_type) || is_b_slice(slice_type)) {
+    bool num_ref_idx_active_override_flag;
+    buffer.GetU(1, &num_ref_idx_active_override_flag);
+    if (num_ref_idx_active_override_flag) {
+      buffer.GetUE(&num_ref_idx_l0_active_minus1);
+      if (is_b_slice(slice_type)) buffer.GetUE(&num_ref_idx_l1_active_minus1);
+    }
+  }
+  if (!is_i_or_si_slice(slice_type)) {
+    bool mvc = header->nal_unit_type == AVCCodedPictureEssenceParser::CODED_SLICE_EXTENSION;
+    skip_ref_pic_list_modification(buffer, mvc);
+    if (is_b_slice(slice_type)) skip_ref_pic_list_modification(buffer, mvc);
+  }
+  if ((pps->weighted_pred_flag && is_p_or_sp_slice(slice_type)) ||
+      (pps->weighted_bipred_idc == 1 && is_b_slice(slice_type))) {
+    buffer.GetUE(&value);                                 // luma_log2_weight_denom
+    if (sps->ChromaArrayType != 0) buffer.GetUE(&value);  // chroma_log2_weight_denom
+    skip_pred_weights(buffer, num_ref_idx_l0_active_minus1, sps->ChromaArrayType);
+    if (is_b_slice(slice_type)) skip_pred_weights(buffer, num_ref_idx_l1_active_minus1, sps->ChromaArrayType);
+  }
+}
+
+// dec_ref_pic_marking, for its memory management operation 5.
+void read_ref_pic_marking(AVCGetBitBuffer &buffer, SliceHeader *header) {
+  if (header->nal_ref_idc == 0) return;
+  bool flag;
+  if (header->IdrPicFlag) {
+    buffer.GetU(1, &flag);  // no_output_of_prior_pics_flag
+    buffer.GetU(1, &flag);  // long_term_reference_flag
+    return;
+  }
+  bool adaptive_ref_pic_marking_mode_flag;
+  buffer.GetU(1, &adaptive_ref_pic_marking_mode_flag);
+  if (!adaptive_ref_pic_marking_mode_flag) return;
+  uint64_t memory_management_control_operation;
+  uint64_t value;
+  while (true) {
+    buffer.GetUE(&memory_management_control_operation);
+    if (memory_management_control_operation == 0) break;
+    if (memory_management_control_operation == 1 || memory_management_control_operation == 3)
+      buffer.GetUE(&value);                                              // difference_of_pic_nums_minus1
+    if (memory_management_control_operation == 2) buffer.GetUE(&value);  // long_term_pic_num
+    if (memory_management_control_operation == 3 || memory_management_control_operation == 6)
+      buffer.GetUE(&value);                                              // long_term_frame_idx
+    if (memory_management_control_operation == 4) buffer.GetUE(&value);  // max_long_term_frame_idx_plus1
+    if (memory_management_control_operation == 5) header->memory_management_control_operation_5 = true;
+  }
+}
+
+}  // namespace
+
 bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_t size, uint8_t nal_header_byte,
                                                     SliceHeader *header, bool *invalid) {
   if (invalid) *invalid = false;
@@ -331,81 +428,9 @@ bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_
     // Only a record set from outside can exceed the limits that ParseSPS applies
     if (sps->log2_max_frame_num_minus4 > 12 || sps->log2_max_pic_order_cnt_lsb_minus4 > 12) throw false;
 
-    uint64_t value;
-    if (sps->separate_colour_plane_flag) buffer.GetU(2, &value);  // colour_plane_id
-    buffer.GetU((uint8_t)(sps->log2_max_frame_num_minus4 + 4), &header->frame_num);
-    if (!sps->frame_mbs_only_flag) {
-      buffer.GetU(1, &header->field_pic_flag);
-      if (header->field_pic_flag) buffer.GetU(1, &header->bottom_field_flag);
-    }
-    if (header->IdrPicFlag) buffer.GetUE(&header->idr_pic_id);
-    int32_t delta;
-    if (sps->pic_order_cnt_type == 0) {
-      buffer.GetU((uint8_t)(sps->log2_max_pic_order_cnt_lsb_minus4 + 4), &header->pic_order_cnt_lsb);
-      if (pps->bottom_field_pic_order_in_frame_present_flag && !header->field_pic_flag) {
-        buffer.GetSE(&delta);
-        header->delta_pic_order_cnt_bottom = delta;
-      }
-    }
-    if (sps->pic_order_cnt_type == 1 && !sps->delta_pic_order_always_zero_flag) {
-      buffer.GetSE(&delta);
-      header->delta_pic_order_cnt[0] = delta;
-      if (pps->bottom_field_pic_order_in_frame_present_flag && !header->field_pic_flag) {
-        buffer.GetSE(&delta);
-        header->delta_pic_order_cnt[1] = delta;
-      }
-    }
-    if (pps->redundant_pic_cnt_present_flag) buffer.GetUE(&header->redundant_pic_cnt);
-
-    // The rest is read only to reach dec_ref_pic_marking and its operation 5
-    uint64_t slice_type = header->slice_type;
-    bool flag;
-    if (is_b_slice(slice_type)) buffer.GetU(1, &flag);  // direct_spatial_mv_pred_flag
-    uint64_t num_ref_idx_l0_active_minus1 = pps->num_ref_idx_l0_default_active_minus1;
-    uint64_t num_ref_idx_l1_active_minus1 = pps->num_ref_idx_l1_default_active_minus1;
-    if (is_p_or_sp_slice(slice_type) || is_b_slice(slice_type)) {
-      bool num_ref_idx_active_override_flag;
-      buffer.GetU(1, &num_ref_idx_active_override_flag);
-      if (num_ref_idx_active_override_flag) {
-        buffer.GetUE(&num_ref_idx_l0_active_minus1);
-        if (is_b_slice(slice_type)) buffer.GetUE(&num_ref_idx_l1_active_minus1);
-      }
-    }
-    if (!is_i_or_si_slice(slice_type)) {
-      bool mvc = header->nal_unit_type == CODED_SLICE_EXTENSION;
-      skip_ref_pic_list_modification(buffer, mvc);
-      if (is_b_slice(slice_type)) skip_ref_pic_list_modification(buffer, mvc);
-    }
-    if ((pps->weighted_pred_flag && is_p_or_sp_slice(slice_type)) ||
-        (pps->weighted_bipred_idc == 1 && is_b_slice(slice_type))) {
-      buffer.GetUE(&value);                                 // luma_log2_weight_denom
-      if (sps->ChromaArrayType != 0) buffer.GetUE(&value);  // chroma_log2_weight_denom
-      skip_pred_weights(buffer, num_ref_idx_l0_active_minus1, sps->ChromaArrayType);
-      if (is_b_slice(slice_type)) skip_pred_weights(buffer, num_ref_idx_l1_active_minus1, sps->ChromaArrayType);
-    }
-    if (header->nal_ref_idc != 0) {
-      if (header->IdrPicFlag) {
-        buffer.GetU(1, &flag);  // no_output_of_prior_pics_flag
-        buffer.GetU(1, &flag);  // long_term_reference_flag
-      } else {
-        bool adaptive_ref_pic_marking_mode_flag;
-        buffer.GetU(1, &adaptive_ref_pic_marking_mode_flag);
-        if (adaptive_ref_pic_marking_mode_flag) {
-          uint64_t memory_management_control_operation;
-          while (true) {
-            buffer.GetUE(&memory_management_control_operation);
-            if (memory_management_control_operation == 0) break;
-            if (memory_management_control_operation == 1 || memory_management_control_operation == 3)
-              buffer.GetUE(&value);                                              // difference_of_pic_nums_minus1
-            if (memory_management_control_operation == 2) buffer.GetUE(&value);  // long_term_pic_num
-            if (memory_management_control_operation == 3 || memory_management_control_operation == 6)
-              buffer.GetUE(&value);                                              // long_term_frame_idx
-            if (memory_management_control_operation == 4) buffer.GetUE(&value);  // max_long_term_frame_idx_plus1
-            if (memory_management_control_operation == 5) header->memory_management_control_operation_5 = true;
-          }
-        }
-      }
-    }
+    read_picture_fields(buffer, sps, pps, header);
+    skip_to_ref_pic_marking(buffer, sps, pps, header);
+    read_ref_pic_marking(buffer, header);
   } catch (bool) {
     return false;
   }

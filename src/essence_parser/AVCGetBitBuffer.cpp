@@ -163,6 +163,7 @@ bool AVCGetBitBuffer::NextBits(uint8_t num_bits, uint64_t *value) {
 }
 
 void AVCGetBitBuffer::SkipRBSPBytes(uint32_t count) {
+  // A fixed text that callers match: it names the bit position mBitPos.
   if (GetBitPos() & 7) throw_failure(__FILE__, __LINE__, "'%s' assertion failed", "(mBitPos & 7) == 0");
   if (count == 0) return;
 

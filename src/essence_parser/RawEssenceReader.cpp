@@ -114,7 +114,9 @@ uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
 uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
   uint32_t read_size = size;
   if (mMaxReadLength > 0) {
-    KIV_ASSERT(mMaxReadLength == 0 || mTotalReadLength <= mMaxReadLength);
+    // A fixed text that callers match; its limit test is the one around it.
+    if (mTotalReadLength > mMaxReadLength)
+      KIV_THROW("'%s' assertion failed", "mMaxReadLength == 0 || mTotalReadLength <= mMaxReadLength");
     if (mTotalReadLength + read_size > mMaxReadLength) read_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
   }
   if (read_size == 0) return 0;

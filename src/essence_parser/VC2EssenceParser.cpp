@@ -1,6 +1,7 @@
 #include "essence_parser/VC2EssenceParser.h"
 
 #include <cstring>
+#include <optional>
 
 #include "common/KIVException.h"
 #include "common/Logging.h"
@@ -191,125 +192,137 @@ uint32_t VC2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
 
   VC2GetBitBuffer buffer(data, data_size);
   while (true) {
-    bool field_coding = mSequenceHeader.picture_coding_mode == 1;
-    bool complete = mPictureCount >= (field_coding ? 2u : 1u);
-
+    std::optional<uint32_t> frame_size;
     switch (mState) {
-      case EXPECT_PARSE_INFO: {
-        if (mResumePos >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
-        buffer.SetPos((uint32_t)mResumePos);
-        ParseInfo parse_info;
-        int result = ParseParseInfo(&buffer, &parse_info);
-        if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
-        if (result == 0) {
-          log_warn("Failed to parse Parse Info\n");
-          mResumePos = 0;
-          return 0;
-        }
-
-        mParseInfo = parse_info;
-        if (parse_info.parse_code == SEQUENCE_HEADER_PARSE_CODE) {
-          if (complete) return CompleteFrame(parse_info.position);
-          mParseInfos.push_back(parse_info);
-          mResumePos = (uint64_t)parse_info.position + VC2_PARSE_INFO_SIZE;
-          mState = READ_SEQUENCE_HEADER;
-        } else if (parse_info.parse_code & PICTURE_PARSE_CODE_BIT) {
-          if (complete) return CompleteFrame(parse_info.position);
-          mParseInfos.push_back(parse_info);
-          mState = COUNT_PICTURE;
-        } else if (parse_info.parse_code == END_OF_SEQUENCE_PARSE_CODE) {
-          mParseInfos.push_back(parse_info);
-          return CompleteFrame(parse_info.position + VC2_PARSE_INFO_SIZE);
-        } else {
-          auto other = mOtherUnitStartsFrame.find(parse_info.parse_code);
-          if (other == mOtherUnitStartsFrame.end()) {
-            bool before_pictures = mPictureCount == 0 || (mPictureCount == 1 && field_coding);
-            other = mOtherUnitStartsFrame.emplace(parse_info.parse_code, before_pictures).first;
-          }
-          if (other->second && complete) return CompleteFrame(parse_info.position);
-          mParseInfos.push_back(parse_info);
-          mState = SKIP_TO_NEXT_UNIT;
-        }
+      case EXPECT_PARSE_INFO:
+        frame_size = ExpectParseInfo(&buffer, data_size);
         break;
-      }
-
-      case READ_SEQUENCE_HEADER: {
-        buffer.SetPos((uint32_t)mResumePos);
-        SequenceHeader sequence_header;
-        int result = ParseSequenceHeader(&buffer, &sequence_header);
-        if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
-        if (result == 0) {
-          log_warn("Failed to parse Sequence Header\n");
-          mResumePos = 0;
-          return 0;
-        }
-        mSequenceHeader = sequence_header;
-        // The unit may hold more than the header itself; its next parse offset says where
-        // the next unit starts
-        uint64_t header_end = mResumePos + (uint32_t)result;
-        uint64_t next_unit = (uint64_t)mParseInfo.position + mParseInfo.next_parse_offset;
-        mResumePos = next_unit >= header_end ? next_unit : header_end;
-        mState = EXPECT_PARSE_INFO;
+      case READ_SEQUENCE_HEADER:
+        frame_size = ReadSequenceHeader(&buffer);
         break;
-      }
-
       case COUNT_PICTURE:
-        mPictureCount++;
-        mState = SKIP_TO_NEXT_UNIT;
+        CountPicture();
         break;
-
       case SKIP_TO_NEXT_UNIT:
-        if (mParseInfo.next_parse_offset >= VC2_PARSE_INFO_SIZE) {
-          mResumePos = (uint64_t)mParseInfo.position + mParseInfo.next_parse_offset;
-          mState = EXPECT_PARSE_INFO;
-        } else {
-          mSearchStart = (uint64_t)mParseInfo.position + VC2_PARSE_INFO_SIZE;
-          mResumePos = mSearchStart;
-          mState = SEARCH_NEXT_UNIT;
-        }
+        SkipToNextUnit();
         break;
-
-      case SEARCH_NEXT_UNIT: {
-        // Candidates are accepted when their previous parse offset points back at the unit
-        static const uint8_t prefix[4] = {0x42, 0x42, 0x43, 0x44};
-        uint64_t search_limit = mSearchStart + MAX_SEARCH_SIZE;
-        uint64_t search_end = data_size < search_limit + 3 ? data_size : search_limit + 3;
-        bool found = false;
-        while (mResumePos + 4 <= search_end) {
-          const uint8_t *match =
-              (const uint8_t *)memmem(data + mResumePos, search_end - mResumePos, prefix, sizeof(prefix));
-          if (!match) {
-            mResumePos = search_end - 3;
-            break;
-          }
-          uint32_t candidate = (uint32_t)(match - data);
-          if ((uint64_t)candidate + VC2_PARSE_INFO_SIZE > data_size) {
-            mResumePos = candidate;
-            return ESSENCE_PARSER_NULL_OFFSET;
-          }
-          buffer.SetPos(candidate);
-          ParseInfo parse_info;
-          if (ParseParseInfo(&buffer, &parse_info) == 1 &&
-              parse_info.prev_parse_offset == candidate - mParseInfo.position) {
-            mResumePos = candidate;
-            found = true;
-            break;
-          }
-          mResumePos = (uint64_t)candidate + 1;
-        }
-        if (found) {
-          mState = EXPECT_PARSE_INFO;
-          break;
-        }
-        if (mResumePos >= search_limit) {
-          log_warn("Failed to find next parse info within maximum %u bytes\n", MAX_SEARCH_SIZE);
-          mResumePos = 0;
-          return 0;
-        }
-        return ESSENCE_PARSER_NULL_OFFSET;
-      }
+      case SEARCH_NEXT_UNIT:
+        frame_size = SearchNextUnit(data, data_size, &buffer);
+        break;
     }
+    if (frame_size) return *frame_size;
   }
+}
+
+std::optional<uint32_t> VC2EssenceParser::ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size) {
+  bool field_coding = mSequenceHeader.picture_coding_mode == 1;
+  bool complete = mPictureCount >= (field_coding ? 2u : 1u);
+
+  if (mResumePos >= data_size) return ESSENCE_PARSER_NULL_OFFSET;
+  buffer->SetPos((uint32_t)mResumePos);
+  ParseInfo parse_info;
+  int result = ParseParseInfo(buffer, &parse_info);
+  if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
+  if (result == 0) {
+    log_warn("Failed to parse Parse Info\n");
+    mResumePos = 0;
+    return 0;
+  }
+
+  mParseInfo = parse_info;
+  if (parse_info.parse_code == SEQUENCE_HEADER_PARSE_CODE) {
+    if (complete) return CompleteFrame(parse_info.position);
+    mParseInfos.push_back(parse_info);
+    mResumePos = (uint64_t)parse_info.position + VC2_PARSE_INFO_SIZE;
+    mState = READ_SEQUENCE_HEADER;
+  } else if (parse_info.parse_code & PICTURE_PARSE_CODE_BIT) {
+    if (complete) return CompleteFrame(parse_info.position);
+    mParseInfos.push_back(parse_info);
+    mState = COUNT_PICTURE;
+  } else if (parse_info.parse_code == END_OF_SEQUENCE_PARSE_CODE) {
+    mParseInfos.push_back(parse_info);
+    return CompleteFrame(parse_info.position + VC2_PARSE_INFO_SIZE);
+  } else {
+    auto other = mOtherUnitStartsFrame.find(parse_info.parse_code);
+    if (other == mOtherUnitStartsFrame.end()) {
+      bool before_pictures = mPictureCount == 0 || (mPictureCount == 1 && field_coding);
+      other = mOtherUnitStartsFrame.emplace(parse_info.parse_code, before_pictures).first;
+    }
+    if (other->second && complete) return CompleteFrame(parse_info.position);
+    mParseInfos.push_back(parse_info);
+    mState = SKIP_TO_NEXT_UNIT;
+  }
+  return std::nullopt;
+}
+
+std::optional<uint32_t> VC2EssenceParser::ReadSequenceHeader(VC2GetBitBuffer *buffer) {
+  buffer->SetPos((uint32_t)mResumePos);
+  SequenceHeader sequence_header;
+  int result = ParseSequenceHeader(buffer, &sequence_header);
+  if (result < 0) return ESSENCE_PARSER_NULL_OFFSET;
+  if (result == 0) {
+    log_warn("Failed to parse Sequence Header\n");
+    mResumePos = 0;
+    return 0;
+  }
+  mSequenceHeader = sequence_header;
+  // The unit may hold more than the header itself; its next parse offset says where
+  // the next unit starts
+  uint64_t header_end = mResumePos + (uint32_t)result;
+  uint64_t next_unit = (uint64_t)mParseInfo.position + mParseInfo.next_parse_offset;
+  mResumePos = next_unit >= header_end ? next_unit : header_end;
+  mState = EXPECT_PARSE_INFO;
+  return std::nullopt;
+}
+
+void VC2EssenceParser::CountPicture() {
+  mPictureCount++;
+  mState = SKIP_TO_NEXT_UNIT;
+}
+
+void VC2EssenceParser::SkipToNextUnit() {
+  if (mParseInfo.next_parse_offset >= VC2_PARSE_INFO_SIZE) {
+    mResumePos = (uint64_t)mParseInfo.position + mParseInfo.next_parse_offset;
+    mState = EXPECT_PARSE_INFO;
+  } else {
+    mSearchStart = (uint64_t)mParseInfo.position + VC2_PARSE_INFO_SIZE;
+    mResumePos = mSearchStart;
+    mState = SEARCH_NEXT_UNIT;
+  }
+}
+
+std::optional<uint32_t> VC2EssenceParser::SearchNextUnit(const uint8_t *data, uint32_t data_size,
+                                                         VC2GetBitBuffer *buffer) {
+  // Candidates are accepted when their previous parse offset points back at the unit
+  static const uint8_t prefix[4] = {0x42, 0x42, 0x43, 0x44};
+  uint64_t search_limit = mSearchStart + MAX_SEARCH_SIZE;
+  uint64_t search_end = data_size < search_limit + 3 ? data_size : search_limit + 3;
+  while (mResumePos + 4 <= search_end) {
+    const uint8_t *match = (const uint8_t *)memmem(data + mResumePos, search_end - mResumePos, prefix, sizeof(prefix));
+    if (!match) {
+      mResumePos = search_end - 3;
+      break;
+    }
+    uint32_t candidate = (uint32_t)(match - data);
+    if ((uint64_t)candidate + VC2_PARSE_INFO_SIZE > data_size) {
+      mResumePos = candidate;
+      return ESSENCE_PARSER_NULL_OFFSET;
+    }
+    buffer->SetPos(candidate);
+    ParseInfo parse_info;
+    if (ParseParseInfo(buffer, &parse_info) == 1 && parse_info.prev_parse_offset == candidate - mParseInfo.position) {
+      mResumePos = candidate;
+      mState = EXPECT_PARSE_INFO;
+      return std::nullopt;
+    }
+    mResumePos = (uint64_t)candidate + 1;
+  }
+  if (mResumePos >= search_limit) {
+    log_warn("Failed to find next parse info within maximum %u bytes\n", MAX_SEARCH_SIZE);
+    mResumePos = 0;
+    return 0;
+  }
+  return ESSENCE_PARSER_NULL_OFFSET;
 }
 
 uint32_t VC2EssenceParser::CompleteFrame(uint32_t frame_size) {
@@ -453,10 +466,11 @@ int VC2EssenceParser::ParsePictureHeader(const uint8_t *data, uint32_t size, Pic
   return ParsePictureHeader(&buffer, picture_header);
 }
 
-bool VC2EssenceParser::ParseSourceParameters(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
-  KIV_ASSERT(sequence_header->base_video_format < KIV_ARRAY_SIZE(DEFAULT_SOURCE_PARAMETERS));
+namespace {
 
-  const SourceParameters &defaults = DEFAULT_SOURCE_PARAMETERS[sequence_header->base_video_format];
+typedef VC2EssenceParser::SequenceHeader SequenceHeader;
+
+void set_default_source_parameters(const SourceParameters &defaults, SequenceHeader *sequence_header) {
   sequence_header->frame_width = defaults.frame_width;
   sequence_header->frame_height = defaults.frame_height;
   sequence_header->color_diff_format_index = defaults.color_diff_format_index;
@@ -477,126 +491,135 @@ bool VC2EssenceParser::ParseSourceParameters(VC2GetBitBuffer *buffer, SequenceHe
   sequence_header->color_primaries = defaults.color_primaries;
   sequence_header->color_matrix = defaults.color_matrix;
   sequence_header->transfer_function = defaults.transfer_function;
+}
+
+// The readers of the overrides below follow their flag bit; false after a warning.
+
+bool read_color_diff_format(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  uint64_t index = buffer->GetUInt();
+  if (index > 2) {
+    log_warn("Unknown color diff format index %llu\n", (unsigned long long)index);
+    return false;
+  }
+  sequence_header->color_diff_format_index = (uint8_t)index;
+  return true;
+}
+
+bool read_scan_format(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  uint64_t source_sampling = buffer->GetUInt();
+  if (source_sampling > 1) {
+    log_warn("Unknown source sampling index %llu\n", (unsigned long long)source_sampling);
+    return false;
+  }
+  sequence_header->source_sampling = (uint8_t)source_sampling;
+  return true;
+}
+
+bool read_frame_rate(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  uint64_t index = buffer->GetUInt();
+  if (index == 0) {
+    uint64_t numer = buffer->GetUInt();
+    uint64_t denom = buffer->GetUInt();
+    if (numer > INT32_MAX || denom > INT32_MAX) {
+      KIV_THROW("VC-2 frame rate %llu/%llu is too large for int32", (unsigned long long)numer,
+                (unsigned long long)denom);
+    }
+    sequence_header->frame_rate_numer = (int32_t)numer;
+    sequence_header->frame_rate_denom = (int32_t)denom;
+  } else if (index <= KIV_ARRAY_SIZE(PRESET_FRAME_RATE)) {
+    sequence_header->frame_rate_numer = PRESET_FRAME_RATE[index - 1].numerator;
+    sequence_header->frame_rate_denom = PRESET_FRAME_RATE[index - 1].denominator;
+  } else {
+    log_warn("Unknown frame rate index %llu\n", (unsigned long long)index);
+    return false;
+  }
+  return true;
+}
+
+bool read_pixel_aspect_ratio(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  uint64_t index = buffer->GetUInt();
+  if (index == 0) {
+    sequence_header->pixel_aspect_ratio_numer = buffer->GetUInt();
+    sequence_header->pixel_aspect_ratio_denom = buffer->GetUInt();
+  } else if (index <= KIV_ARRAY_SIZE(PRESET_PIXEL_ASPECT_RATIO)) {
+    sequence_header->pixel_aspect_ratio_numer = PRESET_PIXEL_ASPECT_RATIO[index - 1].numer;
+    sequence_header->pixel_aspect_ratio_denom = PRESET_PIXEL_ASPECT_RATIO[index - 1].denom;
+  } else {
+    log_warn("Unknown pixel aspect ratio index %llu\n", (unsigned long long)index);
+    return false;
+  }
+  return true;
+}
+
+bool read_signal_range(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  uint64_t index = buffer->GetUInt();
+  if (index == 0) {
+    sequence_header->luma_offset = buffer->GetUInt();
+    sequence_header->luma_excursion = buffer->GetUInt();
+    sequence_header->color_diff_offset = buffer->GetUInt();
+    sequence_header->color_diff_excursion = buffer->GetUInt();
+  } else if (index <= KIV_ARRAY_SIZE(PRESET_SIGNAL_RANGE)) {
+    sequence_header->luma_offset = PRESET_SIGNAL_RANGE[index - 1].luma_offset;
+    sequence_header->luma_excursion = PRESET_SIGNAL_RANGE[index - 1].luma_excursion;
+    sequence_header->color_diff_offset = PRESET_SIGNAL_RANGE[index - 1].color_diff_offset;
+    sequence_header->color_diff_excursion = PRESET_SIGNAL_RANGE[index - 1].color_diff_excursion;
+  } else {
+    log_warn("Unknown signal range index %llu\n", (unsigned long long)index);
+    return false;
+  }
+  return true;
+}
+
+// One component of a custom color spec, behind its own flag bit; name is the component's name
+// in the warning.
+bool read_color_spec_component(VC2GetBitBuffer *buffer, const char *name, uint8_t *component) {
+  if (!buffer->GetBool()) return true;
+  uint64_t value = buffer->GetUInt();
+  if (value > MAX_COLOR_SPEC_COMPONENT_INDEX) {
+    log_warn("Unknown %s index %llu\n", name, (unsigned long long)value);
+    return false;
+  }
+  *component = (uint8_t)value;
+  return true;
+}
+
+bool read_color_spec(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  uint64_t index = buffer->GetUInt();
+  if (index >= KIV_ARRAY_SIZE(PRESET_COLOR_SPEC)) {
+    log_warn("Unknown color spec index %llu\n", (unsigned long long)index);
+    return false;
+  }
+  sequence_header->color_primaries = PRESET_COLOR_SPEC[index].color_primaries;
+  sequence_header->color_matrix = PRESET_COLOR_SPEC[index].color_matrix;
+  sequence_header->transfer_function = PRESET_COLOR_SPEC[index].transfer_function;
+  if (index != 0) return true;
+  return read_color_spec_component(buffer, "color primaries", &sequence_header->color_primaries) &&
+         read_color_spec_component(buffer, "color matrix", &sequence_header->color_matrix) &&
+         read_color_spec_component(buffer, "transfer function", &sequence_header->transfer_function);
+}
+
+}  // namespace
+
+bool VC2EssenceParser::ParseSourceParameters(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header) {
+  KIV_ASSERT(sequence_header->base_video_format < KIV_ARRAY_SIZE(DEFAULT_SOURCE_PARAMETERS));
+  set_default_source_parameters(DEFAULT_SOURCE_PARAMETERS[sequence_header->base_video_format], sequence_header);
 
   if (buffer->GetBool()) {
     sequence_header->frame_width = buffer->GetUInt();
     sequence_header->frame_height = buffer->GetUInt();
   }
-
-  if (buffer->GetBool()) {
-    uint64_t index = buffer->GetUInt();
-    if (index > 2) {
-      log_warn("Unknown color diff format index %llu\n", (unsigned long long)index);
-      return false;
-    }
-    sequence_header->color_diff_format_index = (uint8_t)index;
-  }
-
-  if (buffer->GetBool()) {
-    uint64_t source_sampling = buffer->GetUInt();
-    if (source_sampling > 1) {
-      log_warn("Unknown source sampling index %llu\n", (unsigned long long)source_sampling);
-      return false;
-    }
-    sequence_header->source_sampling = (uint8_t)source_sampling;
-  }
-
-  if (buffer->GetBool()) {
-    uint64_t index = buffer->GetUInt();
-    if (index == 0) {
-      uint64_t numer = buffer->GetUInt();
-      uint64_t denom = buffer->GetUInt();
-      if (numer > INT32_MAX || denom > INT32_MAX) {
-        KIV_THROW("VC-2 frame rate %llu/%llu is too large for int32", (unsigned long long)numer,
-                  (unsigned long long)denom);
-      }
-      sequence_header->frame_rate_numer = (int32_t)numer;
-      sequence_header->frame_rate_denom = (int32_t)denom;
-    } else if (index <= KIV_ARRAY_SIZE(PRESET_FRAME_RATE)) {
-      sequence_header->frame_rate_numer = PRESET_FRAME_RATE[index - 1].numerator;
-      sequence_header->frame_rate_denom = PRESET_FRAME_RATE[index - 1].denominator;
-    } else {
-      log_warn("Unknown frame rate index %llu\n", (unsigned long long)index);
-      return false;
-    }
-  }
-
-  if (buffer->GetBool()) {
-    uint64_t index = buffer->GetUInt();
-    if (index == 0) {
-      sequence_header->pixel_aspect_ratio_numer = buffer->GetUInt();
-      sequence_header->pixel_aspect_ratio_denom = buffer->GetUInt();
-    } else if (index <= KIV_ARRAY_SIZE(PRESET_PIXEL_ASPECT_RATIO)) {
-      sequence_header->pixel_aspect_ratio_numer = PRESET_PIXEL_ASPECT_RATIO[index - 1].numer;
-      sequence_header->pixel_aspect_ratio_denom = PRESET_PIXEL_ASPECT_RATIO[index - 1].denom;
-    } else {
-      log_warn("Unknown pixel aspect ratio index %llu\n", (unsigned long long)index);
-      return false;
-    }
-  }
-
+  if (buffer->GetBool() && !read_color_diff_format(buffer, sequence_header)) return false;
+  if (buffer->GetBool() && !read_scan_format(buffer, sequence_header)) return false;
+  if (buffer->GetBool() && !read_frame_rate(buffer, sequence_header)) return false;
+  if (buffer->GetBool() && !read_pixel_aspect_ratio(buffer, sequence_header)) return false;
   if (buffer->GetBool()) {
     sequence_header->clean_width = buffer->GetUInt();
     sequence_header->clean_height = buffer->GetUInt();
     sequence_header->left_offset = buffer->GetUInt();
     sequence_header->top_offset = buffer->GetUInt();
   }
-
-  if (buffer->GetBool()) {
-    uint64_t index = buffer->GetUInt();
-    if (index == 0) {
-      sequence_header->luma_offset = buffer->GetUInt();
-      sequence_header->luma_excursion = buffer->GetUInt();
-      sequence_header->color_diff_offset = buffer->GetUInt();
-      sequence_header->color_diff_excursion = buffer->GetUInt();
-    } else if (index <= KIV_ARRAY_SIZE(PRESET_SIGNAL_RANGE)) {
-      sequence_header->luma_offset = PRESET_SIGNAL_RANGE[index - 1].luma_offset;
-      sequence_header->luma_excursion = PRESET_SIGNAL_RANGE[index - 1].luma_excursion;
-      sequence_header->color_diff_offset = PRESET_SIGNAL_RANGE[index - 1].color_diff_offset;
-      sequence_header->color_diff_excursion = PRESET_SIGNAL_RANGE[index - 1].color_diff_excursion;
-    } else {
-      log_warn("Unknown signal range index %llu\n", (unsigned long long)index);
-      return false;
-    }
-  }
-
-  if (buffer->GetBool()) {
-    uint64_t index = buffer->GetUInt();
-    if (index >= KIV_ARRAY_SIZE(PRESET_COLOR_SPEC)) {
-      log_warn("Unknown color spec index %llu\n", (unsigned long long)index);
-      return false;
-    }
-    sequence_header->color_primaries = PRESET_COLOR_SPEC[index].color_primaries;
-    sequence_header->color_matrix = PRESET_COLOR_SPEC[index].color_matrix;
-    sequence_header->transfer_function = PRESET_COLOR_SPEC[index].transfer_function;
-    if (index == 0) {
-      if (buffer->GetBool()) {
-        uint64_t value = buffer->GetUInt();
-        if (value > MAX_COLOR_SPEC_COMPONENT_INDEX) {
-          log_warn("Unknown color primaries index %llu\n", (unsigned long long)value);
-          return false;
-        }
-        sequence_header->color_primaries = (uint8_t)value;
-      }
-      if (buffer->GetBool()) {
-        uint64_t value = buffer->GetUInt();
-        if (value > MAX_COLOR_SPEC_COMPONENT_INDEX) {
-          log_warn("Unknown color matrix index %llu\n", (unsigned long long)value);
-          return false;
-        }
-        sequence_header->color_matrix = (uint8_t)value;
-      }
-      if (buffer->GetBool()) {
-        uint64_t value = buffer->GetUInt();
-        if (value > MAX_COLOR_SPEC_COMPONENT_INDEX) {
-          log_warn("Unknown transfer function index %llu\n", (unsigned long long)value);
-          return false;
-        }
-        sequence_header->transfer_function = (uint8_t)value;
-      }
-    }
-  }
-
+  if (buffer->GetBool() && !read_signal_range(buffer, sequence_header)) return false;
+  if (buffer->GetBool() && !read_color_spec(buffer, sequence_header)) return false;
   return true;
 }
 

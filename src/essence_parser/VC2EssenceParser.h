@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "common/BitBuffer.h"
@@ -134,6 +135,13 @@ class VC2EssenceParser : public EssenceParser {
     SEARCH_NEXT_UNIT,
   };
 
+  // One step of ParseFrameSize per state: a step that ends the call returns its result, the
+  // others go on in the state they set.
+  std::optional<uint32_t> ExpectParseInfo(VC2GetBitBuffer *buffer, uint32_t data_size);
+  std::optional<uint32_t> ReadSequenceHeader(VC2GetBitBuffer *buffer);
+  void CountPicture();
+  void SkipToNextUnit();
+  std::optional<uint32_t> SearchNextUnit(const uint8_t *data, uint32_t data_size, VC2GetBitBuffer *buffer);
   uint32_t CompleteFrame(uint32_t frame_size);
 
  private:

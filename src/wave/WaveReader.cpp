@@ -115,19 +115,89 @@ void WaveReader::ReadFormat(uint32_t size) {
   }
 }
 
-void WaveReader::ReadChunks(bool is_rf64) {
-  int64_t file_size = mInput->Size();
-  KIV_CHECK(file_size >= 0);
+namespace {
 
+// The chunks that say how much sample data there is (ds64, fact and data), read during the
+// chunk walk; the sample count is settled from them after the last chunk.
+struct DataSizeChunks {
+  explicit DataSizeChunks(bool rf64) : is_rf64(rf64) {}
+
+  void ReadDS64(WaveIO *input, uint32_t size) {
+    KIV_CHECK(size == 28);
+    input->ReadUInt64();  // RIFF size
+    ds64_data_size = input->ReadUInt64();
+    ds64_sample_count = input->ReadInt64();
+    KIV_CHECK(ds64_sample_count >= 0);
+    have_ds64 = true;
+  }
+
+  void ReadFact(WaveIO *input, uint32_t size) {
+    KIV_CHECK(size == 4);
+    if (is_rf64)
+      KIV_CHECK(have_ds64);
+    else
+      fact_sample_count = input->ReadUInt32();
+    have_fact = true;
+  }
+
+  // The bytes of sample data, which are also the bytes to skip.
+  uint64_t ReadData(uint32_t size, int64_t bytes_left) {
+    if (is_rf64) {
+      KIV_CHECK(have_ds64);
+      data_size = ds64_data_size;
+    } else {
+      data_size = size;
+    }
+    if (is_rf64 && size == 0xFFFFFFFF && data_size == 0 && bytes_left > 0) {
+      // Written to a pipe: the ds64 sizes were never filled in.
+      log_warn("Wave data chunk size is not set; the data ends at the end of the file\n");
+      data_size = (uint64_t)bytes_left;
+    } else if (data_size > (uint64_t)bytes_left) {
+      // Written to a pipe (the largest 32-bit size) or truncated.
+      log_warn(
+          "Wave data chunk size %llu is larger than the %lld bytes left in the file; "
+          "the data ends at the end of the file\n",
+          (unsigned long long)data_size, (long long)bytes_left);
+      data_size = (uint64_t)bytes_left;
+    }
+    have_data = true;
+    return data_size;
+  }
+
+  int64_t GetSampleCount(uint16_t block_align) const {
+    int64_t data_sample_count = (block_align == 0 ? 0 : (int64_t)(data_size / block_align));
+    if (!have_fact) return data_sample_count;
+
+    int64_t fact_count = (is_rf64 ? ds64_sample_count : (int64_t)fact_sample_count);
+    if (fact_count > data_sample_count) {
+      log_warn("Missing %lld samples in Wave data chunk\n", (long long)(fact_count - data_sample_count));
+      return data_sample_count;
+    }
+    if (fact_count < data_sample_count) {
+      log_warn("Wave data chunk size %llu is larger than expected %llu\n", (unsigned long long)data_size,
+               (unsigned long long)fact_count * block_align);
+    }
+    return fact_count;
+  }
+
+  bool is_rf64;
   bool have_ds64 = false;
-  bool have_fmt = false;
   bool have_fact = false;
   bool have_data = false;
   uint64_t ds64_data_size = 0;
   int64_t ds64_sample_count = 0;
   uint32_t fact_sample_count = 0;
   uint64_t data_size = 0;
+};
 
+}  // namespace
+
+void WaveReader::ReadChunks(bool is_rf64) {
+  int64_t file_size = mInput->Size();
+  KIV_CHECK(file_size >= 0);
+
+  DataSizeChunks sizes(is_rf64);
+  bool have_fmt = false;
   mxfRIFFChunkIDType id;
   if (!mInput->ReadId(&id)) fail_open("No data chunk found in Wave file\n");
   do {
@@ -137,87 +207,53 @@ void WaveReader::ReadChunks(bool is_rf64) {
     uint64_t skip_size = size;
 
     if (id == WAVE_CHUNK_ID_ds64 && is_rf64) {
-      KIV_CHECK(size == 28);
-      mInput->ReadUInt64();  // RIFF size
-      ds64_data_size = mInput->ReadUInt64();
-      ds64_sample_count = mInput->ReadInt64();
-      KIV_CHECK(ds64_sample_count >= 0);
-      have_ds64 = true;
+      sizes.ReadDS64(mInput, size);
     } else if (id == WAVE_CHUNK_ID_fmt) {
       ReadFormat(size);
       have_fmt = true;
     } else if (id == WAVE_CHUNK_ID_fact) {
-      KIV_CHECK(size == 4);
-      if (is_rf64)
-        KIV_CHECK(have_ds64);
-      else
-        fact_sample_count = mInput->ReadUInt32();
-      have_fact = true;
+      sizes.ReadFact(mInput, size);
     } else if (id == WAVE_CHUNK_ID_bext || id == WAVE_CHUNK_ID_chna) {
-      if ((int64_t)size > bytes_left)
-        KIV_THROW("Wave <%s> chunk size %u is larger than the %lld bytes left in the file",
-                  get_wave_chunk_id_str(id).c_str(), size, (long long)bytes_left);
-      if (id == WAVE_CHUNK_ID_bext) {
-        mBEXT.reset(new WaveBEXT());
-        mBEXT->Read(mInput, size);
-      } else {
-        mCHNA.reset(new WaveCHNA());
-        mCHNA->Read(mInput, size);
-      }
+      ReadMetadataChunk(id, size, bytes_left);
     } else if (id == WAVE_CHUNK_ID_data) {
       mDataStart = start;
-      if (is_rf64) {
-        KIV_CHECK(have_ds64);
-        data_size = ds64_data_size;
-      } else {
-        data_size = size;
-      }
-      if (is_rf64 && size == 0xFFFFFFFF && data_size == 0 && bytes_left > 0) {
-        // Written to a pipe: the ds64 sizes were never filled in.
-        log_warn("Wave data chunk size is not set; the data ends at the end of the file\n");
-        data_size = (uint64_t)bytes_left;
-      } else if (data_size > (uint64_t)bytes_left) {
-        // Written to a pipe (the largest 32-bit size) or truncated.
-        log_warn(
-            "Wave data chunk size %llu is larger than the %lld bytes left in the file; "
-            "the data ends at the end of the file\n",
-            (unsigned long long)data_size, (long long)bytes_left);
-        data_size = (uint64_t)bytes_left;
-      }
-      skip_size = data_size;
-      have_data = true;
+      skip_size = sizes.ReadData(size, bytes_left);
     } else if (id == WAVE_CHUNK_ID_JUNK) {
       // placeholder only
-    } else if ((int64_t)size > bytes_left) {
-      log_warn("Ignoring Wave <%s> chunk whose size %u is larger than the %lld bytes left in the file\n",
-               get_wave_chunk_id_str(id).c_str(), size, (long long)bytes_left);
     } else {
-      mChunks.emplace_back(new WaveFileChunk(id, mInput, false, start, size));
+      KeepOtherChunk(id, size, start, bytes_left);
     }
 
     KIV_CHECK(mInput->Seek(start + (int64_t)(skip_size + (skip_size & 1)), SEEK_SET));
   } while (mInput->ReadId(&id));
 
-  if (!have_data) fail_open("No data chunk found in Wave file\n");
+  if (!sizes.have_data) fail_open("No data chunk found in Wave file\n");
   if (!have_fmt) fail_open("No fmt chunk found in Wave file\n");
   if (mChannelCount == 0) fail_open("No channels in Wave file\n");
 
-  int64_t data_sample_count = (mBlockAlign == 0 ? 0 : (int64_t)(data_size / mBlockAlign));
-  if (!have_fact) {
-    mSampleCount = data_sample_count;
+  mSampleCount = sizes.GetSampleCount(mBlockAlign);
+}
+
+void WaveReader::ReadMetadataChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t bytes_left) {
+  if ((int64_t)size > bytes_left)
+    KIV_THROW("Wave <%s> chunk size %u is larger than the %lld bytes left in the file",
+              get_wave_chunk_id_str(id).c_str(), size, (long long)bytes_left);
+  if (id == WAVE_CHUNK_ID_bext) {
+    mBEXT.reset(new WaveBEXT());
+    mBEXT->Read(mInput, size);
   } else {
-    int64_t fact_count = (is_rf64 ? ds64_sample_count : (int64_t)fact_sample_count);
-    if (fact_count > data_sample_count) {
-      log_warn("Missing %lld samples in Wave data chunk\n", (long long)(fact_count - data_sample_count));
-      mSampleCount = data_sample_count;
-    } else {
-      if (fact_count < data_sample_count) {
-        log_warn("Wave data chunk size %llu is larger than expected %llu\n", (unsigned long long)data_size,
-                 (unsigned long long)fact_count * mBlockAlign);
-      }
-      mSampleCount = fact_count;
-    }
+    mCHNA.reset(new WaveCHNA());
+    mCHNA->Read(mInput, size);
   }
+}
+
+void WaveReader::KeepOtherChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t start, int64_t bytes_left) {
+  if ((int64_t)size > bytes_left) {
+    log_warn("Ignoring Wave <%s> chunk whose size %u is larger than the %lld bytes left in the file\n",
+             get_wave_chunk_id_str(id).c_str(), size, (long long)bytes_left);
+    return;
+  }
+  mChunks.emplace_back(new WaveFileChunk(id, mInput, false, start, size));
 }
 
 void WaveReader::SetReadLimits() {

@@ -65,8 +65,13 @@ class WaveReader {
   WaveReader(const WaveReader &) = delete;
   WaveReader &operator=(const WaveReader &) = delete;
 
+  // The chunk walk: the size chunks are read by a helper of their own, the others here.
   void ReadChunks(bool is_rf64);
   void ReadFormat(uint32_t size);
+  // bext or chna.
+  void ReadMetadataChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t bytes_left);
+  // A chunk that is not interpreted stays in the file, to be read on demand.
+  void KeepOtherChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t start, int64_t bytes_left);
   void SeekToSample(int64_t position);
   void DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples);
 

@@ -192,6 +192,38 @@ void WaveWriter::PrepareWrite() {
   UpdateChannelCounts();
   KIV_CHECK(mChannelCount > 0);
 
+  SelectWriteChunks();
+
+  // The fmt chunk's block align is 16-bit.
+  KIV_CHECK((uint32_t)mChannelCount * mChannelBlockAlign <= UINT16_MAX);
+  mBlockAlign = (uint16_t)(mChannelCount * mChannelBlockAlign);
+
+  UpdateTimeReference();
+
+  if (mSetSampleCount >= 0) SetAnnouncedSizes();
+
+  WriteFormHeader();
+  if (!mUseADM) {
+    mBEXTFilePos = mOutput->Tell();
+    mBEXT->Write(mOutput);
+  }
+  WriteFmtChunk();
+  if (!mUseADM) WriteFactChunk();
+  if (mCHNA)
+    mCHNA->Write(mOutput);
+  else if (mCHNAChunk)
+    mOutput->WriteChunk(mCHNAChunk);
+  for (WaveChunk *chunk : mWriteChunks) mOutput->WriteChunk(chunk);
+
+  mDataFilePos = mOutput->Tell();
+  mOutput->WriteId(WAVE_CHUNK_ID_data);
+  if (mUseRF64)
+    mOutput->WriteUInt32(SIZE_IN_DS64);
+  else
+    mOutput->WriteUInt32(mSetDataSize >= 0 ? (uint32_t)mSetDataSize : 0);
+}
+
+void WaveWriter::SelectWriteChunks() {
   if (mCHNA) mUseADM = true;
   mWriteChunks.clear();
   mCHNAChunk = nullptr;
@@ -204,26 +236,22 @@ void WaveWriter::PrepareWrite() {
       mWriteChunks.push_back(entry.second);
     }
   }
+}
 
-  // The fmt chunk's block align is 16-bit.
-  KIV_CHECK((uint32_t)mChannelCount * mChannelBlockAlign <= UINT16_MAX);
-  mBlockAlign = (uint16_t)(mChannelCount * mChannelBlockAlign);
+void WaveWriter::SetAnnouncedSizes() {
+  mSetDataSize = mSetSampleCount * mBlockAlign;
+  // The data chunk's pad byte is part of the form as much as any other chunk's.
+  mSetRIFFSize = MIN_RIFF_SIZE + mSetDataSize + (mSetDataSize & 1);
+  if (!mUseADM) mSetRIFFSize += get_chunk_file_size(mBEXT->GetSize()) + get_chunk_file_size(FACT_SIZE);
+  if (mCHNA)
+    mSetRIFFSize += get_chunk_file_size(mCHNA->GetSize());
+  else if (mCHNAChunk)
+    mSetRIFFSize += get_chunk_file_size(mCHNAChunk->Size());
+  for (WaveChunk *chunk : mWriteChunks) mSetRIFFSize += get_chunk_file_size(chunk->Size());
+  if (mSetRIFFSize > MAX_RIFF_SIZE) mUseRF64 = true;
+}
 
-  UpdateTimeReference();
-
-  if (mSetSampleCount >= 0) {
-    mSetDataSize = mSetSampleCount * mBlockAlign;
-    // The data chunk's pad byte is part of the form as much as any other chunk's.
-    mSetRIFFSize = MIN_RIFF_SIZE + mSetDataSize + (mSetDataSize & 1);
-    if (!mUseADM) mSetRIFFSize += get_chunk_file_size(mBEXT->GetSize()) + get_chunk_file_size(FACT_SIZE);
-    if (mCHNA)
-      mSetRIFFSize += get_chunk_file_size(mCHNA->GetSize());
-    else if (mCHNAChunk)
-      mSetRIFFSize += get_chunk_file_size(mCHNAChunk->Size());
-    for (WaveChunk *chunk : mWriteChunks) mSetRIFFSize += get_chunk_file_size(chunk->Size());
-    if (mSetRIFFSize > MAX_RIFF_SIZE) mUseRF64 = true;
-  }
-
+void WaveWriter::WriteFormHeader() {
   if (mUseRF64) {
     mOutput->WriteId(mUseADM ? WAVE_CHUNK_ID_BW64 : WAVE_CHUNK_ID_RF64);
     mOutput->WriteUInt32(SIZE_IN_DS64);
@@ -242,12 +270,9 @@ void WaveWriter::PrepareWrite() {
     mOutput->WriteUInt32(DS64_SIZE);
     mOutput->WriteZeros(DS64_SIZE);
   }
+}
 
-  if (!mUseADM) {
-    mBEXTFilePos = mOutput->Tell();
-    mBEXT->Write(mOutput);
-  }
-
+void WaveWriter::WriteFmtChunk() {
   mOutput->WriteId(WAVE_CHUNK_ID_fmt);
   mOutput->WriteUInt32(FMT_SIZE);
   mOutput->WriteUInt16(WAVE_FORMAT_PCM);
@@ -256,30 +281,16 @@ void WaveWriter::PrepareWrite() {
   mOutput->WriteUInt32((uint32_t)mBlockAlign * (uint32_t)mSamplingRate.numerator);
   mOutput->WriteUInt16(mBlockAlign);
   mOutput->WriteUInt16(mQuantizationBits);
+}
 
-  if (!mUseADM) {
-    mFactFilePos = mOutput->Tell();
-    mOutput->WriteId(WAVE_CHUNK_ID_fact);
-    mOutput->WriteUInt32(FACT_SIZE);
-    if (mUseRF64)
-      mOutput->WriteUInt32(SIZE_IN_DS64);
-    else
-      mOutput->WriteUInt32(mSetSampleCount >= 0 ? (uint32_t)mSetSampleCount : 0);
-  }
-
-  if (mCHNA)
-    mCHNA->Write(mOutput);
-  else if (mCHNAChunk)
-    mOutput->WriteChunk(mCHNAChunk);
-
-  for (WaveChunk *chunk : mWriteChunks) mOutput->WriteChunk(chunk);
-
-  mDataFilePos = mOutput->Tell();
-  mOutput->WriteId(WAVE_CHUNK_ID_data);
+void WaveWriter::WriteFactChunk() {
+  mFactFilePos = mOutput->Tell();
+  mOutput->WriteId(WAVE_CHUNK_ID_fact);
+  mOutput->WriteUInt32(FACT_SIZE);
   if (mUseRF64)
     mOutput->WriteUInt32(SIZE_IN_DS64);
   else
-    mOutput->WriteUInt32(mSetDataSize >= 0 ? (uint32_t)mSetDataSize : 0);
+    mOutput->WriteUInt32(mSetSampleCount >= 0 ? (uint32_t)mSetSampleCount : 0);
 }
 
 void WaveWriter::WriteDS64(int64_t riff_size, int64_t data_size, int64_t sample_count) {

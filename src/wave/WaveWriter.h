@@ -82,6 +82,14 @@ class WaveWriter {
   void WriteSegment(const BufferSegment &segment);
   void WriteData(const uint8_t *data, uint64_t size);
   void UpdateTimeReference();
+  // The steps of PrepareWrite: which chunks go out and whether the file is ADM, the sizes
+  // announced from a sample count set beforehand (and whether they need RF64), then the
+  // chunks in file order.
+  void SelectWriteChunks();
+  void SetAnnouncedSizes();
+  void WriteFormHeader();
+  void WriteFmtChunk();
+  void WriteFactChunk();
   void WriteDS64(int64_t riff_size, int64_t data_size, int64_t sample_count);
 
   WaveIO *mOutput;

@@ -265,6 +265,14 @@ TEST(RawEssenceReaderTest, SizeLimits) {
               RawEssenceReader reader(new MemorySource({}));
               reader.ReadSamples(1);
             }));
+  // A read length limit lowered below what was read already
+  EXPECT_EQ("'mMaxReadLength == 0 || mTotalReadLength <= mMaxReadLength' assertion failed", failure_text([] {
+              RawEssenceReader reader(new MemorySource(pattern_bytes(1000)));
+              reader.SetFixedSampleSize(300);
+              reader.ReadSamples(1);
+              reader.SetMaxReadLength(100);
+              for (int i = 0; i < 4; i++) reader.ReadSamples(1);
+            }));
 }
 
 TEST(RawEssenceReaderTest, FifoResetReplaysAndRefusesPastRecord) {

@@ -140,6 +140,26 @@ TEST_F(HeaderMetadataIO, SetsCarryAtLeastAFourByteLength) {
   EXPECT_EQ(written.size(), mxf_get_set_size(wide, set));
 }
 
+// One item goes out as local tag, 2-byte length and value, and is persistent from then on.
+TEST_F(HeaderMetadataIO, WriteItemWritesTagLengthAndValue) {
+  MXFMetadataSet *set = NewSet(MXF_SET_K(Identification));
+  const uint8_t name[] = {0, 'k', 0, 'i', 0, 'v', 0, 0};
+  ASSERT_TRUE(mxf_set_item(set, &MXF_ITEM_K(Identification, ProductName), name, sizeof(name)));
+  ASSERT_TRUE(mxf_set_item(set, &MXF_ITEM_K(Identification, VersionString), name, 0));
+  MXFMetadataItem *item;
+  MXFMetadataItem *empty;
+  ASSERT_TRUE(mxf_get_item(set, &MXF_ITEM_K(Identification, ProductName), &item));
+  ASSERT_TRUE(mxf_get_item(set, &MXF_ITEM_K(Identification, VersionString), &empty));
+  EXPECT_EQ(0, item->isPersistent);
+
+  MemFile file;
+  ASSERT_TRUE(mxf_write_item(file, item));
+  ASSERT_TRUE(mxf_write_item(file, empty));
+  EXPECT_EQ((Bytes{0x3c, 0x02, 0x00, 0x08, 0, 'k', 0, 'i', 0, 'v', 0, 0, 0x3c, 0x04, 0x00, 0x00}), file.bytes());
+  EXPECT_EQ(1, item->isPersistent);
+  EXPECT_EQ(1, empty->isPersistent);
+}
+
 TEST_F(HeaderMetadataIO, FixedSpaceAllocationIsFilledOrRefused) {
   MXFMetadataSet *set = NewSet(MXF_SET_K(Identification));
   // 16 + 4 + (4 + 16) + (4 + 106) = 150 bytes

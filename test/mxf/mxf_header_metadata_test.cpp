@@ -396,6 +396,28 @@ TEST_F(HeaderMetadata, UTF16Strings) {
   EXPECT_TRUE(log.Has(Failed("size <= MAX_ITEM_VALUE_LEN / 2", kFile)));
 }
 
+// The value-level form writes exactly 2 x size bytes: the string with its null and zero units
+// when it fits, else its first size characters; the bytes after them are left alone.
+TEST(ItemValues, FixedSizeUTF16StringValue) {
+  struct Case {
+    const mxfUTF16Char *value;
+    uint16_t size;
+    Bytes expected;
+  } cases[] = {
+      {L"ab", 4, {0, 'a', 0, 'b', 0, 0, 0, 0, 0xee, 0xee}},
+      {L"abcd", 4, {0, 'a', 0, 'b', 0, 'c', 0, 'd', 0xee, 0xee}},
+      {L"abcdef", 4, {0, 'a', 0, 'b', 0, 'c', 0, 'd', 0xee, 0xee}},
+      {L"", 1, {0, 0, 0xee, 0xee}},
+      {L"ab", 0, {0xee, 0xee}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.size);
+    Bytes value(2 * (size_t)c.size + 2, 0xee);
+    mxf_set_fixed_size_utf16string(c.value, c.size, value.data());
+    EXPECT_EQ(c.expected, value);
+  }
+}
+
 TEST_F(HeaderMetadata, ByteStrings) {
   MXFMetadataSet *set = NewSet(MXF_SET_K(MCALabelSubDescriptor));
   const mxfKey &key = MXF_ITEM_K(MCALabelSubDescriptor, RFC5646SpokenLanguage);

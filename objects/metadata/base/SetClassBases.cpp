@@ -13,21 +13,6 @@
 
 using namespace klvobj;
 
-namespace {
-
-// The target of a single reference getter, held without owning it: the header metadata owns
-// every wrapper, and a wrapper of the wrong class may be held elsewhere too.
-class RefTarget {
- public:
-  explicit RefTarget(MetadataSet *set) : _set(set) {}
-  MetadataSet *get() const { return _set; }
-
- private:
-  MetadataSet *_set;
-};
-
-}  // namespace
-
 #define KLVOBJ_ITEM_K(cls, item) (&MXF_ITEM_K(cls, item))
 
 #define KLVOBJ_DEF_GET(cls, item, V, op) \
@@ -49,12 +34,14 @@ class RefTarget {
 
 // The checked expressions below are matched as written in failure messages: keep their spelling.
 // clang-format off
-#define KLVOBJ_DEF_REF(cls, item, target, kind)                  \
-  target *cls##Base::get##item() const {                         \
-    RefTarget obj(get##kind##RefItem(KLVOBJ_ITEM_K(cls, item))); \
-    KLVOBJ_CHECK(dynamic_cast<target*>(obj.get()) != 0);         \
-    return dynamic_cast<target *>(obj.get());                    \
-  }                                                              \
+// The single reference getter reports a fixed text that callers match: "obj.get()" in it
+// stands for the reference looked up.
+#define KLVOBJ_DEF_REF(cls, item, target, kind)                                                          \
+  target *cls##Base::get##item() const {                                                                 \
+    target *obj = dynamic_cast<target *>(get##kind##RefItem(KLVOBJ_ITEM_K(cls, item)));                  \
+    if (obj == 0) throw_check_failure("dynamic_cast<" #target "*>(obj.get()) != 0", __FILE__, __LINE__); \
+    return obj;                                                                                          \
+  }                                                                                                      \
   void cls##Base::set##item(target *value) { set##kind##RefItem(KLVOBJ_ITEM_K(cls, item), value); }
 
 #define KLVOBJ_DEF_REF_ARRAY(cls, item, target)                                            \
