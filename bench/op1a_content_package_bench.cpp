@@ -4,8 +4,7 @@
 // that the disk does not hide the per edit unit cost), each picture entry updated two edit units
 // later as long-GOP tracks do, and the index written to a footer partition. Counters: the time
 // per edit unit over the first and the last tenth of the run (flat when nothing grows with the
-// position), the heap growth per edit unit (the 15-byte index entries and nothing else) and the
-// index entry bytes per edit unit.
+// position) and the heap growth per edit unit (the 15-byte index entries and nothing else).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
