@@ -23,9 +23,8 @@ const uint32_t SYSTEM_ITEM_METADATA_PACK_SIZE = 57;
 const uint32_t SYSTEM_ITEM_SIZE = 16 + 4 + SYSTEM_ITEM_METADATA_PACK_SIZE + 16 + 4;
 const uint8_t SYSTEM_ITEM_LLEN = 4;
 
-const uint8_t PICTURE_ELEMENT_BIT = 0x08;
-const uint8_t SOUND_ELEMENT_BIT = 0x04;
-const uint8_t DATA_ELEMENT_BIT = 0x02;
+// The system metadata bitmap bit of each element type, in element type order.
+const uint8_t ELEMENT_TYPE_BITS[] = {0x02, 0x08, 0x04};
 // SMPTE 326M: creation date/time stamp and user date/time stamp present
 const uint8_t SYSTEM_METADATA_BITMAP_BASE = 0x50;
 
@@ -455,6 +454,7 @@ OP1AContentPackageElement *OP1AContentPackageManager::CreateElement(uint32_t tra
   element->is_frame_wrapped = mFrameWrapped;
   mElements.push_back(element);
   mElementTrackIndexMap[track_index] = element;
+  mElementTypeBits |= ELEMENT_TYPE_BITS[element_type];
   return element;
 }
 
@@ -466,7 +466,6 @@ void OP1AContentPackageManager::RegisterPictureTrackElement(uint32_t track_index
                                                             uint8_t essence_llen) {
   KIV_ASSERT(mFrameWrapped);
   CreateElement(track_index, OP1AContentPackageElement::PICTURE_ELEMENT, element_key, essence_llen, is_cbe);
-  mElementTypeBits |= PICTURE_ELEMENT_BIT;
 }
 
 void OP1AContentPackageManager::RegisterAVCITrackElement(uint32_t track_index, mxfKey element_key,
@@ -476,7 +475,6 @@ void OP1AContentPackageManager::RegisterAVCITrackElement(uint32_t track_index, m
       CreateElement(track_index, OP1AContentPackageElement::PICTURE_ELEMENT, element_key, ESSENCE_ELEMENT_LLEN, true);
   element->first_sample_size = first_sample_size;
   element->nonfirst_sample_size = nonfirst_sample_size;
-  mElementTypeBits |= PICTURE_ELEMENT_BIT;
 }
 
 void OP1AContentPackageManager::RegisterSoundTrackElement(uint32_t track_index, mxfKey element_key,
@@ -486,14 +484,12 @@ void OP1AContentPackageManager::RegisterSoundTrackElement(uint32_t track_index, 
   OP1AContentPackageElement *element =
       CreateElement(track_index, OP1AContentPackageElement::SOUND_ELEMENT, element_key, ESSENCE_ELEMENT_LLEN, true);
   element->SetSampleSequence(sample_sequence, sample_size);
-  mElementTypeBits |= SOUND_ELEMENT_BIT;
 }
 
 void OP1AContentPackageManager::RegisterSoundTrackElement(uint32_t track_index, mxfKey element_key,
                                                           uint8_t essence_llen) {
   KIV_ASSERT(!mFrameWrapped);
   CreateElement(track_index, OP1AContentPackageElement::SOUND_ELEMENT, element_key, essence_llen, true);
-  mElementTypeBits |= SOUND_ELEMENT_BIT;
 }
 
 void OP1AContentPackageManager::RegisterDataTrackElement(uint32_t track_index, mxfKey element_key,
@@ -506,7 +502,6 @@ void OP1AContentPackageManager::RegisterDataTrackElement(uint32_t track_index, m
     element->SetConstantEssenceLen(constant_essence_len);
   else if (max_essence_len > 0)
     element->SetMaxEssenceLen(max_essence_len);
-  mElementTypeBits |= DATA_ELEMENT_BIT;
 }
 
 void OP1AContentPackageManager::PrepareWrite() {
@@ -545,7 +540,7 @@ void OP1AContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t
   KIV_ASSERT(mElementTrackIndexMap.find(track_index) != mElementTrackIndexMap.end());
 
   // 64 bits: a wrapped product would let the packages read past the caller's buffer
-  uint64_t sample_size = mElementTrackIndexMap[track_index]->sample_size;
+  uint64_t sample_size = mElementTrackIndexMap.find(track_index)->second->sample_size;
   if (sample_size == 0) sample_size = size / num_samples;
   KIV_CHECK(size >= sample_size * num_samples);
 

@@ -43,6 +43,12 @@ struct Writer {
     table.PrepareWrite();
     manager.PrepareWrite();
   }
+  void PrepareClipWrappedSound(uint32_t track_index, uint8_t essence_llen) {
+    manager.SetClipWrapped(true);
+    manager.RegisterSoundTrackElement(track_index, kSoundKey, essence_llen);
+    table.RegisterSoundTrackElement(track_index);
+    Prepare();
+  }
   void WriteFrame(uint32_t track_index, uint32_t size, uint8_t value = 0xaa) {
     std::vector<uint8_t> data(size, value);
     CDataBuffer buffer = {data.data(), size};
@@ -221,10 +227,7 @@ TEST(OP1AContentPackageTest, PrepareWriteFailures) {
 
 TEST(OP1AContentPackageTest, ClipWrappedElementGetsItsFullLengthAtCompletion) {
   Writer writer({48000, 1}, 512);
-  writer.manager.SetClipWrapped(true);
-  writer.manager.RegisterSoundTrackElement(1, kSoundKey, 8);
-  writer.table.RegisterSoundTrackElement(1);
-  writer.Prepare();
+  writer.PrepareClipWrappedSound(1, 8);
 
   std::vector<uint8_t> samples(6000, 0x22);
   writer.manager.WriteSamples(1, samples.data(), 6000, 1000);
@@ -259,10 +262,7 @@ TEST(OP1AContentPackageTest, ClipWrappedElementGetsItsFullLengthAtCompletion) {
 
 TEST(OP1AContentPackageTest, ClipWrappedBlockBeyondItsLengthFieldFailsBeforeItIsWritten) {
   Writer writer({48000, 1}, 1);
-  writer.manager.SetClipWrapped(true);
-  writer.manager.RegisterSoundTrackElement(1, kSoundKey, 2);
-  writer.table.RegisterSoundTrackElement(1);
-  writer.Prepare();
+  writer.PrepareClipWrappedSound(1, 2);
   std::vector<uint8_t> samples(200, 0x22);
   writer.manager.WriteSamples(1, samples.data(), 200, 100);
   writer.manager.WriteNextContentPackage();
