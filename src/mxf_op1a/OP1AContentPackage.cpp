@@ -25,7 +25,7 @@ const uint8_t SYSTEM_ITEM_LLEN = 4;
 
 // The system metadata bitmap bit of each element type, in element type order.
 const uint8_t ELEMENT_TYPE_BITS[] = {0x02, 0x08, 0x04};
-// SMPTE 326M: creation date/time stamp and user date/time stamp present
+// the SMPTE universal label and the user date/time stamp present; the creation stamp is left empty
 const uint8_t SYSTEM_METADATA_BITMAP_BASE = 0x50;
 
 const uint8_t ESSENCE_ELEMENT_LLEN = 4;
@@ -47,6 +47,8 @@ OP1AContentPackageElement::OP1AContentPackageElement(uint32_t track_index_, Elem
       first_sample_size(0),
       nonfirst_sample_size(0) {}
 
+// A frame of 16 MiB or more (lossless JPEG 2000 or JPEG XS) does not fit a 4-byte length field; it
+// gets the field its value needs, and every size of the element is counted with that field.
 uint8_t OP1AContentPackageElement::GetLLen(uint64_t len) const {
   uint8_t llen = mxf_get_llen(nullptr, len);
   return llen > essence_llen ? llen : essence_llen;
