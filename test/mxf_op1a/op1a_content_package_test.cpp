@@ -144,6 +144,53 @@ TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {
   EXPECT_EQ(10752u, size);
 }
 
+TEST(OP1AContentPackageTest, VBEEntriesPointAtThePackagesAsWritten) {
+  Writer writer(k25, 512);
+  writer.manager.RegisterSystemItem();
+  writer.table.RegisterSystemItem();
+  writer.manager.RegisterSoundTrackElement(2, kSoundKey, {1920}, 4);
+  writer.table.RegisterSoundTrackElement(2);
+  writer.manager.RegisterDataTrackElement(3, kDataKey, 0, 0);
+  writer.table.RegisterDataTrackElement(3, false);
+  writer.manager.RegisterPictureTrackElement(1, kPictureKey, false);
+  writer.table.RegisterPictureTrackElement(1, false, false);
+  writer.Prepare();
+
+  // data of its own KAG-aligned size in each package, pictures of varying size
+  const uint32_t data_sizes[] = {10, 600, 0};
+  const uint32_t picture_sizes[] = {5000, 491, 20000};
+  std::vector<uint8_t> samples(1920 * 4, 0x55);
+  for (int64_t i = 0; i < 3; i++) {
+    writer.table.AddIndexEntry(1, i, 0, 0, i == 0 ? 0xc0 : 0x22, true, false);
+    writer.table.AddIndexEntry(3, i, 0, 0, 0x80, true, false);
+    writer.WriteFrame(3, data_sizes[i]);
+    writer.WriteFrame(1, picture_sizes[i]);
+    writer.manager.WriteSamples(2, samples.data(), (uint32_t)samples.size(), 1920);
+  }
+  writer.WriteAll();
+  Bytes bytes = writer.file.bytes();
+
+  MemoryMXFFile index_file;
+  klvobj::Partition *partition = index_file.WritePartition(&g_ClosedComplete_Footer_pp_key, 1);
+  writer.table.WriteSegments(index_file.get(), partition, true);
+  std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments = ReadSegments(index_file.bytes());
+  ASSERT_EQ(1u, segments.size());
+  // slices start after the variable data element and after the variable picture element
+  ASSERT_EQ(2, segments[0]->getSliceCount());
+  int i = 0;
+  for (const MXFIndexEntry *entry = segments[0]->getCIndexTableSegment()->indexEntryArray; entry;
+       entry = entry->next, i++) {
+    const size_t package = (size_t)entry->streamOffset;
+    EXPECT_EQ(kSystemItemKey, Slice(bytes, package, 16));
+    EXPECT_EQ(KeyBytes(kDataKey), Slice(bytes, package + 512, 16));
+    EXPECT_EQ(KeyBytes(kPictureKey), Slice(bytes, package + entry->sliceOffset[0], 16));
+    EXPECT_EQ(KeyBytes(kSoundKey), Slice(bytes, package + entry->sliceOffset[1], 16));
+    EXPECT_EQ(i == 0 ? 0xc0 : 0x22, entry->flags);
+    EXPECT_EQ(0u, (entry->sliceOffset[1] - entry->sliceOffset[0]) % 512);
+  }
+  EXPECT_EQ(3, i);
+}
+
 TEST(OP1AContentPackageTest, SoundSequenceSizesEveryPackageAlike) {
   Writer writer(k2997, 512);
   writer.manager.RegisterSoundTrackElement(3, kSoundKey, {1602, 1601, 1602, 1601, 1602}, 2);
