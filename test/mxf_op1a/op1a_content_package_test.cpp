@@ -43,6 +43,23 @@ struct Writer {
     table.PrepareWrite();
     manager.PrepareWrite();
   }
+  // Each element registered with the manager and the index table, as a track does.
+  void RegisterSystemItem() {
+    manager.RegisterSystemItem();
+    table.RegisterSystemItem();
+  }
+  void RegisterPicture(uint32_t track_index, bool is_cbe) {
+    manager.RegisterPictureTrackElement(track_index, kPictureKey, is_cbe);
+    table.RegisterPictureTrackElement(track_index, is_cbe, false);
+  }
+  void RegisterSound(uint32_t track_index, const std::vector<uint32_t> &sequence, uint32_t sample_size) {
+    manager.RegisterSoundTrackElement(track_index, kSoundKey, sequence, sample_size);
+    table.RegisterSoundTrackElement(track_index);
+  }
+  void RegisterData(uint32_t track_index, uint32_t constant_len, uint32_t max_len) {
+    manager.RegisterDataTrackElement(track_index, kDataKey, constant_len, max_len);
+    table.RegisterDataTrackElement(track_index, constant_len > 0 || max_len > 0);
+  }
   void PrepareClipWrappedSound(uint32_t track_index, uint8_t essence_llen) {
     manager.SetClipWrapped(true);
     manager.RegisterSoundTrackElement(track_index, kSoundKey, essence_llen);
@@ -101,15 +118,11 @@ TEST(OP1AContentPackageTest, SystemItemBytes) {
 
 TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {
   Writer writer(k25, 512);
-  writer.manager.RegisterSystemItem();
-  writer.table.RegisterSystemItem();
+  writer.RegisterSystemItem();
   // registered sound, picture, data: written data, picture, sound
-  writer.manager.RegisterSoundTrackElement(0, kSoundKey, {1920}, 4);
-  writer.table.RegisterSoundTrackElement(0);
-  writer.manager.RegisterPictureTrackElement(1, kPictureKey, true);
-  writer.table.RegisterPictureTrackElement(1, true, false);
-  writer.manager.RegisterDataTrackElement(2, kDataKey, 100, 0);
-  writer.table.RegisterDataTrackElement(2, true);
+  writer.RegisterSound(0, {1920}, 4);
+  writer.RegisterPicture(1, true);
+  writer.RegisterData(2, 100, 0);
   writer.Prepare();
 
   std::vector<uint8_t> samples(1920 * 4, 0x55);
@@ -146,14 +159,10 @@ TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {
 
 TEST(OP1AContentPackageTest, VBEEntriesPointAtThePackagesAsWritten) {
   Writer writer(k25, 512);
-  writer.manager.RegisterSystemItem();
-  writer.table.RegisterSystemItem();
-  writer.manager.RegisterSoundTrackElement(2, kSoundKey, {1920}, 4);
-  writer.table.RegisterSoundTrackElement(2);
-  writer.manager.RegisterDataTrackElement(3, kDataKey, 0, 0);
-  writer.table.RegisterDataTrackElement(3, false);
-  writer.manager.RegisterPictureTrackElement(1, kPictureKey, false);
-  writer.table.RegisterPictureTrackElement(1, false, false);
+  writer.RegisterSystemItem();
+  writer.RegisterSound(2, {1920}, 4);
+  writer.RegisterData(3, 0, 0);
+  writer.RegisterPicture(1, false);
   writer.Prepare();
 
   // data of its own KAG-aligned size in each package, pictures of varying size
@@ -193,8 +202,7 @@ TEST(OP1AContentPackageTest, VBEEntriesPointAtThePackagesAsWritten) {
 
 TEST(OP1AContentPackageTest, SoundSequenceSizesEveryPackageAlike) {
   Writer writer(k2997, 512);
-  writer.manager.RegisterSoundTrackElement(3, kSoundKey, {1602, 1601, 1602, 1601, 1602}, 2);
-  writer.table.RegisterSoundTrackElement(3);
+  writer.RegisterSound(3, {1602, 1601, 1602, 1601, 1602}, 2);
   writer.Prepare();
 
   std::vector<uint8_t> samples(8008 * 2, 0x11);
@@ -230,8 +238,7 @@ TEST(OP1AContentPackageTest, FixedSizeElementFailures) {
   };
   for (const auto &c : cases) {
     Writer writer(k25, 1);
-    writer.manager.RegisterDataTrackElement(1, kDataKey, 100, 0);
-    writer.table.RegisterDataTrackElement(1, true);
+    writer.RegisterData(1, 100, 0);
     writer.Prepare();
     writer.WriteFrame(1, c.value_size);
     EXPECT_EQ(c.failure, failure_of([&] { writer.WriteAll(); })) << c.value_size;
@@ -242,8 +249,7 @@ TEST(OP1AContentPackageTest, FixedSizeElementFailures) {
 
   // a maximum length leaves room for a fill item after a full value too
   Writer writer(k25, 1);
-  writer.manager.RegisterDataTrackElement(1, kDataKey, 0, 100);
-  writer.table.RegisterDataTrackElement(1, true);
+  writer.RegisterData(1, 0, 100);
   writer.Prepare();
   writer.WriteFrame(1, 100);
   writer.WriteFrame(1, 0);
@@ -320,11 +326,9 @@ TEST(OP1AContentPackageTest, ClipWrappedBlockBeyondItsLengthFieldFailsBeforeItIs
 
 TEST(OP1AContentPackageTest, UserTimecodeCompletesThePackage) {
   Writer writer(k25, 1);
-  writer.manager.RegisterSystemItem();
-  writer.table.RegisterSystemItem();
+  writer.RegisterSystemItem();
   writer.manager.SetHaveInputUserTimecode(true);
-  writer.manager.RegisterPictureTrackElement(1, kPictureKey, true);
-  writer.table.RegisterPictureTrackElement(1, true, false);
+  writer.RegisterPicture(1, true);
   writer.Prepare();
 
   writer.manager.WriteUserTimecode(Timecode(k25, false, 1, 2, 3, 4));
@@ -339,8 +343,7 @@ TEST(OP1AContentPackageTest, UserTimecodeCompletesThePackage) {
 
 TEST(OP1AContentPackageTest, CallerSizesAreCheckedWithoutWrapping) {
   Writer writer(k25, 1);
-  writer.manager.RegisterSoundTrackElement(1, kSoundKey, {1920}, 4);
-  writer.table.RegisterSoundTrackElement(1);
+  writer.RegisterSound(1, {1920}, 4);
   writer.Prepare();
   uint8_t data[8] = {0};
   // 4 x 0x40000001 is 4 in 32 bits
@@ -350,8 +353,7 @@ TEST(OP1AContentPackageTest, CallerSizesAreCheckedWithoutWrapping) {
 
 TEST(OP1AContentPackageTest, QueueHoldsAtMost250Packages) {
   Writer writer(k25, 1);
-  writer.manager.RegisterPictureTrackElement(1, kPictureKey, true);
-  writer.table.RegisterPictureTrackElement(1, true, false);
+  writer.RegisterPicture(1, true);
   writer.Prepare();
   for (int i = 0; i < 250; i++) writer.WriteFrame(1, 10);
   EXPECT_EQ("'mContentPackages.size() < MAX_CONTENT_PACKAGES' check failed",
@@ -360,8 +362,7 @@ TEST(OP1AContentPackageTest, QueueHoldsAtMost250Packages) {
 
 TEST(OP1AContentPackageTest, ElementOf16MiBGetsALengthFieldSizedFromItsValue) {
   Writer writer(k25, 512);
-  writer.manager.RegisterPictureTrackElement(1, kPictureKey, false);
-  writer.table.RegisterPictureTrackElement(1, false, false);
+  writer.RegisterPicture(1, false);
   writer.Prepare();
   const uint32_t value_size = 1 << 24;
   writer.WriteFrame(1, value_size);
