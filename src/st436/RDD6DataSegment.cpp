@@ -103,7 +103,8 @@ void RDD6DataSegment::UnparseXML(XMLWriter *writer) const {
 
   writer->WriteElementStart(RDD6_NAMESPACE, "segment");
   writer->WriteAttribute("", "id", unparse_xml_int(id));
-  writer->WriteElementContent(unparse_xml_bytes(payload, size));
+  std::string text = unparse_xml_bytes(payload, size);
+  if (!text.empty()) writer->WriteElementContent(text);
   writer->WriteElementEnd();
 }
 

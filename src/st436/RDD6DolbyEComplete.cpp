@@ -48,9 +48,15 @@ void RDD6DolbyEComplete::GetDescriptionTextChars(const uint8_t *payload, uint32_
 void RDD6DolbyEComplete::UpdateStatic(uint8_t *payload, uint32_t size,
                                       const std::vector<uint8_t> &description_text_chars) {
   KIV_CHECK(description_text_chars.size() <= 8);
-  read_program_config(payload, size);
+  // Every bit to be written must be there before the first is, so that a short payload stays
+  // as it was.
+  uint64_t end_bit_pos = SMPTE_TIME_CODE_BIT_POS + 64;
+  if (!description_text_chars.empty())
+    end_bit_pos = DESCRIPTION_TEXT_BIT_POS + PROGRAM_BITS * (description_text_chars.size() - 1) + 8;
+  if (end_bit_pos > (uint64_t)size * 8)
+    KIV_THROW("Insufficient payload data in RDD6 data segment with id %u", DS_DOLBY_E_COMPLETE);
 
-  // The fixed-buffer writer overwrites only the bits written and refuses bits beyond the payload.
+  // The fixed-buffer writer overwrites only the bits written.
   PutBitBuffer buffer(payload, size);
   buffer.SetBitPos(SMPTE_TIME_CODE_BIT_POS);
   buffer.PutBits(64, NO_SMPTE_TIME_CODE);

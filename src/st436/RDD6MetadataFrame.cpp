@@ -31,9 +31,10 @@ uint16_t read_to_sync_word(RDD6GetBitBuffer *buffer) {
   return 0;
 }
 
-void construct_sub_frame(const RDD6MetadataSubFrame *sub_frame, PutBitBuffer *buffer) {
+// The second subframe ends the frame.
+void construct_sub_frame(const RDD6MetadataSubFrame *sub_frame, bool second, PutBitBuffer *buffer) {
   sub_frame->Construct8Bit(buffer);
-  if (!sub_frame->IsFirst()) buffer->PutBits(16, RDD6MetadataFrame::END_FRAME_SYNC_WORD);
+  if (second) buffer->PutBits(16, RDD6MetadataFrame::END_FRAME_SYNC_WORD);
 }
 
 }  // namespace
@@ -118,7 +119,7 @@ void RDD6MetadataFrame::ConstructST2020(ByteArray *out, uint8_t sdid, bool first
   out->Append(header, ST2020_HEADER_SIZE);
 
   PutBitBuffer buffer(out);
-  construct_sub_frame(first ? first_sub_frame : second_sub_frame, &buffer);
+  construct_sub_frame(first ? first_sub_frame : second_sub_frame, !first, &buffer);
 
   // The output may have grown since the header went in: the count goes into its current bytes.
   uint32_t count = out->GetSize() - start - ST2020_HEADER_SIZE;
@@ -135,9 +136,9 @@ void RDD6MetadataFrame::Construct8Bit(ByteArray *out, uint32_t *first_size) cons
 }
 
 void RDD6MetadataFrame::Construct8Bit(PutBitBuffer *buffer, uint32_t *first_size) const {
-  if (first_sub_frame) construct_sub_frame(first_sub_frame, buffer);
+  if (first_sub_frame) construct_sub_frame(first_sub_frame, false, buffer);
   if (first_size) *first_size = buffer->GetSize();
-  if (second_sub_frame) construct_sub_frame(second_sub_frame, buffer);
+  if (second_sub_frame) construct_sub_frame(second_sub_frame, true, buffer);
 }
 
 bool RDD6MetadataFrame::UnparseXML(XMLWriter *writer) const {
