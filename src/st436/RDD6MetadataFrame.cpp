@@ -114,19 +114,23 @@ void RDD6MetadataFrame::Parse8Bit(RDD6GetBitBuffer *buffer) {
 void RDD6MetadataFrame::ConstructST2020(ByteArray *out, uint8_t sdid, bool first) const {
   KIV_CHECK((first && first_sub_frame) || (!first && second_sub_frame));
 
+  // A failure leaves no partial packet behind.
   uint32_t start = out->GetSize();
-  const uint8_t header[ST2020_HEADER_SIZE] = {ST2020_DID, sdid, 0};
-  out->Append(header, ST2020_HEADER_SIZE);
-
-  PutBitBuffer buffer(out);
-  construct_sub_frame(first ? first_sub_frame : second_sub_frame, !first, &buffer);
+  uint32_t count;
+  try {
+    const uint8_t header[ST2020_HEADER_SIZE] = {ST2020_DID, sdid, 0};
+    out->Append(header, ST2020_HEADER_SIZE);
+    PutBitBuffer buffer(out);
+    construct_sub_frame(first ? first_sub_frame : second_sub_frame, !first, &buffer);
+    count = out->GetSize() - start - ST2020_HEADER_SIZE;
+    if (count > ST2020_MAX_COUNT)
+      KIV_THROW("ST-2020 RDD-6 subframe size %u exceeds the maximum size %u", count, ST2020_MAX_COUNT);
+  } catch (...) {
+    out->SetSize(start);
+    throw;
+  }
 
   // The output may have grown since the header went in: the count goes into its current bytes.
-  uint32_t count = out->GetSize() - start - ST2020_HEADER_SIZE;
-  if (count > ST2020_MAX_COUNT) {
-    out->SetSize(start);
-    KIV_THROW("ST-2020 RDD-6 subframe size %u exceeds the maximum size %u", count, ST2020_MAX_COUNT);
-  }
   out->GetBytes()[start + 2] = (uint8_t)count;
 }
 

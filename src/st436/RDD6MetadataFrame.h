@@ -42,7 +42,7 @@ class RDD6MetadataFrame {
   void Parse8Bit(RDD6GetBitBuffer *buffer);
 
   // Appends one ST 2020 payload holding the first or the second subframe. A subframe of more
-  // than 255 bytes cannot be counted in the header and is refused, out left as it was.
+  // than 255 bytes cannot be counted in the header and is refused; a failure leaves out as it was.
   void ConstructST2020(ByteArray *out, uint8_t sdid, bool first) const;
   // Appends the 8-bit form; first_size (may be null) receives the output size after the first
   // subframe.

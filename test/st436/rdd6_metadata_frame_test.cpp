@@ -367,6 +367,14 @@ TEST_F(RDD6MetadataFrameTest, ST2020PacketLimit) {
       EXPECT_EQ(packet.GetSize(), 3u);
     }
   }
+
+  RDD6MetadataFrame frame;
+  frame.first_sub_frame = new RDD6MetadataSubFrame(true);
+  frame.first_sub_frame->data_segments.push_back(new RDD6DataSegment());  // no payload
+  ByteArray packet;
+  packet.Append(SYNC_SEGMENT.data(), 3);
+  EXPECT_EQ(failure_of([&] { frame.ConstructST2020(&packet, 0x01, true); }), "'size > 0 && size <= 256' check failed");
+  EXPECT_EQ(packet.GetSize(), 3u);
 }
 
 const char RAW_SEGMENT_XML[] =
