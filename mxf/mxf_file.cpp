@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
 
@@ -374,19 +375,18 @@ uint16_t mxf_get_runin_len(MXFFile *mxfFile) { return mxfFile->runinLen; }
 
 /* Big-endian integers ----------------------------------------------------------------------------- */
 
+/* A value of size bytes stands in the last bytes of a 64-bit one. */
 static int read_be(MXFFile *mxfFile, uint32_t size, uint64_t *value) {
-  uint8_t buffer[8];
-  MXF_CHECK_RETURN(mxf_file_read(mxfFile, buffer, size) == size);
-  uint64_t result = 0;
-  for (uint32_t i = 0; i < size; i++) result = (result << 8) | buffer[i];
-  *value = result;
+  uint8_t buffer[8] = {0};
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, &buffer[8 - size], size) == size);
+  mxf_get_uint64(buffer, value);
   return 1;
 }
 
 static int write_be(MXFFile *mxfFile, uint32_t size, uint64_t value) {
   uint8_t buffer[8];
-  for (uint32_t i = 0; i < size; i++) buffer[i] = (uint8_t)(value >> (8 * (size - 1 - i)));
-  MXF_CHECK_RETURN(mxf_file_write(mxfFile, buffer, size) == size);
+  mxf_set_uint64(value, buffer);
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, &buffer[8 - size], size) == size);
   return 1;
 }
 
