@@ -37,7 +37,7 @@ enum ItemPresence {
 struct SegmentItem {
   uint16_t tag;
   uint16_t len;         /* 0 for the arrays */
-  const char *lenCheck; /* the failed condition logged for another local length */
+  const char *lenCheck; /* the failed condition logged for another local length; callers match it */
   ItemKind kind;
   ItemPresence presence;
   size_t member; /* offset of the field in MXFIndexTableSegment */

@@ -2,7 +2,6 @@
 
 #include <bitset>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 #include "common/KIVException.h"
