@@ -41,10 +41,14 @@ struct SegmentItem {
   ItemKind kind;
   ItemPresence presence;
   size_t member; /* offset of the field in MXFIndexTableSegment */
+  size_t memberSize;
 };
 
-#define SEGMENT_ITEM(tag, len, kind, presence, field) \
-  { tag, len, "localLen == " #len, kind, presence, offsetof(MXFIndexTableSegment, field) }
+#define SEGMENT_ITEM(tag, len, kind, presence, field)                                     \
+  {                                                                                       \
+    tag, len, "localLen == " #len, kind, presence, offsetof(MXFIndexTableSegment, field), \
+        sizeof(MXFIndexTableSegment::field)                                               \
+  }
 
 #define DELTA_ENTRY_ARRAY_TAG 0x3f09
 #define INDEX_ENTRY_ARRAY_TAG 0x3f0a
@@ -78,6 +82,37 @@ static constexpr uint32_t always_written_len() {
   return len;
 }
 static_assert(always_written_len() == MXF_INDEX_SEGMENT_FIXED_LEN, "the always written items make up the fixed length");
+
+/* The value coding of each kind reads and writes a field of this size. */
+static constexpr size_t kind_field_size(ItemKind kind) {
+  switch (kind) {
+    case UUID_ITEM:
+      return sizeof(mxfUUID);
+    case RATIONAL_ITEM:
+      return sizeof(mxfRational);
+    case INT64_ITEM:
+    case UINT64_ITEM:
+      return 8;
+    case UINT32_ITEM:
+      return 4;
+    case COUNT_ITEM:
+    case OPT_BOOL_ITEM:
+      return 1;
+    case DELTA_ENTRY_ARRAY_ITEM:
+    case INDEX_ENTRY_ARRAY_ITEM:
+      return sizeof(void *);
+  }
+  return 0;
+}
+
+static constexpr bool items_fit_their_fields() {
+  for (const SegmentItem &item : SEGMENT_ITEMS) {
+    if (kind_field_size(item.kind) != item.memberSize) return false;
+    if (item.presence == WHEN_NOT_ZERO && item.memberSize != 8) return false;
+  }
+  return true;
+}
+static_assert(items_fit_their_fields(), "an item's kind does not match the size of its field");
 
 static const void *item_field(const MXFIndexTableSegment *segment, const SegmentItem *item) {
   return (const uint8_t *)segment + item->member;
