@@ -4,6 +4,8 @@
 #include <sys/times.h>
 #include <time.h>
 
+#include "mxf/mxf_item_values.h"
+
 void (*mxf_generate_aafsdk_umid)(mxfUMID *umid) = mxf_default_generate_aafsdk_umid;
 void (*mxf_generate_old_aafsdk_umid)(mxfUMID *umid) = mxf_default_generate_old_aafsdk_umid;
 
@@ -43,16 +45,11 @@ static void generate_aaf_umid(mxfUMID *umid, const uint8_t *label, uint32_t *las
   bytes[14] = 0x00;
   bytes[15] = 0x00;
 
-  bytes[16] = (uint8_t)(seconds >> 24);
-  bytes[17] = (uint8_t)(seconds >> 16);
-  bytes[18] = (uint8_t)(seconds >> 8);
-  bytes[19] = (uint8_t)seconds;
+  mxf_set_uint32(seconds, &bytes[16]);
 
   /* the tick's two 16-bit halves, low half first, each big-endian */
-  bytes[20] = (uint8_t)(tick >> 8);
-  bytes[21] = (uint8_t)tick;
-  bytes[22] = (uint8_t)(tick >> 24);
-  bytes[23] = (uint8_t)(tick >> 16);
+  mxf_set_uint16((uint16_t)tick, &bytes[20]);
+  mxf_set_uint16((uint16_t)(tick >> 16), &bytes[22]);
 
   memcpy(&bytes[24], AAF_UMID_MATERIAL_TAIL, sizeof(AAF_UMID_MATERIAL_TAIL));
 }
@@ -61,10 +58,7 @@ static void generate_regtest_umid(mxfUMID *umid, uint32_t *count) {
   uint8_t *bytes = (uint8_t *)umid;
 
   memset(bytes, 0, 32);
-  bytes[28] = (uint8_t)(*count >> 24);
-  bytes[29] = (uint8_t)(*count >> 16);
-  bytes[30] = (uint8_t)(*count >> 8);
-  bytes[31] = (uint8_t)(*count);
+  mxf_set_uint32(*count, &bytes[28]);
   (*count)++;
 }
 

@@ -88,7 +88,7 @@ static int32_t get_indirect_int32(const MXFMetadataItem *item) {
   if (item->value[0] == LITTLE_ENDIAN_ORDER)
     value = (uint32_t)v[0] | ((uint32_t)v[1] << 8) | ((uint32_t)v[2] << 16) | ((uint32_t)v[3] << 24);
   else
-    value = ((uint32_t)v[0] << 24) | ((uint32_t)v[1] << 16) | ((uint32_t)v[2] << 8) | (uint32_t)v[3];
+    mxf_get_uint32(v, &value);
   return (int32_t)value;
 }
 

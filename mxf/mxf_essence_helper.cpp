@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_item_values.h"
 
 int mxf_is_gc_essence_element(const mxfKey *key) {
   return key->octet0 == 0x06 && key->octet1 == 0x0e && key->octet2 == 0x2b && key->octet3 == 0x34 &&
@@ -11,7 +12,9 @@ int mxf_is_gc_essence_element(const mxfKey *key) {
 }
 
 uint32_t mxf_get_track_number(const mxfKey *key) {
-  return ((uint32_t)key->octet12 << 24) | ((uint32_t)key->octet13 << 16) | ((uint32_t)key->octet14 << 8) | key->octet15;
+  uint32_t trackNum;
+  mxf_get_uint32((const uint8_t *)key + 12, &trackNum);
+  return trackNum;
 }
 
 uint8_t mxf_get_essence_element_item_type(uint32_t trackNum) { return (uint8_t)(trackNum >> 24); }

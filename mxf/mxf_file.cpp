@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
 
@@ -103,6 +104,11 @@ static int64_t disk_file_size(MXFFileSysData *sysData) {
 
 static void disk_file_free_sys_data(MXFFileSysData *sysData) { free(disk(sysData)); }
 
+static const MXFFileOperations kDiskFileOperations = {
+    disk_file_close, disk_file_read, disk_file_write,       disk_file_getchar, disk_file_putchar,       disk_file_eof,
+    disk_file_seek,  disk_file_tell, disk_file_is_seekable, disk_file_size,    disk_file_free_sys_data,
+};
+
 static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
   MXFFile *newFile = NULL;
   DiskFile *newDiskFile = NULL;
@@ -122,18 +128,7 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
   newDiskFile->mode = mode;
   newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
 
-  newFile->close = disk_file_close;
-  newFile->read = disk_file_read;
-  newFile->write = disk_file_write;
-  newFile->getchar = disk_file_getchar;
-  newFile->putchar = disk_file_putchar;
-  newFile->eof = disk_file_eof;
-  newFile->seek = disk_file_seek;
-  newFile->tell = disk_file_tell;
-  newFile->is_seekable = disk_file_is_seekable;
-  newFile->size = disk_file_size;
-  newFile->free_sys_data = disk_file_free_sys_data;
-  newFile->sysData = reinterpret_cast<MXFFileSysData *>(newDiskFile);
+  mxf_file_init(newFile, &kDiskFileOperations, reinterpret_cast<MXFFileSysData *>(newDiskFile), NULL);
 
   if (newDiskFile->isSeekable) {
     *mxfFile = newFile;
@@ -273,6 +268,12 @@ static int64_t stream_file_size(MXFFileSysData *sysData) {
 
 static void stream_file_free_sys_data(MXFFileSysData *sysData) { free(stream(sysData)); }
 
+static const MXFFileOperations kStreamFileOperations = {
+    stream_file_close,       stream_file_read, stream_file_write,         stream_file_getchar,
+    stream_file_putchar,     stream_file_eof,  stream_file_seek,          stream_file_tell,
+    stream_file_is_seekable, stream_file_size, stream_file_free_sys_data,
+};
+
 int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
   MXFFile *newFile = NULL;
   StreamFile *newStreamFile = NULL;
@@ -283,20 +284,7 @@ int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
   newStreamFile->mxfFile = newFile;
   newStreamFile->readMode = readMode;
 
-  newFile->close = stream_file_close;
-  newFile->read = stream_file_read;
-  newFile->write = stream_file_write;
-  newFile->getchar = stream_file_getchar;
-  newFile->putchar = stream_file_putchar;
-  newFile->eof = stream_file_eof;
-  newFile->seek = stream_file_seek;
-  newFile->tell = stream_file_tell;
-  newFile->is_seekable = stream_file_is_seekable;
-  newFile->size = stream_file_size;
-  newFile->free_sys_data = stream_file_free_sys_data;
-  newFile->sysData = reinterpret_cast<MXFFileSysData *>(newStreamFile);
-  newFile->minLLen = mxfFile->minLLen;
-  newFile->runinLen = mxfFile->runinLen;
+  mxf_file_init(newFile, &kStreamFileOperations, reinterpret_cast<MXFFileSysData *>(newStreamFile), mxfFile);
 
   *streamFile = newFile;
   return 1;
@@ -308,6 +296,27 @@ fail:
 }
 
 /* Handle and forwarders ------------------------------------------------------------------------ */
+
+void mxf_file_init(MXFFile *mxfFile, const MXFFileOperations *operations, MXFFileSysData *sysData,
+                   const MXFFile *wrapped) {
+  memset(mxfFile, 0, sizeof(*mxfFile));
+  mxfFile->close = operations->close;
+  mxfFile->read = operations->read;
+  mxfFile->write = operations->write;
+  mxfFile->getchar = operations->getchar;
+  mxfFile->putchar = operations->putchar;
+  mxfFile->eof = operations->eof;
+  mxfFile->seek = operations->seek;
+  mxfFile->tell = operations->tell;
+  mxfFile->is_seekable = operations->is_seekable;
+  mxfFile->size = operations->size;
+  mxfFile->free_sys_data = operations->free_sys_data;
+  mxfFile->sysData = sysData;
+  if (wrapped) {
+    mxfFile->minLLen = wrapped->minLLen;
+    mxfFile->runinLen = wrapped->runinLen;
+  }
+}
 
 static void close_handle(MXFFile *mxfFile) {
   MXF_FREE(mxfFile->zerosBuffer);
@@ -366,19 +375,18 @@ uint16_t mxf_get_runin_len(MXFFile *mxfFile) { return mxfFile->runinLen; }
 
 /* Big-endian integers ----------------------------------------------------------------------------- */
 
+/* A value of size bytes stands in the last bytes of a 64-bit one. */
 static int read_be(MXFFile *mxfFile, uint32_t size, uint64_t *value) {
-  uint8_t buffer[8];
-  MXF_CHECK_RETURN(mxf_file_read(mxfFile, buffer, size) == size);
-  uint64_t result = 0;
-  for (uint32_t i = 0; i < size; i++) result = (result << 8) | buffer[i];
-  *value = result;
+  uint8_t buffer[8] = {0};
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, &buffer[8 - size], size) == size);
+  mxf_get_uint64(buffer, value);
   return 1;
 }
 
 static int write_be(MXFFile *mxfFile, uint32_t size, uint64_t value) {
   uint8_t buffer[8];
-  for (uint32_t i = 0; i < size; i++) buffer[i] = (uint8_t)(value >> (8 * (size - 1 - i)));
-  MXF_CHECK_RETURN(mxf_file_write(mxfFile, buffer, size) == size);
+  mxf_set_uint64(value, buffer);
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, &buffer[8 - size], size) == size);
   return 1;
 }
 

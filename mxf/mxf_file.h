@@ -13,21 +13,29 @@ extern "C" {
 /* The private state of a file kind; each kind gives it its own layout. */
 typedef struct MXFFileSysData MXFFileSysData;
 
-/* An open file: eleven operations over the kind's state, and the settings that the KLV coding
-   below reads. A new kind fills every operation and copies minLLen and runinLen from a file it
-   wraps. */
+/* The eleven operations of a file kind, in this order; free_sys_data may be null. Each kind
+   keeps one static MXFFileOperations table and fills new handles from it with mxf_file_init. */
+#define MXF_FILE_OPERATION_MEMBERS                                \
+  void (*close)(MXFFileSysData *);                                \
+  uint32_t (*read)(MXFFileSysData *, uint8_t *, uint32_t);        \
+  uint32_t (*write)(MXFFileSysData *, const uint8_t *, uint32_t); \
+  int (*getchar)(MXFFileSysData *);                               \
+  int (*putchar)(MXFFileSysData *, int);                          \
+  int (*eof)(MXFFileSysData *);                                   \
+  int (*seek)(MXFFileSysData *, int64_t, int);                    \
+  int64_t (*tell)(MXFFileSysData *);                              \
+  int (*is_seekable)(MXFFileSysData *);                           \
+  int64_t (*size)(MXFFileSysData *);                              \
+  void (*free_sys_data)(MXFFileSysData *);
+
+typedef struct MXFFileOperations {
+  MXF_FILE_OPERATION_MEMBERS
+} MXFFileOperations;
+
+/* An open file: the operations over the kind's state, and the settings that the KLV coding
+   below reads. */
 typedef struct MXFFile {
-  void (*close)(MXFFileSysData *sysData);
-  uint32_t (*read)(MXFFileSysData *sysData, uint8_t *data, uint32_t count);
-  uint32_t (*write)(MXFFileSysData *sysData, const uint8_t *data, uint32_t count);
-  int (*getchar)(MXFFileSysData *sysData);
-  int (*putchar)(MXFFileSysData *sysData, int c);
-  int (*eof)(MXFFileSysData *sysData);
-  int (*seek)(MXFFileSysData *sysData, int64_t offset, int whence);
-  int64_t (*tell)(MXFFileSysData *sysData);
-  int (*is_seekable)(MXFFileSysData *sysData);
-  int64_t (*size)(MXFFileSysData *sysData);
-  void (*free_sys_data)(MXFFileSysData *sysData); /* may be null */
+  MXF_FILE_OPERATION_MEMBERS
 
   MXFFileSysData *sysData;
 
@@ -49,6 +57,12 @@ int mxf_stdout_wrap_write(MXFFile **mxfFile);
    failure mxfFile stays the caller's. Seeks forward are free; the gap is read and dropped, or
    written as zero bytes, by the next transfer. Its size is 0. */
 int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile);
+
+/* Starts a new handle of a kind: zeroes it, takes the kind's operations and its state, and, for
+   a kind that wraps another file (wrapped not null), that file's minLLen and runinLen, so that
+   lengths and partition offsets come out as they would on the wrapped file. */
+void mxf_file_init(MXFFile *mxfFile, const MXFFileOperations *operations, MXFFileSysData *sysData,
+                   const MXFFile *wrapped);
 
 void mxf_file_close(MXFFile **mxfFile);
 /* As mxf_file_close, but the handle itself goes to freeFunc. */

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <uuid/uuid.h>
 
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_utils.h"
 #include "mxf/mxf_version.h"
 
@@ -58,10 +59,7 @@ void mxf_default_generate_key(mxfKey *key) {
 }
 
 static void set_counter(uint8_t *bytes, uint32_t *counter) {
-  bytes[0] = (uint8_t)(*counter >> 24);
-  bytes[1] = (uint8_t)(*counter >> 16);
-  bytes[2] = (uint8_t)(*counter >> 8);
-  bytes[3] = (uint8_t)(*counter);
+  mxf_set_uint32(*counter, bytes);
   (*counter)++;
 }
 

@@ -1,59 +1,133 @@
 #include "mxf/mxf_index_table.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
 
-/* Index entry byte layout helpers: an entry is coded into one buffer and moved with one
-   transfer, so that large index tables are not written or read an integer at a time. */
+/* Local items of a segment, one row each in the order they are written: the writer, the reader
+   and the length computation all walk this table. The arrays have no fixed length: theirs comes
+   from the entry counts. */
 
-static void put_uint32(uint8_t *buf, uint32_t value) {
-  buf[0] = (uint8_t)(value >> 24);
-  buf[1] = (uint8_t)(value >> 16);
-  buf[2] = (uint8_t)(value >> 8);
-  buf[3] = (uint8_t)value;
-}
+enum ItemKind {
+  UUID_ITEM,
+  RATIONAL_ITEM,
+  INT64_ITEM,
+  UINT32_ITEM,
+  UINT64_ITEM,
+  COUNT_ITEM, /* uint8; entries already read fix it */
+  OPT_BOOL_ITEM,
+  DELTA_ENTRY_ARRAY_ITEM,
+  INDEX_ENTRY_ARRAY_ITEM,
+};
 
-static void put_uint64(uint8_t *buf, uint64_t value) {
-  put_uint32(buf, (uint32_t)(value >> 32));
-  put_uint32(buf + 4, (uint32_t)value);
-}
+enum ItemPresence {
+  ALWAYS,
+  WITH_INDEX_ENTRIES_OR_FORCED, /* SliceCount: also without entries when forceWriteSliceCount is set */
+  WITH_INDEX_ENTRIES,
+  WITH_DELTA_ENTRIES,
+  WHEN_NOT_ZERO,
+  WHEN_PRESENT, /* an mxfOptBool that is not MXF_OPT_BOOL_NOT_PRESENT */
+};
 
-static uint32_t get_uint32(const uint8_t *buf) {
-  return ((uint32_t)buf[0] << 24) | ((uint32_t)buf[1] << 16) | ((uint32_t)buf[2] << 8) | buf[3];
-}
+struct SegmentItem {
+  uint16_t tag;
+  uint16_t len;         /* 0 for the arrays */
+  const char *lenCheck; /* the failed condition logged for another local length; callers match it */
+  ItemKind kind;
+  ItemPresence presence;
+  size_t member; /* offset of the field in MXFIndexTableSegment */
+  size_t memberSize;
+};
 
-static uint64_t get_uint64(const uint8_t *buf) { return ((uint64_t)get_uint32(buf) << 32) | get_uint32(buf + 4); }
-
-static uint32_t encode_index_entry(uint8_t *buf, uint8_t sliceCount, uint8_t posTableCount,
-                                   const MXFIndexEntry *entry) {
-  uint32_t pos = 0;
-  uint32_t i;
-
-  buf[pos++] = (uint8_t)entry->temporalOffset;
-  buf[pos++] = (uint8_t)entry->keyFrameOffset;
-  buf[pos++] = entry->flags;
-  put_uint64(&buf[pos], entry->streamOffset);
-  pos += 8;
-  for (i = 0; i < sliceCount; i++) {
-    put_uint32(&buf[pos], entry->sliceOffset ? entry->sliceOffset[i] : 0);
-    pos += 4;
+#define SEGMENT_ITEM(tag, len, kind, presence, field)                                     \
+  {                                                                                       \
+    tag, len, "localLen == " #len, kind, presence, offsetof(MXFIndexTableSegment, field), \
+        sizeof(MXFIndexTableSegment::field)                                               \
   }
-  for (i = 0; i < posTableCount; i++) {
-    put_uint32(&buf[pos], entry->posTable ? (uint32_t)entry->posTable[i].numerator : 0);
-    put_uint32(&buf[pos + 4], entry->posTable ? (uint32_t)entry->posTable[i].denominator : 0);
-    pos += 8;
+
+#define DELTA_ENTRY_ARRAY_TAG 0x3f09
+#define INDEX_ENTRY_ARRAY_TAG 0x3f0a
+
+static constexpr SegmentItem SEGMENT_ITEMS[] = {
+    SEGMENT_ITEM(0x3c0a, mxfUUID_extlen, UUID_ITEM, ALWAYS, instanceUID),
+    SEGMENT_ITEM(0x3f0b, 8, RATIONAL_ITEM, ALWAYS, indexEditRate),
+    SEGMENT_ITEM(0x3f0c, 8, INT64_ITEM, ALWAYS, indexStartPosition),
+    SEGMENT_ITEM(0x3f0d, 8, INT64_ITEM, ALWAYS, indexDuration),
+    SEGMENT_ITEM(0x3f05, 4, UINT32_ITEM, ALWAYS, editUnitByteCount),
+    SEGMENT_ITEM(0x3f06, 4, UINT32_ITEM, ALWAYS, indexSID),
+    SEGMENT_ITEM(0x3f07, 4, UINT32_ITEM, ALWAYS, bodySID),
+    SEGMENT_ITEM(0x3f08, 1, COUNT_ITEM, WITH_INDEX_ENTRIES_OR_FORCED, sliceCount),
+    SEGMENT_ITEM(0x3f0e, 1, COUNT_ITEM, WITH_INDEX_ENTRIES, posTableCount),
+    SEGMENT_ITEM(0x3f0f, 8, UINT64_ITEM, WHEN_NOT_ZERO, extStartOffset),
+    SEGMENT_ITEM(0x3f10, 8, UINT64_ITEM, WHEN_NOT_ZERO, vbeByteCount),
+    SEGMENT_ITEM(0x3f11, 1, OPT_BOOL_ITEM, WHEN_PRESENT, singleIndexLocation),
+    SEGMENT_ITEM(0x3f12, 1, OPT_BOOL_ITEM, WHEN_PRESENT, singleEssenceLocation),
+    SEGMENT_ITEM(0x3f13, 1, OPT_BOOL_ITEM, WHEN_PRESENT, forwardIndexDirection),
+    SEGMENT_ITEM(DELTA_ENTRY_ARRAY_TAG, 0, DELTA_ENTRY_ARRAY_ITEM, WITH_DELTA_ENTRIES, deltaEntryArray),
+    SEGMENT_ITEM(INDEX_ENTRY_ARRAY_TAG, 0, INDEX_ENTRY_ARRAY_ITEM, WITH_INDEX_ENTRIES, indexEntryArray),
+};
+
+#define NUM_SEGMENT_ITEMS (sizeof(SEGMENT_ITEMS) / sizeof(SEGMENT_ITEMS[0]))
+
+static constexpr uint32_t always_written_len() {
+  uint32_t len = 0;
+  for (const SegmentItem &item : SEGMENT_ITEMS) {
+    if (item.presence == ALWAYS) len += 4 + item.len;
   }
-  return pos;
+  return len;
+}
+static_assert(always_written_len() == MXF_INDEX_SEGMENT_FIXED_LEN, "the always written items make up the fixed length");
+
+/* The value coding of each kind reads and writes a field of this size. */
+static constexpr size_t kind_field_size(ItemKind kind) {
+  switch (kind) {
+    case UUID_ITEM:
+      return sizeof(mxfUUID);
+    case RATIONAL_ITEM:
+      return sizeof(mxfRational);
+    case INT64_ITEM:
+    case UINT64_ITEM:
+      return 8;
+    case UINT32_ITEM:
+      return 4;
+    case COUNT_ITEM:
+    case OPT_BOOL_ITEM:
+      return 1;
+    case DELTA_ENTRY_ARRAY_ITEM:
+    case INDEX_ENTRY_ARRAY_ITEM:
+      return sizeof(void *);
+  }
+  return 0;
 }
 
-static void encode_delta_entry(uint8_t *buf, const MXFDeltaEntry *entry) {
-  buf[0] = (uint8_t)entry->posTableIndex;
-  buf[1] = entry->slice;
-  put_uint32(&buf[2], entry->elementData);
+static constexpr bool items_fit_their_fields() {
+  for (const SegmentItem &item : SEGMENT_ITEMS) {
+    if (kind_field_size(item.kind) != item.memberSize) return false;
+    if (item.presence == WHEN_NOT_ZERO && item.memberSize != 8) return false;
+  }
+  return true;
+}
+static_assert(items_fit_their_fields(), "an item's kind does not match the size of its field");
+
+static const void *item_field(const MXFIndexTableSegment *segment, const SegmentItem *item) {
+  return (const uint8_t *)segment + item->member;
+}
+
+static void *item_target(MXFIndexTableSegment *segment, const SegmentItem *item) {
+  return (uint8_t *)segment + item->member;
+}
+
+static const SegmentItem *find_segment_item(uint16_t tag) {
+  size_t i;
+  for (i = 0; i < NUM_SEGMENT_ITEMS; i++) {
+    if (SEGMENT_ITEMS[i].tag == tag) return &SEGMENT_ITEMS[i];
+  }
+  return NULL;
 }
 
 static uint64_t index_entry_array_len(uint32_t numIndexEntries, uint32_t entryLen) {
@@ -64,29 +138,87 @@ static uint64_t delta_entry_array_len(uint32_t numDeltaEntries) {
   return 8 + (uint64_t)numDeltaEntries * MXF_DELTA_ENTRY_LEN;
 }
 
+static int item_present(const SegmentItem *item, const MXFIndexTableSegment *segment, uint32_t numDeltaEntries,
+                        uint32_t numIndexEntries) {
+  uint64_t value;
+
+  switch (item->presence) {
+    case ALWAYS:
+      return 1;
+    case WITH_INDEX_ENTRIES_OR_FORCED:
+      return numIndexEntries > 0 || segment->forceWriteSliceCount;
+    case WITH_INDEX_ENTRIES:
+      return numIndexEntries > 0;
+    case WITH_DELTA_ENTRIES:
+      return numDeltaEntries > 0;
+    case WHEN_NOT_ZERO:
+      memcpy(&value, item_field(segment, item), sizeof(value));
+      return value != 0;
+    case WHEN_PRESENT:
+      return *(const mxfOptBool *)item_field(segment, item) != MXF_OPT_BOOL_NOT_PRESENT;
+  }
+  return 0;
+}
+
+static uint64_t item_value_len(const SegmentItem *item, const MXFIndexTableSegment *segment, uint32_t numDeltaEntries,
+                               uint32_t numIndexEntries) {
+  if (item->kind == DELTA_ENTRY_ARRAY_ITEM) return delta_entry_array_len(numDeltaEntries);
+  if (item->kind == INDEX_ENTRY_ARRAY_ITEM)
+    return index_entry_array_len(numIndexEntries,
+                                 mxf_get_index_entry_length(segment->sliceCount, segment->posTableCount));
+  return item->len;
+}
+
 static uint64_t segment_value_len(const MXFIndexTableSegment *segment, uint32_t numDeltaEntries,
                                   uint32_t numIndexEntries) {
-  uint64_t len = MXF_INDEX_SEGMENT_FIXED_LEN;
+  uint64_t len = 0;
+  size_t i;
 
-  if (numDeltaEntries > 0) len += 4 + delta_entry_array_len(numDeltaEntries);
-  if (numIndexEntries > 0)
-    len +=
-        5 + 5 /* SliceCount, PosTableCount */ + 4 +
-        index_entry_array_len(numIndexEntries, mxf_get_index_entry_length(segment->sliceCount, segment->posTableCount));
-  else if (segment->forceWriteSliceCount)
-    len += 5;
-  if (segment->extStartOffset) len += 12;
-  if (segment->vbeByteCount) len += 12;
-  if (segment->singleIndexLocation) len += 5;
-  if (segment->singleEssenceLocation) len += 5;
-  if (segment->forwardIndexDirection) len += 5;
+  for (i = 0; i < NUM_SEGMENT_ITEMS; i++) {
+    if (item_present(&SEGMENT_ITEMS[i], segment, numDeltaEntries, numIndexEntries))
+      len += 4 + item_value_len(&SEGMENT_ITEMS[i], segment, numDeltaEntries, numIndexEntries);
+  }
   return len;
 }
 
-static int write_opt_bool_item(MXFFile *mxfFile, uint16_t tag, mxfOptBool value) {
-  if (value == MXF_OPT_BOOL_NOT_PRESENT) return 1;
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, tag, 1));
-  MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, value == MXF_OPT_BOOL_TRUE ? 1 : 0));
+/* An item of fixed length, coded into one buffer and written with one transfer. */
+static int write_segment_item(MXFFile *mxfFile, const SegmentItem *item, const MXFIndexTableSegment *segment) {
+  uint8_t buf[4 + mxfUUID_extlen];
+  const void *field = item_field(segment, item);
+  const mxfRational *rational;
+  uint64_t value;
+  uint32_t len = 4 + item->len;
+
+  mxf_set_uint16(item->tag, &buf[0]);
+  mxf_set_uint16(item->len, &buf[2]);
+  switch (item->kind) {
+    case UUID_ITEM:
+      memcpy(&buf[4], field, mxfUUID_extlen);
+      break;
+    case RATIONAL_ITEM:
+      rational = (const mxfRational *)field;
+      mxf_set_int32(rational->numerator, &buf[4]);
+      mxf_set_int32(rational->denominator, &buf[8]);
+      break;
+    case INT64_ITEM:
+    case UINT64_ITEM:
+      memcpy(&value, field, sizeof(value));
+      mxf_set_uint64(value, &buf[4]);
+      break;
+    case UINT32_ITEM:
+      mxf_set_uint32(*(const uint32_t *)field, &buf[4]);
+      break;
+    case COUNT_ITEM:
+      buf[4] = *(const uint8_t *)field;
+      break;
+    case OPT_BOOL_ITEM:
+      buf[4] = *(const mxfOptBool *)field == MXF_OPT_BOOL_TRUE ? 1 : 0;
+      break;
+    case DELTA_ENTRY_ARRAY_ITEM:
+    case INDEX_ENTRY_ARRAY_ITEM:
+      return 0; /* written by the array header writers */
+  }
+  MXF_CHECK_RETURN(mxf_file_write(mxfFile, buf, len) == len);
   return 1;
 }
 
@@ -94,45 +226,52 @@ static int write_opt_bool_item(MXFFile *mxfFile, uint16_t tag, mxfOptBool value)
    whole-segment writer may replace it. */
 static int write_segment_header(MXFFile *mxfFile, const MXFIndexTableSegment *segment, uint32_t numDeltaEntries,
                                 uint32_t numIndexEntries, int64_t indexDuration) {
-  MXF_CHECK_RETURN(
-      mxf_write_kl(mxfFile, &g_IndexTableSegment_key, segment_value_len(segment, numDeltaEntries, numIndexEntries)));
+  MXFIndexTableSegment header = *segment;
+  size_t i;
 
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3c0a, mxfUUID_extlen));
-  MXF_CHECK_RETURN(mxf_write_uuid(mxfFile, &segment->instanceUID));
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0b, 8));
-  MXF_CHECK_RETURN(mxf_write_int32(mxfFile, segment->indexEditRate.numerator));
-  MXF_CHECK_RETURN(mxf_write_int32(mxfFile, segment->indexEditRate.denominator));
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0c, 8));
-  MXF_CHECK_RETURN(mxf_write_int64(mxfFile, segment->indexStartPosition));
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0d, 8));
-  MXF_CHECK_RETURN(mxf_write_int64(mxfFile, indexDuration));
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f05, 4));
-  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, segment->editUnitByteCount));
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f06, 4));
-  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, segment->indexSID));
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f07, 4));
-  MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, segment->bodySID));
-  if (numIndexEntries > 0 || segment->forceWriteSliceCount) {
-    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f08, 1));
-    MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, segment->sliceCount));
+  header.indexDuration = indexDuration;
+  MXF_CHECK_RETURN(
+      mxf_write_kl(mxfFile, &g_IndexTableSegment_key, segment_value_len(&header, numDeltaEntries, numIndexEntries)));
+
+  for (i = 0; i < NUM_SEGMENT_ITEMS; i++) {
+    const SegmentItem *item = &SEGMENT_ITEMS[i];
+    if (item->kind == DELTA_ENTRY_ARRAY_ITEM || item->kind == INDEX_ENTRY_ARRAY_ITEM) continue;
+    if (item_present(item, &header, numDeltaEntries, numIndexEntries))
+      MXF_CHECK_RETURN(write_segment_item(mxfFile, item, &header));
   }
-  if (numIndexEntries > 0) {
-    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0e, 1));
-    MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, segment->posTableCount));
-  }
-  if (segment->extStartOffset) {
-    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0f, 8));
-    MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, segment->extStartOffset));
-  }
-  if (segment->vbeByteCount) {
-    MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f10, 8));
-    MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, segment->vbeByteCount));
-  }
-  MXF_CHECK_RETURN(write_opt_bool_item(mxfFile, 0x3f11, segment->singleIndexLocation));
-  MXF_CHECK_RETURN(write_opt_bool_item(mxfFile, 0x3f12, segment->singleEssenceLocation));
-  MXF_CHECK_RETURN(write_opt_bool_item(mxfFile, 0x3f13, segment->forwardIndexDirection));
 
   return 1;
+}
+
+/* Index entry byte layout: an entry is coded into one buffer and moved with one transfer, so that
+   large index tables are not written or read an integer at a time. */
+
+static uint32_t encode_index_entry(uint8_t *buf, uint8_t sliceCount, uint8_t posTableCount,
+                                   const MXFIndexEntry *entry) {
+  uint32_t pos = 0;
+  uint32_t i;
+
+  buf[pos++] = (uint8_t)entry->temporalOffset;
+  buf[pos++] = (uint8_t)entry->keyFrameOffset;
+  buf[pos++] = entry->flags;
+  mxf_set_uint64(entry->streamOffset, &buf[pos]);
+  pos += 8;
+  for (i = 0; i < sliceCount; i++) {
+    mxf_set_uint32(entry->sliceOffset ? entry->sliceOffset[i] : 0, &buf[pos]);
+    pos += 4;
+  }
+  for (i = 0; i < posTableCount; i++) {
+    mxf_set_int32(entry->posTable ? entry->posTable[i].numerator : 0, &buf[pos]);
+    mxf_set_int32(entry->posTable ? entry->posTable[i].denominator : 0, &buf[pos + 4]);
+    pos += 8;
+  }
+  return pos;
+}
+
+static void encode_delta_entry(uint8_t *buf, const MXFDeltaEntry *entry) {
+  buf[0] = (uint8_t)entry->posTableIndex;
+  buf[1] = entry->slice;
+  mxf_set_uint32(entry->elementData, &buf[2]);
 }
 
 /* Appends to an entry list through its tail pointer. A null tail is found again from the head, and
@@ -288,7 +427,7 @@ int mxf_write_delta_entry_array_header(MXFFile *mxfFile, uint32_t numDeltaEntrie
   uint64_t localLen = delta_entry_array_len(numDeltaEntries);
 
   MXF_CHECK_RETURN(localLen <= UINT16_MAX);
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f09, (uint16_t)localLen));
+  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, DELTA_ENTRY_ARRAY_TAG, (uint16_t)localLen));
   MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, numDeltaEntries, MXF_DELTA_ENTRY_LEN));
 
   return 1;
@@ -303,16 +442,22 @@ int mxf_write_delta_entry(MXFFile *mxfFile, const MXFDeltaEntry *entry) {
   return 1;
 }
 
-int mxf_write_index_entry_array_header(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
-                                       uint32_t numIndexEntries) {
+int mxf_write_index_entry_array_header_common(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
+                                              uint32_t numIndexEntries, int avidTolerant) {
   uint32_t indexEntryLen = mxf_get_index_entry_length(sliceCount, posTableCount);
   uint64_t localLen = index_entry_array_len(numIndexEntries, indexEntryLen);
 
-  MXF_CHECK_RETURN(localLen <= UINT16_MAX);
-  MXF_CHECK_RETURN(mxf_write_local_tl(mxfFile, 0x3f0a, (uint16_t)localLen));
+  if (!avidTolerant) MXF_CHECK_RETURN(localLen <= UINT16_MAX);
+  MXF_CHECK_RETURN(
+      mxf_write_local_tl(mxfFile, INDEX_ENTRY_ARRAY_TAG, localLen > UINT16_MAX ? UINT16_MAX : (uint16_t)localLen));
   MXF_CHECK_RETURN(mxf_write_array_header(mxfFile, numIndexEntries, indexEntryLen));
 
   return 1;
+}
+
+int mxf_write_index_entry_array_header(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
+                                       uint32_t numIndexEntries) {
+  return mxf_write_index_entry_array_header_common(mxfFile, sliceCount, posTableCount, numIndexEntries, 0);
 }
 
 int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount, const MXFIndexEntry *entry) {
@@ -348,7 +493,7 @@ static int read_delta_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     MXF_CHECK_RETURN(mxf_file_read(mxfFile, buf, sizeof(buf)) == sizeof(buf));
     posTableIndex = (int8_t)buf[0];
     slice = buf[1];
-    elementData = get_uint32(&buf[2]);
+    mxf_get_uint32(&buf[2], &elementData);
     if (addDeltaEntry)
       MXF_CHECK_RETURN(
           (*addDeltaEntry)(addDeltaEntryData, deltaEntryArrayLen, newSegment, posTableIndex, slice, elementData));
@@ -410,11 +555,11 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     temporalOffset = (int8_t)buf[0];
     keyFrameOffset = (int8_t)buf[1];
     flags = buf[2];
-    streamOffset = get_uint64(&buf[3]);
+    mxf_get_uint64(&buf[3], &streamOffset);
     actualEntryLen = MXF_INDEX_ENTRY_BASE_LEN;
     for (j = 0; j < sliceCount; j++) {
       if (actualEntryLen + 4 <= readLen) {
-        sliceOffsetBuf[j] = get_uint32(&buf[actualEntryLen]);
+        mxf_get_uint32(&buf[actualEntryLen], &sliceOffsetBuf[j]);
         actualEntryLen += 4;
       } else {
         sliceOffsetBuf[j] = 0;
@@ -422,8 +567,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
     }
     for (j = 0; j < posTableCount; j++) {
       if (actualEntryLen + 8 <= readLen) {
-        posTableBuf[j].numerator = (int32_t)get_uint32(&buf[actualEntryLen]);
-        posTableBuf[j].denominator = (int32_t)get_uint32(&buf[actualEntryLen + 4]);
+        mxf_get_int32(&buf[actualEntryLen], &posTableBuf[j].numerator);
+        mxf_get_int32(&buf[actualEntryLen + 4], &posTableBuf[j].denominator);
         actualEntryLen += 8;
       } else {
         posTableBuf[j].numerator = 0;
@@ -453,13 +598,44 @@ static int read_count_item(MXFFile *mxfFile, uint16_t localLen, int haveIndexEnt
   return 1;
 }
 
-static int read_opt_bool_item(MXFFile *mxfFile, uint16_t localLen, mxfOptBool *value) {
-  uint8_t byte;
+/* An item of fixed length; its value is read with one transfer. */
+static int read_segment_item(MXFFile *mxfFile, const SegmentItem *item, uint16_t localLen,
+                             MXFIndexTableSegment *segment) {
+  uint8_t buf[mxfUUID_extlen];
+  void *field = item_target(segment, item);
+  mxfRational *rational;
+  uint64_t value;
 
-  MXF_CHECK_RETURN(localLen == 1);
-  MXF_CHECK_RETURN(mxf_read_uint8(mxfFile, &byte));
-  *value = byte ? MXF_OPT_BOOL_TRUE : MXF_OPT_BOOL_FALSE;
-
+  if (localLen != item->len) {
+    MXF_LOG_CHECK_FAILED(item->lenCheck);
+    return 0;
+  }
+  MXF_CHECK_RETURN(mxf_file_read(mxfFile, buf, item->len) == item->len);
+  switch (item->kind) {
+    case UUID_ITEM:
+      memcpy(field, buf, mxfUUID_extlen);
+      break;
+    case RATIONAL_ITEM:
+      rational = (mxfRational *)field;
+      mxf_get_int32(&buf[0], &rational->numerator);
+      mxf_get_int32(&buf[4], &rational->denominator);
+      break;
+    case INT64_ITEM:
+    case UINT64_ITEM:
+      mxf_get_uint64(buf, &value);
+      memcpy(field, &value, sizeof(value));
+      break;
+    case UINT32_ITEM:
+      mxf_get_uint32(buf, (uint32_t *)field);
+      break;
+    case OPT_BOOL_ITEM:
+      *(mxfOptBool *)field = buf[0] ? MXF_OPT_BOOL_TRUE : MXF_OPT_BOOL_FALSE;
+      break;
+    case COUNT_ITEM:
+    case DELTA_ENTRY_ARRAY_ITEM:
+    case INDEX_ENTRY_ARRAY_ITEM:
+      return 0; /* read by their own readers */
+  }
   return 1;
 }
 
@@ -472,6 +648,7 @@ int mxf_read_index_table_segment_common(MXFFile *mxfFile, uint64_t segmentLen, i
   uint64_t itemLen;
   uint16_t localTag;
   uint16_t localLen;
+  const SegmentItem *item;
   int haveIndexEntries = 0;
 
   MXF_CHECK_RETURN(mxf_create_index_table_segment(&newSegment));
@@ -479,71 +656,20 @@ int mxf_read_index_table_segment_common(MXFFile *mxfFile, uint64_t segmentLen, i
   while (totalLen < segmentLen) {
     MXF_CHECK_FAIL(mxf_read_local_tl(mxfFile, &localTag, &localLen));
     itemLen = localLen;
-    switch (localTag) {
-      case 0x3c0a:
-        MXF_CHECK_FAIL(localLen == mxfUUID_extlen);
-        MXF_CHECK_FAIL(mxf_read_uuid(mxfFile, &newSegment->instanceUID));
-        break;
-      case 0x3f0b:
-        MXF_CHECK_FAIL(localLen == 8);
-        MXF_CHECK_FAIL(mxf_read_int32(mxfFile, &newSegment->indexEditRate.numerator));
-        MXF_CHECK_FAIL(mxf_read_int32(mxfFile, &newSegment->indexEditRate.denominator));
-        break;
-      case 0x3f0c:
-        MXF_CHECK_FAIL(localLen == 8);
-        MXF_CHECK_FAIL(mxf_read_int64(mxfFile, &newSegment->indexStartPosition));
-        break;
-      case 0x3f0d:
-        MXF_CHECK_FAIL(localLen == 8);
-        MXF_CHECK_FAIL(mxf_read_int64(mxfFile, &newSegment->indexDuration));
-        break;
-      case 0x3f05:
-        MXF_CHECK_FAIL(localLen == 4);
-        MXF_CHECK_FAIL(mxf_read_uint32(mxfFile, &newSegment->editUnitByteCount));
-        break;
-      case 0x3f06:
-        MXF_CHECK_FAIL(localLen == 4);
-        MXF_CHECK_FAIL(mxf_read_uint32(mxfFile, &newSegment->indexSID));
-        break;
-      case 0x3f07:
-        MXF_CHECK_FAIL(localLen == 4);
-        MXF_CHECK_FAIL(mxf_read_uint32(mxfFile, &newSegment->bodySID));
-        break;
-      case 0x3f08:
-        MXF_CHECK_FAIL(read_count_item(mxfFile, localLen, haveIndexEntries, &newSegment->sliceCount));
-        break;
-      case 0x3f0e:
-        MXF_CHECK_FAIL(read_count_item(mxfFile, localLen, haveIndexEntries, &newSegment->posTableCount));
-        break;
-      case 0x3f0f:
-        MXF_CHECK_FAIL(localLen == 8);
-        MXF_CHECK_FAIL(mxf_read_uint64(mxfFile, &newSegment->extStartOffset));
-        break;
-      case 0x3f10:
-        MXF_CHECK_FAIL(localLen == 8);
-        MXF_CHECK_FAIL(mxf_read_uint64(mxfFile, &newSegment->vbeByteCount));
-        break;
-      case 0x3f11:
-        MXF_CHECK_FAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->singleIndexLocation));
-        break;
-      case 0x3f12:
-        MXF_CHECK_FAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->singleEssenceLocation));
-        break;
-      case 0x3f13:
-        MXF_CHECK_FAIL(read_opt_bool_item(mxfFile, localLen, &newSegment->forwardIndexDirection));
-        break;
-      case 0x3f09:
-        MXF_CHECK_FAIL(read_delta_entry_array(mxfFile, localLen, segmentLen - totalLen, addDeltaEntry,
-                                              addDeltaEntryData, newSegment));
-        break;
-      case 0x3f0a:
-        MXF_CHECK_FAIL(read_index_entry_array(mxfFile, localLen, segmentLen - totalLen, avidTolerant, addIndexEntry,
-                                              addIndexEntryData, newSegment, &itemLen, &haveIndexEntries));
-        break;
-      default:
-        mxf_log_warn("Unknown local item (%u) in index table segment\n", localTag);
-        MXF_CHECK_FAIL(mxf_skip(mxfFile, localLen));
-        break;
+    item = find_segment_item(localTag);
+    if (!item) {
+      mxf_log_warn("Unknown local item (%u) in index table segment\n", localTag);
+      MXF_CHECK_FAIL(mxf_skip(mxfFile, localLen));
+    } else if (item->kind == DELTA_ENTRY_ARRAY_ITEM) {
+      MXF_CHECK_FAIL(read_delta_entry_array(mxfFile, localLen, segmentLen - totalLen, addDeltaEntry, addDeltaEntryData,
+                                            newSegment));
+    } else if (item->kind == INDEX_ENTRY_ARRAY_ITEM) {
+      MXF_CHECK_FAIL(read_index_entry_array(mxfFile, localLen, segmentLen - totalLen, avidTolerant, addIndexEntry,
+                                            addIndexEntryData, newSegment, &itemLen, &haveIndexEntries));
+    } else if (item->kind == COUNT_ITEM) {
+      MXF_CHECK_FAIL(read_count_item(mxfFile, localLen, haveIndexEntries, (uint8_t *)item_target(newSegment, item)));
+    } else {
+      MXF_CHECK_FAIL(read_segment_item(mxfFile, item, localLen, newSegment));
     }
     totalLen += 4 + itemLen;
   }

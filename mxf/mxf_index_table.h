@@ -99,6 +99,11 @@ int mxf_write_index_entry_array_header(MXFFile *mxfFile, uint8_t sliceCount, uin
                                        uint32_t numIndexEntries);
 int mxf_write_index_entry(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount, const MXFIndexEntry *entry);
 
+/* The index entry array header behind both the standard and the Avid writers; avidTolerant
+   writes an array of more than 65535 bytes with the local length 0xffff instead of refusing it. */
+int mxf_write_index_entry_array_header_common(MXFFile *mxfFile, uint8_t sliceCount, uint8_t posTableCount,
+                                              uint32_t numIndexEntries, int avidTolerant);
+
 /* The reader behind both the standard and the Avid-tolerant segment readers; avidTolerant makes
    the index entry array's size come from its array header instead of its 16-bit local length. */
 int mxf_read_index_table_segment_common(MXFFile *mxfFile, uint64_t segmentLen, int avidTolerant,

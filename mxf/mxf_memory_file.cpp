@@ -217,6 +217,11 @@ int64_t mem_file_size(MXFFileSysData *sysData) { return content_size(mem(sysData
 
 void mem_file_free_sys_data(MXFFileSysData *sysData) { free(mem(sysData)); }
 
+const MXFFileOperations MEM_FILE_OPERATIONS = {
+    mem_file_close, mem_file_read, mem_file_write,       mem_file_getchar, mem_file_putchar,       mem_file_eof,
+    mem_file_seek,  mem_file_tell, mem_file_is_seekable, mem_file_size,    mem_file_free_sys_data,
+};
+
 int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXFMemoryFile **memFile) {
   MXFFile *newFile = NULL;
   MXFMemoryFile *newMemFile = NULL;
@@ -228,18 +233,7 @@ int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXF
   newMemFile->readOnly = readOnly;
   newMemFile->virtualStartPos = virtualStartPos;
 
-  newFile->close = mem_file_close;
-  newFile->read = mem_file_read;
-  newFile->write = mem_file_write;
-  newFile->getchar = mem_file_getchar;
-  newFile->putchar = mem_file_putchar;
-  newFile->eof = mem_file_eof;
-  newFile->seek = mem_file_seek;
-  newFile->tell = mem_file_tell;
-  newFile->is_seekable = mem_file_is_seekable;
-  newFile->size = mem_file_size;
-  newFile->free_sys_data = mem_file_free_sys_data;
-  newFile->sysData = reinterpret_cast<MXFFileSysData *>(newMemFile);
+  mxf_file_init(newFile, &MEM_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newMemFile), NULL);
 
   *memFile = newMemFile;
   return 1;

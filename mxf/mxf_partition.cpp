@@ -1,10 +1,12 @@
 #include "mxf/mxf_partition.h"
 
 #include <inttypes.h>
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "mxf/mxf_check.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_utils.h"
@@ -31,26 +33,91 @@ int has_pp_prefix(const mxfKey *key) {
 
 int pp_kind_in_range(const mxfKey *key) { return has_pp_prefix(key) && key->octet13 >= 0x02 && key->octet13 <= 0x04; }
 
-void put_uint16(uint8_t *b, uint16_t v) {
-  b[0] = (uint8_t)(v >> 8);
-  b[1] = (uint8_t)v;
+/* The pack value before the labels, one row per field: where it stands, its size and the
+   MXFPartition member that holds it. The writer and the reader both walk it. */
+struct PackField {
+  uint32_t offset;
+  uint32_t size;
+  size_t member;
+};
+
+#define PACK_FIELD(offset, field) \
+  { offset, sizeof(MXFPartition::field), offsetof(MXFPartition, field) }
+
+constexpr PackField PACK_FIELDS[] = {
+    PACK_FIELD(0, majorVersion),     PACK_FIELD(2, minorVersion),       PACK_FIELD(4, kagSize),
+    PACK_FIELD(8, thisPartition),    PACK_FIELD(16, previousPartition), PACK_FIELD(24, footerPartition),
+    PACK_FIELD(32, headerByteCount), PACK_FIELD(40, indexByteCount),    PACK_FIELD(48, indexSID),
+    PACK_FIELD(52, bodyOffset),      PACK_FIELD(60, bodySID),           PACK_FIELD(64, operationalPattern),
+};
+
+/* The label batch header follows the fields: the label count, then the label length */
+const uint32_t PACK_LABEL_COUNT_OFFSET = 80;
+const uint32_t PACK_LABEL_LEN_OFFSET = 84;
+
+constexpr bool pack_fields_are_contiguous() {
+  uint32_t next = 0;
+  for (const PackField &field : PACK_FIELDS) {
+    if (field.offset != next) return false;
+    next += field.size;
+  }
+  return next == PACK_LABEL_COUNT_OFFSET && PACK_LABEL_LEN_OFFSET + 4 == PACK_FIXED_LEN;
+}
+static_assert(pack_fields_are_contiguous(), "pack fields overlap or leave a gap");
+
+void encode_pack_fields(const MXFPartition *partition, uint8_t *value) {
+  for (const PackField &field : PACK_FIELDS) {
+    const uint8_t *member = reinterpret_cast<const uint8_t *>(partition) + field.member;
+    uint8_t *dest = &value[field.offset];
+    uint16_t v16;
+    uint32_t v32;
+    uint64_t v64;
+    switch (field.size) {
+      case 2:
+        memcpy(&v16, member, 2);
+        mxf_set_uint16(v16, dest);
+        break;
+      case 4:
+        memcpy(&v32, member, 4);
+        mxf_set_uint32(v32, dest);
+        break;
+      case 8:
+        memcpy(&v64, member, 8);
+        mxf_set_uint64(v64, dest);
+        break;
+      default: /* the operational pattern label, as it stands */
+        memcpy(dest, member, field.size);
+        break;
+    }
+  }
 }
 
-void put_uint32(uint8_t *b, uint32_t v) {
-  for (int i = 0; i < 4; i++) b[i] = (uint8_t)(v >> (24 - 8 * i));
+void decode_pack_fields(const uint8_t *value, MXFPartition *partition) {
+  for (const PackField &field : PACK_FIELDS) {
+    uint8_t *member = reinterpret_cast<uint8_t *>(partition) + field.member;
+    const uint8_t *src = &value[field.offset];
+    uint16_t v16;
+    uint32_t v32;
+    uint64_t v64;
+    switch (field.size) {
+      case 2:
+        mxf_get_uint16(src, &v16);
+        memcpy(member, &v16, 2);
+        break;
+      case 4:
+        mxf_get_uint32(src, &v32);
+        memcpy(member, &v32, 4);
+        break;
+      case 8:
+        mxf_get_uint64(src, &v64);
+        memcpy(member, &v64, 8);
+        break;
+      default:
+        memcpy(member, src, field.size);
+        break;
+    }
+  }
 }
-
-void put_uint64(uint8_t *b, uint64_t v) {
-  for (int i = 0; i < 8; i++) b[i] = (uint8_t)(v >> (56 - 8 * i));
-}
-
-uint16_t get_uint16(const uint8_t *b) { return (uint16_t)((b[0] << 8) | b[1]); }
-
-uint32_t get_uint32(const uint8_t *b) {
-  return ((uint32_t)b[0] << 24) | ((uint32_t)b[1] << 16) | ((uint32_t)b[2] << 8) | b[3];
-}
-
-uint64_t get_uint64(const uint8_t *b) { return ((uint64_t)get_uint32(b) << 32) | get_uint32(b + 4); }
 
 uint64_t pack_value_len(const MXFPartition *partition) {
   return PACK_FIXED_LEN + (uint64_t)mxfUL_extlen * partition->essenceContainers.len;
@@ -282,20 +349,9 @@ int mxf_write_partition(MXFFile *mxfFile, MXFPartition *partition) {
   uint64_t len = pack_value_len(partition);
 
   uint8_t value[PACK_FIXED_LEN];
-  put_uint16(&value[0], partition->majorVersion);
-  put_uint16(&value[2], partition->minorVersion);
-  put_uint32(&value[4], partition->kagSize);
-  put_uint64(&value[8], partition->thisPartition);
-  put_uint64(&value[16], partition->previousPartition);
-  put_uint64(&value[24], partition->footerPartition);
-  put_uint64(&value[32], partition->headerByteCount);
-  put_uint64(&value[40], partition->indexByteCount);
-  put_uint32(&value[48], partition->indexSID);
-  put_uint64(&value[52], partition->bodyOffset);
-  put_uint32(&value[60], partition->bodySID);
-  memcpy(&value[64], &partition->operationalPattern, mxfUL_extlen);
-  put_uint32(&value[80], (uint32_t)numLabels);
-  put_uint32(&value[84], mxfUL_extlen);
+  encode_pack_fields(partition, value);
+  mxf_set_uint32((uint32_t)numLabels, &value[PACK_LABEL_COUNT_OFFSET]);
+  mxf_set_uint32(mxfUL_extlen, &value[PACK_LABEL_LEN_OFFSET]);
 
   MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &partition->key, len));
   MXF_CHECK_RETURN(mxf_file_write(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
@@ -367,8 +423,8 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
   int64_t valueStart = mxf_file_tell(mxfFile);
   MXF_CHECK_RETURN(mxf_file_read(mxfFile, value, PACK_FIXED_LEN) == PACK_FIXED_LEN);
 
-  numLabels = get_uint32(&value[80]);
-  labelLen = get_uint32(&value[84]);
+  mxf_get_uint32(&value[PACK_LABEL_COUNT_OFFSET], &numLabels);
+  mxf_get_uint32(&value[PACK_LABEL_LEN_OFFSET], &labelLen);
   MXF_CHECK_RETURN(numLabels == 0 || labelLen == mxfUL_extlen);
   /* both factors are below 2^32: no overflow in 64 bits */
   expectedLen = PACK_FIXED_LEN + (uint64_t)numLabels * labelLen;
@@ -376,18 +432,7 @@ int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPar
 
   MXF_CHECK_RETURN(mxf_create_partition(&newPartition));
   newPartition->key = *key;
-  newPartition->majorVersion = get_uint16(&value[0]);
-  newPartition->minorVersion = get_uint16(&value[2]);
-  newPartition->kagSize = get_uint32(&value[4]);
-  newPartition->thisPartition = get_uint64(&value[8]);
-  newPartition->previousPartition = get_uint64(&value[16]);
-  newPartition->footerPartition = get_uint64(&value[24]);
-  newPartition->headerByteCount = get_uint64(&value[32]);
-  newPartition->indexByteCount = get_uint64(&value[40]);
-  newPartition->indexSID = get_uint32(&value[48]);
-  newPartition->bodyOffset = get_uint64(&value[52]);
-  newPartition->bodySID = get_uint32(&value[60]);
-  memcpy(&newPartition->operationalPattern, &value[64], mxfUL_extlen);
+  decode_pack_fields(value, newPartition);
   newPartition->packSize = read_pack_size(mxfFile, newPartition, valueStart, len);
 
   for (uint32_t i = 0; i < numLabels; i++) {
@@ -593,8 +638,8 @@ int mxf_write_rip(MXFFile *mxfFile, MXFFilePartitions *partitions) {
   mxf_initialise_list_iter(&iter, partitions);
   while (mxf_next_list_iter_element(&iter)) {
     const MXFPartition *partition = (const MXFPartition *)mxf_get_iter_element(&iter);
-    put_uint32(&entry[0], partition->bodySID);
-    put_uint64(&entry[4], partition->thisPartition);
+    mxf_set_uint32(partition->bodySID, &entry[0]);
+    mxf_set_uint64(partition->thisPartition, &entry[4]);
     MXF_CHECK_RETURN(mxf_file_write(mxfFile, entry, sizeof(entry)) == sizeof(entry));
   }
   MXF_CHECK_RETURN(mxf_write_uint32(mxfFile, (uint32_t)(mxfKey_extlen + llen + len)));
@@ -624,8 +669,8 @@ int mxf_read_rip(MXFFile *mxfFile, MXFRIP *rip) {
   for (uint64_t i = 0; i < numEntries; i++) {
     MXF_CHECK_FAIL(mxf_file_read(mxfFile, entry, sizeof(entry)) == sizeof(entry));
     MXF_MALLOC_OR_FAIL(newEntry, MXFRIPEntry);
-    newEntry->bodySID = get_uint32(&entry[0]);
-    newEntry->thisPartition = get_uint64(&entry[4]);
+    mxf_get_uint32(&entry[0], &newEntry->bodySID);
+    mxf_get_uint64(&entry[4], &newEntry->thisPartition);
     MXF_CHECK_FAIL(mxf_append_list_element(&rip->entries, newEntry));
     newEntry = NULL;
   }

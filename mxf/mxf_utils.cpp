@@ -47,6 +47,17 @@ int mxf_equals_rgba_layout(const mxfRGBALayout *layoutA, const mxfRGBALayout *la
   return 1;
 }
 
+int mxf_equals_rational_value(const mxfRational *rationalA, const mxfRational *rationalB) {
+  if (rationalA->numerator == 0 || rationalB->numerator == 0)
+    return rationalA->numerator == 0 && rationalB->numerator == 0;
+  return (int64_t)rationalA->numerator * rationalB->denominator ==
+         (int64_t)rationalB->numerator * rationalA->denominator;
+}
+
+int mxf_equals_rational_fields(const mxfRational *rationalA, const mxfRational *rationalB) {
+  return rationalA->numerator == rationalB->numerator && rationalA->denominator == rationalB->denominator;
+}
+
 int mxf_is_ul(const mxfUID *id) { return memcmp(id, g_ulPrefix, sizeof(g_ulPrefix)) == 0; }
 
 int mxf_is_swapped_ul(const mxfUID *id) { return memcmp((const uint8_t *)id + 8, g_ulPrefix, sizeof(g_ulPrefix)) == 0; }

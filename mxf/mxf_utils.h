@@ -24,6 +24,11 @@ int mxf_equals_umid(const mxfUMID *umidA, const mxfUMID *umidB);
 int mxf_equals_ext_umid(const mxfExtendedUMID *umidA, const mxfExtendedUMID *umidB);
 /* Component by component up to the first code 0 of layoutA, where layoutB must end too. */
 int mxf_equals_rgba_layout(const mxfRGBALayout *layoutA, const mxfRGBALayout *layoutB);
+/* Equal as numbers: any two zero numerators are equal, otherwise the cross products decide (in
+   64 bits), so 1/2 equals 2/4. */
+int mxf_equals_rational_value(const mxfRational *rationalA, const mxfRational *rationalB);
+/* Written alike: the same numerator and the same denominator, so 1/2 differs from 2/4. */
+int mxf_equals_rational_fields(const mxfRational *rationalA, const mxfRational *rationalB);
 
 /* Bytes 0 to 3 are 06 0e 2b 34. */
 int mxf_is_ul(const mxfUID *id);

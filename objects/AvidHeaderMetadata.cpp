@@ -36,11 +36,7 @@ void AvidHeaderMetadata::read(File *file, Partition *partition, const mxfUL *key
 }
 
 void AvidHeaderMetadata::write(File *file, Partition *partition, FillerWriter *filler) {
-  partition->markHeaderStart(file);
-  KLVOBJ_CHECK(mxf_avid_write_header_metadata(file->getCFile(), getCHeaderMetadata(), partition->getCPartition()));
-  if (filler)
-    filler->write(file);
-  else
-    partition->fillToKag(file);
-  partition->markHeaderEnd(file);
+  partition->writeCounted(file, Partition::HEADER_METADATA_BYTES, filler, [&] {
+    KLVOBJ_CHECK(mxf_avid_write_header_metadata(file->getCFile(), getCHeaderMetadata(), partition->getCPartition()));
+  });
 }

@@ -68,15 +68,11 @@ void HeaderMetadata::read(File *file, Partition *partition, const mxfUL *key, ui
 }
 
 void HeaderMetadata::write(File *file, Partition *partition, FillerWriter *filler) {
-  partition->markHeaderStart(file);
-  KLVOBJ_CHECK(mxf_write_header_primer_pack(file->getCFile(), _cHeaderMetadata));
-  partition->fillToKag(file);
-  KLVOBJ_CHECK(mxf_write_header_sets(file->getCFile(), _cHeaderMetadata));
-  if (filler)
-    filler->write(file);
-  else
+  partition->writeCounted(file, Partition::HEADER_METADATA_BYTES, filler, [&] {
+    KLVOBJ_CHECK(mxf_write_header_primer_pack(file->getCFile(), _cHeaderMetadata));
     partition->fillToKag(file);
-  partition->markHeaderEnd(file);
+    KLVOBJ_CHECK(mxf_write_header_sets(file->getCFile(), _cHeaderMetadata));
+  });
 }
 
 bool HeaderMetadata::isHeaderMetadata(const mxfUL *key) { return mxf_is_header_metadata(key) != 0; }

@@ -71,13 +71,8 @@ void IndexTableSegment::appendIndexEntry(int8_t temporalOffset, int8_t keyFrameO
 }
 
 void IndexTableSegment::write(File *mxfFile, Partition *partition, FillerWriter *filler) {
-  partition->markIndexStart(mxfFile);
-  KLVOBJ_CHECK(mxf_write_index_table_segment(mxfFile->getCFile(), _cSegment));
-  if (filler)
-    filler->write(mxfFile);
-  else
-    partition->fillToKag(mxfFile);
-  partition->markIndexEnd(mxfFile);
+  partition->writeCounted(mxfFile, Partition::INDEX_TABLE_BYTES, filler,
+                          [&] { KLVOBJ_CHECK(mxf_write_index_table_segment(mxfFile->getCFile(), _cSegment)); });
 }
 
 void IndexTableSegment::writeHeader(File *mxfFile, uint32_t numDeltaEntries, uint32_t numIndexEntries) {

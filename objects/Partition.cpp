@@ -1,6 +1,7 @@
 #include "objects/Partition.h"
 
 #include "objects/File.h"
+#include "objects/FillerWriter.h"
 #include "objects/MXFException.h"
 
 using namespace klvobj;
@@ -104,3 +105,20 @@ void Partition::markHeaderEnd(File *file) { KLVOBJ_CHECK(mxf_mark_header_end(fil
 void Partition::markIndexStart(File *file) { KLVOBJ_CHECK(mxf_mark_index_start(file->getCFile(), _cPartition)); }
 
 void Partition::markIndexEnd(File *file) { KLVOBJ_CHECK(mxf_mark_index_end(file->getCFile(), _cPartition)); }
+
+void Partition::writeCounted(File *file, CountedBytes bytes, FillerWriter *filler,
+                             const std::function<void()> &writeData) {
+  if (bytes == HEADER_METADATA_BYTES)
+    markHeaderStart(file);
+  else
+    markIndexStart(file);
+  writeData();
+  if (filler)
+    filler->write(file);
+  else
+    fillToKag(file);
+  if (bytes == HEADER_METADATA_BYTES)
+    markHeaderEnd(file);
+  else
+    markIndexEnd(file);
+}

@@ -1,6 +1,7 @@
 #ifndef KLVOBJ_PARTITION_H_
 #define KLVOBJ_PARTITION_H_
 
+#include <functional>
 #include <vector>
 
 #include "mxf/mxf_partition.h"
@@ -8,6 +9,7 @@
 namespace klvobj {
 
 class File;
+class FillerWriter;
 
 // One partition pack, owned.
 class Partition {
@@ -79,6 +81,12 @@ class Partition {
   void markHeaderEnd(File *file);
   void markIndexStart(File *file);
   void markIndexEnd(File *file);
+
+  // The byte counts that writeCounted measures.
+  enum CountedBytes { HEADER_METADATA_BYTES, INDEX_TABLE_BYTES };
+  // What writeData writes, then the filler's fill (fill to the KAG without a filler), between the
+  // start and end marks of the byte count, so that the count takes in the fill.
+  void writeCounted(File *file, CountedBytes bytes, FillerWriter *filler, const std::function<void()> &writeData);
 
  private:
   MXFPartition *_cPartition;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "mxf/mxf_types.h"
+#include "mxf/mxf_utils.h"
 
 // Comparisons of the core identifier and rational types, in the global namespace so that they
 // work wherever the core types are used (map keys, plain comparisons). Identifier comparisons
@@ -25,8 +26,7 @@ KLVOBJ_BYTEWISE_OPERATORS(mxfExtendedUMID)
 // Equal as values: any two zero numerators are equal, otherwise the cross products (in 64 bits)
 // decide. There is no order.
 inline bool operator==(const mxfRational &left, const mxfRational &right) {
-  if (left.numerator == 0 || right.numerator == 0) return left.numerator == 0 && right.numerator == 0;
-  return (int64_t)left.numerator * right.denominator == (int64_t)right.numerator * left.denominator;
+  return mxf_equals_rational_value(&left, &right) != 0;
 }
 inline bool operator!=(const mxfRational &left, const mxfRational &right) { return !(left == right); }
 

@@ -148,6 +148,12 @@ void checksum_file_free_sys_data(MXFFileSysData *sys_data) {
   free(checksum_file);
 }
 
+const MXFFileOperations CHECKSUM_FILE_OPERATIONS = {
+    checksum_file_close,       checksum_file_read, checksum_file_write,         checksum_file_getc,
+    checksum_file_putc,        checksum_file_eof,  checksum_file_seek,          checksum_file_tell,
+    checksum_file_is_seekable, checksum_file_size, checksum_file_free_sys_data,
+};
+
 }  // namespace
 
 MXFChecksumFile *mxf_checksum_file_open(MXFFile *file, ChecksumType type) {
@@ -170,19 +176,7 @@ MXFChecksumFile *mxf_checksum_file_open(MXFFile *file, ChecksumType type) {
   state->force_update = false;
   state->finalised = false;
 
-  checksum_file->close = checksum_file_close;
-  checksum_file->read = checksum_file_read;
-  checksum_file->write = checksum_file_write;
-  checksum_file->getchar = checksum_file_getc;
-  checksum_file->putchar = checksum_file_putc;
-  checksum_file->eof = checksum_file_eof;
-  checksum_file->seek = checksum_file_seek;
-  checksum_file->tell = checksum_file_tell;
-  checksum_file->is_seekable = checksum_file_is_seekable;
-  checksum_file->size = checksum_file_size;
-  checksum_file->free_sys_data = checksum_file_free_sys_data;
-  checksum_file->minLLen = file->minLLen;
-  checksum_file->runinLen = file->runinLen;
+  mxf_file_init(checksum_file, &CHECKSUM_FILE_OPERATIONS, checksum_file->sysData, file);
   state_guard.release();
   file_guard.release();
   return state;

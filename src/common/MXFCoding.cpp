@@ -72,9 +72,7 @@ void decode_afd(uint8_t afd, uint16_t mxf_version, uint8_t *code, mxfRational *a
 uint8_t encode_afd(uint8_t code, mxfRational aspect_ratio) {
   if (aspect_ratio.numerator == 0) return code & 0x0f;
   uint8_t afd = (uint8_t)((code << 3) & 0x78);
-  if ((int64_t)aspect_ratio.numerator * ASPECT_RATIO_16_9.denominator ==
-      (int64_t)aspect_ratio.denominator * ASPECT_RATIO_16_9.numerator)
-    afd |= 0x04;
+  if (mxf_equals_rational_value(&aspect_ratio, &ASPECT_RATIO_16_9)) afd |= 0x04;
   return afd;
 }
 

@@ -6,6 +6,7 @@
 
 #include "common/KIVException.h"
 #include "common/Logging.h"
+#include "mxf/mxf_utils.h"
 
 namespace kiv {
 
@@ -22,12 +23,6 @@ const SampleSequenceInfo SAMPLE_SEQUENCES[] = {
     {{30000, 1001}, {48000, 1}, {1602, 1601, 1602, 1601, 1602, 0}},
     {{60000, 1001}, {48000, 1}, {801, 801, 800, 801, 801, 0}},
 };
-
-// Cross-product equality; a zero numerator only equals another zero numerator.
-bool equal_rates(const mxfRational &a, const mxfRational &b) {
-  if (a.numerator == 0 || b.numerator == 0) return a.numerator == b.numerator;
-  return (int64_t)a.numerator * b.denominator == (int64_t)b.numerator * a.denominator;
-}
 
 int64_t saturate(__int128 value) {
   if (value > std::numeric_limits<int64_t>::max()) {
@@ -133,7 +128,7 @@ int64_t convert_duration(mxfRational in_edit_rate, int64_t in_duration, mxfRatio
 
 bool get_sample_sequence(mxfRational lower_edit_rate, mxfRational higher_edit_rate,
                          std::vector<uint32_t> *sample_sequence) {
-  if (equal_rates(lower_edit_rate, higher_edit_rate)) {
+  if (mxf_equals_rational_value(&lower_edit_rate, &higher_edit_rate)) {
     sample_sequence->push_back(1);
     return true;
   }
@@ -150,7 +145,8 @@ bool get_sample_sequence(mxfRational lower_edit_rate, mxfRational higher_edit_ra
   }
 
   for (const SampleSequenceInfo &info : SAMPLE_SEQUENCES) {
-    if (equal_rates(lower_edit_rate, info.lower_edit_rate) && equal_rates(higher_edit_rate, info.higher_edit_rate)) {
+    if (mxf_equals_rational_value(&lower_edit_rate, &info.lower_edit_rate) &&
+        mxf_equals_rational_value(&higher_edit_rate, &info.higher_edit_rate)) {
       for (size_t i = 0; info.sequence[i] != 0; i++) sample_sequence->push_back(info.sequence[i]);
       break;
     }

@@ -2,38 +2,18 @@
 
 #include <bitset>
 #include <cmath>
-#include <cstring>
 #include <numeric>
 
 #include "common/KIVException.h"
 #include "common/Logging.h"
 #include "common/RateAndPosition.h"
 #include "common/Utils.h"
+#include "mxf/mxf_utils.h"
 #include "mxf_helper/AVCIMXFDescriptorHelper.h"
 
 using namespace kiv;
 
 namespace {
-
-// The offset of the next start code prefix 0x00 0x00 0x01 at or after offset, or
-// ESSENCE_PARSER_NULL_OFFSET; *resume is then the first position not yet tested, from which a
-// later search over more data can go on. The 0x01 bytes are found with memchr, so the bytes
-// between them cost little.
-uint32_t find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t offset, uint32_t *resume = nullptr) {
-  if (size >= 3 && offset <= size - 3) {
-    const uint8_t *end = data + size;
-    const uint8_t *p = data + offset + 2;
-    while (p < end) {
-      p = (const uint8_t *)memchr(p, 0x01, end - p);
-      if (!p) break;
-      if (p[-1] == 0x00 && p[-2] == 0x00) return (uint32_t)(p - data) - 2;
-      // A prefix needs two zeros before its 0x01, so none ends in the next two bytes
-      p += 3;
-    }
-  }
-  if (resume) *resume = size >= 2 && size - 2 > offset ? size - 2 : offset;
-  return ESSENCE_PARSER_NULL_OFFSET;
-}
 
 // Calls f(header, next_prefix) for each NAL unit of the data, with the offset of its header
 // byte and of the start code prefix after it (ESSENCE_PARSER_NULL_OFFSET for the last one),
@@ -170,8 +150,6 @@ const AVCIClassRow AVCI_CLASS_ROWS[] = {
 };
 
 #undef KIV_AVCI_RATES
-
-bool equal_rates(mxfRational a, mxfRational b) { return a.numerator == b.numerator && a.denominator == b.denominator; }
 
 const uint8_t CONSTRAINT_SET1_FLAG = 0x40;
 const uint8_t CONSTRAINT_SET3_FLAG = 0x10;
@@ -670,7 +648,8 @@ EssenceType AVCCodedPictureEssenceParser::GetAVCIEssenceType(uint32_t frame_size
       continue;
     }
     bool rate_match = false;
-    for (size_t i = 0; i < row.num_rates && !rate_match; i++) rate_match = equal_rates(row.rates[i], rate);
+    for (size_t i = 0; i < row.num_rates && !rate_match; i++)
+      rate_match = mxf_equals_rational_fields(&row.rates[i], &rate);
     if (!rate_match) continue;
 
     int size_class = (row.threshold != 0 && frame_size >= row.threshold) ? 1 : 0;

@@ -1,5 +1,7 @@
 #include "essence_parser/EssenceParser.h"
 
+#include <cstring>
+
 #include "common/KIVException.h"
 
 using namespace kiv;
@@ -126,6 +128,23 @@ void EssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
 ParsedFrameSize EssenceParser::ParseFrameInfo2(const uint8_t *data, ParsedFrameSize frame_size) {
   ParseFrameInfo(data, frame_size.GetSize());
   return frame_size;
+}
+
+// The 0x01 bytes are found with memchr, so the bytes between them cost little.
+uint32_t kiv::find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t offset, uint32_t *resume) {
+  if (size >= 3 && offset <= size - 3) {
+    const uint8_t *end = data + size;
+    const uint8_t *p = data + offset + 2;
+    while (p < end) {
+      p = (const uint8_t *)memchr(p, 0x01, end - p);
+      if (!p) break;
+      if (p[-1] == 0x00 && p[-2] == 0x00) return (uint32_t)(p - data) - 2;
+      // A prefix needs two zeros before its 0x01, so none ends in the next two bytes
+      p += 3;
+    }
+  }
+  if (resume) *resume = size >= 2 && size - 2 > offset ? size - 2 : offset;
+  return ESSENCE_PARSER_NULL_OFFSET;
 }
 
 uint32_t kiv::get_bits(const uint8_t *data, uint32_t data_size, uint32_t in_bit_offset, uint8_t num_bits) {

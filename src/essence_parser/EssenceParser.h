@@ -67,6 +67,12 @@ class EssenceParser {
   virtual ParsedFrameSize ParseFrameInfo2(const uint8_t *data, ParsedFrameSize frame_size);
 };
 
+// The offset of the next start code prefix 0x00 0x00 0x01 at or after offset, or
+// ESSENCE_PARSER_NULL_OFFSET; *resume (when not null) is then the first position not yet tested,
+// from which a later search over more data can go on. The start code value, where the codec has
+// one, is the byte after the prefix.
+uint32_t find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t offset, uint32_t *resume = nullptr);
+
 // The num_bits (at most 32) bits starting bit_offset bits into data, most significant first.
 uint32_t get_bits(const uint8_t *data, uint32_t data_size, uint32_t bit_offset, uint8_t num_bits);
 

@@ -4,13 +4,13 @@
 
 #include "common/KIVException.h"
 #include "common/Utils.h"
+#include "essence_parser/EssenceParser.h"
+#include "essence_parser/MPEG2EssenceParser.h"
+#include "mxf/mxf_utils.h"
 
 using namespace kiv;
 
 namespace {
-
-const uint32_t PICTURE_START_CODE = 0x00000100;
-const uint32_t SEQUENCE_HEADER_CODE = 0x000001B3;
 
 const struct {
   mxfRational aspect_ratio;
@@ -19,12 +19,6 @@ const struct {
     {{4, 3}, 2},
     {{16, 9}, 3},
 };
-
-// Equal cross products; a zero numerator equals only another zero numerator
-bool equal_rationals(const mxfRational &left, const mxfRational &right) {
-  if (left.numerator == 0 || right.numerator == 0) return left.numerator == right.numerator;
-  return (int64_t)left.numerator * right.denominator == (int64_t)right.numerator * left.denominator;
-}
 
 }  // namespace
 
@@ -36,7 +30,7 @@ MPEG2AspectRatioFilter::~MPEG2AspectRatioFilter() {}
 
 void MPEG2AspectRatioFilter::SetAspectRatio(mxfRational aspect_ratio) {
   for (size_t i = 0; i < KIV_ARRAY_SIZE(ASPECT_RATIO_CODES); i++) {
-    if (equal_rationals(aspect_ratio, ASPECT_RATIO_CODES[i].aspect_ratio)) {
+    if (mxf_equals_rational_value(&aspect_ratio, &ASPECT_RATIO_CODES[i].aspect_ratio)) {
       mAspectRatioCode = ASPECT_RATIO_CODES[i].code;
       return;
     }
@@ -54,13 +48,14 @@ void MPEG2AspectRatioFilter::Filter(const uint8_t *data, uint32_t size, uint8_t 
 }
 
 void MPEG2AspectRatioFilter::Filter(uint8_t *data, uint32_t size) {
-  uint32_t state = 0xFFFFFFFF;
-  for (uint32_t i = 0; i < size; i++) {
-    state = (state << 8) | data[i];
-    if (state == PICTURE_START_CODE) return;
-    if (state == SEQUENCE_HEADER_CODE) {
+  for (uint32_t prefix = find_start_code_prefix(data, size, 0); prefix != ESSENCE_PARSER_NULL_OFFSET;
+       prefix = find_start_code_prefix(data, size, prefix + 1)) {
+    uint64_t code = (uint64_t)prefix + 3;
+    if (code >= size) return;
+    if (data[code] == MPEG2_PICTURE_START_CODE) return;
+    if (data[code] == MPEG2_SEQUENCE_HEADER_CODE) {
       // aspect_ratio_information is the upper half of the fourth byte after the code
-      if ((uint64_t)i + 4 < size) data[i + 4] = (uint8_t)((mAspectRatioCode << 4) | (data[i + 4] & 0x0F));
+      if (code + 4 < size) data[code + 4] = (uint8_t)((mAspectRatioCode << 4) | (data[code + 4] & 0x0F));
       return;
     }
   }

@@ -6,13 +6,6 @@ using namespace kiv;
 
 namespace {
 
-const uint32_t PICTURE_START_CODE = 0x00000100;
-const uint32_t SEQUENCE_HEADER_CODE = 0x000001B3;
-const uint32_t EXTENSION_START_CODE = 0x000001B5;
-const uint32_t GROUP_START_CODE = 0x000001B8;
-const uint32_t FIRST_SLICE_START_CODE = 0x00000101;
-const uint32_t LAST_SLICE_START_CODE = 0x000001AF;
-
 const uint32_t SEQUENCE_EXTENSION_ID = 1;
 const uint32_t SEQUENCE_DISPLAY_EXTENSION_ID = 2;
 const uint32_t PICTURE_CODING_EXTENSION_ID = 8;
@@ -22,10 +15,15 @@ const mxfRational FRAME_RATES[] = {
     {24000, 1001}, {24, 1}, {25, 1}, {30000, 1001}, {30, 1}, {50, 1}, {60000, 1001}, {60, 1},
 };
 
-inline bool is_start_code(uint32_t state) { return (state & 0xFFFFFF00) == 0x00000100; }
+inline bool is_frame_start_code(uint8_t code) {
+  return code == MPEG2_PICTURE_START_CODE || code == MPEG2_SEQUENCE_HEADER_CODE || code == MPEG2_GROUP_START_CODE;
+}
 
-inline bool is_frame_start_code(uint32_t state) {
-  return state == PICTURE_START_CODE || state == SEQUENCE_HEADER_CODE || state == GROUP_START_CODE;
+// The next start code at or after offset whose value byte lies in the data, or
+// ESSENCE_PARSER_NULL_OFFSET. A prefix without its value byte ends the data: any later one would too.
+inline uint32_t next_start_code(const uint8_t *data, uint32_t size, uint32_t offset) {
+  uint32_t prefix = find_start_code_prefix(data, size, offset);
+  return prefix != ESSENCE_PARSER_NULL_OFFSET && prefix + 3 < size ? prefix : ESSENCE_PARSER_NULL_OFFSET;
 }
 
 }  // namespace
@@ -59,17 +57,15 @@ MPEG2EssenceParser::~MPEG2EssenceParser() {}
 uint32_t MPEG2EssenceParser::ParseFrameStart(const uint8_t *data, uint32_t data_size) {
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
 
-  uint32_t state = 0xFFFFFFFF;
-  for (uint32_t i = 0; i < data_size; i++) {
-    state = (state << 8) | data[i];
-    if (is_frame_start_code(state)) return i - 3;
+  for (uint32_t code = next_start_code(data, data_size, 0); code != ESSENCE_PARSER_NULL_OFFSET;
+       code = next_start_code(data, data_size, code + 1)) {
+    if (is_frame_start_code(data[code + 3])) return code;
   }
   return ESSENCE_PARSER_NULL_OFFSET;
 }
 
 void MPEG2EssenceParser::ResetParseFrameSize() {
   mOffset = 0;
-  mState = 0xFFFFFFFF;
   mSequenceHeader = false;
   mGOPHeader = false;
   mPicture = false;
@@ -81,45 +77,48 @@ uint32_t MPEG2EssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_s
 
   if (mOffset == data_size || data_size < 4) return ESSENCE_PARSER_NULL_OFFSET;
 
-  for (; mOffset < data_size; mOffset++) {
-    mState = (mState << 8) | data[mOffset];
-
-    bool frame_end = false;
-    switch (mState) {
-      case PICTURE_START_CODE:
-        if (mPicture)
-          frame_end = true;
-        else
-          mPicture = true;
+  // Notes a frame start code; true when the frame already holds what the code starts, so that
+  // the code begins the next frame.
+  auto ends_frame = [this](uint8_t code) {
+    switch (code) {
+      case MPEG2_PICTURE_START_CODE:
+        if (mPicture) return true;
+        mPicture = true;
         break;
-      case SEQUENCE_HEADER_CODE:
-        if (mSequenceHeader || mGOPHeader || mPicture)
-          frame_end = true;
-        else
-          mSequenceHeader = true;
+      case MPEG2_SEQUENCE_HEADER_CODE:
+        if (mSequenceHeader || mGOPHeader || mPicture) return true;
+        mSequenceHeader = true;
         break;
-      case GROUP_START_CODE:
-        if (mGOPHeader || mPicture)
-          frame_end = true;
-        else
-          mGOPHeader = true;
+      case MPEG2_GROUP_START_CODE:
+        if (mGOPHeader || mPicture) return true;
+        mGOPHeader = true;
         break;
       default:
-        if (mOffset == 3) {
-          // The data does not begin with a frame
-          ResetParseFrameSize();
-          return 0;
-        }
         break;
     }
+    return false;
+  };
 
-    if (frame_end) {
-      uint32_t frame_size = mOffset - 3;
+  if (mOffset == 0) {
+    if (data[0] != 0x00 || data[1] != 0x00 || data[2] != 0x01 || !is_frame_start_code(data[3])) {
+      // The data does not begin with a frame
       ResetParseFrameSize();
-      return frame_size;
+      return 0;
+    }
+    ends_frame(data[3]);
+    mOffset = 4;
+  }
+
+  // A start code that ends at mOffset or later may begin up to three bytes before it
+  for (uint32_t code = next_start_code(data, data_size, mOffset - 3); code != ESSENCE_PARSER_NULL_OFFSET;
+       code = next_start_code(data, data_size, code + 1)) {
+    if (ends_frame(data[code + 3])) {
+      ResetParseFrameSize();
+      return code;
     }
   }
 
+  mOffset = data_size;
   return ESSENCE_PARSER_NULL_OFFSET;
 }
 
@@ -135,19 +134,17 @@ void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, b
   KIV_CHECK(data_size != ESSENCE_PARSER_NULL_OFFSET);
   ClearFrameValues();
 
-  uint32_t state = 0xFFFFFFFF;
-  for (uint32_t i = 0; i < data_size; i++) {
-    state = (state << 8) | data[i];
-    if (!is_start_code(state)) continue;
-
+  for (uint32_t code = next_start_code(data, data_size, 0); code != ESSENCE_PARSER_NULL_OFFSET;
+       code = next_start_code(data, data_size, code + 1)) {
     // The header's fields start after the code; a header cut off by the end of the data
     // fails the bit reader's size check
-    const uint8_t *header = &data[i + 1];
-    uint32_t header_size = data_size - (i + 1);
-    if (state == SEQUENCE_HEADER_CODE) {
+    uint8_t value = data[code + 3];
+    const uint8_t *header = &data[code + 4];
+    uint32_t header_size = data_size - (code + 4);
+    if (value == MPEG2_SEQUENCE_HEADER_CODE) {
       mHaveSequenceHeader = true;
       ParseSequenceHeader(header, header_size);
-    } else if (state == EXTENSION_START_CODE) {
+    } else if (value == MPEG2_EXTENSION_START_CODE) {
       uint32_t id = get_bits(header, header_size, 0, 4);
       if (id == SEQUENCE_EXTENSION_ID) {
         ParseSequenceExtension(header, header_size);
@@ -157,13 +154,13 @@ void MPEG2EssenceParser::ParseHeaders(const uint8_t *data, uint32_t data_size, b
       } else if (all_info && id == PICTURE_CODING_EXTENSION_ID) {
         ParsePictureCodingExtension(header, header_size);
       }
-    } else if (state == GROUP_START_CODE) {
+    } else if (value == MPEG2_GROUP_START_CODE) {
       mHaveGOPHeader = true;
       ParseGOPHeader(header, header_size);
-    } else if (state == PICTURE_START_CODE) {
+    } else if (value == MPEG2_PICTURE_START_CODE) {
       ParsePictureHeader(header, header_size);
       if (!all_info) break;
-    } else if (all_info && state >= FIRST_SLICE_START_CODE && state <= LAST_SLICE_START_CODE) {
+    } else if (all_info && value >= MPEG2_FIRST_SLICE_START_CODE && value <= MPEG2_LAST_SLICE_START_CODE) {
       break;
     }
   }

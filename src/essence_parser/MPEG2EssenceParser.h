@@ -9,6 +9,14 @@
 
 namespace kiv {
 
+// Start code values: the byte after the start code prefix 0x00 0x00 0x01.
+constexpr uint8_t MPEG2_PICTURE_START_CODE = 0x00;
+constexpr uint8_t MPEG2_FIRST_SLICE_START_CODE = 0x01;
+constexpr uint8_t MPEG2_LAST_SLICE_START_CODE = 0xAF;
+constexpr uint8_t MPEG2_SEQUENCE_HEADER_CODE = 0xB3;
+constexpr uint8_t MPEG2_EXTENSION_START_CODE = 0xB5;
+constexpr uint8_t MPEG2_GROUP_START_CODE = 0xB8;
+
 // Splits an MPEG-2 video elementary stream into frames and reads the headers of one frame.
 // A frame runs from its first sequence header, GOP header or picture start code to the next
 // of those start codes that cannot belong to it.
@@ -70,9 +78,8 @@ class MPEG2EssenceParser : public EssenceParser {
   void ParsePictureCodingExtension(const uint8_t *data, uint32_t size);
 
  private:
-  // Frame-size scan state
+  // Frame-size scan state: the bytes before mOffset have been scanned
   uint32_t mOffset;
-  uint32_t mState;
   bool mSequenceHeader;
   bool mGOPHeader;
   bool mPicture;

@@ -2,6 +2,7 @@
 
 #include "common/RateAndPosition.h"
 #include "common/Utils.h"
+#include "mxf/mxf_utils.h"
 
 using namespace kiv;
 
@@ -36,8 +37,7 @@ uint32_t AVCIMXFDescriptorHelper::GetSampleSize(EssenceType essence_type, mxfRat
   // 50000/1000 is the row of 50/1
   sample_rate = normalize_rate(sample_rate);
   for (const SupportedEssence &row : SUPPORTED_ESSENCE) {
-    if (row.essence_type == essence_type && row.sample_rate.numerator == sample_rate.numerator &&
-        row.sample_rate.denominator == sample_rate.denominator) {
+    if (row.essence_type == essence_type && mxf_equals_rational_fields(&row.sample_rate, &sample_rate)) {
       return row.frame_size;
     }
   }

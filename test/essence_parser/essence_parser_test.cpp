@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "common/KIVException.h"
 #include "common/Logging.h"
@@ -167,4 +168,37 @@ TEST_F(EssenceParserTest, GetBits) {
   EXPECT_EQ(0x23456789u, get_bits(five, 5, 4, 32));
   EXPECT_EQ(0x3456789Au, get_bits(five, 5, 9, 31));
   EXPECT_EQ(0x91A2B3C4u, get_bits(five, 5, 3, 32));
+}
+
+TEST_F(EssenceParserTest, FindStartCodePrefix) {
+  typedef std::vector<uint8_t> Bytes;
+  struct Case {
+    const char *name;
+    Bytes data;
+    uint32_t offset;
+    uint32_t found;
+    uint32_t resume;  // when not found
+  } cases[] = {
+      {"at the start", {0x00, 0x00, 0x01, 0xB3}, 0, 0, 0},
+      {"after other bytes", {0x12, 0x00, 0x00, 0x00, 0x01, 0x09}, 0, 2, 0},
+      {"a 01 without two zeros is passed", {0x01, 0x00, 0x01, 0x00, 0x00, 0x01}, 0, 3, 0},
+      {"from an offset", {0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0xB3}, 1, 3, 0},
+      {"inside the value byte of the one before", {0x00, 0x00, 0x01, 0x00, 0x00, 0x01}, 1, 3, 0},
+      {"none: the last two bytes are tested again", {0x00, 0x00, 0x02, 0x00, 0x00}, 0, ESSENCE_PARSER_NULL_OFFSET, 3},
+      {"none in too little data", {0x00, 0x00}, 0, ESSENCE_PARSER_NULL_OFFSET, 0},
+      {"none after the offset", {0x00, 0x00, 0x01, 0x00}, 1, ESSENCE_PARSER_NULL_OFFSET, 2},
+      {"offset beyond the data", {0x00, 0x00, 0x01}, 5, ESSENCE_PARSER_NULL_OFFSET, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    uint32_t resume = 0xdead;
+    EXPECT_EQ(c.found, find_start_code_prefix(c.data.data(), (uint32_t)c.data.size(), c.offset, &resume));
+    EXPECT_EQ(c.found == ESSENCE_PARSER_NULL_OFFSET ? c.resume : 0xdeadu, resume);
+    EXPECT_EQ(c.found, find_start_code_prefix(c.data.data(), (uint32_t)c.data.size(), c.offset));
+  }
+
+  // Long runs without a 01 byte, and a prefix at the very end
+  Bytes big(100000, 0x00);
+  big[big.size() - 1] = 0x01;
+  EXPECT_EQ(big.size() - 3, find_start_code_prefix(big.data(), (uint32_t)big.size(), 0));
 }

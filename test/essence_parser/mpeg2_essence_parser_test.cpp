@@ -131,6 +131,30 @@ TEST(MPEG2EssenceParserTest, FrameSizeContinuesAcrossCalls) {
   EXPECT_NE("", failure_text([&] { parser.ParseFrameSize(data.data(), ESSENCE_PARSER_NULL_OFFSET); }));
 }
 
+TEST(MPEG2EssenceParserTest, FrameSizeIsTheSameWhereverTheDataGrows) {
+  Bytes frame1 = join({sequence_header(720, 576, 3, 3), gop_header(true), picture_header(0, 1), slice(1)});
+  Bytes frame2 = join({picture_header(1, 3), slice(1)});
+  Bytes data = join({frame1, frame2, picture_header(2, 3)});
+  // Each cut puts the scan's stop at another byte, inside start codes too
+  for (uint32_t cut = 4; cut < data.size(); cut++) {
+    SCOPED_TRACE(cut);
+    MPEG2EssenceParser parser;
+    parser.ResetParseFrameSize();
+    uint32_t size = parser.ParseFrameSize(data.data(), cut);
+    EXPECT_EQ(cut < frame1.size() + 4 ? ESSENCE_PARSER_NULL_OFFSET : frame1.size(), size);
+    if (size == ESSENCE_PARSER_NULL_OFFSET) {
+      EXPECT_EQ(frame1.size(), parser.ParseFrameSize(data.data(), (uint32_t)data.size()));
+    }
+  }
+
+  // A start code whose prefix begins in the value byte of the one before
+  Bytes overlap = {0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0xB3, 0x00};
+  MPEG2EssenceParser parser;
+  parser.ResetParseFrameSize();
+  EXPECT_EQ(3u, parser.ParseFrameSize(overlap.data(), (uint32_t)overlap.size()));
+  EXPECT_EQ(3u, parser.ParseFrameStart(&overlap[1], (uint32_t)overlap.size() - 1) + 1);
+}
+
 TEST(MPEG2EssenceParserTest, FrameBoundaries) {
   const Bytes sequence_end = {0x00, 0x00, 0x01, 0xB7};
   struct Case {

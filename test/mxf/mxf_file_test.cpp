@@ -610,4 +610,40 @@ TEST_F(FileTest, StreamWrapCopiesSettingsAndOwnsFile) {
   EXPECT_EQ(rec(inner)->reads, (std::vector<uint32_t>{40, 8}));
 }
 
+TEST_F(FileTest, InitFillsAKindFromItsTable) {
+  static const MXFFileOperations kRecordingOperations = {
+      rec_close, rec_read, rec_write,       rec_getchar, rec_putchar, rec_eof,
+      rec_seek,  rec_tell, rec_is_seekable, rec_size,    rec_free,
+  };
+  MXFFile *inner = NewRecordingFile(Pattern(16));
+  mxf_file_set_min_llen(inner, 4);
+  mxf_set_runin_len(inner, 7);
+
+  // A handle is zeroed first: stale settings and a stale zero buffer do not survive
+  file = static_cast<MXFFile *>(malloc(sizeof(MXFFile)));
+  std::memset(file, 0xab, sizeof(MXFFile));
+  Recording *state = new Recording;
+  state->data = Pattern(8);
+  mxf_file_init(file, &kRecordingOperations, reinterpret_cast<MXFFileSysData *>(state), nullptr);
+  EXPECT_EQ(file->sysData, reinterpret_cast<MXFFileSysData *>(state));
+  EXPECT_EQ(file->minLLen, 0);
+  EXPECT_EQ(file->runinLen, 0);
+  EXPECT_EQ(file->zerosBuffer, nullptr);
+  EXPECT_EQ(file->zerosBufferSize, 0u);
+  EXPECT_EQ(file->free_sys_data, &rec_free);
+  EXPECT_EQ(mxf_file_size(file), 8);
+  uint8_t byte = 0;
+  ASSERT_TRUE(mxf_read_uint8(file, &byte));
+  EXPECT_EQ(byte, Pattern(8)[0]);
+  EXPECT_EQ(state->reads, (std::vector<uint32_t>{1}));
+  mxf_file_close(&file);
+
+  // A kind over another file takes its length size and run-in
+  file = static_cast<MXFFile *>(calloc(1, sizeof(MXFFile)));
+  mxf_file_init(file, &kRecordingOperations, reinterpret_cast<MXFFileSysData *>(new Recording), inner);
+  EXPECT_EQ(mxf_get_min_llen(file), 4);
+  EXPECT_EQ(mxf_get_runin_len(file), 7);
+  mxf_file_close(&inner);
+}
+
 }  // namespace

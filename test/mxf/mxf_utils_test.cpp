@@ -77,6 +77,34 @@ TEST(Compare, RGBALayoutEndsAtFirstZeroCode) {
 
 // UTF-16 to UTF-8 ----------------------------------------------------------------------------
 
+TEST(Compare, RationalsByValueAndByFields) {
+  struct Case {
+    mxfRational a;
+    mxfRational b;
+    int value;
+    int fields;
+  } cases[] = {
+      {{25, 1}, {25, 1}, 1, 1},
+      {{1, 2}, {2, 4}, 1, 0},
+      {{50000, 1000}, {50, 1}, 1, 0},
+      {{0, 1}, {0, 0}, 1, 0},  // any two zero numerators are equal values
+      {{0, 1}, {0, 1}, 1, 1},
+      {{0, 1}, {1, 0}, 0, 0},  // a zero numerator never equals another
+      {{30000, 1001}, {30, 1}, 0, 0},
+      {{-1, 2}, {1, -2}, 1, 0},
+      {{INT32_MAX, 1}, {INT32_MAX, 1}, 1, 1},  // the cross products do not overflow
+      {{INT32_MAX, INT32_MAX - 1}, {INT32_MAX - 1, INT32_MAX - 2}, 0, 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.a.numerator) + "/" + std::to_string(c.a.denominator) + " and " +
+                 std::to_string(c.b.numerator) + "/" + std::to_string(c.b.denominator));
+    EXPECT_EQ(mxf_equals_rational_value(&c.a, &c.b), c.value);
+    EXPECT_EQ(mxf_equals_rational_value(&c.b, &c.a), c.value);
+    EXPECT_EQ(mxf_equals_rational_fields(&c.a, &c.b), c.fields);
+    EXPECT_EQ(mxf_equals_rational_fields(&c.b, &c.a), c.fields);
+  }
+}
+
 TEST(Utf16ToUtf8, SizesAndEncodings) {
   struct Case {
     std::vector<mxfUTF16Char> in;

@@ -213,4 +213,32 @@ TEST_F(MemFileFixture, ByteCountMarks) {
   EXPECT_EQ(partition.getIndexByteCount(), 33u);
 }
 
+TEST_F(MemFileFixture, WriteCountedTakesInTheFill) {
+  Partition partition;
+  partition.setKagSize(64);
+  partition.write(file.get());  // 16 + 1 + 88 bytes, then fill to 128
+  ASSERT_EQ(content().size(), 128u);
+
+  // Without a filler the data is followed by fill to the KAG, counted with it
+  partition.writeCounted(file.get(), Partition::HEADER_METADATA_BYTES, nullptr, [&] { file->writeZeros(10); });
+  EXPECT_EQ(partition.getHeaderByteCount(), 64u);
+  EXPECT_EQ(partition.getIndexByteCount(), 0u);
+  EXPECT_EQ(content().size(), 192u);
+
+  // A filler decides the fill instead: here 100 bytes reserved, ending on the grid
+  KAGFillerWriter filler(&partition, 100);
+  partition.writeCounted(file.get(), Partition::INDEX_TABLE_BYTES, &filler, [&] { file->writeZeros(20); });
+  EXPECT_EQ(partition.getIndexByteCount(), 128u);
+  EXPECT_EQ(partition.getHeaderByteCount(), 64u);
+  EXPECT_EQ(content().size(), 320u);
+
+  // A failing write throws before the end mark: the count keeps its value
+  std::string message;
+  KIV_EXPECT_MXF_EXCEPTION(partition.writeCounted(file.get(), Partition::INDEX_TABLE_BYTES, nullptr,
+                                                  [&] { PositionFillerWriter(0).write(file.get()); }),
+                           message);
+  EXPECT_TRUE(IsCheckMessage(message, "mxf_fill_to_position(_cFile, position)", "objects/File.cpp")) << message;
+  EXPECT_EQ(partition.getIndexByteCount(), 128u);
+}
+
 }  // namespace
