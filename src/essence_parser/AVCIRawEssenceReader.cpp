@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "common/KIVException.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "essence_parser/AVCIFrameSizes.h"
 
 using namespace kiv;
 
