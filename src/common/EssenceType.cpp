@@ -1,7 +1,7 @@
-#include "common/EssenceType.h"
+#include "src/common/EssenceType.h"
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 namespace kiv {
 

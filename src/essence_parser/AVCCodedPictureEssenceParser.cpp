@@ -1,15 +1,15 @@
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
 
 #include <bitset>
 #include <cmath>
 #include <cstring>
 #include <numeric>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/RateAndPosition.h"
-#include "common/Utils.h"
-#include "essence_parser/AVCIFrameSizes.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Utils.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 
 using namespace kiv;
 

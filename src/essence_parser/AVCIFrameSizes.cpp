@@ -1,7 +1,7 @@
-#include "essence_parser/AVCIFrameSizes.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 
-#include "common/RateAndPosition.h"
-#include "common/Utils.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 
@@ -16,7 +16,7 @@ struct AVCIFrameSize {
 const AVCIFrameSize AVCI_FRAME_SIZES[] = {
 #define KIV_AVCI_ESSENCE(type, rate, version, byte15, byte16, frame_size, avid_id, kind, bit_rate, profile, level) \
   {type, rate, frame_size},
-#include "essence_parser/avci_frame_sizes.def"
+#include "src/essence_parser/avci_frame_sizes.def"
 };
 
 static_assert(KIV_ARRAY_SIZE(AVCI_FRAME_SIZES) == 36, "one row per AVC-Intra type and rate");

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/EssenceType.h"
+#include "src/common/EssenceType.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

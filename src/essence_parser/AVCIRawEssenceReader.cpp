@@ -1,9 +1,9 @@
-#include "essence_parser/AVCIRawEssenceReader.h"
+#include "src/essence_parser/AVCIRawEssenceReader.h"
 
 #include <memory>
 
-#include "common/KIVException.h"
-#include "essence_parser/AVCIFrameSizes.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 
 using namespace kiv;
 

@@ -1,9 +1,9 @@
-#include "essence_parser/MPEG2AspectRatioFilter.h"
+#include "src/essence_parser/MPEG2AspectRatioFilter.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

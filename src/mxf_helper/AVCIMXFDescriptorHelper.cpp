@@ -1,4 +1,4 @@
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
 
 using namespace kiv;
 

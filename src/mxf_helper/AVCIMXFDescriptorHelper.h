@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "common/EssenceType.h"
-#include "common/RateAndPosition.h"
-#include "essence_parser/AVCIFrameSizes.h"
+#include "src/common/EssenceType.h"
+#include "src/common/RateAndPosition.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "common/EssenceType.h"
-#include "common/RateAndPosition.h"
-#include "essence_parser/AVCIFrameSizes.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/common/EssenceType.h"
+#include "src/common/RateAndPosition.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
 
 using namespace kiv;
 
