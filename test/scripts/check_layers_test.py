@@ -2,12 +2,12 @@
 """Runs scripts/check_layers.py over small trees made for each case."""
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_layers.py")
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from script_tree import run_on_tree  # noqa: E402
 
 # A tree that includes downward only: own folder, lower levels, a listed sibling use.
 GOOD = {
@@ -24,14 +24,7 @@ GOOD = {
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as top:
-        for rel, text in files.items():
-            path = os.path.join(top, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-        result = subprocess.run([sys.executable, SCRIPT, top], capture_output=True, text=True)
-        return result.returncode, result.stdout
+    return run_on_tree("check_layers.py", files)
 
 
 class CheckLayersTest(unittest.TestCase):

@@ -2,12 +2,12 @@
 """Runs scripts/check_tables.py over small trees made for each case."""
 
 import os
-import subprocess
 import sys
-import tempfile
 import unittest
 
-SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "check_tables.py")
+sys.dont_write_bytecode = True  # nothing is written into the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from script_tree import run_on_tree  # noqa: E402
 
 GOOD_DEF = """/* Colours. Readers define the row macro before including this file:
      KIV_COLOUR(name, text) */
@@ -29,14 +29,7 @@ GOOD_USER = """#include "src/common/colours.def"
 
 
 def run(files):
-    with tempfile.TemporaryDirectory() as top:
-        for rel, text in files.items():
-            path = os.path.join(top, rel)
-            os.makedirs(os.path.dirname(path), exist_ok=True)
-            with open(path, "w") as f:
-                f.write(text)
-        result = subprocess.run([sys.executable, SCRIPT, top], capture_output=True, text=True)
-        return result.returncode, result.stdout
+    return run_on_tree("check_tables.py", files)
 
 
 class CheckTablesTest(unittest.TestCase):
