@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/Checksum.h"
+#include "src/common/Checksum.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "mxf/mxf_labels_and_keys.h"
-#include "mxf_op1a/OP1AContentPackage.h"
-#include "mxf_op1a/OP1AIndexTable.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
 #include "objects/File.h"
 #include "objects/Partition.h"
 

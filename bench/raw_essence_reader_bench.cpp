@@ -11,9 +11,9 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/RawEssenceReader.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/RawEssenceReader.h"
 
 using namespace kiv;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "frame/Frame.h"
-#include "wave/WaveFileIO.h"
-#include "wave/WaveReader.h"
-#include "wave/WaveWriter.h"
+#include "src/frame/Frame.h"
+#include "src/wave/WaveFileIO.h"
+#include "src/wave/WaveReader.h"
+#include "src/wave/WaveWriter.h"
 
 using namespace kiv;
 

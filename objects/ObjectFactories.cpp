@@ -11,7 +11,7 @@ using namespace klvobj;
 void HeaderMetadata::initialiseObjectFactory() {
 #define KLVOBJ_SET_CLASS(name, parentClass, members) \
   registerObjectFactory(&name##Base::setKey, new MetadataSetFactory<name>());
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
 }

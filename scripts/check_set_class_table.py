@@ -5,8 +5,9 @@ Without arguments it checks the table on its own and against the built-in data m
 mxf/mxf_data_model.def: 63 classes in class-tree order, each class a set definition whose
 parent set definition is the class's parent class, the nine set definitions without a class,
 every item of a set definition present in the data model's item order and nothing else, the
-required flag, the have flag (present for every optional item but the listed exceptions), the
-accessor type against the data model type, reference targets and quirks. Given a markdown
+have flag (present for every item that the data model makes optional but the listed exceptions),
+the accessor type against the data model type, reference targets and quirks. Whether an item is
+required is the data model's alone: the table does not repeat it. Given a markdown
 document that holds the class table (rows under the header matched below), it also compares
 every class, parent, item, accessor type, target, optional mark and the hand-written marks.
 
@@ -82,10 +83,10 @@ def parse_table():
             open_class = {"name": args[0], "parent": args[1], "members": args[2], "items": []}
             classes.append(open_class)
         elif macro == "KLVOBJ_SET_ITEM":
-            if len(args) != 7:
+            if len(args) != 6:
                 fail("item row with %d columns: %s" % (len(args), line.strip()))
                 continue
-            item = dict(zip(("cls", "name", "accessor", "target", "required", "have", "quirk"), args))
+            item = dict(zip(("cls", "name", "accessor", "target", "have", "quirk"), args))
             if not open_class or item["cls"] != open_class["name"]:
                 fail("item %s.%s outside its class" % (item["cls"], item["name"]))
                 continue
@@ -128,13 +129,8 @@ def check_table(classes):
         for i in c["items"]:
             ident = (i["cls"], i["name"])
             where = "item %s.%s" % ident
-            if i["required"] not in ("Req", "Opt") or i["have"] not in ("Have", "NoHave"):
-                fail("%s: flags %s %s" % (where, i["required"], i["have"]))
-            want_have = i["required"] == "Opt" and ident not in NO_HAVE
-            if (i["have"] == "Have") != want_have:
-                fail("%s: %s but %s" % (where, i["required"], i["have"]))
-            if ident in NO_HAVE and i["required"] != "Opt":
-                fail("%s: listed as optional without have, but %s" % (where, i["required"]))
+            if i["have"] not in ("Have", "NoHave"):
+                fail("%s: have flag %s" % (where, i["have"]))
             if i["accessor"] in REFERENCE_TYPES:
                 if i["target"] not in known:
                     fail("%s: unknown target class %s" % (where, i["target"]))
@@ -176,8 +172,14 @@ def compare_model(classes, rows, types):
             continue
         for mi, i in zip(model_items, c["items"]):
             where = "item %s.%s" % (i["cls"], i["name"])
-            if (i["required"] == "Req") != bool(mi["required"]):
-                fail("%s: %s, data model required %d" % (where, i["required"], mi["required"]))
+            # the document comparison reads the data model's flag from here
+            i["required"] = "Req" if mi["required"] else "Opt"
+            ident = (i["cls"], i["name"])
+            want_have = not mi["required"] and ident not in NO_HAVE
+            if (i["have"] == "Have") != want_have:
+                fail("%s: %s, data model required %d" % (where, i["have"], mi["required"]))
+            if ident in NO_HAVE and mi["required"]:
+                fail("%s: listed as optional without have, but required in the data model" % where)
             dm_type = type_name.get(mi["type"])
             want = "RawBytes" if i["quirk"] == "ArrayAsRawBytes" else ACCESSOR_OF_TYPE.get(dm_type)
             if i["quirk"] == "ArrayAsRawBytes" and dm_type != "UInt8Array":
@@ -221,10 +223,10 @@ def compare_document(classes, path):
             if have is None:
                 fail("%s: unknown remark %s" % (where, tail))
                 continue
-            if (accessor, target, have, optional) != (i["accessor"], i["target"], i["have"], i["required"] == "Opt"):
+            if (accessor, target, have, optional) != (i["accessor"], i["target"], i["have"], i.get("required") == "Opt"):
                 fail("%s: document %s %s %s %s, table %s %s %s %s" %
                      (where, accessor, target, have, "Opt" if optional else "Req",
-                      i["accessor"], i["target"], i["have"], i["required"]))
+                      i["accessor"], i["target"], i["have"], i.get("required", "unknown")))
             if (tail == "with the video line map members opt") != (i["quirk"] == "VideoLineMap"):
                 fail("%s: video line map mark differs" % where)
 

@@ -9,6 +9,6 @@ using namespace klvobj;
   name::name(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet)   \
       : name##Base(headerMetadata, cMetadataSet) {}                          \
   name::~name() {}
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"

@@ -29,7 +29,7 @@ class TaggedValue;
 #define KLVOBJ_SET_CLASS(name, parentClass, members) \
   class name##Base;                                  \
   class name;
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
 
@@ -117,7 +117,7 @@ class TaggedValue;
     explicit name##Base(HeaderMetadata *headerMetadata);                      \
     name##Base(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet); \
     virtual ~name##Base();
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk) \
   KLVOBJ_HAVE_DECL_##have(itemName) KLVOBJ_ACCESSOR_DECL_##quirk(accessorType, itemName, targetClass)
 #define KLVOBJ_SET_CLASS_END(name, members)                             \
   KLVOBJ_BASE_MEMBERS_##members(name)                                   \

@@ -1,8 +1,8 @@
-#include "common/BitBuffer.h"
+#include "src/common/BitBuffer.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/ByteArray.h"
+#include "src/common/ByteArray.h"
 
 namespace kiv {
 

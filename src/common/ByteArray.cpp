@@ -1,9 +1,9 @@
-#include "common/ByteArray.h"
+#include "src/common/ByteArray.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

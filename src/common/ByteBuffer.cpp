@@ -1,4 +1,4 @@
-#include "common/ByteBuffer.h"
+#include "src/common/ByteBuffer.h"
 
 using namespace kiv;
 

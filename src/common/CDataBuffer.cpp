@@ -1,8 +1,8 @@
-#include "common/CDataBuffer.h"
+#include "src/common/CDataBuffer.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

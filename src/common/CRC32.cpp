@@ -1,6 +1,6 @@
-#include "common/CRC32.h"
+#include "src/common/CRC32.h"
 
-#include "common/HexText.h"
+#include "src/common/HexText.h"
 
 namespace kiv {
 

@@ -1,11 +1,11 @@
-#include "common/Checksum.h"
+#include "src/common/Checksum.h"
 
 #include <cerrno>
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 namespace kiv {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "common/CRC32.h"
-#include "common/MD5.h"
-#include "common/SHA1.h"
+#include "src/common/CRC32.h"
+#include "src/common/MD5.h"
+#include "src/common/SHA1.h"
 
 namespace kiv {
 

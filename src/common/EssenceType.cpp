@@ -1,14 +1,13 @@
-#include "common/EssenceType.h"
+#include "src/common/EssenceType.h"
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 namespace kiv {
 
 const EssenceTypeInfo ESSENCE_TYPE_INFO[ESSENCE_TYPE_COUNT] = {
-#define KIV_ESSENCE_TYPE_ROW(name, generic, text) {name, generic, text, #name},
-    KIV_ESSENCE_TYPE_TABLE(KIV_ESSENCE_TYPE_ROW)
-#undef KIV_ESSENCE_TYPE_ROW
+#define KIV_ESSENCE_TYPE(name, generic, text) {name, generic, text, #name},
+#include "src/common/essence_type.def"
 };
 
 static const EssenceTypeInfo &get_essence_type_info(EssenceType essence_type) {

@@ -1,4 +1,4 @@
-#include "common/HexText.h"
+#include "src/common/HexText.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "common/Identifiers.h"
+#include "src/common/Identifiers.h"
 
 #include <uuid/uuid.h>
 
@@ -6,9 +6,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "common/HexText.h"
-#include "common/KIVException.h"
-#include "common/MD5.h"
+#include "src/common/HexText.h"
+#include "src/common/KIVException.h"
+#include "src/common/MD5.h"
 #include "mxf/mxf_labels_and_keys.h"
 
 namespace kiv {

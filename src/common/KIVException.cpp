@@ -1,10 +1,10 @@
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 #include <cerrno>
 #include <cstdarg>
 
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

@@ -1,10 +1,10 @@
-#include "common/KIVFileIO.h"
+#include "src/common/KIVFileIO.h"
 
 #include <cerrno>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

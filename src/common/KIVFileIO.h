@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "common/KIVIO.h"
+#include "src/common/KIVIO.h"
 
 namespace kiv {
 

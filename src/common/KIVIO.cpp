@@ -1,10 +1,10 @@
-#include "common/KIVIO.h"
+#include "src/common/KIVIO.h"
 
 #include <cerrno>
 
-#include "common/ByteArray.h"
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/ByteArray.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

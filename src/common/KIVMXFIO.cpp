@@ -1,4 +1,4 @@
-#include "common/KIVMXFIO.h"
+#include "src/common/KIVMXFIO.h"
 
 #include "objects/File.h"
 #include "objects/MXFException.h"

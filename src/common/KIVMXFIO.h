@@ -1,7 +1,7 @@
 #ifndef KIV_KIV_MXF_IO_H_
 #define KIV_KIV_MXF_IO_H_
 
-#include "common/KIVIO.h"
+#include "src/common/KIVIO.h"
 
 namespace klvobj {
 class File;

@@ -1,9 +1,9 @@
-#include "common/Logging.h"
+#include "src/common/Logging.h"
 
 #include <cerrno>
 #include <cstdio>
 
-#include "common/Utils.h"
+#include "src/common/Utils.h"
 #include "mxf/mxf_logging.h"
 
 using namespace kiv;

@@ -1,9 +1,9 @@
-#include "common/MD5.h"
+#include "src/common/MD5.h"
 
 #include <cstring>
 
-#include "common/BlockHash.h"
-#include "common/HexText.h"
+#include "src/common/BlockHash.h"
+#include "src/common/HexText.h"
 
 namespace kiv {
 

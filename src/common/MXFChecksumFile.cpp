@@ -1,11 +1,11 @@
-#include "common/MXFChecksumFile.h"
+#include "src/common/MXFChecksumFile.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 namespace kiv {
 

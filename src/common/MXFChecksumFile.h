@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/Checksum.h"
+#include "src/common/Checksum.h"
 #include "mxf/mxf_file.h"
 
 namespace kiv {

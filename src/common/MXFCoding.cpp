@@ -1,11 +1,11 @@
-#include "common/MXFCoding.h"
+#include "src/common/MXFCoding.h"
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/RateAndPosition.h"
+#include "src/common/KIVException.h"
+#include "src/common/RateAndPosition.h"
 #include "mxf/mxf_item_values.h"
 #include "mxf/mxf_utils.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/Timecode.h"
+#include "src/common/Timecode.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

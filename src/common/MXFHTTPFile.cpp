@@ -1,6 +1,6 @@
-#include "common/MXFHTTPFile.h"
+#include "src/common/MXFHTTPFile.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 namespace kiv {
 

@@ -1,12 +1,12 @@
-#include "common/RateAndPosition.h"
+#include "src/common/RateAndPosition.h"
 
 #include <algorithm>
 #include <limits>
 #include <numeric>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
 #include "mxf/mxf_utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 
 namespace kiv {
 

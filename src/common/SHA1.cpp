@@ -1,9 +1,9 @@
-#include "common/SHA1.h"
+#include "src/common/SHA1.h"
 
 #include <cstring>
 
-#include "common/BlockHash.h"
-#include "common/HexText.h"
+#include "src/common/BlockHash.h"
+#include "src/common/HexText.h"
 
 namespace kiv {
 

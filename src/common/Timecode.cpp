@@ -1,8 +1,8 @@
-#include "common/Timecode.h"
+#include "src/common/Timecode.h"
 
 #include <cstdio>
 
-#include "common/RateAndPosition.h"
+#include "src/common/RateAndPosition.h"
 
 namespace kiv {
 

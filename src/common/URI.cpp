@@ -1,11 +1,11 @@
-#include "common/URI.h"
+#include "src/common/URI.h"
 
 #include <cstring>
 #include <vector>
 
 #include <uriparser/Uri.h>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

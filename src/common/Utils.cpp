@@ -1,4 +1,4 @@
-#include "common/Utils.h"
+#include "src/common/Utils.h"
 
 #include <cctype>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "common/KIVException.h"
-#include "common/URI.h"
+#include "src/common/KIVException.h"
+#include "src/common/URI.h"
 #include "mxf/mxf_utils.h"
 
 using namespace kiv;

@@ -1,10 +1,10 @@
-#include "common/Version.h"
+#include "src/common/Version.h"
 
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
-#include "common/Identifiers.h"
+#include "src/common/Identifiers.h"
 #include "mxf/kiv_build_info.h"
 
 namespace kiv {

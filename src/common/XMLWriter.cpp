@@ -1,10 +1,10 @@
-#include "common/XMLWriter.h"
+#include "src/common/XMLWriter.h"
 
 #include <cerrno>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 namespace kiv {
 

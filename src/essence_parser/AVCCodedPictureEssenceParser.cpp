@@ -1,15 +1,15 @@
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
 
 #include <bitset>
 #include <cmath>
 #include <numeric>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/RateAndPosition.h"
-#include "common/Utils.h"
 #include "mxf/mxf_utils.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Utils.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 
 using namespace kiv;
 
@@ -658,7 +658,7 @@ EssenceType AVCCodedPictureEssenceParser::GetAVCIEssenceType(uint32_t frame_size
       if (!guess_progressive && (guess_interlaced || !mFrameMBSOnly)) essence_type = row.interlaced[size_class];
     }
 
-    uint32_t sample_size = AVCIMXFDescriptorHelper::GetSampleSize(essence_type, rate);
+    uint32_t sample_size = get_avci_frame_size(essence_type, rate);
     if (sample_size != 0 && (frame_size == sample_size || (uint64_t)frame_size + AVCI_HEADER_SIZE == sample_size))
       return essence_type;
     return Unknown;

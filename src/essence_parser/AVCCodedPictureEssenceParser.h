@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/EssenceType.h"
-#include "essence_parser/AVCGetBitBuffer.h"
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/MPEGFrameType.h"
+#include "src/common/EssenceType.h"
+#include "src/essence_parser/AVCGetBitBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/MPEGFrameType.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

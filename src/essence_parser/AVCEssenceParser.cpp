@@ -1,6 +1,6 @@
-#include "essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/AVCEssenceParser.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

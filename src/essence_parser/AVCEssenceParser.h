@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
-#include "essence_parser/AVCGetBitBuffer.h"
+#include "src/essence_parser/AVCGetBitBuffer.h"
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 
 using namespace kiv;
 

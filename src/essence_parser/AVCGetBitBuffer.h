@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/BitBuffer.h"
+#include "src/common/BitBuffer.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "essence_parser/AVCIRawEssenceReader.h"
+#include "src/essence_parser/AVCIRawEssenceReader.h"
 
 #include <memory>
 
-#include "common/KIVException.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 
 using namespace kiv;
 

@@ -1,8 +1,8 @@
 #ifndef KIV_AVCI_RAW_ESSENCE_READER_H_
 #define KIV_AVCI_RAW_ESSENCE_READER_H_
 
-#include "essence_parser/AVCEssenceParser.h"
-#include "essence_parser/RawEssenceReader.h"
+#include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/RawEssenceReader.h"
 
 namespace kiv {
 

@@ -2,9 +2,9 @@
 // coded picture parser.
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
 
 using namespace kiv;
 

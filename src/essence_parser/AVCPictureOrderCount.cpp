@@ -2,8 +2,8 @@
 // worked out in 64 bits; a count outside 32 bits is refused rather than wrapped.
 #include <algorithm>
 
-#include "common/KIVException.h"
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
 
 using namespace kiv;
 

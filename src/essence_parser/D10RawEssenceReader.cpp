@@ -1,10 +1,10 @@
-#include "essence_parser/D10RawEssenceReader.h"
+#include "src/essence_parser/D10RawEssenceReader.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/KLVEssenceSource.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/KLVEssenceSource.h"
 #include "mxf/mxf_utils.h"
 
 using namespace kiv;

@@ -1,7 +1,7 @@
 #ifndef KIV_D10_RAW_ESSENCE_READER_H_
 #define KIV_D10_RAW_ESSENCE_READER_H_
 
-#include "essence_parser/RawEssenceReader.h"
+#include "src/essence_parser/RawEssenceReader.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

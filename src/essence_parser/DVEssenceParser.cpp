@@ -1,6 +1,6 @@
-#include "essence_parser/DVEssenceParser.h"
+#include "src/essence_parser/DVEssenceParser.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -1,7 +1,7 @@
 #ifndef KIV_DV_ESSENCE_PARSER_H_
 #define KIV_DV_ESSENCE_PARSER_H_
 
-#include "essence_parser/EssenceParser.h"
+#include "src/essence_parser/EssenceParser.h"
 #include "mxf/mxf_types.h"
 
 // 150 DIF blocks of 80 bytes; the first one of a frame tells its kind and size.

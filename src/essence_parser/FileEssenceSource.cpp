@@ -1,12 +1,12 @@
-#include "essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/FileEssenceSource.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

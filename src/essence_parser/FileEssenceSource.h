@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "essence_parser/EssenceSource.h"
+#include "src/essence_parser/EssenceSource.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "essence_parser/FilePatternEssenceSource.h"
+#include "src/essence_parser/FilePatternEssenceSource.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,9 +7,9 @@
 #include <dirent.h>
 #include <memory>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

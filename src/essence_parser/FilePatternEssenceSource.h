@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "common/ByteArray.h"
-#include "essence_parser/EssenceSource.h"
+#include "src/common/ByteArray.h"
+#include "src/essence_parser/EssenceSource.h"
 
 namespace kiv {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "common/ByteBuffer.h"
-#include "essence_parser/EssenceParser.h"
+#include "src/common/ByteBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

@@ -1,10 +1,10 @@
-#include "essence_parser/JPEGXSEssenceParser.h"
+#include "src/essence_parser/JPEGXSEssenceParser.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "common/ByteArray.h"
-#include "common/ByteBuffer.h"
-#include "essence_parser/EssenceParser.h"
+#include "src/common/ByteArray.h"
+#include "src/common/ByteBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
 
 namespace kiv {
 

@@ -1,9 +1,9 @@
-#include "essence_parser/KLVEssenceReader.h"
+#include "src/essence_parser/KLVEssenceReader.h"
 
 #include <algorithm>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 
 using namespace kiv;
 

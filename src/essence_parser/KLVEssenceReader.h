@@ -1,8 +1,8 @@
 #ifndef KIV_KLV_ESSENCE_READER_H_
 #define KIV_KLV_ESSENCE_READER_H_
 
-#include "common/ByteArray.h"
-#include "essence_parser/KLVEssenceSource.h"
+#include "src/common/ByteArray.h"
+#include "src/essence_parser/KLVEssenceSource.h"
 
 namespace kiv {
 

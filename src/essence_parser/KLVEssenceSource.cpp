@@ -1,10 +1,10 @@
-#include "essence_parser/KLVEssenceSource.h"
+#include "src/essence_parser/KLVEssenceSource.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_essence_helper.h"
 #include "mxf/mxf_labels_and_keys.h"

@@ -1,7 +1,7 @@
 #ifndef KIV_KLV_ESSENCE_SOURCE_H_
 #define KIV_KLV_ESSENCE_SOURCE_H_
 
-#include "essence_parser/EssenceSource.h"
+#include "src/essence_parser/EssenceSource.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

@@ -1,8 +1,8 @@
-#include "essence_parser/MJPEGEssenceParser.h"
+#include "src/essence_parser/MJPEGEssenceParser.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -1,7 +1,7 @@
 #ifndef KIV_MJPEG_ESSENCE_PARSER_H_
 #define KIV_MJPEG_ESSENCE_PARSER_H_
 
-#include "essence_parser/EssenceParser.h"
+#include "src/essence_parser/EssenceParser.h"
 
 namespace kiv {
 

@@ -1,12 +1,12 @@
-#include "essence_parser/MPEG2AspectRatioFilter.h"
+#include "src/essence_parser/MPEG2AspectRatioFilter.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/MPEG2EssenceParser.h"
 #include "mxf/mxf_utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
 
 using namespace kiv;
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "essence_parser/EssenceFilter.h"
+#include "src/essence_parser/EssenceFilter.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

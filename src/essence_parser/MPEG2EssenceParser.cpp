@@ -1,6 +1,6 @@
-#include "essence_parser/MPEG2EssenceParser.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/MPEGFrameType.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/MPEGFrameType.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

@@ -1,7 +1,7 @@
-#include "essence_parser/RDD36EssenceParser.h"
+#include "src/essence_parser/RDD36EssenceParser.h"
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

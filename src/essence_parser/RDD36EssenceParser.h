@@ -1,8 +1,8 @@
 #ifndef KIV_RDD36_ESSENCE_PARSER_H_
 #define KIV_RDD36_ESSENCE_PARSER_H_
 
-#include "common/BitBuffer.h"
-#include "essence_parser/EssenceParser.h"
+#include "src/common/BitBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
 #include "mxf/mxf_types.h"
 
 // "icpf", the frame identifier after the 32-bit frame size

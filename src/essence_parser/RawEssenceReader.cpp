@@ -1,10 +1,10 @@
-#include "essence_parser/RawEssenceReader.h"
+#include "src/essence_parser/RawEssenceReader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 
 using namespace kiv;
 

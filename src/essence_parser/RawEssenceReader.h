@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "common/ByteArray.h"
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/EssenceSource.h"
+#include "src/common/ByteArray.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/EssenceSource.h"
 
 namespace kiv {
 

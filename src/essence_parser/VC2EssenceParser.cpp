@@ -1,12 +1,12 @@
-#include "essence_parser/VC2EssenceParser.h"
+#include "src/essence_parser/VC2EssenceParser.h"
 
 #include <cstring>
 #include <optional>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/RateAndPosition.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

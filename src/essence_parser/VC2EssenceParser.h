@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/ByteBuffer.h"
-#include "essence_parser/EssenceParser.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/ByteBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
 #include "mxf/mxf_types.h"
 
 #define VC2_PARSE_INFO_SIZE 13

@@ -1,7 +1,7 @@
 #ifndef KIV_VC3_ESSENCE_PARSER_H_
 #define KIV_VC3_ESSENCE_PARSER_H_
 
-#include "essence_parser/EssenceParser.h"
+#include "src/essence_parser/EssenceParser.h"
 
 // The frame header of header versions 1 and 2, and the least of version 3
 #define VC3_MIN_HEADER_SIZE 640

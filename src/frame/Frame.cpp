@@ -1,4 +1,4 @@
-#include "frame/Frame.h"
+#include "src/frame/Frame.h"
 
 #include <cstring>
 

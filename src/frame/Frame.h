@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "common/ByteArray.h"
-#include "frame/FrameMetadata.h"
+#include "src/common/ByteArray.h"
+#include "src/frame/FrameMetadata.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

@@ -1,4 +1,4 @@
-#include "frame/FrameBuffer.h"
+#include "src/frame/FrameBuffer.h"
 
 namespace kiv {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <deque>
 
-#include "frame/Frame.h"
+#include "src/frame/Frame.h"
 
 namespace kiv {
 

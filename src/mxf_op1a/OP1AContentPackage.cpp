@@ -1,17 +1,17 @@
-#include "mxf_op1a/OP1AContentPackage.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
 
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/MXFCoding.h"
-#include "common/RateAndPosition.h"
+#include "src/common/KIVException.h"
+#include "src/common/MXFCoding.h"
+#include "src/common/RateAndPosition.h"
 #include "mxf/mxf_file.h"
 #include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
-#include "mxf_op1a/OP1AIndexTable.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
 #include "objects/File.h"
 
 using namespace kiv;

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
-#include "common/ByteArray.h"
-#include "common/Timecode.h"
-#include "common/CDataBuffer.h"
+#include "src/common/ByteArray.h"
+#include "src/common/Timecode.h"
+#include "src/common/CDataBuffer.h"
 #include "mxf/mxf_types.h"
 
 namespace klvobj {

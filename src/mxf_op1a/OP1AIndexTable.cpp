@@ -1,8 +1,8 @@
-#include "mxf_op1a/OP1AIndexTable.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
 
 #include <algorithm>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 #include "mxf/mxf_index_table.h"
 #include "objects/File.h"
 #include "objects/IndexTable.h"

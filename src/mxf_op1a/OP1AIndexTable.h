@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
-#include "mxf_op1a/OP1AIndexTableElement.h"
-#include "mxf_op1a/OP1AIndexTableSegment.h"
+#include "src/mxf_op1a/OP1AIndexTableElement.h"
+#include "src/mxf_op1a/OP1AIndexTableSegment.h"
 
 namespace klvobj {
 class File;

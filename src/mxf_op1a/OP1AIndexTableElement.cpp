@@ -1,6 +1,6 @@
-#include "mxf_op1a/OP1AIndexTableElement.h"
+#include "src/mxf_op1a/OP1AIndexTableElement.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -1,6 +1,6 @@
-#include "mxf_op1a/OP1AIndexTableSegment.h"
+#include "src/mxf_op1a/OP1AIndexTableSegment.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_item_values.h"
 

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "common/ByteArray.h"
+#include "src/common/ByteArray.h"
 #include "mxf/mxf_types.h"
-#include "mxf_op1a/OP1AIndexTableElement.h"
+#include "src/mxf_op1a/OP1AIndexTableElement.h"
 #include "objects/IndexTable.h"
 
 namespace kiv {

@@ -1,13 +1,13 @@
-#include "st436/RDD6DataSegment.h"
+#include "src/st436/RDD6DataSegment.h"
 
 #include <memory>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "st436/RDD6DolbyDigitalComplete.h"
-#include "st436/RDD6DolbyEComplete.h"
-#include "st436/RDD6ParsedPayload.h"
-#include "st436/RDD6XMLValues.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/st436/RDD6DolbyDigitalComplete.h"
+#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6ParsedPayload.h"
+#include "src/st436/RDD6XMLValues.h"
 
 using namespace kiv;
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/ByteArray.h"
-#include "common/XMLWriter.h"
-#include "st436/RDD6GetBitBuffer.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/ByteArray.h"
+#include "src/common/XMLWriter.h"
+#include "src/st436/RDD6GetBitBuffer.h"
 
 namespace kiv {
 

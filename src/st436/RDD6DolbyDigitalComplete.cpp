@@ -1,6 +1,6 @@
-#include "st436/RDD6DolbyDigitalComplete.h"
+#include "src/st436/RDD6DolbyDigitalComplete.h"
 
-#include "common/BitBuffer.h"
+#include "src/common/BitBuffer.h"
 
 using namespace kiv;
 

@@ -1,10 +1,10 @@
-#include "st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyEComplete.h"
 
-#include "common/BitBuffer.h"
-#include "common/KIVException.h"
-#include "st436/RDD6DataSegment.h"
-#include "st436/RDD6GetBitBuffer.h"
-#include "st436/RDD6ProgramConfig.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/KIVException.h"
+#include "src/st436/RDD6DataSegment.h"
+#include "src/st436/RDD6GetBitBuffer.h"
+#include "src/st436/RDD6ProgramConfig.h"
 
 using namespace kiv;
 

@@ -1,9 +1,9 @@
-#include "st436/RDD6GetBitBuffer.h"
+#include "src/st436/RDD6GetBitBuffer.h"
 
 #include <type_traits>
 
-#include "common/BitBuffer.h"
-#include "common/KIVException.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -1,11 +1,11 @@
-#include "st436/RDD6MetadataFrame.h"
+#include "src/st436/RDD6MetadataFrame.h"
 
 #include <exception>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "st436/RDD6DolbyEComplete.h"
-#include "st436/RDD6XMLValues.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6XMLValues.h"
 
 using namespace kiv;
 

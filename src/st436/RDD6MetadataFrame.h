@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/ByteArray.h"
-#include "common/XMLWriter.h"
-#include "st436/RDD6GetBitBuffer.h"
-#include "st436/RDD6MetadataSequence.h"
-#include "st436/RDD6MetadataSubFrame.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/ByteArray.h"
+#include "src/common/XMLWriter.h"
+#include "src/st436/RDD6GetBitBuffer.h"
+#include "src/st436/RDD6MetadataSequence.h"
+#include "src/st436/RDD6MetadataSubFrame.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "st436/RDD6MetadataSequence.h"
+#include "src/st436/RDD6MetadataSequence.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

@@ -1,9 +1,9 @@
-#include "st436/RDD6MetadataSubFrame.h"
+#include "src/st436/RDD6MetadataSubFrame.h"
 
 #include <memory>
 
-#include "common/KIVException.h"
-#include "st436/RDD6XMLValues.h"
+#include "src/common/KIVException.h"
+#include "src/st436/RDD6XMLValues.h"
 
 using namespace kiv;
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/XMLWriter.h"
-#include "st436/RDD6DataSegment.h"
-#include "st436/RDD6GetBitBuffer.h"
-#include "st436/RDD6XMLItems.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/XMLWriter.h"
+#include "src/st436/RDD6DataSegment.h"
+#include "src/st436/RDD6GetBitBuffer.h"
+#include "src/st436/RDD6XMLItems.h"
 
 namespace kiv {
 

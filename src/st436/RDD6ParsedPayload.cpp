@@ -1,6 +1,6 @@
-#include "st436/RDD6ParsedPayload.h"
+#include "src/st436/RDD6ParsedPayload.h"
 
-#include "st436/RDD6DataSegment.h"
+#include "src/st436/RDD6DataSegment.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
 #ifndef KIV_RDD6_PARSED_PAYLOAD_H_
 #define KIV_RDD6_PARSED_PAYLOAD_H_
 
-#include "common/XMLWriter.h"
+#include "src/common/XMLWriter.h"
 
 namespace kiv {
 

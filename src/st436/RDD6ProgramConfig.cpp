@@ -1,12 +1,12 @@
-#include "st436/RDD6ProgramConfig.h"
+#include "src/st436/RDD6ProgramConfig.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 namespace kiv {
 
 const RDD6ProgramConfigInfo PROGRAM_CONFIG_INFO[] = {
 #define KIV_RDD6_PROGRAM_CONFIG(value, name, programs, channels) {programs, channels},
-#include "st436/RDD6ProgramConfig.def"
+#include "src/st436/rdd6_program_config.def"
 };
 
 const uint8_t PROGRAM_CONFIG_COUNT = (uint8_t)(sizeof(PROGRAM_CONFIG_INFO) / sizeof(PROGRAM_CONFIG_INFO[0]));

@@ -1,10 +1,10 @@
-#include "st436/RDD6XMLEnums.h"
+#include "src/st436/RDD6XMLEnums.h"
 
 namespace kiv {
 
 const XMLEnumInfo PROGRAM_CONFIG_ENUM[] = {
 #define KIV_RDD6_PROGRAM_CONFIG(value, name, programs, channels) {name, value},
-#include "st436/RDD6ProgramConfig.def"
+#include "src/st436/rdd6_program_config.def"
     {nullptr, 0},
 };
 

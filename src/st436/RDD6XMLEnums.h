@@ -1,7 +1,7 @@
 #ifndef KIV_RDD6_XML_ENUMS_H_
 #define KIV_RDD6_XML_ENUMS_H_
 
-#include "st436/RDD6XMLValues.h"
+#include "src/st436/RDD6XMLValues.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "st436/RDD6XMLItems.h"
+#include "src/st436/RDD6XMLItems.h"
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 namespace kiv {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/XMLWriter.h"
-#include "st436/RDD6XMLValues.h"
+#include "src/common/XMLWriter.h"
+#include "src/st436/RDD6XMLValues.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "st436/RDD6XMLValues.h"
+#include "src/st436/RDD6XMLValues.h"
 
 #include <cerrno>
 #include <climits>
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "common/HexText.h"
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/HexText.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 namespace kiv {
 

@@ -1,13 +1,13 @@
-#include "wave/WaveBEXT.h"
+#include "src/wave/WaveBEXT.h"
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "common/Identifiers.h"
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
-#include "wave/WaveIO.h"
+#include "src/wave/WaveIO.h"
 
 namespace kiv {
 

@@ -1,10 +1,10 @@
-#include "wave/WaveCHNA.h"
+#include "src/wave/WaveCHNA.h"
 
 #include <cstring>
 
-#include "common/ByteArray.h"
-#include "common/KIVException.h"
-#include "common/Logging.h"
+#include "src/common/ByteArray.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 
 using namespace kiv;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wave/WaveIO.h"
+#include "src/wave/WaveIO.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "wave/WaveChunk.h"
+#include "src/wave/WaveChunk.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "common/KIVIO.h"
+#include "src/common/KIVIO.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

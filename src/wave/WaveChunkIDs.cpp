@@ -1,4 +1,4 @@
-#include "wave/WaveChunkIDs.h"
+#include "src/wave/WaveChunkIDs.h"
 
 #include <cstring>
 

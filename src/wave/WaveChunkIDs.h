@@ -23,26 +23,8 @@ constexpr mxfRIFFChunkIDType make_wave_chunk_id(const char (&text)[5]) {
 }
 
 // Every chunk and form id that the reader and writer handle themselves.
-#define KIV_WAVE_CHUNK_ID_TABLE(X) \
-  X(RIFF, "RIFF")                  \
-  X(RF64, "RF64")                  \
-  X(BW64, "BW64")                  \
-  X(WAVE, "WAVE")                  \
-  X(JUNK, "JUNK")                  \
-  X(ds64, "ds64")                  \
-  X(fmt, "fmt ")                   \
-  X(fact, "fact")                  \
-  X(bext, "bext")                  \
-  X(data, "data")                  \
-  X(chna, "chna")                  \
-  X(axml, "axml")                  \
-  X(bxml, "bxml")                  \
-  X(sxml, "sxml")
-
-#define KIV_WAVE_CHUNK_ID_CONSTANT(name, text) \
-  constexpr mxfRIFFChunkIDType WAVE_CHUNK_ID_##name = make_wave_chunk_id(text);
-KIV_WAVE_CHUNK_ID_TABLE(KIV_WAVE_CHUNK_ID_CONSTANT)
-#undef KIV_WAVE_CHUNK_ID_CONSTANT
+#define KIV_WAVE_CHUNK_ID(name, text) constexpr mxfRIFFChunkIDType WAVE_CHUNK_ID_##name = make_wave_chunk_id(text);
+#include "src/wave/wave_chunk_ids.def"
 
 // Format tags of the fmt chunk.
 constexpr uint16_t WAVE_FORMAT_PCM = 0x0001;

@@ -1,9 +1,9 @@
-#include "wave/WaveFileIO.h"
+#include "src/wave/WaveFileIO.h"
 
 #include <cerrno>
 
-#include "common/KIVException.h"
-#include "common/Utils.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "common/KIVFileIO.h"
-#include "wave/WaveIO.h"
+#include "src/common/KIVFileIO.h"
+#include "src/wave/WaveIO.h"
 
 namespace kiv {
 

@@ -1,7 +1,7 @@
-#include "wave/WaveIO.h"
+#include "src/wave/WaveIO.h"
 
-#include "common/KIVException.h"
-#include "wave/WaveChunk.h"
+#include "src/common/KIVException.h"
+#include "src/wave/WaveChunk.h"
 
 using namespace kiv;
 

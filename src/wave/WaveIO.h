@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "common/KIVIO.h"
-#include "wave/WaveChunkIDs.h"
+#include "src/common/KIVIO.h"
+#include "src/wave/WaveChunkIDs.h"
 
 namespace kiv {
 

@@ -1,11 +1,11 @@
-#include "wave/WaveReader.h"
+#include "src/wave/WaveReader.h"
 
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/SoundConversion.h"
-#include "frame/Frame.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/SoundConversion.h"
+#include "src/frame/Frame.h"
 
 using namespace kiv;
 

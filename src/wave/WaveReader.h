@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "common/ByteArray.h"
-#include "frame/Frame.h"
+#include "src/common/ByteArray.h"
+#include "src/frame/Frame.h"
 #include "mxf/mxf_types.h"
-#include "wave/WaveBEXT.h"
-#include "wave/WaveCHNA.h"
-#include "wave/WaveChunk.h"
-#include "wave/WaveIO.h"
-#include "wave/WaveTrackReader.h"
+#include "src/wave/WaveBEXT.h"
+#include "src/wave/WaveCHNA.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveIO.h"
+#include "src/wave/WaveTrackReader.h"
 
 namespace kiv {
 

@@ -1,6 +1,6 @@
-#include "wave/WaveTrackReader.h"
+#include "src/wave/WaveTrackReader.h"
 
-#include "wave/WaveReader.h"
+#include "src/wave/WaveReader.h"
 
 using namespace kiv;
 

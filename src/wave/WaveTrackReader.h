@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frame/FrameBuffer.h"
+#include "src/frame/FrameBuffer.h"
 #include "mxf/mxf_types.h"
 
 namespace kiv {

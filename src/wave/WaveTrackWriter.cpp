@@ -1,7 +1,7 @@
-#include "wave/WaveTrackWriter.h"
+#include "src/wave/WaveTrackWriter.h"
 
-#include "common/KIVException.h"
-#include "wave/WaveWriter.h"
+#include "src/common/KIVException.h"
+#include "src/wave/WaveWriter.h"
 
 using namespace kiv;
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "mxf/mxf_types.h"
-#include "wave/WaveCHNA.h"
+#include "src/wave/WaveCHNA.h"
 
 namespace kiv {
 

@@ -1,12 +1,12 @@
-#include "wave/WaveWriter.h"
+#include "src/wave/WaveWriter.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "common/RateAndPosition.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/RateAndPosition.h"
 
 using namespace kiv;
 

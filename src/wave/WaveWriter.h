@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "common/ByteArray.h"
-#include "common/Timecode.h"
+#include "src/common/ByteArray.h"
+#include "src/common/Timecode.h"
 #include "mxf/mxf_types.h"
-#include "wave/WaveBEXT.h"
-#include "wave/WaveCHNA.h"
-#include "wave/WaveChunk.h"
-#include "wave/WaveIO.h"
-#include "wave/WaveTrackWriter.h"
+#include "src/wave/WaveBEXT.h"
+#include "src/wave/WaveCHNA.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveIO.h"
+#include "src/wave/WaveTrackWriter.h"
 
 namespace kiv {
 

@@ -1,4 +1,4 @@
-#include "common/BitBuffer.h"
+#include "src/common/BitBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "failure_capture.h"
+#include "src/common/KIVException.h"
+#include "test/support/common/failure_capture.h"
 
 using namespace kiv;
 

@@ -1,4 +1,4 @@
-#include "common/ByteArray.h"
+#include "src/common/ByteArray.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/CDataBuffer.h"
-#include "common/KIVException.h"
-#include "failure_capture.h"
+#include "src/common/CDataBuffer.h"
+#include "src/common/KIVException.h"
+#include "test/support/common/failure_capture.h"
 
 using namespace kiv;
 

@@ -1,4 +1,4 @@
-#include "common/Checksum.h"
+#include "src/common/Checksum.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/checksum_test_data.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "test/support/common/checksum_test_data.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

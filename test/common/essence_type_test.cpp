@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
-#include "common/EssenceType.h"
-#include "common/KIVException.h"
+#include "src/common/EssenceType.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

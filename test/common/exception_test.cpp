@@ -1,12 +1,12 @@
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
 
-#include "common/Logging.h"
-#include "common/Utils.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
 
 using namespace kiv;
 

@@ -4,8 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "common/Identifiers.h"
-#include "common/KIVException.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
 
 using namespace kiv;
 

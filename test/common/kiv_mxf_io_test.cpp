@@ -1,4 +1,4 @@
-#include "common/KIVMXFIO.h"
+#include "src/common/KIVMXFIO.h"
 
 #include <gtest/gtest.h>
 
@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "common/KIVFileIO.h"
+#include "src/common/KIVFileIO.h"
 #include "objects/File.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

@@ -1,4 +1,4 @@
-#include "common/KIVFileIO.h"
+#include "src/common/KIVFileIO.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "failure_capture.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "test/support/common/failure_capture.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

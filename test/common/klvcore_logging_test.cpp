@@ -1,5 +1,5 @@
 // Routes the core library's process-wide log hooks, so it runs in a process of its own.
-#include "common/Logging.h"
+#include "src/common/Logging.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "mxf/mxf_logging.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

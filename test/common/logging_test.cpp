@@ -1,4 +1,4 @@
-#include "common/Logging.h"
+#include "src/common/Logging.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

@@ -1,4 +1,4 @@
-#include "common/MXFChecksumFile.h"
+#include "src/common/MXFChecksumFile.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/MXFHTTPFile.h"
-#include "common/checksum_test_data.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "src/common/MXFHTTPFile.h"
+#include "test/support/common/checksum_test_data.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/MXFCoding.h"
-#include "common/RateAndPosition.h"
+#include "src/common/KIVException.h"
+#include "src/common/MXFCoding.h"
+#include "src/common/RateAndPosition.h"
 
 using namespace kiv;
 

@@ -4,8 +4,8 @@
 #include <limits>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/RateAndPosition.h"
+#include "src/common/KIVException.h"
+#include "src/common/RateAndPosition.h"
 
 using namespace kiv;
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "common/Identifiers.h"
+#include "src/common/Identifiers.h"
 
 using namespace kiv;
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "common/RateAndPosition.h"
-#include "common/Timecode.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Timecode.h"
 
 using namespace kiv;
 

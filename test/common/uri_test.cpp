@@ -1,12 +1,12 @@
-#include "common/URI.h"
+#include "src/common/URI.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "common/KIVException.h"
-#include "failure_capture.h"
+#include "src/common/KIVException.h"
+#include "test/support/common/failure_capture.h"
 
 using namespace kiv;
 

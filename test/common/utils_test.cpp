@@ -1,4 +1,4 @@
-#include "common/Utils.h"
+#include "src/common/Utils.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "common/Identifiers.h"
-#include "common/Version.h"
+#include "src/common/Identifiers.h"
+#include "src/common/Version.h"
 #include "mxf/kiv_build_info.h"
 
 using namespace kiv;

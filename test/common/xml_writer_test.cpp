@@ -1,12 +1,12 @@
-#include "common/XMLWriter.h"
+#include "src/common/XMLWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
-#include "common/KIVException.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

@@ -3,11 +3,11 @@
 
 #include <cstring>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
-#include "essence_parser/AVCGetBitBuffer.h"
-#include "essence_parser/avc_test_support.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/essence_parser/AVCGetBitBuffer.h"
+#include "test/support/essence_parser/avc_test_support.h"
 
 using namespace kiv;
 using namespace avc_test;

@@ -5,13 +5,13 @@
 
 #include <random>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/AVCEssenceParser.h"
-#include "essence_parser/AVCIRawEssenceReader.h"
-#include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/avc_test_support.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/AVCIRawEssenceReader.h"
+#include "src/essence_parser/RawEssenceReader.h"
+#include "test/support/essence_parser/avc_test_support.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
 
 using namespace kiv;
 using namespace avc_test;

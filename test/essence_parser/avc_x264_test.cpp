@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/AVCEssenceParser.h"
-#include "essence_parser/AVCIRawEssenceReader.h"
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/avc_test_support.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/AVCIRawEssenceReader.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/RawEssenceReader.h"
+#include "test/support/essence_parser/avc_test_support.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace essence_test;

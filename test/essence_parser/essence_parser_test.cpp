@@ -3,10 +3,10 @@
 #include <functional>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/essence_test_support.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "test/support/essence_parser/essence_test_support.h"
 
 using namespace kiv;
 using namespace essence_test;

@@ -4,11 +4,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/Utils.h"
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/FilePatternEssenceSource.h"
-#include "essence_parser/essence_test_support.h"
-#include "support/test_util.h"
+#include "src/common/Utils.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/FilePatternEssenceSource.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace essence_test;

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "coded_stream_support.h"
-#include "essence_parser/JPEG2000EssenceParser.h"
+#include "test/support/essence_parser/coded_stream_support.h"
+#include "src/essence_parser/JPEG2000EssenceParser.h"
 
 using namespace kiv;
 using namespace coded_stream_test;

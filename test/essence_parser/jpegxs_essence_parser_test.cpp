@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "coded_stream_support.h"
-#include "essence_parser/JPEGXSEssenceParser.h"
+#include "test/support/essence_parser/coded_stream_support.h"
+#include "src/essence_parser/JPEGXSEssenceParser.h"
 
 using namespace kiv;
 using namespace coded_stream_test;

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "essence_parser/D10RawEssenceReader.h"
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/KLVEssenceReader.h"
-#include "essence_parser/KLVEssenceSource.h"
-#include "essence_parser/essence_test_support.h"
-#include "support/test_util.h"
+#include "src/essence_parser/D10RawEssenceReader.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/KLVEssenceReader.h"
+#include "src/essence_parser/KLVEssenceSource.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace essence_test;

@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "essence_parser/MJPEGEssenceParser.h"
-#include "essence_parser/essence_test_support.h"
-#include "essence_parser/raw_fixture_support.h"
+#include "src/essence_parser/MJPEGEssenceParser.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/essence_parser/raw_fixture_support.h"
 
 using namespace kiv;
 using namespace essence_test;

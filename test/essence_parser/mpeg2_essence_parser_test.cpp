@@ -3,11 +3,11 @@
 #include <initializer_list>
 #include <memory>
 
-#include "coded_stream_support.h"
-#include "common/BitBuffer.h"
-#include "common/ByteArray.h"
-#include "essence_parser/MPEG2AspectRatioFilter.h"
-#include "essence_parser/MPEG2EssenceParser.h"
+#include "test/support/essence_parser/coded_stream_support.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/ByteArray.h"
+#include "src/essence_parser/MPEG2AspectRatioFilter.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
 
 using namespace kiv;
 using namespace coded_stream_test;

@@ -3,10 +3,10 @@
 #include <iterator>
 #include <vector>
 
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/essence_test_support.h"
-#include "support/test_util.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/RawEssenceReader.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace essence_test;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/KLVEssenceReader.h"
-#include "essence_parser/SoundConversion.h"
-#include "essence_parser/essence_test_support.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/KLVEssenceReader.h"
+#include "src/essence_parser/SoundConversion.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 using essence_test::append;

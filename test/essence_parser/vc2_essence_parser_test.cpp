@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "coded_stream_support.h"
-#include "common/BitBuffer.h"
-#include "common/ByteArray.h"
-#include "essence_parser/VC2EssenceParser.h"
+#include "test/support/essence_parser/coded_stream_support.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/ByteArray.h"
+#include "src/essence_parser/VC2EssenceParser.h"
 
 using namespace kiv;
 using namespace coded_stream_test;

@@ -1,5 +1,5 @@
-#include "frame/Frame.h"
-#include "frame/FrameBuffer.h"
+#include "src/frame/Frame.h"
+#include "src/frame/FrameBuffer.h"
 
 #include <gtest/gtest.h>
 

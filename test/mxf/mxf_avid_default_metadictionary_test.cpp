@@ -6,7 +6,7 @@
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_metadictionary.h"
-#include "avid_metadict_test_util.h"
+#include "test/support/mxf/avid_metadict_test_util.h"
 
 using namespace md_test;
 using hm_test::LogCapture;

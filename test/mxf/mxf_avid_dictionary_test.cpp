@@ -11,8 +11,8 @@
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_dictionary.h"
 #include "mxf/mxf_utils.h"
-#include "avid_test_util.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/avid_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "index_test_util.h"
+#include "test/support/mxf/index_test_util.h"
 #include "mxf/mxf.h"
 
 using namespace index_test;

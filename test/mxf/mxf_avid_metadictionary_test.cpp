@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mxf/mxf_avid_metadictionary.h"
-#include "avid_metadict_test_util.h"
+#include "test/support/mxf/avid_metadict_test_util.h"
 
 using namespace md_test;
 using hm_test::Failed;

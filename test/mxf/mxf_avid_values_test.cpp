@@ -12,8 +12,8 @@
 #include "mxf/mxf_avid_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
-#include "avid_test_util.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/avid_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "mxf/mxf.h"
 #include "mxf/mxf_essence_helper.h"
 #include "mxf/mxf_memory_file.h"
-#include "mem_test_util.h"
+#include "test/support/mxf/mem_test_util.h"
 
 using kiv_test::Bytes;
 

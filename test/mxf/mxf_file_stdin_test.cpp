@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "mxf/mxf.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "mxf/mxf.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 using Bytes = std::vector<uint8_t>;
 

@@ -11,8 +11,8 @@
 #include "mxf/mxf_set_cloning.h"
 #include "mxf/mxf_set_validation.h"
 #include "mxf/mxf_utils.h"
-#include "header_metadata_test_util.h"
-#include "support/test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
+#include "test/support/test_util.h"
 
 using namespace hm_test;
 

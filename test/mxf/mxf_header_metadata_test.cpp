@@ -8,7 +8,7 @@
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 using namespace hm_test;
 

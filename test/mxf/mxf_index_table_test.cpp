@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "index_test_util.h"
+#include "test/support/mxf/index_test_util.h"
 #include "mxf/mxf.h"
 
 using namespace index_test;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "mxf/mxf.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "mxf/mxf.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 namespace {
 

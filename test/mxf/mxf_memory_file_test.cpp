@@ -6,8 +6,8 @@
 
 #include "mxf/mxf.h"
 #include "mxf/mxf_memory_file.h"
-#include "mem_test_util.h"
-#include "support/test_util.h"
+#include "test/support/mxf/mem_test_util.h"
+#include "test/support/test_util.h"
 
 using kiv_test::Bytes;
 

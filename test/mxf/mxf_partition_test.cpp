@@ -9,8 +9,8 @@
 #include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_memory_file.h"
 #include "mxf/mxf_partition.h"
-#include "mem_test_util.h"
-#include "support/test_util.h"
+#include "test/support/mxf/mem_test_util.h"
+#include "test/support/test_util.h"
 
 using kiv_test::Bytes;
 

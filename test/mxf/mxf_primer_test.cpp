@@ -4,7 +4,7 @@
 
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_primer.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 using namespace hm_test;
 

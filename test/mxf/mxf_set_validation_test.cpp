@@ -5,7 +5,7 @@
 
 #include "mxf/mxf_header_metadata.h"
 #include "mxf/mxf_set_validation.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 using namespace hm_test;
 

@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "common/Timecode.h"
-#include "common/failure_capture.h"
-#include "mxf_op1a/OP1AContentPackage.h"
-#include "mxf_op1a/OP1AIndexTable.h"
-#include "op1a_test_support.h"
+#include "src/common/Timecode.h"
+#include "test/support/common/failure_capture.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
+#include "test/support/mxf_op1a/op1a_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

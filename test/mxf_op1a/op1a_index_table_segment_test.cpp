@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "common/failure_capture.h"
-#include "mxf_op1a/OP1AIndexTableElement.h"
-#include "mxf_op1a/OP1AIndexTableSegment.h"
-#include "op1a_test_support.h"
+#include "test/support/common/failure_capture.h"
+#include "src/mxf_op1a/OP1AIndexTableElement.h"
+#include "src/mxf_op1a/OP1AIndexTableSegment.h"
+#include "test/support/mxf_op1a/op1a_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

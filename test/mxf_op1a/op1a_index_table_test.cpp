@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "common/failure_capture.h"
+#include "test/support/common/failure_capture.h"
 #include "mxf/mxf_index_table.h"
-#include "mxf_op1a/OP1AIndexTable.h"
-#include "op1a_test_support.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
+#include "test/support/mxf_op1a/op1a_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

@@ -18,9 +18,9 @@
 #include "objects/ValueOperators.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
-#include "header_file_test_util.h"
-#include "objects_test_util.h"
-#include "support/test_util.h"
+#include "test/support/objects/header_file_test_util.h"
+#include "test/support/objects/objects_test_util.h"
+#include "test/support/test_util.h"
 
 using namespace klvobj;
 using kiv_test::ObjectsLogCapture;

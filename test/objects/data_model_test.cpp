@@ -6,7 +6,7 @@
 #include "mxf/mxf_data_model.h"
 #include "objects/DataModel.h"
 #include "objects/MXFException.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::IsCheckMessage;

@@ -5,7 +5,7 @@
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/MXFException.h"
 #include "objects/ValueOperators.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::ObjectsLogCapture;

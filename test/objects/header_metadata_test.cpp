@@ -13,7 +13,7 @@
 #include "objects/MXFException.h"
 #include "objects/MetadataSet.h"
 #include "objects/ValueOperators.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::IsCheckMessage;

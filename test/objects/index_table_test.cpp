@@ -13,8 +13,8 @@
 #include "objects/MXFException.h"
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
-#include "objects_test_util.h"
-#include "support/test_util.h"
+#include "test/support/objects/objects_test_util.h"
+#include "test/support/test_util.h"
 
 using namespace klvobj;
 using kiv_test::IsCheckMessage;

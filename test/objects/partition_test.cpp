@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mxf/mem_test_util.h"
+#include "test/support/mxf/mem_test_util.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_memory_file.h"
 #include "objects/File.h"
@@ -12,7 +12,7 @@
 #include "objects/MXFException.h"
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::Bytes;

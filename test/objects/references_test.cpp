@@ -12,7 +12,7 @@
 #include "objects/MetadataSet.h"
 #include "objects/ObjectIterator.h"
 #include "objects/ValueOperators.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::IsCheckMessage;

@@ -17,7 +17,7 @@
 #include "objects/ObjectIterator.h"
 #include "objects/ValueOperators.h"
 #include "objects/metadata/SetClasses.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::IsCheckMessage;
@@ -33,13 +33,13 @@ const char kTableSource[] = "objects/metadata/set_classes.def";
   static_assert(std::is_base_of<parentClass, name##Base>::value, #name "Base's parent"); \
   static_assert(std::is_base_of<name##Base, name>::value, #name "'s base");              \
   static_assert(std::is_polymorphic<name>::value, #name);
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
 
 // Which accessors each item's class really has, found from the compiled classes.
 #define KLVOBJ_SET_CLASS(name, parentClass, members)
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, haveFlag, quirk)              \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, haveFlag, quirk)                        \
   template <class T, class = void>                                                                              \
   struct HasHave_##className##_##itemName : std::false_type {};                                                 \
   template <class T>                                                                                            \
@@ -83,10 +83,15 @@ const ClassRow kClasses[] = {
    ParentKey<parentClass>(),                                                                 \
    [](HeaderMetadata *headerMetadata) -> MetadataSet * { return new name(headerMetadata); }, \
    [](const MetadataSet *set) { return typeid(*set) == typeid(name); }},
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk)
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"
 };
+
+// Whether an item is required comes from the data model's own rows; the compiled model must agree.
+#define MXF_ITEM_DEFINITION(setName, name, key, localTag, typeId, isRequired) \
+  constexpr bool kRequired_##setName##_##name = isRequired;
+#include "mxf/mxf_data_model.def"
 
 struct ItemRow {
   const char *className;
@@ -101,14 +106,14 @@ struct ItemRow {
 
 const ItemRow kItems[] = {
 #define KLVOBJ_SET_CLASS(name, parentClass, members)
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
-  {#className,                                                                                 \
-   #itemName,                                                                                  \
-   &MXF_ITEM_K(className, itemName),                                                           \
-   #accessorType,                                                                              \
-   std::strcmp(#required, "Req") == 0,                                                         \
-   HasHave_##className##_##itemName<className##Base>::value,                                   \
-   HasGet_##className##_##itemName<className##Base>::value,                                    \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk) \
+  {#className,                                                                       \
+   #itemName,                                                                        \
+   &MXF_ITEM_K(className, itemName),                                                 \
+   #accessorType,                                                                    \
+   kRequired_##className##_##itemName,                                               \
+   HasHave_##className##_##itemName<className##Base>::value,                         \
+   HasGet_##className##_##itemName<className##Base>::value,                          \
    HasAppend_##className##_##itemName<className##Base>::value},
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"

@@ -11,7 +11,7 @@
 #include "objects/MXFException.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
-#include "objects_test_util.h"
+#include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
 using kiv_test::IsCheckMessage;

@@ -1,13 +1,13 @@
-#include "st436/RDD6DataSegment.h"
+#include "src/st436/RDD6DataSegment.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/failure_capture.h"
-#include "st436/RDD6DolbyEComplete.h"
+#include "src/common/BitBuffer.h"
+#include "test/support/common/failure_capture.h"
+#include "src/st436/RDD6DolbyEComplete.h"
 
 using namespace kiv;
 

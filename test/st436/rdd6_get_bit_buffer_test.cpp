@@ -1,12 +1,12 @@
-#include "st436/RDD6GetBitBuffer.h"
+#include "src/st436/RDD6GetBitBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/failure_capture.h"
+#include "src/common/BitBuffer.h"
+#include "test/support/common/failure_capture.h"
 
 using namespace kiv;
 

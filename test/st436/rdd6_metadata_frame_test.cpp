@@ -1,4 +1,4 @@
-#include "st436/RDD6MetadataFrame.h"
+#include "src/st436/RDD6MetadataFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "common/BitBuffer.h"
-#include "common/Logging.h"
-#include "common/XMLWriter.h"
-#include "common/failure_capture.h"
-#include "st436/RDD6DolbyEComplete.h"
-#include "st436/RDD6XMLItems.h"
-#include "support/test_util.h"
+#include "src/common/BitBuffer.h"
+#include "src/common/Logging.h"
+#include "src/common/XMLWriter.h"
+#include "test/support/common/failure_capture.h"
+#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6XMLItems.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 

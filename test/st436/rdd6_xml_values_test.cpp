@@ -1,4 +1,4 @@
-#include "st436/RDD6XMLValues.h"
+#include "src/st436/RDD6XMLValues.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "common/failure_capture.h"
-#include "st436/RDD6ProgramConfig.h"
-#include "st436/RDD6XMLEnums.h"
+#include "src/common/KIVException.h"
+#include "test/support/common/failure_capture.h"
+#include "src/st436/RDD6ProgramConfig.h"
+#include "src/st436/RDD6XMLEnums.h"
 
 using namespace kiv;
 

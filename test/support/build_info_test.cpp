@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mxf/kiv_build_info.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 // The build information is generated at configure time; a tree without git data still has text.
 TEST(BuildInfo, HasTexts) {

@@ -1,4 +1,4 @@
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 
 #include <ctime>
 
-#include "common/failure_capture.h"
-#include "wave/WaveBEXT.h"
-#include "wave/WaveCHNA.h"
-#include "wave_test_support.h"
+#include "test/support/common/failure_capture.h"
+#include "src/wave/WaveBEXT.h"
+#include "src/wave/WaveCHNA.h"
+#include "test/support/wave/wave_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

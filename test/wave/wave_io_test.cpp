@@ -3,12 +3,12 @@
 #include <map>
 #include <memory>
 
-#include "common/failure_capture.h"
-#include "support/test_util.h"
-#include "wave/WaveChunk.h"
-#include "wave/WaveChunkIDs.h"
-#include "wave/WaveFileIO.h"
-#include "wave_test_support.h"
+#include "test/support/common/failure_capture.h"
+#include "test/support/test_util.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveChunkIDs.h"
+#include "src/wave/WaveFileIO.h"
+#include "test/support/wave/wave_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "common/failure_capture.h"
-#include "frame/Frame.h"
-#include "support/test_util.h"
-#include "wave/WaveFileIO.h"
-#include "wave/WaveReader.h"
-#include "wave_test_support.h"
+#include "test/support/common/failure_capture.h"
+#include "src/frame/Frame.h"
+#include "test/support/test_util.h"
+#include "src/wave/WaveFileIO.h"
+#include "src/wave/WaveReader.h"
+#include "test/support/wave/wave_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

@@ -1,11 +1,11 @@
 // Regression-test mode is process-wide, so these tests have a process of their own.
 #include <gtest/gtest.h>
 
-#include "common/Identifiers.h"
-#include "support/test_util.h"
-#include "wave/WaveFileIO.h"
-#include "wave/WaveWriter.h"
-#include "wave_test_support.h"
+#include "src/common/Identifiers.h"
+#include "test/support/test_util.h"
+#include "src/wave/WaveFileIO.h"
+#include "src/wave/WaveWriter.h"
+#include "test/support/wave/wave_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

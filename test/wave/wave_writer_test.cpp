@@ -3,14 +3,14 @@
 #include <map>
 #include <memory>
 
-#include "common/RateAndPosition.h"
-#include "common/Timecode.h"
-#include "common/failure_capture.h"
-#include "support/test_util.h"
-#include "wave/WaveFileIO.h"
-#include "wave/WaveReader.h"
-#include "wave/WaveWriter.h"
-#include "wave_test_support.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Timecode.h"
+#include "test/support/common/failure_capture.h"
+#include "test/support/test_util.h"
+#include "src/wave/WaveFileIO.h"
+#include "src/wave/WaveReader.h"
+#include "src/wave/WaveWriter.h"
+#include "test/support/wave/wave_test_support.h"
 
 using namespace kiv;
 using kiv_test::Bytes;

@@ -140,8 +140,8 @@ using namespace klvobj;
   name##Base::name##Base(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet) \
       : parentClass(headerMetadata, cMetadataSet) {}                                   \
   name##Base::~name##Base() {}
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
-  KLVOBJ_HAVE_DEF_##have(className, itemName)                                                  \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk) \
+  KLVOBJ_HAVE_DEF_##have(className, itemName)                                        \
       KLVOBJ_ACCESSOR_DEF_##quirk(className, itemName, accessorType, targetClass)
 #define KLVOBJ_SET_CLASS_END(name, members)
 #include "objects/metadata/set_classes.def"

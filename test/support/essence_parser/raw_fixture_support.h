@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/FileEssenceSource.h"
-#include "essence_parser/RawEssenceReader.h"
-#include "support/test_util.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/RawEssenceReader.h"
+#include "test/support/test_util.h"
 
 namespace raw_fixture {
 

@@ -11,7 +11,7 @@
 #include "objects/File.h"
 #include "objects/HeaderMetadata.h"
 #include "objects/Partition.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 namespace kiv_test {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 
 namespace kiv_test {
 

@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "common/KIVException.h"
-#include "common/Logging.h"
-#include "essence_parser/EssenceSource.h"
-#include "support/test_util.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/EssenceSource.h"
+#include "test/support/test_util.h"
 
 namespace essence_test {
 

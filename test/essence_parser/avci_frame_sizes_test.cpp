@@ -1,13 +1,17 @@
-// The AVC-Intra frame size table: the sizes by type and rate that frames must have.
+// The AVC-Intra frame size table: the sizes by type and rate that frames must have, the same
+// through the descriptor helper that reads it.
 #include <gtest/gtest.h>
 
-#include "common/EssenceType.h"
-#include "common/RateAndPosition.h"
-#include "mxf_helper/AVCIMXFDescriptorHelper.h"
+#include <string>
+
+#include "src/common/EssenceType.h"
+#include "src/common/RateAndPosition.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
 
 using namespace kiv;
 
-TEST(AVCISizeTableTest, SampleSizes) {
+TEST(AVCIFrameSizesTest, SampleSizes) {
   struct {
     EssenceType type;
     mxfRational rate;
@@ -33,20 +37,24 @@ TEST(AVCISizeTableTest, SampleSizes) {
       {AVC_High_422_Intra, FRAME_RATE_25, 0},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(c.size, AVCIMXFDescriptorHelper::GetSampleSize(c.type, c.rate))
-        << essence_type_to_string(c.type) << " " << c.rate.numerator << "/" << c.rate.denominator;
+    SCOPED_TRACE(std::string(essence_type_to_string(c.type)) + " " + std::to_string(c.rate.numerator) + "/" +
+                 std::to_string(c.rate.denominator));
+    EXPECT_EQ(c.size, get_avci_frame_size(c.type, c.rate));
+    EXPECT_EQ(c.size, AVCIMXFDescriptorHelper::GetSampleSize(c.type, c.rate));
   }
   EXPECT_EQ(568832u - AVCI_HEADER_SIZE, 568320u);
 
   // A rate that is not in lowest terms is the same rate
   mxfRational fifty = {50000, 1000};
+  EXPECT_EQ(568832u, get_avci_frame_size(AVCI_100_1080p, fifty));
   EXPECT_EQ(568832u, AVCIMXFDescriptorHelper::GetSampleSize(AVCI_100_1080p, fifty));
 }
 
-TEST(AVCISizeTableTest, SupportedTypes) {
+TEST(AVCIFrameSizesTest, SupportedTypes) {
   for (size_t i = 0; i < ESSENCE_TYPE_COUNT; i++) {
     EssenceType type = ESSENCE_TYPE_INFO[i].essence_type;
     bool avci = std::string(ESSENCE_TYPE_INFO[i].name).find("AVCI ") == 0;
+    EXPECT_EQ(avci, is_avci_essence_type(type)) << ESSENCE_TYPE_INFO[i].name;
     EXPECT_EQ(avci, AVCIMXFDescriptorHelper::IsSupported(type)) << ESSENCE_TYPE_INFO[i].name;
   }
 }

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "common/Logging.h"
-#include "wave/WaveChunk.h"
-#include "wave/WaveIO.h"
+#include "src/common/Logging.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveIO.h"
 
 namespace kiv_test {
 

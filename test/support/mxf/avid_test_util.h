@@ -7,7 +7,7 @@
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_data_model.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 namespace avid_test {
 

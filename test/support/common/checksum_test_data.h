@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/Checksum.h"
+#include "src/common/Checksum.h"
 
 namespace kiv_test {
 

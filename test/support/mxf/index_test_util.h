@@ -16,7 +16,7 @@
 #include "mxf/mxf.h"
 #include "mxf/mxf_avid_index.h"
 #include "mxf/mxf_index_table.h"
-#include "support/test_util.h"
+#include "test/support/test_util.h"
 
 namespace index_test {
 

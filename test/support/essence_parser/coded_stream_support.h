@@ -13,12 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/ByteBuffer.h"
-#include "essence_parser/EssenceParser.h"
-#include "essence_parser/RawEssenceReader.h"
-#include "essence_test_support.h"
-#include "raw_fixture_support.h"
-#include "support/test_util.h"
+#include "src/common/ByteBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
+#include "src/essence_parser/RawEssenceReader.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/essence_parser/raw_fixture_support.h"
+#include "test/support/test_util.h"
 
 namespace coded_stream_test {
 

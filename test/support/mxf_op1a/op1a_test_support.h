@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "mxf/mem_test_util.h"
+#include "test/support/mxf/mem_test_util.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_memory_file.h"
 #include "objects/File.h"

@@ -15,7 +15,7 @@
 #include "mxf/mxf_header_metadata.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_item_values.h"
-#include "header_metadata_test_util.h"
+#include "test/support/mxf/header_metadata_test_util.h"
 
 namespace md_test {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "mxf/mem_test_util.h"
+#include "test/support/mxf/mem_test_util.h"
 #include "mxf/mxf_logging.h"
 #include "objects/MXFException.h"
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "essence_parser/AVCEssenceParser.h"
-#include "essence_parser/RawEssenceReader.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/RawEssenceReader.h"
 // essence_test_support.h comes through this one: it must not be included twice
-#include "essence_parser/coded_stream_support.h"
+#include "test/support/essence_parser/coded_stream_support.h"
 
 namespace avc_test {
 
