@@ -1,0 +1,144 @@
+#ifndef KIV_PICTURE_MXF_DESCRIPTOR_HELPER_H_
+#define KIV_PICTURE_MXF_DESCRIPTOR_HELPER_H_
+
+#include <vector>
+
+#include "common/MXFCoding.h"
+#include "mxf_helper/MXFDescriptorHelper.h"
+
+namespace klvobj {
+class GenericPictureEssenceDescriptor;
+}
+
+// The optional picture properties: X(kind, name, value type, initial value, descriptor item), in
+// the order in which they are read and written. Kind Any: an item of every picture descriptor;
+// CDCI and RGBA: an item of that descriptor class only, left alone on the other; Own: read and
+// written by the helper's own Read<name> and Write<name>.
+#define KIV_PICTURE_PROPERTY_TABLE(X)                                                                         \
+  X(Own, AspectRatio, mxfRational, ASPECT_RATIO_16_9, AspectRatio)                                            \
+  X(Own, AFD, uint8_t, 0, ActiveFormatDescriptor)                                                             \
+  X(Any, SignalStandard, uint8_t, 0, SignalStandard)                                                          \
+  X(Any, FrameLayout, uint8_t, 0, FrameLayout)                                                                \
+  X(Any, FieldDominance, uint8_t, 1, FieldDominance)                                                          \
+  X(Own, VideoLineMap, mxfVideoLineMap, {}, VideoLineMap)                                                     \
+  X(Any, TransferCharacteristic, mxfUL, {}, CaptureGamma)                                                     \
+  X(Own, CodingEquations, mxfUL, {}, CodingEquations)                                                         \
+  X(Any, ColorPrimaries, mxfUL, {}, ColorPrimaries)                                                           \
+  X(Any, MasteringDisplayPrimaries, mxfThreeColorPrimaries, {}, MasteringDisplayPrimaries)                    \
+  X(Any, MasteringDisplayWhitePointChromaticity, mxfColorPrimary, {}, MasteringDisplayWhitePointChromaticity) \
+  X(Any, MasteringDisplayMaximumLuminance, uint32_t, 0, MasteringDisplayMaximumLuminance)                     \
+  X(Any, MasteringDisplayMinimumLuminance, uint32_t, 0, MasteringDisplayMinimumLuminance)                     \
+  X(Any, ActiveWidth, uint32_t, 0, ActiveWidth)                                                               \
+  X(Any, ActiveHeight, uint32_t, 0, ActiveHeight)                                                             \
+  X(Any, ActiveXOffset, uint32_t, 0, ActiveXOffset)                                                           \
+  X(Any, ActiveYOffset, uint32_t, 0, ActiveYOffset)                                                           \
+  X(Own, DisplayF2Offset, int32_t, 0, DisplayF2Offset)                                                        \
+  X(Any, AlternativeCenterCuts, std::vector<mxfUL>, {}, AlternativeCenterCuts)                                \
+  X(Own, ColorSiting, uint8_t, 0xFF, ColorSiting)                                                             \
+  X(CDCI, BlackRefLevel, uint32_t, 0, BlackRefLevel)                                                          \
+  X(CDCI, WhiteRefLevel, uint32_t, 0, WhiteReflevel)                                                          \
+  X(CDCI, ColorRange, uint32_t, 0, ColorRange)                                                                \
+  X(RGBA, ComponentMaxRef, uint32_t, 0, ComponentMaxRef)                                                      \
+  X(RGBA, ComponentMinRef, uint32_t, 0, ComponentMinRef)                                                      \
+  X(RGBA, ScanningDirection, uint8_t, 0, ScanningDirection)
+
+namespace kiv {
+
+// Coding equations labels
+extern const mxfUL ITU601_CODING_EQ;
+extern const mxfUL ITU709_CODING_EQ;
+
+// The base of the picture codec helpers and, alone, the helper of a picture descriptor that no
+// codec helper recognises (it cannot create one). It holds the properties that every picture
+// descriptor may carry, written only when set (AspectRatio always, 16/9 when never set), the
+// Avid picture items and the image geometry that track writers lay frames out by. Property
+// setters may be called at any time and take effect at the next UpdateFileDescriptor().
+class PictureMXFDescriptorHelper : public MXFDescriptorHelper {
+ public:
+  // The picture kind's factory: the codec helpers asked in one fixed order.
+  static EssenceType IsSupported(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label);
+  static PictureMXFDescriptorHelper *Create(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
+                                            mxfUL alternative_ec_label);
+  static bool IsSupported(EssenceType essence_type);
+  static PictureMXFDescriptorHelper *Create(EssenceType essence_type);
+
+ public:
+  PictureMXFDescriptorHelper();
+  virtual ~PictureMXFDescriptorHelper();
+
+  virtual bool IsPicture() const { return true; }
+
+  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
+  virtual void UpdateFileDescriptor();
+  using MXFDescriptorHelper::UpdateFileDescriptor;
+  virtual uint32_t GetSampleSize() const { return 0; }
+  virtual mxfUL ChooseEssenceContainerUL() const;
+
+  // Image geometry: the values read from a descriptor, else 1, 0 and 0.
+  virtual uint32_t GetImageAlignmentOffset() const { return mImageAlignmentOffset.value; }
+  virtual uint32_t GetImageStartOffset() const { return mImageStartOffset.value; }
+  virtual uint32_t GetImageEndOffset() const { return mImageEndOffset.value; }
+  // Start offset, sample size and end offset, each as the subclass gives it.
+  virtual uint32_t GetEditUnitSize() const;
+
+#define KIV_PICTURE_PROPERTY_ACCESSORS(kind, name, type, initial, item) \
+  void Set##name(const type &value) { m##name.Set(value); }             \
+  bool Have##name() const { return m##name.is_set; }                    \
+  type Get##name() const { return m##name.value; }
+  KIV_PICTURE_PROPERTY_TABLE(KIV_PICTURE_PROPERTY_ACCESSORS)
+#undef KIV_PICTURE_PROPERTY_ACCESSORS
+  void SetVideoLineMap(int32_t first, int32_t second) { mVideoLineMap.Set(mxfVideoLineMap{first, second}); }
+
+  // Write the item into the descriptor at once: coding equations in AUID form with the Avid
+  // flavour; colour siting above the highest value of the flavour (4 with the 377-2004
+  // flavour, else 6) as 0xFF.
+  void SetCodingEquationsMod(mxfUL label);
+  void SetColorSitingMod(uint8_t color_siting);
+
+  // The Avid picture items; each needs the descriptor.
+  bool HaveAvidResolutionID() const;
+  int32_t GetAvidResolutionID() const;
+  void SetAvidResolutionID(int32_t resolution_id);
+  bool HaveAvidFrameSampleSize() const;
+  int32_t GetAvidFrameSampleSize() const;
+  void SetAvidFrameSampleSize(int32_t size);
+  bool HaveAvidImageSize() const;
+  int32_t GetAvidImageSize() const;
+  void SetAvidImageSize(int32_t size);
+  bool HaveAvidFirstFrameOffset() const;
+  int32_t GetAvidFirstFrameOffset() const;
+  void SetFirstFrameOffset(int32_t offset);
+
+ protected:
+  int32_t mAvidResolutionId;
+  OptionalValue<uint32_t> mImageAlignmentOffset;
+  OptionalValue<uint32_t> mImageStartOffset;
+  OptionalValue<uint32_t> mImageEndOffset;
+
+#define KIV_PICTURE_PROPERTY_MEMBER(kind, name, type, initial, item) OptionalValue<type> m##name = {initial, false};
+  KIV_PICTURE_PROPERTY_TABLE(KIV_PICTURE_PROPERTY_MEMBER)
+#undef KIV_PICTURE_PROPERTY_MEMBER
+
+ private:
+  bool HaveAvidItem(const mxfKey *item_key) const;
+  int32_t GetAvidItem(const mxfKey *item_key) const;
+  void SetAvidItem(const mxfKey *item_key, int32_t value);
+
+  void ReadAspectRatio(klvobj::GenericPictureEssenceDescriptor *picture_descriptor, uint16_t mxf_version);
+  void ReadAFD(klvobj::GenericPictureEssenceDescriptor *picture_descriptor, uint16_t mxf_version);
+  void ReadVideoLineMap(klvobj::GenericPictureEssenceDescriptor *picture_descriptor, uint16_t mxf_version);
+  void ReadCodingEquations(klvobj::GenericPictureEssenceDescriptor *picture_descriptor, uint16_t mxf_version);
+  void ReadDisplayF2Offset(klvobj::GenericPictureEssenceDescriptor *picture_descriptor, uint16_t mxf_version);
+  void ReadColorSiting(klvobj::GenericPictureEssenceDescriptor *picture_descriptor, uint16_t mxf_version);
+  void WriteAspectRatio(klvobj::GenericPictureEssenceDescriptor *picture_descriptor);
+  void WriteAFD(klvobj::GenericPictureEssenceDescriptor *picture_descriptor);
+  void WriteVideoLineMap(klvobj::GenericPictureEssenceDescriptor *picture_descriptor);
+  void WriteCodingEquations(klvobj::GenericPictureEssenceDescriptor *picture_descriptor);
+  void WriteDisplayF2Offset(klvobj::GenericPictureEssenceDescriptor *picture_descriptor);
+  void WriteColorSiting(klvobj::GenericPictureEssenceDescriptor *picture_descriptor);
+};
+
+}  // namespace kiv
+
+#endif
