@@ -57,6 +57,8 @@ class HeaderMetadataFixture {
       header_metadata_.reset(new klvobj::AvidHeaderMetadata(data_model_.get()));
     else
       header_metadata_.reset(new klvobj::HeaderMetadata(data_model_.get()));
+    // header metadata is written from its Preface
+    new klvobj::Preface(header_metadata_.get());
   }
 
   klvobj::HeaderMetadata *get() { return header_metadata_.get(); }
