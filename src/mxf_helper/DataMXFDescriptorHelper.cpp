@@ -24,13 +24,7 @@ DataMXFDescriptorHelper *DataMXFDescriptorHelper::Create(klvobj::FileDescriptor 
     helper = new VBIDataMXFDescriptorHelper();
   else
     helper = new DataMXFDescriptorHelper();
-  try {
-    helper->Initialize(file_descriptor, mxf_version, alternative_ec_label);
-  } catch (...) {
-    delete helper;
-    throw;
-  }
-  return helper;
+  return initialize_helper(helper, file_descriptor, mxf_version, alternative_ec_label);
 }
 
 bool DataMXFDescriptorHelper::IsSupported(EssenceType essence_type) {

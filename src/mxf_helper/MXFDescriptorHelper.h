@@ -2,6 +2,7 @@
 #define KIV_MXF_DESCRIPTOR_HELPER_H_
 
 #include <cstdint>
+#include <memory>
 
 #include "common/EssenceType.h"
 #include "mxf/mxf_types.h"
@@ -113,6 +114,15 @@ class MXFDescriptorHelper {
 mxfUL get_essence_container_label(klvobj::FileDescriptor *file_descriptor);
 // The SampleRate item, 0/0 when it is absent.
 mxfRational get_descriptor_sample_rate(klvobj::FileDescriptor *file_descriptor);
+
+// A new helper initialised from the descriptor, deleted when that fails.
+template <class T>
+T *initialize_helper(T *new_helper, klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
+                     mxfUL alternative_ec_label) {
+  std::unique_ptr<T> helper(new_helper);
+  helper->Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  return helper.release();
+}
 
 }  // namespace kiv
 

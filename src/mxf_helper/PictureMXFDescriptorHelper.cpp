@@ -87,13 +87,7 @@ PictureMXFDescriptorHelper *PictureMXFDescriptorHelper::Create(klvobj::FileDescr
   EssenceType essence_type;
   const PictureHelperKind *kind = find_kind(file_descriptor, alternative_ec_label, &essence_type);
   PictureMXFDescriptorHelper *helper = kind ? kind->create() : new PictureMXFDescriptorHelper();
-  try {
-    helper->Initialize(file_descriptor, mxf_version, alternative_ec_label);
-  } catch (...) {
-    delete helper;
-    throw;
-  }
-  return helper;
+  return initialize_helper(helper, file_descriptor, mxf_version, alternative_ec_label);
 }
 
 bool PictureMXFDescriptorHelper::IsSupported(EssenceType essence_type) { return find_kind(essence_type) != nullptr; }
@@ -184,6 +178,17 @@ mxfUL PictureMXFDescriptorHelper::ChooseEssenceContainerUL() const { KIV_ASSERT(
 
 uint32_t PictureMXFDescriptorHelper::GetEditUnitSize() const {
   return GetImageStartOffset() + GetSampleSize() + GetImageEndOffset();
+}
+
+uint32_t PictureMXFDescriptorHelper::GetAvidImageAlignment() const {
+  if (mImageAlignmentOffset.is_set) return mImageAlignmentOffset.value;
+  return HaveFlavour(MXFDESC_AVID_FLAVOUR) ? 8192 : 1;
+}
+
+uint32_t PictureMXFDescriptorHelper::GetAvidImagePadding() const {
+  uint32_t alignment = GetImageAlignmentOffset();
+  if (!HaveFlavour(MXFDESC_AVID_FLAVOUR) || alignment <= 1) return 0;
+  return (alignment - GetSampleSize() % alignment) % alignment;
 }
 
 void PictureMXFDescriptorHelper::SetCodingEquationsMod(mxfUL label) {

@@ -25,13 +25,7 @@ SoundMXFDescriptorHelper *SoundMXFDescriptorHelper::Create(klvobj::FileDescripto
     helper = new WaveMXFDescriptorHelper();
   else
     helper = new SoundMXFDescriptorHelper();
-  try {
-    helper->Initialize(file_descriptor, mxf_version, alternative_ec_label);
-  } catch (...) {
-    delete helper;
-    throw;
-  }
-  return helper;
+  return initialize_helper(helper, file_descriptor, mxf_version, alternative_ec_label);
 }
 
 bool SoundMXFDescriptorHelper::IsSupported(EssenceType essence_type) {

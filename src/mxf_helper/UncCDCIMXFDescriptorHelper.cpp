@@ -245,17 +245,11 @@ uint32_t UncCDCIMXFDescriptorHelper::GetSampleSize(uint32_t height) const {
 
 mxfUL UncCDCIMXFDescriptorHelper::ChooseEssenceContainerUL() const { return SUPPORTED_ESSENCE[mEssenceIndex].ec_label; }
 
-uint32_t UncCDCIMXFDescriptorHelper::GetImageAlignmentOffset() const {
-  if (mImageAlignmentOffset.is_set) return mImageAlignmentOffset.value;
-  return HaveFlavour(MXFDESC_AVID_FLAVOUR) ? 8192 : 1;
-}
+uint32_t UncCDCIMXFDescriptorHelper::GetImageAlignmentOffset() const { return GetAvidImageAlignment(); }
 
 uint32_t UncCDCIMXFDescriptorHelper::GetImageStartOffset() const {
-  if (mImageStartOffset.is_set) return mImageStartOffset.value;
-  uint32_t alignment = GetImageAlignmentOffset();
-  if (!HaveFlavour(MXFDESC_AVID_FLAVOUR) || alignment <= 1) return 0;
   // the padding goes before the image
-  return (alignment - GetSampleSize() % alignment) % alignment;
+  return mImageStartOffset.is_set ? mImageStartOffset.value : GetAvidImagePadding();
 }
 
 bool UncCDCIMXFDescriptorHelper::UpdateEssenceIndex() {

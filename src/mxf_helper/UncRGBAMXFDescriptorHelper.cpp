@@ -161,17 +161,11 @@ uint32_t UncRGBAMXFDescriptorHelper::GetSampleSize(uint32_t height) const {
 
 mxfUL UncRGBAMXFDescriptorHelper::ChooseEssenceContainerUL() const { return UNC_RGBA_EC_LABEL; }
 
-uint32_t UncRGBAMXFDescriptorHelper::GetImageAlignmentOffset() const {
-  if (mImageAlignmentOffset.is_set) return mImageAlignmentOffset.value;
-  return HaveFlavour(MXFDESC_AVID_FLAVOUR) ? 8192 : 1;
-}
+uint32_t UncRGBAMXFDescriptorHelper::GetImageAlignmentOffset() const { return GetAvidImageAlignment(); }
 
 uint32_t UncRGBAMXFDescriptorHelper::GetImageEndOffset() const {
-  if (mImageEndOffset.is_set) return mImageEndOffset.value;
-  uint32_t alignment = GetImageAlignmentOffset();
-  if (!HaveFlavour(MXFDESC_AVID_FLAVOUR) || alignment <= 1) return 0;
   // the padding goes after the image
-  return (alignment - GetSampleSize() % alignment) % alignment;
+  return mImageEndOffset.is_set ? mImageEndOffset.value : GetAvidImagePadding();
 }
 
 bool UncRGBAMXFDescriptorHelper::UpdateEssenceIndex() {
