@@ -53,6 +53,8 @@ extern const mxfUL ITU709_CODING_EQ;
 // descriptor may carry, written only when set (AspectRatio always, 16/9 when never set), the
 // Avid picture items and the image geometry that track writers lay frames out by. Property
 // setters may be called at any time and take effect at the next UpdateFileDescriptor().
+// A codec helper that derives an aspect ratio "when none was set" asks HaveAspectRatio(), the
+// set flag, and never whether the descriptor has the item: one rule for every helper.
 class PictureMXFDescriptorHelper : public MXFDescriptorHelper {
  public:
   // The picture kind's factory: the codec helpers asked in one fixed order.
