@@ -1,5 +1,7 @@
 #include "mxf_helper/UncCDCIMXFDescriptorHelper.h"
 
+#include <cinttypes>
+
 #include "common/KIVException.h"
 #include "common/Logging.h"
 #include "common/RateAndPosition.h"
@@ -150,6 +152,10 @@ void UncCDCIMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
     log_warn("Uncompressed picture descriptor is missing ComponentDepth\n");
   }
   mDimensions.Read(cdci_descriptor);
+  // frame sizes are 32-bit values for the readers and index tables
+  uint64_t frame_size = GetSampleSize64(0);
+  if (frame_size > UINT32_MAX)
+    KIV_THROW("Uncompressed picture frame size %" PRIu64 " from the descriptor exceeds 32 bits", frame_size);
 }
 
 void UncCDCIMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
@@ -234,13 +240,15 @@ void UncCDCIMXFDescriptorHelper::UpdateFileDescriptor() {
   mDimensions.Write(cdci_descriptor, avid);
 }
 
-uint32_t UncCDCIMXFDescriptorHelper::GetSampleSize(uint32_t height) const {
+uint32_t UncCDCIMXFDescriptorHelper::GetSampleSize(uint32_t height) const { return (uint32_t)GetSampleSize64(height); }
+
+uint64_t UncCDCIMXFDescriptorHelper::GetSampleSize64(uint32_t height) const {
   const UncPictureRectangle &stored = mDimensions.GetStored();
   if (height == 0) height = stored.height;
-  if (mComponentDepth == 8) return height * stored.width * 2;
-  if (SUPPORTED_ESSENCE[mEssenceIndex].avid_10bit) return height * stored.width * 5 / 2;
+  if (mComponentDepth == 8) return (uint64_t)height * stored.width * 2;
+  if (SUPPORTED_ESSENCE[mEssenceIndex].avid_10bit) return (uint64_t)height * stored.width * 5 / 2;
   // 128 bytes carry each group of 48 pixels of a line
-  return (stored.width / 48) * height * 128;
+  return (uint64_t)(stored.width / 48) * height * 128;
 }
 
 mxfUL UncCDCIMXFDescriptorHelper::ChooseEssenceContainerUL() const { return SUPPORTED_ESSENCE[mEssenceIndex].ec_label; }

@@ -51,6 +51,7 @@ class UncCDCIMXFDescriptorHelper : public PictureMXFDescriptorHelper {
   const UncPictureDimensions &GetDimensions() const { return mDimensions; }
 
  private:
+  uint64_t GetSampleSize64(uint32_t height) const;
   bool UpdateEssenceIndex();
   void SetDefaultDimensions();
 

@@ -1,5 +1,7 @@
 #include "mxf_helper/UncRGBAMXFDescriptorHelper.h"
 
+#include <cinttypes>
+
 #include "common/KIVException.h"
 #include "common/RateAndPosition.h"
 #include "common/Utils.h"
@@ -99,6 +101,10 @@ void UncRGBAMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
   klvobj::RGBAEssenceDescriptor *rgba_descriptor = dynamic_cast<klvobj::RGBAEssenceDescriptor *>(file_descriptor);
   KIV_ASSERT(rgba_descriptor);
   mDimensions.Read(rgba_descriptor);
+  // frame sizes are 32-bit values for the readers and index tables
+  uint64_t frame_size = GetSampleSize64(0);
+  if (frame_size > UINT32_MAX)
+    KIV_THROW("Uncompressed picture frame size %" PRIu64 " from the descriptor exceeds 32 bits", frame_size);
 }
 
 void UncRGBAMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
@@ -146,7 +152,9 @@ void UncRGBAMXFDescriptorHelper::UpdateFileDescriptor() {
   rgba_descriptor->setPixelLayout(UNC_RGBA_PIXEL_LAYOUT);
 }
 
-uint32_t UncRGBAMXFDescriptorHelper::GetSampleSize(uint32_t height) const {
+uint32_t UncRGBAMXFDescriptorHelper::GetSampleSize(uint32_t height) const { return (uint32_t)GetSampleSize64(height); }
+
+uint64_t UncRGBAMXFDescriptorHelper::GetSampleSize64(uint32_t height) const {
   uint32_t pixel_bits_size = 0;
   for (const mxfRGBALayoutComponent &component : UNC_RGBA_PIXEL_LAYOUT.components) {
     if (component.code == 0) break;
@@ -156,7 +164,7 @@ uint32_t UncRGBAMXFDescriptorHelper::GetSampleSize(uint32_t height) const {
 
   const UncPictureRectangle &stored = mDimensions.GetStored();
   if (height == 0) height = stored.height;
-  return height * (pixel_bits_size / 8) * stored.width;
+  return (uint64_t)height * (pixel_bits_size / 8) * stored.width;
 }
 
 mxfUL UncRGBAMXFDescriptorHelper::ChooseEssenceContainerUL() const { return UNC_RGBA_EC_LABEL; }

@@ -46,6 +46,7 @@ class UncRGBAMXFDescriptorHelper : public PictureMXFDescriptorHelper {
   const UncPictureDimensions &GetDimensions() const { return mDimensions; }
 
  private:
+  uint64_t GetSampleSize64(uint32_t height) const;
   bool UpdateEssenceIndex();
   void SetDefaultDimensions();
 

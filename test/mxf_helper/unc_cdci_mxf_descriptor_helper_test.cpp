@@ -259,6 +259,23 @@ TEST(UncCDCIMXFDescriptorHelperTest, Failures) {
   helper.CreateFileDescriptor(header_metadata.get());
   EXPECT_EQ(helper.GetDimensions().GetStored().width, 1296u);
 
+  // stored sizes from a file whose frame size does not fit 32 bits
+  auto *huge = new klvobj::CDCIEssenceDescriptor(header_metadata.get());
+  huge->setSampleRate(FRAME_RATE_25);
+  huge->setEssenceContainer(Label("06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.21"));
+  huge->setDisplayWidth(1920);
+  huge->setDisplayHeight(1080);
+  huge->setFrameLayout(0);
+  huge->setComponentDepth(8);
+  huge->setStoredWidth(65536);
+  huge->setStoredHeight(32768);
+  EXPECT_EQ(MXFDescriptorHelper::IsSupported(huge, g_Null_UL), Unc_HD_1080p);
+  EXPECT_NE(failure_of([&] { delete MXFDescriptorHelper::Create(huge, 0x0103, g_Null_UL); }).find("exceeds 32 bits"),
+            std::string::npos);
+  huge->setStoredHeight(32767);
+  std::unique_ptr<MXFDescriptorHelper> large(MXFDescriptorHelper::Create(huge, 0x0103, g_Null_UL));
+  EXPECT_EQ(large->GetSampleSize(), 65536u * 32767u * 2u);
+
   // the base's descriptor class is required
   auto *rgba = new klvobj::RGBAEssenceDescriptor(header_metadata.get());
   rgba->setSampleRate(FRAME_RATE_25);
