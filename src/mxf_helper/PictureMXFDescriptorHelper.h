@@ -45,8 +45,10 @@ class GenericPictureEssenceDescriptor;
 namespace kiv {
 
 // Coding equations labels
-extern const mxfUL ITU601_CODING_EQ;
-extern const mxfUL ITU709_CODING_EQ;
+constexpr mxfUL ITU601_CODING_EQ = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                    0x04, 0x01, 0x01, 0x01, 0x02, 0x01, 0x00, 0x00};
+constexpr mxfUL ITU709_CODING_EQ = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                    0x04, 0x01, 0x01, 0x01, 0x02, 0x02, 0x00, 0x00};
 
 // The base of the picture codec helpers and, alone, the helper of a picture descriptor that no
 // codec helper recognises (it cannot create one). It holds the properties that every picture

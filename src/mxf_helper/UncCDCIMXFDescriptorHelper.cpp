@@ -33,7 +33,8 @@ struct SupportedEssence {
 
 #define KIV_UNC_CODING_EQ_BT601 ITU601_CODING_EQ
 #define KIV_UNC_CODING_EQ_BT709 ITU709_CODING_EQ
-#define KIV_UNC_CODING_EQ_NONE g_Null_UL
+#define KIV_UNC_CODING_EQ_NONE \
+  mxfUL {}
 #define KIV_UNC_CDCI_ESSENCE(type, avid_10bit, rate_num, rate_den, frame_wrapped, b8, b9, b10, b11, b12, b13, b14,  \
                              b15, width, height, vbi_lines, line1, line2, frame_layout, signal_standard, coding_eq, \
                              resolution_id)                                                                         \
