@@ -109,7 +109,13 @@ def picture_kinds():
     if not body:
         fail("PictureMXFDescriptorHelper.cpp: no PICTURE_HELPER_KINDS table")
         return []
-    return re.findall(r"KIV_PICTURE_HELPER(_ABSENT)?\((\w+)\)", body.group(1))
+    kinds = []
+    for match in re.finditer(r"(absent_kind|helper_kind<(\w+)>)\(\"(\w+)\"\)", body.group(1)):
+        helper_class = match.group(2)
+        if helper_class and helper_class != match.group(3) + "MXFDescriptorHelper":
+            fail("picture factory: kind %s made by %s" % (match.group(3), helper_class))
+        kinds.append((helper_class is None, match.group(3)))
+    return kinds
 
 
 def label_mod_regver(label):

@@ -26,26 +26,30 @@ PictureMXFDescriptorHelper *create_helper() {
   return new T();
 }
 
-#define KIV_PICTURE_HELPER(kind)                                                           \
-  {                                                                                        \
-#kind, kind##MXFDescriptorHelper::IsSupported, kind##MXFDescriptorHelper::IsSupported, \
-        create_helper < kind##MXFDescriptorHelper>                                         \
-  }
-#define KIV_PICTURE_HELPER_ABSENT(kind) \
-  { #kind, nullptr, nullptr, nullptr }
+template <class T>
+constexpr PictureHelperKind helper_kind(const char *name) {
+  return {name, T::IsSupported, T::IsSupported, create_helper<T>};
+}
+
+constexpr PictureHelperKind absent_kind(const char *name) { return {name, nullptr, nullptr, nullptr}; }
 
 // The order in which the codec helpers are asked, for recognition and creation alike; a kind
 // joins in its own place.
 const PictureHelperKind PICTURE_HELPER_KINDS[] = {
-    KIV_PICTURE_HELPER_ABSENT(D10),     KIV_PICTURE_HELPER_ABSENT(DV),    KIV_PICTURE_HELPER_ABSENT(AVCI),
-    KIV_PICTURE_HELPER_ABSENT(AVC),     KIV_PICTURE_HELPER(UncCDCI),      KIV_PICTURE_HELPER(UncRGBA),
-    KIV_PICTURE_HELPER_ABSENT(MPEG2LG), KIV_PICTURE_HELPER_ABSENT(RDD36), KIV_PICTURE_HELPER_ABSENT(JPEG2000),
-    KIV_PICTURE_HELPER_ABSENT(JPEGXS),  KIV_PICTURE_HELPER_ABSENT(VC2),   KIV_PICTURE_HELPER_ABSENT(VC3),
-    KIV_PICTURE_HELPER_ABSENT(MJPEG),
+    absent_kind("D10"),
+    absent_kind("DV"),
+    absent_kind("AVCI"),
+    absent_kind("AVC"),
+    helper_kind<UncCDCIMXFDescriptorHelper>("UncCDCI"),
+    helper_kind<UncRGBAMXFDescriptorHelper>("UncRGBA"),
+    absent_kind("MPEG2LG"),
+    absent_kind("RDD36"),
+    absent_kind("JPEG2000"),
+    absent_kind("JPEGXS"),
+    absent_kind("VC2"),
+    absent_kind("VC3"),
+    absent_kind("MJPEG"),
 };
-
-#undef KIV_PICTURE_HELPER
-#undef KIV_PICTURE_HELPER_ABSENT
 
 static_assert(KIV_ARRAY_SIZE(PICTURE_HELPER_KINDS) == 13, "one row per picture codec kind");
 
