@@ -179,17 +179,6 @@ uint32_t PictureMXFDescriptorHelper::GetEditUnitSize() const {
   return GetImageStartOffset() + GetSampleSize() + GetImageEndOffset();
 }
 
-uint32_t PictureMXFDescriptorHelper::GetAvidImageAlignment() const {
-  if (mImageAlignmentOffset.is_set) return mImageAlignmentOffset.value;
-  return HaveFlavour(MXFDESC_AVID_FLAVOUR) ? 8192 : 1;
-}
-
-uint32_t PictureMXFDescriptorHelper::GetAvidImagePadding() const {
-  uint32_t alignment = GetImageAlignmentOffset();
-  if (!HaveFlavour(MXFDESC_AVID_FLAVOUR) || alignment <= 1) return 0;
-  return (alignment - GetSampleSize() % alignment) % alignment;
-}
-
 void PictureMXFDescriptorHelper::SetCodingEquationsMod(mxfUL label) {
   klvobj::GenericPictureEssenceDescriptor *picture_descriptor =
       dynamic_cast<klvobj::GenericPictureEssenceDescriptor *>(mFileDescriptor);

@@ -115,11 +115,6 @@ class PictureMXFDescriptorHelper : public MXFDescriptorHelper {
   void SetFirstFrameOffset(int32_t offset);
 
  protected:
-  // The geometry of the uncompressed kinds: the alignment read from a descriptor, else 8192 in
-  // Avid files and 1 elsewhere; and, in Avid files, the padding that fills a frame up to it.
-  uint32_t GetAvidImageAlignment() const;
-  uint32_t GetAvidImagePadding() const;
-
   int32_t mAvidResolutionId;
   OptionalValue<uint32_t> mImageAlignmentOffset;
   OptionalValue<uint32_t> mImageStartOffset;

@@ -1,7 +1,5 @@
 #include "mxf_helper/UncCDCIMXFDescriptorHelper.h"
 
-#include <cinttypes>
-
 #include "common/KIVException.h"
 #include "common/Logging.h"
 #include "common/RateAndPosition.h"
@@ -123,9 +121,8 @@ bool UncCDCIMXFDescriptorHelper::IsSupported(EssenceType essence_type) {
   return essence_type >= Unc_SD && essence_type <= Avid_10b_Unc_HD_720p;
 }
 
-UncCDCIMXFDescriptorHelper::UncCDCIMXFDescriptorHelper() : mEssenceIndex(0), mComponentDepth(8) {
+UncCDCIMXFDescriptorHelper::UncCDCIMXFDescriptorHelper() : mComponentDepth(8) {
   mEssenceType = Unc_SD;
-  mVideoLineMap.value = {23, 336};
   SetDefaultDimensions();
 }
 
@@ -133,7 +130,7 @@ UncCDCIMXFDescriptorHelper::~UncCDCIMXFDescriptorHelper() {}
 
 void UncCDCIMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                             mxfUL alternative_ec_label) {
-  PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  UncPictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
   // clang-format off
@@ -152,25 +149,11 @@ void UncCDCIMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
     mComponentDepth = row.avid_10bit ? 10 : 8;
     log_warn("Uncompressed picture descriptor is missing ComponentDepth\n");
   }
-  mDimensions.Read(cdci_descriptor);
-  // frame sizes are 32-bit values for the readers and index tables
-  uint64_t frame_size = GetSampleSize64(0);
-  if (frame_size > UINT32_MAX)
-    KIV_THROW("Uncompressed picture frame size %" PRIu64 " from the descriptor exceeds 32 bits", frame_size);
-}
-
-void UncCDCIMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
-  PictureMXFDescriptorHelper::SetEssenceType(essence_type);
-  UpdateEssenceIndex();
-}
-
-void UncCDCIMXFDescriptorHelper::SetSampleRate(mxfRational sample_rate) {
-  PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
-  UpdateEssenceIndex();
+  ReadDimensions(cdci_descriptor);
 }
 
 void UncCDCIMXFDescriptorHelper::SetFrameWrapped(bool frame_wrapped) {
-  PictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
+  UncPictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
   UpdateEssenceIndex();
 }
 
@@ -178,23 +161,6 @@ void UncCDCIMXFDescriptorHelper::SetComponentDepth(uint32_t depth) {
   KIV_ASSERT(!mFileDescriptor);
   KIV_CHECK(depth == 8 || depth == 10);
   mComponentDepth = depth;
-}
-
-void UncCDCIMXFDescriptorHelper::SetStoredDimensions(uint32_t width, uint32_t height) {
-  mDimensions.SetStored(width, height);
-  SetDefaultDimensions();
-}
-
-void UncCDCIMXFDescriptorHelper::SetDisplayDimensions(uint32_t width, uint32_t height, int32_t x_offset,
-                                                      int32_t y_offset) {
-  mDimensions.SetDisplay(width, height, x_offset, y_offset);
-  SetDefaultDimensions();
-}
-
-void UncCDCIMXFDescriptorHelper::SetSampledDimensions(uint32_t width, uint32_t height, int32_t x_offset,
-                                                      int32_t y_offset) {
-  mDimensions.SetSampled(width, height, x_offset, y_offset);
-  SetDefaultDimensions();
 }
 
 klvobj::FileDescriptor *UncCDCIMXFDescriptorHelper::CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
@@ -205,7 +171,7 @@ klvobj::FileDescriptor *UncCDCIMXFDescriptorHelper::CreateFileDescriptor(klvobj:
 }
 
 void UncCDCIMXFDescriptorHelper::UpdateFileDescriptor() {
-  PictureMXFDescriptorHelper::UpdateFileDescriptor();
+  UncPictureMXFDescriptorHelper::UpdateFileDescriptor();
 
   klvobj::CDCIEssenceDescriptor *cdci_descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(cdci_descriptor);
@@ -238,13 +204,11 @@ void UncCDCIMXFDescriptorHelper::UpdateFileDescriptor() {
     SetCodingEquationsMod(row.coding_equations);
   if (!avid) cdci_descriptor->setSignalStandard(row.signal_standard);
   cdci_descriptor->setVideoLineMap(mVideoLineMap.value);
-  mDimensions.Write(cdci_descriptor, avid);
+  WriteDimensions(cdci_descriptor);
 }
 
-uint32_t UncCDCIMXFDescriptorHelper::GetSampleSize(uint32_t height) const { return (uint32_t)GetSampleSize64(height); }
-
-uint64_t UncCDCIMXFDescriptorHelper::GetSampleSize64(uint32_t height) const {
-  const UncPictureRectangle &stored = mDimensions.GetStored();
+uint64_t UncCDCIMXFDescriptorHelper::GetFrameSize(uint32_t height) const {
+  const UncPictureRectangle &stored = GetStoredDimensions();
   if (height == 0) height = stored.height;
   if (mComponentDepth == 8) return (uint64_t)height * stored.width * 2;
   if (SUPPORTED_ESSENCE[mEssenceIndex].avid_10bit) return (uint64_t)height * stored.width * 5 / 2;
@@ -253,8 +217,6 @@ uint64_t UncCDCIMXFDescriptorHelper::GetSampleSize64(uint32_t height) const {
 }
 
 mxfUL UncCDCIMXFDescriptorHelper::ChooseEssenceContainerUL() const { return SUPPORTED_ESSENCE[mEssenceIndex].ec_label; }
-
-uint32_t UncCDCIMXFDescriptorHelper::GetImageAlignmentOffset() const { return GetAvidImageAlignment(); }
 
 uint32_t UncCDCIMXFDescriptorHelper::GetImageStartOffset() const {
   // the padding goes before the image
@@ -281,13 +243,11 @@ bool UncCDCIMXFDescriptorHelper::UpdateEssenceIndex() {
 
 void UncCDCIMXFDescriptorHelper::SetDefaultDimensions() {
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
-  bool avid = HaveFlavour(MXFDESC_AVID_FLAVOUR);
   uint32_t stored_width = row.display_width;
   // 10-bit lines are stored in whole groups of 48 pixels
   if (mComponentDepth != 8 && !row.avid_10bit) stored_width = (stored_width + 47) / 48 * 48;
-  mDimensions.SetDefaults(stored_width, row.display_width, row.display_height, row.avid_vbi_lines, avid);
-  if (!mVideoLineMap.is_set)
-    mVideoLineMap.value = get_avid_video_line_map(row.video_line_map, row.frame_layout, avid ? row.avid_vbi_lines : 0);
+  SetRasterDefaults(stored_width, row.display_width, row.display_height, row.avid_vbi_lines, row.frame_layout,
+                    row.video_line_map);
 }
 
 }  // namespace kiv

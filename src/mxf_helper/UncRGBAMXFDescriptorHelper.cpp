@@ -1,7 +1,5 @@
 #include "mxf_helper/UncRGBAMXFDescriptorHelper.h"
 
-#include <cinttypes>
-
 #include "common/KIVException.h"
 #include "common/RateAndPosition.h"
 #include "common/Utils.h"
@@ -79,9 +77,8 @@ bool UncRGBAMXFDescriptorHelper::IsSupported(EssenceType essence_type) {
   return essence_type >= Avid_Unc_Alpha_SD && essence_type <= Avid_Unc_Alpha_HD_720p;
 }
 
-UncRGBAMXFDescriptorHelper::UncRGBAMXFDescriptorHelper() : mEssenceIndex(0) {
+UncRGBAMXFDescriptorHelper::UncRGBAMXFDescriptorHelper() {
   mEssenceType = Avid_Unc_Alpha_SD;
-  mVideoLineMap.value = {23, 336};
   SetDefaultDimensions();
 }
 
@@ -89,7 +86,7 @@ UncRGBAMXFDescriptorHelper::~UncRGBAMXFDescriptorHelper() {}
 
 void UncRGBAMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                             mxfUL alternative_ec_label) {
-  PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  UncPictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
   // clang-format off
@@ -100,38 +97,7 @@ void UncRGBAMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
 
   klvobj::RGBAEssenceDescriptor *rgba_descriptor = dynamic_cast<klvobj::RGBAEssenceDescriptor *>(file_descriptor);
   KIV_ASSERT(rgba_descriptor);
-  mDimensions.Read(rgba_descriptor);
-  // frame sizes are 32-bit values for the readers and index tables
-  uint64_t frame_size = GetSampleSize64(0);
-  if (frame_size > UINT32_MAX)
-    KIV_THROW("Uncompressed picture frame size %" PRIu64 " from the descriptor exceeds 32 bits", frame_size);
-}
-
-void UncRGBAMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
-  PictureMXFDescriptorHelper::SetEssenceType(essence_type);
-  UpdateEssenceIndex();
-}
-
-void UncRGBAMXFDescriptorHelper::SetSampleRate(mxfRational sample_rate) {
-  PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
-  UpdateEssenceIndex();
-}
-
-void UncRGBAMXFDescriptorHelper::SetStoredDimensions(uint32_t width, uint32_t height) {
-  mDimensions.SetStored(width, height);
-  SetDefaultDimensions();
-}
-
-void UncRGBAMXFDescriptorHelper::SetDisplayDimensions(uint32_t width, uint32_t height, int32_t x_offset,
-                                                      int32_t y_offset) {
-  mDimensions.SetDisplay(width, height, x_offset, y_offset);
-  SetDefaultDimensions();
-}
-
-void UncRGBAMXFDescriptorHelper::SetSampledDimensions(uint32_t width, uint32_t height, int32_t x_offset,
-                                                      int32_t y_offset) {
-  mDimensions.SetSampled(width, height, x_offset, y_offset);
-  SetDefaultDimensions();
+  ReadDimensions(rgba_descriptor);
 }
 
 klvobj::FileDescriptor *UncRGBAMXFDescriptorHelper::CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
@@ -142,19 +108,17 @@ klvobj::FileDescriptor *UncRGBAMXFDescriptorHelper::CreateFileDescriptor(klvobj:
 }
 
 void UncRGBAMXFDescriptorHelper::UpdateFileDescriptor() {
-  PictureMXFDescriptorHelper::UpdateFileDescriptor();
+  UncPictureMXFDescriptorHelper::UpdateFileDescriptor();
 
   klvobj::RGBAEssenceDescriptor *rgba_descriptor = dynamic_cast<klvobj::RGBAEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(rgba_descriptor);
   rgba_descriptor->setFrameLayout(SUPPORTED_ESSENCE[mEssenceIndex].frame_layout);
-  mDimensions.Write(rgba_descriptor, HaveFlavour(MXFDESC_AVID_FLAVOUR));
+  WriteDimensions(rgba_descriptor);
   rgba_descriptor->setVideoLineMap(mVideoLineMap.value);
   rgba_descriptor->setPixelLayout(UNC_RGBA_PIXEL_LAYOUT);
 }
 
-uint32_t UncRGBAMXFDescriptorHelper::GetSampleSize(uint32_t height) const { return (uint32_t)GetSampleSize64(height); }
-
-uint64_t UncRGBAMXFDescriptorHelper::GetSampleSize64(uint32_t height) const {
+uint64_t UncRGBAMXFDescriptorHelper::GetFrameSize(uint32_t height) const {
   uint32_t pixel_bits_size = 0;
   for (const mxfRGBALayoutComponent &component : UNC_RGBA_PIXEL_LAYOUT.components) {
     if (component.code == 0) break;
@@ -162,14 +126,12 @@ uint64_t UncRGBAMXFDescriptorHelper::GetSampleSize64(uint32_t height) const {
   }
   KIV_CHECK(pixel_bits_size % 8 == 0);
 
-  const UncPictureRectangle &stored = mDimensions.GetStored();
+  const UncPictureRectangle &stored = GetStoredDimensions();
   if (height == 0) height = stored.height;
   return (uint64_t)height * (pixel_bits_size / 8) * stored.width;
 }
 
 mxfUL UncRGBAMXFDescriptorHelper::ChooseEssenceContainerUL() const { return UNC_RGBA_EC_LABEL; }
-
-uint32_t UncRGBAMXFDescriptorHelper::GetImageAlignmentOffset() const { return GetAvidImageAlignment(); }
 
 uint32_t UncRGBAMXFDescriptorHelper::GetImageEndOffset() const {
   // the padding goes after the image
@@ -190,10 +152,8 @@ bool UncRGBAMXFDescriptorHelper::UpdateEssenceIndex() {
 
 void UncRGBAMXFDescriptorHelper::SetDefaultDimensions() {
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
-  bool avid = HaveFlavour(MXFDESC_AVID_FLAVOUR);
-  mDimensions.SetDefaults(row.display_width, row.display_width, row.display_height, row.avid_vbi_lines, avid);
-  if (!mVideoLineMap.is_set)
-    mVideoLineMap.value = get_avid_video_line_map(row.video_line_map, row.frame_layout, avid ? row.avid_vbi_lines : 0);
+  SetRasterDefaults(row.display_width, row.display_width, row.display_height, row.avid_vbi_lines, row.frame_layout,
+                    row.video_line_map);
 }
 
 }  // namespace kiv

@@ -158,7 +158,7 @@ TEST(UncCDCIMXFDescriptorHelperTest, EveryRowRecognisedAfterWriting) {
         EXPECT_TRUE(reader->ChooseEssenceContainerUL() == helper.ChooseEssenceContainerUL()) << name;
         EXPECT_EQ(reader->GetComponentDepth(), helper.GetComponentDepth()) << name;
         EXPECT_EQ(reader->GetSampleSize(), helper.GetSampleSize()) << name;
-        EXPECT_EQ(reader->GetDimensions().GetDisplay().height, helper.GetDimensions().GetDisplay().height) << name;
+        EXPECT_EQ(reader->GetDisplayDimensions().height, helper.GetDisplayDimensions().height) << name;
       }
       if (essence_type == Unc_UHD_3840) break;
     }
@@ -221,8 +221,8 @@ TEST(UncCDCIMXFDescriptorHelperTest, MissingItemsOnReading) {
   EXPECT_EQ(helper.GetComponentDepth(), 10u);
   EXPECT_FALSE(helper.IsFrameWrapped());
   // absent sizes follow the stored ones, which are 0
-  EXPECT_EQ(helper.GetDimensions().GetSampled().width, 0u);
-  EXPECT_EQ(helper.GetDimensions().GetDisplay().width, 720u);
+  EXPECT_EQ(helper.GetSampledDimensions().width, 0u);
+  EXPECT_EQ(helper.GetDisplayDimensions().width, 720u);
   EXPECT_EQ(helper.GetSampleSize(), 0u);
 
   // a descriptor that no row fits
@@ -255,9 +255,9 @@ TEST(UncCDCIMXFDescriptorHelperTest, Failures) {
   // a depth set after the rate counts from the next row search on
   helper.SetEssenceType(Unc_HD_720p);
   helper.SetComponentDepth(10);
-  EXPECT_EQ(helper.GetDimensions().GetStored().width, 1280u);
+  EXPECT_EQ(helper.GetStoredDimensions().width, 1280u);
   helper.CreateFileDescriptor(header_metadata.get());
-  EXPECT_EQ(helper.GetDimensions().GetStored().width, 1296u);
+  EXPECT_EQ(helper.GetStoredDimensions().width, 1296u);
 
   // stored sizes from a file whose frame size does not fit 32 bits
   auto *huge = new klvobj::CDCIEssenceDescriptor(header_metadata.get());
