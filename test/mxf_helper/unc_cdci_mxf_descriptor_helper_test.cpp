@@ -166,6 +166,31 @@ TEST(UncCDCIMXFDescriptorHelperTest, EveryRowRecognisedAfterWriting) {
   EXPECT_EQ(rows, 46);
 }
 
+TEST(UncCDCIMXFDescriptorHelperTest, AvidDescriptorReadBack) {
+  kiv_test::HeaderMetadataFixture header_metadata(true);
+  UncCDCIMXFDescriptorHelper writer;
+  writer.SetFlavour(0x05);
+  writer.SetEssenceType(Unc_SD);
+  klvobj::FileDescriptor *descriptor = writer.CreateFileDescriptor(header_metadata.get());
+  // the container is named by the track's label beside the generic Avid one
+  EXPECT_EQ(MXFDescriptorHelper::IsSupported(descriptor, g_Null_UL), Picture);
+  mxfUL track_label = writer.ChooseEssenceContainerUL();
+  std::unique_ptr<MXFDescriptorHelper> created(MXFDescriptorHelper::Create(descriptor, 0x0101, track_label));
+  auto *reader = dynamic_cast<UncCDCIMXFDescriptorHelper *>(created.get());
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(reader->GetEssenceType(), Unc_SD);
+  EXPECT_FALSE(reader->IsFrameWrapped());
+  EXPECT_EQ(reader->GetFlavour(), 0x01);
+  // the geometry comes from the descriptor, not from a flavour
+  EXPECT_EQ(reader->GetSampleSize(), 852480u);
+  EXPECT_EQ(reader->GetImageAlignmentOffset(), 8192u);
+  EXPECT_EQ(reader->GetImageStartOffset(), 7680u);
+  EXPECT_EQ(reader->GetEditUnitSize(), 860160u);
+  EXPECT_EQ(reader->GetDisplayDimensions().y_offset, 16);
+  EXPECT_EQ(reader->GetVideoLineMap().first, 15);
+  EXPECT_EQ(reader->GetVideoLineMap().second, 328);
+}
+
 klvobj::CDCIEssenceDescriptor *make_720p(klvobj::HeaderMetadata *header_metadata, mxfRational rate) {
   auto *descriptor = new klvobj::CDCIEssenceDescriptor(header_metadata);
   descriptor->setSampleRate(rate);
