@@ -655,26 +655,21 @@ static int run(int argc, char **argv) {
       }
       break;
     }
-    if (type_option->essence_type == ANC_Data) {
-      if (have_anc) {
+    if (type_option->essence_type == ANC_Data || type_option->essence_type == VBI_Data) {
+      // One input of each kind, with a frame size or KLV wrapping to split it into frames.
+      bool is_anc = type_option->essence_type == ANC_Data;
+      bool *seen = is_anc ? &have_anc : &have_vbi;
+      if (*seen) {
         result = cmdline.Error("Multiple '%s' inputs are not permitted\n", opt);
         break;
       }
-      if (input.anc_const_size == 0 && !input.parse_klv) {
-        result = cmdline.Error("Missing or zero '--anc-const' or '--klv' options for input '%s'\n", opt);
+      if ((is_anc ? input.anc_const_size : input.vbi_const_size) == 0 && !input.parse_klv) {
+        result = cmdline.Error(is_anc ? "Missing or zero '--anc-const' or '--klv' options for input '%s'\n"
+                                      : "Missing or zero '--vbi-const' option for input '%s'\n",
+                               opt);
         break;
       }
-      have_anc = true;
-    } else if (type_option->essence_type == VBI_Data) {
-      if (have_vbi) {
-        result = cmdline.Error("Multiple '%s' inputs are not permitted\n", opt);
-        break;
-      }
-      if (input.vbi_const_size == 0 && !input.parse_klv) {
-        result = cmdline.Error("Missing or zero '--vbi-const' option for input '%s'\n", opt);
-        break;
-      }
-      have_vbi = true;
+      *seen = true;
     } else if (type_option->essence_type == Timed_Text) {
       result = cmdline.Error("Input '%s' (timed text) is not available in this version\n", opt);
       break;

@@ -101,11 +101,11 @@ const NamedValue ANC_DATA_TYPE_NAMES[] = {{"all", ALL_ANC_DATA},       {"st2020"
                                           {"st2016", ST2016_ANC_DATA}, {"sdp", SDP_ANC_DATA},
                                           {"st12", ST12_ANC_DATA},     {"st334", ST334_ANC_DATA}};
 
-template <size_t N>
-bool find_named_value(const NamedValue (&table)[N], const char *arg, int *value) {
+template <class T, size_t N>
+bool parse_named_value(const NamedValue (&table)[N], const char *arg, T *value) {
   for (const NamedValue &row : table) {
     if (strcmp(row.name, arg) == 0) {
-      *value = row.value;
+      *value = (T)row.value;
       return true;
     }
   }
@@ -501,53 +501,28 @@ bool parse_clip_type(const char *arg, ClipWriterType *clip_type, ClipSubType *cl
   return false;
 }
 
-bool parse_mic_type(const char *arg, MICType *type) {
-  int value;
-  if (!find_named_value(MIC_TYPE_NAMES, arg, &value)) return false;
-  *type = (MICType)value;
-  return true;
-}
+bool parse_mic_type(const char *arg, MICType *type) { return parse_named_value(MIC_TYPE_NAMES, arg, type); }
 
 bool parse_checksum_type(const char *arg, ChecksumType *type) {
-  int value;
-  if (!find_named_value(CHECKSUM_TYPE_NAMES, arg, &value)) return false;
-  *type = (ChecksumType)value;
-  return true;
+  return parse_named_value(CHECKSUM_TYPE_NAMES, arg, type);
 }
 
 bool parse_avid_umid_type(const char *arg, AvidUMIDType *type) {
-  int value;
-  if (!find_named_value(AVID_UMID_TYPE_NAMES, arg, &value)) return false;
-  *type = (AvidUMIDType)value;
-  return true;
+  return parse_named_value(AVID_UMID_TYPE_NAMES, arg, type);
 }
 
-bool parse_color(const char *arg, Color *color) {
-  int value;
-  if (!find_named_value(COLOR_NAMES, arg, &value)) return false;
-  *color = (Color)value;
-  return true;
-}
+bool parse_color(const char *arg, Color *color) { return parse_named_value(COLOR_NAMES, arg, color); }
 
 bool parse_signal_standard(const char *arg, uint8_t *signal_standard) {
-  int value;
-  if (!find_named_value(SIGNAL_STANDARD_NAMES, arg, &value)) return false;
-  *signal_standard = (uint8_t)value;
-  return true;
+  return parse_named_value(SIGNAL_STANDARD_NAMES, arg, signal_standard);
 }
 
 bool parse_frame_layout(const char *arg, uint8_t *frame_layout) {
-  int value;
-  if (!find_named_value(FRAME_LAYOUT_NAMES, arg, &value)) return false;
-  *frame_layout = (uint8_t)value;
-  return true;
+  return parse_named_value(FRAME_LAYOUT_NAMES, arg, frame_layout);
 }
 
 bool parse_color_siting(const char *arg, uint8_t *color_siting) {
-  int value;
-  if (!find_named_value(COLOR_SITING_NAMES, arg, &value)) return false;
-  *color_siting = (uint8_t)value;
-  return true;
+  return parse_named_value(COLOR_SITING_NAMES, arg, color_siting);
 }
 
 bool parse_transfer_ch(const char *arg, mxfUL *label) { return parse_named_label(TRANSFER_CH_LABELS, arg, label); }
