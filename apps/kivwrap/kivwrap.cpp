@@ -487,19 +487,12 @@ class CommandLine {
 
 }  // namespace
 
-static int run(int argc, char **argv) {
-  TrackMapper track_mapper;
-  Settings settings;
-  vector<RawInput> inputs;
+// Phase 1: the general options, up to the first argument that is none. Gives -1 to go on, or
+// the exit code.
+static int read_general_options(int argc, char **argv, int *index, Settings *settings_out, TrackMapper *track_mapper) {
+  Settings &settings = *settings_out;
   CommandLine cmdline(argv[0]);
-  parse_essence_type_names("video,audio,data,mixed", &settings.essence_type_names);
-
-  if (argc == 1) {
-    usage(argv[0]);
-    return 0;
-  }
-
-  int cmdln_index;
+  int &cmdln_index = *index;
   for (cmdln_index = 1; cmdln_index < argc; cmdln_index++) {
     const char *opt = argv[cmdln_index];
     bool have_value = cmdln_index + 1 < argc;
@@ -573,7 +566,7 @@ static int run(int argc, char **argv) {
       settings.realtime = true;
     } else if (strcmp(opt, "--track-map") == 0) {
       KIV_NEED_VALUE();
-      if (!track_mapper.ParseMapDef(value)) KIV_INVALID_VALUE();
+      if (!track_mapper->ParseMapDef(value)) KIV_INVALID_VALUE();
       settings.track_map_set = true;
     } else if (strcmp(opt, "--dump-track-map") == 0) {
       settings.dump_track_map = true;
@@ -601,8 +594,17 @@ static int run(int argc, char **argv) {
       break;
     }
     cmdln_index++;  // past the option's value
+#undef KIV_NEED_VALUE
+#undef KIV_INVALID_VALUE
   }
+  return -1;
+}
 
+// Phase 2: groups of input options, each closed by an input type option, up to the first
+// argument that is none of them. Gives -1 to go on, or the exit code.
+static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inputs) {
+  CommandLine cmdline(argv[0]);
+  int &cmdln_index = *index;
   RawInput input;
   init_input(&input);
   bool have_anc = false;
@@ -682,73 +684,88 @@ static int run(int argc, char **argv) {
     input.essence_type_group = type_option->group;
     input.essence_type = type_option->essence_type;
     input.is_wave = strcmp(opt, "--wave") == 0;
-    inputs.push_back(input);  // the list entry takes over the owned objects
+    inputs->push_back(input);  // the list entry takes over the owned objects
     init_input(&input);
     cmdln_index++;
   }
-  clear_input(&input);
-
-  if (result < 0) {
-    if (cmdln_index < argc) {
-      result = cmdline.Error("Unknown Input Option '%s'\n", argv[cmdln_index]);
-    } else if (inputs.empty()) {
-      result = cmdline.Error("No raw inputs given\n");
-    } else if ((settings.clip_type == AS02_CLIP_TYPE || settings.clip_type == AVID_CLIP_TYPE) &&
-               uses_filename_pattern_variables(settings.output_name)) {
-      result = cmdline.Error("Clip type '%s' does not support output filename pattern variables\n",
-                             clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
-    }
-  }
-  if (result < 0) {
-    if (!settings.frame_rate_set) settings.frame_rate = settings.default_frame_rate;
-    if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE) {
-      // A shim name comes only from the AS-10 options, which this version does not take.
-      usage_ref(argv[0]);
-      fprintf(stderr, "Set required 'ShimName' property for as10 output");
-      result = 1;
-    }
-  }
-  if (result < 0 && !settings.product_info_set) {
-    settings.company_name = get_kiv_company_name();
-    settings.product_name = get_kiv_library_name();
-    settings.product_version = get_kiv_mxf_product_version();
-    settings.version_string = get_kiv_mxf_version_string();
-    settings.product_uid = get_kiv_product_uid();
-  }
-  if (result < 0 && settings.clip_type != WAVE_CLIP_TYPE &&
-      !(settings.clip_type == OP1A_CLIP_TYPE &&
-        (settings.clip_sub_type == NO_CLIP_SUB_TYPE || settings.clip_sub_type == IMF_CLIP_SUB_TYPE))) {
-    result = cmdline.Error("Clip type '%s' (%s) is not supported in this version\n", settings.clip_type_name,
-                           clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
-  }
-
-  if (result < 0) {
-    try {
-      LOG_LEVEL = settings.log_level;
-      if (settings.log_filename && !open_log_file(settings.log_filename)) throw false;
-      connect_klvcore_logging();
-      if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
-
-      log_error("Cannot wrap into a '%s' clip: this version has no clip writer yet\n",
-                clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
-      throw false;
-    } catch (const klvobj::MXFException &ex) {
-      log_error("MXF exception caught: %s\n", ex.getMessage().c_str());
-      result = 1;
-    } catch (const KIVException &ex) {
-      log_error("KIV exception caught: %s\n", ex.what());
-      result = 1;
-    } catch (bool &) {
-      result = 1;
-    } catch (...) {
-      log_error("Unknown exception caught\n");
-      result = 1;
-    }
-    if (settings.log_filename) close_log_file();
-  }
-
-  for (RawInput &raw_input : inputs) clear_input(&raw_input);
-  return result < 0 ? 0 : result;
+  clear_input(&input);  // input options after the last input are dropped
+  return result;
 }
 
-int main(int argc, char *argv[]) { return run(argc, argv); }
+// The checks that need no input, in order. Gives -1 to go on, or the exit code.
+static int check_settings(int argc, char **argv, int index, const vector<RawInput> &inputs, Settings *settings) {
+  CommandLine cmdline(argv[0]);
+  if (index < argc) return cmdline.Error("Unknown Input Option '%s'\n", argv[index]);
+  if (inputs.empty()) return cmdline.Error("No raw inputs given\n");
+  string clip_type_str = clip_type_to_string(settings->clip_type, settings->clip_sub_type);
+  if ((settings->clip_type == AS02_CLIP_TYPE || settings->clip_type == AVID_CLIP_TYPE) &&
+      uses_filename_pattern_variables(settings->output_name)) {
+    return cmdline.Error("Clip type '%s' does not support output filename pattern variables\n", clip_type_str.c_str());
+  }
+  if (!settings->frame_rate_set) settings->frame_rate = settings->default_frame_rate;
+  if (settings->clip_sub_type == AS10_CLIP_SUB_TYPE) {
+    // A shim name comes only from the AS-10 options, which this version does not take.
+    return cmdline.Error("Set required 'ShimName' property for as10 output");
+  }
+  if (!settings->product_info_set) {
+    settings->company_name = get_kiv_company_name();
+    settings->product_name = get_kiv_library_name();
+    settings->product_version = get_kiv_mxf_product_version();
+    settings->version_string = get_kiv_mxf_version_string();
+    settings->product_uid = get_kiv_product_uid();
+  }
+  // Refused before any input is opened or file is made, until their writers exist.
+  bool have_writer = settings->clip_type == WAVE_CLIP_TYPE ||
+                     (settings->clip_type == OP1A_CLIP_TYPE &&
+                      (settings->clip_sub_type == NO_CLIP_SUB_TYPE || settings->clip_sub_type == IMF_CLIP_SUB_TYPE));
+  if (!have_writer) {
+    return cmdline.Error("Clip type '%s' (%s) is not supported in this version\n", settings->clip_type_name,
+                         clip_type_str.c_str());
+  }
+  return -1;
+}
+
+// The run after the command line: logging, then the clip. Gives the exit code.
+static int wrap(const Settings &settings) {
+  try {
+    LOG_LEVEL = settings.log_level;
+    if (settings.log_filename && !open_log_file(settings.log_filename)) throw false;
+    connect_klvcore_logging();
+    if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+
+    log_error("Cannot wrap into a '%s' clip: this version has no clip writer yet\n",
+              clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
+    throw false;
+  } catch (const klvobj::MXFException &ex) {
+    log_error("MXF exception caught: %s\n", ex.getMessage().c_str());
+  } catch (const KIVException &ex) {
+    log_error("KIV exception caught: %s\n", ex.what());
+  } catch (bool &) {
+    // whoever threw it has logged the error
+  } catch (...) {
+    log_error("Unknown exception caught\n");
+  }
+  if (settings.log_filename) close_log_file();
+  return 1;
+}
+
+int main(int argc, char *argv[]) {
+  TrackMapper track_mapper;
+  Settings settings;
+  parse_essence_type_names("video,audio,data,mixed", &settings.essence_type_names);
+
+  if (argc == 1) {
+    usage(argv[0]);
+    return 0;
+  }
+
+  int index = 1;
+  vector<RawInput> inputs;
+  int result = read_general_options(argc, argv, &index, &settings, &track_mapper);
+  if (result < 0) result = read_inputs(argc, argv, &index, &inputs);
+  if (result < 0) result = check_settings(argc, argv, index, inputs, &settings);
+  if (result < 0) result = wrap(settings);
+
+  for (RawInput &input : inputs) clear_input(&input);
+  return result;
+}
