@@ -219,7 +219,15 @@ TEST(KivwrapCommandLineTest, Table) {
   };
   // clang-format on
 
-  for (const Case &c : cases) {
+  vector<Case> all_cases(begin(cases), end(cases));
+  // Every option with a value, given as the last argument.
+  for (const char *opt : {"-l", "--log-level", "-t", "-o", "--ess-type-names", "--create-date", "-f", "--dflt-rate",
+                          "-y", "--clip", "--dur", "--rt", "--track-map", "--regtest-end"}) {
+    all_cases.push_back({{opt}, 1, "", REF + "Missing argument for Option '" + opt + "'\n", false});
+    all_cases.push_back({{"-o", "x", "--pcm", "a", opt}, 1, "", REF + "Unknown Input Option '" + opt + "'\n", false});
+  }
+
+  for (const Case &c : all_cases) {
     string command;
     for (const string &arg : c.args) command += " '" + arg + "'";
     Result result = run_kivwrap(c.args, work_dir, capture_dir);
