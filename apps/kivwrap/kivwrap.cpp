@@ -1,0 +1,771 @@
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "apps/kivwrap/RawInput.h"
+#include "apps/writers/TrackMapper.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/MXFException.h"
+#include "src/apps/AppUtils.h"
+#include "src/apps/OptionParsers.h"
+#include "src/common/EssenceType.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
+#include "src/common/Version.h"
+
+using namespace std;
+using namespace kiv;
+
+#define ZUR_NAME "kivwrap"
+
+namespace {
+
+// The input type options in the order phase 2 tests them.
+struct InputTypeOption {
+  const char *name;
+  EssenceTypeGroup group;
+  EssenceType essence_type;
+  bool allows_pattern;  // a '%' in the argument names a numbered file sequence
+  bool full_usage_on_missing;
+};
+
+// clang-format off
+const InputTypeOption INPUT_TYPE_OPTIONS[] = {
+    {"--dv",                       DV_ESSENCE_GROUP,      Unknown, false, false},
+    {"--iecdv25",                  NO_ESSENCE_GROUP,      IEC_DV_25, false, false},
+    {"--dvbased25",                NO_ESSENCE_GROUP,      DV_Based_DV_25, false, false},
+    {"--dv50",                     NO_ESSENCE_GROUP,      DV_50, false, false},
+    {"--dv100_1080i",              NO_ESSENCE_GROUP,      DV_100_1080i, false, false},
+    {"--dv100_720p",               NO_ESSENCE_GROUP,      DV_100_720p, false, false},
+    {"--d10",                      D10_ESSENCE_GROUP,     Unknown, false, false},
+    {"--d10_30",                   NO_ESSENCE_GROUP,      D10_30, false, false},
+    {"--d10_40",                   NO_ESSENCE_GROUP,      D10_40, false, false},
+    {"--d10_50",                   NO_ESSENCE_GROUP,      D10_50, false, false},
+    {"--avci",                     AVCI_ESSENCE_GROUP,    Unknown, false, false},
+    {"--avci100_1080i",            NO_ESSENCE_GROUP,      AVCI_100_1080i, false, false},
+    {"--avci200_1080i",            NO_ESSENCE_GROUP,      AVCI_200_1080i, false, false},
+    {"--avci100_1080p",            NO_ESSENCE_GROUP,      AVCI_100_1080p, false, false},
+    {"--avci200_1080p",            NO_ESSENCE_GROUP,      AVCI_200_1080p, false, false},
+    {"--avci100_720p",             NO_ESSENCE_GROUP,      AVCI_100_720p, false, false},
+    {"--avci200_720p",             NO_ESSENCE_GROUP,      AVCI_200_720p, false, false},
+    {"--avci50_1080i",             NO_ESSENCE_GROUP,      AVCI_50_1080i, false, false},
+    {"--avci50_1080p",             NO_ESSENCE_GROUP,      AVCI_50_1080p, false, false},
+    {"--avci50_720p",              NO_ESSENCE_GROUP,      AVCI_50_720p, false, false},
+    {"--avc",                      AVC_ESSENCE_GROUP,     Unknown, false, false},
+    {"--avc_baseline",             NO_ESSENCE_GROUP,      AVC_Baseline, false, false},
+    {"--avc_constr_baseline",      NO_ESSENCE_GROUP,      AVC_Constrained_Baseline, false, false},
+    {"--avc_main",                 NO_ESSENCE_GROUP,      AVC_Main, false, false},
+    {"--avc_extended",             NO_ESSENCE_GROUP,      AVC_Extended, false, false},
+    {"--avc_high",                 NO_ESSENCE_GROUP,      AVC_High, false, false},
+    {"--avc_high_10",              NO_ESSENCE_GROUP,      AVC_High_10, false, false},
+    {"--avc_high_422",             NO_ESSENCE_GROUP,      AVC_High_422, false, false},
+    {"--avc_high_444",             NO_ESSENCE_GROUP,      AVC_High_444, false, false},
+    {"--avc_high_10_intra",        NO_ESSENCE_GROUP,      AVC_High_10_Intra, false, false},
+    {"--avc_high_422_intra",       NO_ESSENCE_GROUP,      AVC_High_422_Intra, false, false},
+    {"--avc_high_444_intra",       NO_ESSENCE_GROUP,      AVC_High_444_Intra, false, false},
+    {"--avc_cavlc_444",            NO_ESSENCE_GROUP,      AVC_CAVLC_444_Intra, false, false},
+    {"--unc",                      NO_ESSENCE_GROUP,      Unc_SD, false, false},
+    {"--unc_1080i",                NO_ESSENCE_GROUP,      Unc_HD_1080i, false, false},
+    {"--unc_1080p",                NO_ESSENCE_GROUP,      Unc_HD_1080p, false, false},
+    {"--unc_720p",                 NO_ESSENCE_GROUP,      Unc_HD_720p, false, false},
+    {"--unc_3840",                 NO_ESSENCE_GROUP,      Unc_UHD_3840, false, false},
+    {"--avid_alpha",               NO_ESSENCE_GROUP,      Avid_Unc_Alpha_SD, false, false},
+    {"--avid_alpha_1080i",         NO_ESSENCE_GROUP,      Avid_Unc_Alpha_HD_1080i, false, false},
+    {"--avid_alpha_1080p",         NO_ESSENCE_GROUP,      Avid_Unc_Alpha_HD_1080p, false, false},
+    {"--avid_alpha_720p",          NO_ESSENCE_GROUP,      Avid_Unc_Alpha_HD_720p, false, false},
+    {"--mpeg2lg",                  MPEG2LG_ESSENCE_GROUP, Unknown, false, false},
+    {"--mpeg2lg_422p_ml_576i",     NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_422P_ML_576i, false, false},
+    {"--mpeg2lg_mp_ml_576i",       NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_ML_576i, false, false},
+    {"--mpeg2lg_422p_hl_1080i",    NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_422P_HL_1080i, false, false},
+    {"--mpeg2lg_422p_hl_1080p",    NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_422P_HL_1080p, false, false},
+    {"--mpeg2lg_422p_hl_720p",     NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_422P_HL_720p, false, false},
+    {"--mpeg2lg_mp_hl_1920_1080i", NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_HL_1920_1080i, false, false},
+    {"--mpeg2lg_mp_hl_1920_1080p", NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_HL_1920_1080p, false, false},
+    {"--mpeg2lg_mp_hl_1440_1080i", NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_HL_1440_1080i, false, false},
+    {"--mpeg2lg_mp_hl_1440_1080p", NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_HL_1440_1080p, false, false},
+    {"--mpeg2lg_mp_hl_720p",       NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_HL_720p, false, false},
+    {"--mpeg2lg_mp_h14_1080i",     NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_H14_1080i, false, false},
+    {"--mpeg2lg_mp_h14_1080p",     NO_ESSENCE_GROUP,      MPEG_2_Long_GOP_MP_H14_1080p, false, false},
+    {"--mjpeg21",                  NO_ESSENCE_GROUP,      MJPEG_2_1, false, false},
+    {"--mjpeg31",                  NO_ESSENCE_GROUP,      MJPEG_3_1, false, false},
+    {"--mjpeg101",                 NO_ESSENCE_GROUP,      MJPEG_10_1, false, false},
+    {"--mjpeg201",                 NO_ESSENCE_GROUP,      MJPEG_20_1, false, false},
+    {"--mjpeg41m",                 NO_ESSENCE_GROUP,      MJPEG_4_1_M, false, false},
+    {"--mjpeg101m",                NO_ESSENCE_GROUP,      MJPEG_10_1_M, false, false},
+    {"--mjpeg151s",                NO_ESSENCE_GROUP,      MJPEG_15_1_S, false, false},
+    {"--jxs_rgba",                 NO_ESSENCE_GROUP,      JPEGXS_RGBA, true, true},
+    {"--jxs_cdci",                 NO_ESSENCE_GROUP,      JPEGXS_CDCI, true, true},
+    {"--rdd36_422_proxy",          NO_ESSENCE_GROUP,      RDD36_422_Proxy, false, false},
+    {"--rdd36_422_lt",             NO_ESSENCE_GROUP,      RDD36_422_LT, false, false},
+    {"--rdd36_422",                NO_ESSENCE_GROUP,      RDD36_422, false, false},
+    {"--rdd36_422_hq",             NO_ESSENCE_GROUP,      RDD36_422_HQ, false, false},
+    {"--rdd36_4444",               NO_ESSENCE_GROUP,      RDD36_4444, false, false},
+    {"--rdd36_4444_xq",            NO_ESSENCE_GROUP,      RDD36_4444_XQ, false, false},
+    {"--rdd36_4444_hq",            NO_ESSENCE_GROUP,      RDD36_4444_XQ, false, false},
+    {"--j2c_cdci",                 NO_ESSENCE_GROUP,      JPEG2000_CDCI, true, false},
+    {"--j2c_rgba",                 NO_ESSENCE_GROUP,      JPEG2000_RGBA, true, false},
+    {"--vc2",                      NO_ESSENCE_GROUP,      VC2, false, false},
+    {"--vc3",                      VC3_ESSENCE_GROUP,     Unknown, false, false},
+    {"--vc3_1080p_1235",           NO_ESSENCE_GROUP,      VC3_1080p_1235, false, false},
+    {"--vc3_1080p_1237",           NO_ESSENCE_GROUP,      VC3_1080p_1237, false, false},
+    {"--vc3_1080p_1238",           NO_ESSENCE_GROUP,      VC3_1080p_1238, false, false},
+    {"--vc3_1080i_1241",           NO_ESSENCE_GROUP,      VC3_1080i_1241, false, false},
+    {"--vc3_1080i_1242",           NO_ESSENCE_GROUP,      VC3_1080i_1242, false, false},
+    {"--vc3_1080i_1243",           NO_ESSENCE_GROUP,      VC3_1080i_1243, false, false},
+    {"--vc3_1080i_1244",           NO_ESSENCE_GROUP,      VC3_1080i_1244, false, false},
+    {"--vc3_720p_1250",            NO_ESSENCE_GROUP,      VC3_720p_1250, false, false},
+    {"--vc3_720p_1251",            NO_ESSENCE_GROUP,      VC3_720p_1251, false, false},
+    {"--vc3_720p_1252",            NO_ESSENCE_GROUP,      VC3_720p_1252, false, false},
+    {"--vc3_1080p_1253",           NO_ESSENCE_GROUP,      VC3_1080p_1253, false, false},
+    {"--vc3_720p_1258",            NO_ESSENCE_GROUP,      VC3_720p_1258, false, false},
+    {"--vc3_1080p_1259",           NO_ESSENCE_GROUP,      VC3_1080p_1259, false, false},
+    {"--vc3_1080i_1260",           NO_ESSENCE_GROUP,      VC3_1080i_1260, false, false},
+    {"--vc3_dnxhr_444",            NO_ESSENCE_GROUP,      VC3_DNXHR_444, false, false},
+    {"--vc3_dnxhr_hqx",            NO_ESSENCE_GROUP,      VC3_DNXHR_HQX, false, false},
+    {"--vc3_dnxhr_hq",             NO_ESSENCE_GROUP,      VC3_DNXHR_HQ, false, false},
+    {"--vc3_dnxhr_sq",             NO_ESSENCE_GROUP,      VC3_DNXHR_SQ, false, false},
+    {"--vc3_dnxhr_lb",             NO_ESSENCE_GROUP,      VC3_DNXHR_LB, false, false},
+    {"--pcm",                      NO_ESSENCE_GROUP,      WAVE_PCM, false, false},
+    {"--wave",                     NO_ESSENCE_GROUP,      WAVE_PCM, false, false},
+    {"--anc",                      NO_ESSENCE_GROUP,      ANC_Data, false, false},
+    {"--vbi",                      NO_ESSENCE_GROUP,      VBI_Data, false, false},
+    {"--tt",                       NO_ESSENCE_GROUP,      Timed_Text, false, false},
+};
+// clang-format on
+
+// Options of the full command line whose handling this version does not have yet: each is
+// refused with a clear message rather than taken and ignored.
+const char *const PENDING_GENERAL_OPTIONS[] = {
+    "--avcihead",
+    "--ps-avcihead",
+    "--mic-type",
+    "--mic-file",
+    "--mpeg-checks",
+    "--loose-checks",
+    "--print-checks",
+    "--max-same-warnings",
+    "--shim-name",
+    "--shim-id",
+    "--shim-annot",
+    "--part",
+    "--fixed-part",
+    "--dm",
+    "--dm-file",
+    "--seg",
+    "--spec-id",
+    "--out-start",
+    "--out-end",
+    "--seq-off",
+    "--single-pass",
+    "--file-md5",
+    "--no-tc-track",
+    "--min-part",
+    "--body-part",
+    "--repeat-index",
+    "--mp-track-num",
+    "--aes-3",
+    "--kag-size-512",
+    "--primary-package",
+    "--index-follows",
+    "--st379-2",
+    "--xml-scheme-id",
+    "--xml-lang",
+    "--embed-xml",
+    "--clip-wrap",
+    "--ard-zdf-hdf",
+    "--ard-zdf-xdf",
+    "--d10-mute",
+    "--d10-invalid",
+    "--project",
+    "--tape",
+    "--import",
+    "--aux",
+    "--comment",
+    "--desc",
+    "--tag",
+    "--locator",
+    "--umid-type",
+    "--mp-uid",
+    "--mp-created",
+    "--fp-uid",
+    "--psp-uid",
+    "--psp-created",
+    "--allow-no-avci-head",
+    "--avid-gf",
+    "--avid-gf-dur",
+    "--force-no-avci-head",
+    "--orig",
+    "--wave-chunk-data",
+    "--chna-audio-ids",
+    "--head-fill",
+    "--track-mca-labels",
+    "--use-avc-subdesc",
+    "--audio-layout",
+};
+const char *const PENDING_INPUT_OPTIONS[] = {
+    "-a",
+    "--bsar",
+    "--afd",
+    "-c",
+    "--width",
+    "--height",
+    "--signal-std",
+    "--frame-layout",
+    "--field-dom",
+    "--video-line-map",
+    "--transfer-ch",
+    "--coding-eq",
+    "--color-prim",
+    "--color-siting",
+    "--black-level",
+    "--white-level",
+    "--color-range",
+    "--comp-max-ref",
+    "--comp-min-ref",
+    "--scan-dir",
+    "--display-primaries",
+    "--display-white-point",
+    "--display-max-luma",
+    "--display-min-luma",
+    "--rdd36-opaque",
+    "--active-width",
+    "--active-height",
+    "--active-x-offset",
+    "--active-y-offset",
+    "--display-f2-offset",
+    "--center-cut-4-3",
+    "--center-cut-14-9",
+    "-s",
+    "-q",
+    "--audio-chan",
+    "--locked",
+    "--audio-ref",
+    "--dial-norm",
+    "--ref-image-edit-rate",
+    "--ref-audio-align-level",
+    "--off",
+    "--maxlen",
+    "--fill-pattern-gaps",
+    "--track-num",
+    "--avci-guess",
+    "--fixed-size",
+    "--vc2-mode",
+    "--wave-chunks",
+    "--adm-wave-chunk",
+    "--no-chna-chunk",
+    "--trk-out-start",
+    "--trk-out-end",
+};
+
+template <size_t N>
+bool is_listed(const char *const (&names)[N], const char *arg) {
+  for (const char *name : names) {
+    if (strcmp(name, arg) == 0) return true;
+  }
+  return false;
+}
+
+// The formatted-input conversions of unsigned numbers take a minus sign and wrap, so a value
+// meant to be unsigned is refused when its first non-blank character is '-'.
+bool is_unsigned_text(const char *arg) {
+  while (isspace((unsigned char)*arg)) arg++;
+  return *arg != '-';
+}
+
+void usage_ref(const char *cmd) {
+  fprintf(stderr, "%s\n", get_zur_version_info(ZUR_NAME).c_str());
+  fprintf(stderr, "Run '%s -h' to show detailed commandline usage.\n", strip_path(cmd).c_str());
+  fprintf(stderr, "\n");
+}
+
+void usage(const char *cmd) {
+  printf("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+  printf("Create MXF files from raw essence files\n");
+  printf("\n");
+  printf("Usage: %s <<Options>> [<<Input Options>> <Input>]+\n", strip_path(cmd).c_str());
+  printf("Options (* means option is required):\n");
+  printf("  -h | --help             Show usage and exit\n");
+  printf("  -v | --version          Print version info\n");
+  printf("  -l <file>               Log filename. Default log to stderr/stdout\n");
+  printf("  --log-level <level>     Set the log level. 0=debug, 1=info, 2=warning, 3=error. Default is 1\n");
+  printf("  -t <type>               Clip type: op1a, imf or wave. Default is op1a\n");
+  printf("                          This version checks the command line but writes no clip yet\n");
+  printf("* -o <name>               op1a/imf/wave: output filename (pattern)\n");
+  printf("  --ess-type-names <names> A comma separated list of 4 names for video, audio, data and mixed\n");
+  printf("                          essence types used in the {type} filename pattern variable.\n");
+  printf("                          Default is 'video,audio,data,mixed'\n");
+  printf("  --prod-info <cname>\n");
+  printf("              <pname>\n");
+  printf("              <ver>\n");
+  printf("              <verstr>\n");
+  printf("              <uid>\n");
+  printf("                          Set the product info in the Identification set:\n");
+  printf("                          company and product name, version <major>.<minor>.<patch>.<build>.<release>,\n");
+  printf("                          version string and product UID <uuid>\n");
+  printf("  --create-date <tstamp>  Set the creation date in the Identification set. Default is 'now'\n");
+  printf("  -f <rate>               Set the frame rate, overriding any frame rate parsed from the essence.\n");
+  printf("                          <rate> is <num>/<den>, or one of 23976 (24000/1001), 2997 (30000/1001),\n");
+  printf("                          5994 (60000/1001) or a whole number of frames per second\n");
+  printf("  --dflt-rate <rate>      Frame rate used when no other rate is known. Default is 25/1\n");
+  printf("  -y <hh:mm:sscff>        Start timecode. Default 00:00:00:00\n");
+  printf("                          The c character in the pattern should be ':' for non-drop frame; any other\n");
+  printf("                          character indicates drop frame\n");
+  printf("  --clip <name>           Set the clip name\n");
+  printf("  --dur <frame>           Set the duration in frames in frame rate units. Default is minimum input\n");
+  printf("                          duration\n");
+  printf("  --rt <factor>           Wrap at realtime rate x <factor>, where <factor> is a floating point value\n");
+  printf("                          greater than 0\n");
+  printf("  --track-map <expr>      Map input audio channels to output tracks. Default is 'mono'\n");
+  printf("                          See below for details of the <expr> format\n");
+  printf("  --dump-track-map        Dump the output audio track map to stderr.\n");
+  printf("                          The dumps consists of a list of output tracks, where each output track\n");
+  printf("                          channel is shown as '<output track channel> <- <input channel>'\n");
+  printf("  --dump-track-map-exit   Same as --dump-track-map, but exit immediately afterwards\n");
+  printf("\n");
+  printf("Input Options (must precede the input to which it applies):\n");
+  printf("  --anc-const <size>      Set the constant ANC data frame <size>\n");
+  printf("  --vbi-const <size>      Set the constant VBI data frame <size>\n");
+  printf("  --klv <key>             Essence is wrapped in KLV. The <key> value is a 32 hex digit key, an\n");
+  printf("                          8 hex digit track number (optionally prefixed by '0x') or 's', meaning\n");
+  printf("                          the key is read from the file\n");
+  printf("\n");
+  printf("Inputs:\n");
+  printf("  --dv <name>             Raw DV video input file (25, 50 or 100 Mbps)\n");
+  printf("  --iecdv25 <name>        Raw IEC DV 25 video input file\n");
+  printf("  --dvbased25 <name>      Raw DV-Based DV 25 video input file\n");
+  printf("  --dv50 <name>           Raw DV 50 video input file\n");
+  printf("  --dv100_1080i <name>    Raw DV 100 1080i video input file\n");
+  printf("  --dv100_720p <name>     Raw DV 100 720p video input file\n");
+  printf("  --d10 <name>            Raw D10 video input file (30, 40 or 50 Mbps)\n");
+  printf("  --d10_30 <name>         Raw D10 30Mbps video input file\n");
+  printf("  --d10_40 <name>         Raw D10 40Mbps video input file\n");
+  printf("  --d10_50 <name>         Raw D10 50Mbps video input file\n");
+  printf("  --avci <name>           Raw AVC-Intra video input file (50, 100 or 200 Mbps)\n");
+  printf("  --avci200_1080i <name>  Raw AVC-Intra 200 1080i video input file\n");
+  printf("  --avci200_1080p <name>  Raw AVC-Intra 200 1080p video input file\n");
+  printf("  --avci200_720p <name>   Raw AVC-Intra 200 720p video input file\n");
+  printf("  --avci100_1080i <name>  Raw AVC-Intra 100 1080i video input file\n");
+  printf("  --avci100_1080p <name>  Raw AVC-Intra 100 1080p video input file\n");
+  printf("  --avci100_720p <name>   Raw AVC-Intra 100 720p video input file\n");
+  printf("  --avci50_1080i <name>   Raw AVC-Intra 50 1080i video input file\n");
+  printf("  --avci50_1080p <name>   Raw AVC-Intra 50 1080p video input file\n");
+  printf("  --avci50_720p <name>    Raw AVC-Intra 50 720p video input file\n");
+  printf("  --avc <name>            Raw AVC video input file\n");
+  printf("  --avc_baseline <name>   Raw AVC Baseline profile video input file\n");
+  printf("  --avc_constr_baseline <name> Raw AVC Constrained Baseline profile video input file\n");
+  printf("  --avc_main <name>       Raw AVC Main profile video input file\n");
+  printf("  --avc_extended <name>   Raw AVC Extended profile video input file\n");
+  printf("  --avc_high <name>       Raw AVC High profile video input file\n");
+  printf("  --avc_high_10 <name>    Raw AVC High 10 profile video input file\n");
+  printf("  --avc_high_422 <name>   Raw AVC High 422 profile video input file\n");
+  printf("  --avc_high_444 <name>   Raw AVC High 444 profile video input file\n");
+  printf("  --avc_high_10_intra <name> Raw AVC High 10 Intra profile video input file\n");
+  printf("  --avc_high_422_intra <name> Raw AVC High 422 Intra profile video input file\n");
+  printf("  --avc_high_444_intra <name> Raw AVC High 444 Intra profile video input file\n");
+  printf("  --avc_cavlc_444 <name>  Raw AVC CAVLC 444 profile video input file\n");
+  printf("  --unc <name>            Raw uncompressed SD UYVY 422 video input file\n");
+  printf("  --unc_1080i <name>      Raw uncompressed HD 1080i UYVY 422 video input file\n");
+  printf("  --unc_1080p <name>      Raw uncompressed HD 1080p UYVY 422 video input file\n");
+  printf("  --unc_720p <name>       Raw uncompressed HD 720p UYVY 422 video input file\n");
+  printf("  --unc_3840 <name>       Raw uncompressed UHD 3840x2160 UYVY 422 video input file\n");
+  printf("  --avid_alpha <name>     Raw Avid alpha component SD video input file\n");
+  printf("  --avid_alpha_1080i <name> Raw Avid alpha component HD 1080i video input file\n");
+  printf("  --avid_alpha_1080p <name> Raw Avid alpha component HD 1080p video input file\n");
+  printf("  --avid_alpha_720p <name> Raw Avid alpha component HD 720p video input file\n");
+  printf("  --mpeg2lg <name>        Raw MPEG-2 Long GOP video input file\n");
+  printf("  --mpeg2lg_422p_ml_576i <name>, --mpeg2lg_mp_ml_576i <name>, --mpeg2lg_422p_hl_1080i <name>,\n");
+  printf("  --mpeg2lg_422p_hl_1080p <name>, --mpeg2lg_422p_hl_720p <name>, --mpeg2lg_mp_hl_1920_1080i <name>,\n");
+  printf("  --mpeg2lg_mp_hl_1920_1080p <name>, --mpeg2lg_mp_hl_1440_1080i <name>,\n");
+  printf("  --mpeg2lg_mp_hl_1440_1080p <name>, --mpeg2lg_mp_hl_720p <name>, --mpeg2lg_mp_h14_1080i <name>,\n");
+  printf("  --mpeg2lg_mp_h14_1080p <name>\n");
+  printf("                          Raw MPEG-2 Long GOP video input file of that profile, level and format\n");
+  printf("  --mjpeg21 <name>, --mjpeg31 <name>, --mjpeg101 <name>, --mjpeg201 <name>, --mjpeg41m <name>,\n");
+  printf("  --mjpeg101m <name>, --mjpeg151s <name>\n");
+  printf("                          Raw Avid MJPEG video input file of that resolution\n");
+  printf("  --jxs_rgba <name>       Raw JPEG XS RGBA video input file\n");
+  printf("  --jxs_cdci <name>       Raw JPEG XS CDCI video input file\n");
+  printf("  --rdd36_422_proxy <name>, --rdd36_422_lt <name>, --rdd36_422 <name>, --rdd36_422_hq <name>,\n");
+  printf("  --rdd36_4444 <name>, --rdd36_4444_xq <name>\n");
+  printf("                          Raw RDD-36 video input file of that profile\n");
+  printf("  --j2c_cdci <name>       Raw JPEG 2000 codestream CDCI video input file\n");
+  printf("  --j2c_rgba <name>       Raw JPEG 2000 codestream RGBA video input file\n");
+  printf("  --vc2 <name>            Raw VC2 video input file\n");
+  printf("  --vc3 <name>            Raw VC3/DNxHD video input file\n");
+  printf("  --vc3_1080p_1235 <name>, --vc3_1080p_1237 <name>, --vc3_1080p_1238 <name>, --vc3_1080i_1241 <name>,\n");
+  printf("  --vc3_1080i_1242 <name>, --vc3_1080i_1243 <name>, --vc3_1080i_1244 <name>, --vc3_720p_1250 <name>,\n");
+  printf("  --vc3_720p_1251 <name>, --vc3_720p_1252 <name>, --vc3_1080p_1253 <name>, --vc3_720p_1258 <name>,\n");
+  printf("  --vc3_1080p_1259 <name>, --vc3_1080i_1260 <name>, --vc3_dnxhr_444 <name>, --vc3_dnxhr_hqx <name>,\n");
+  printf("  --vc3_dnxhr_hq <name>, --vc3_dnxhr_sq <name>, --vc3_dnxhr_lb <name>\n");
+  printf("                          Raw VC3/DNxHD video input file of that compression id\n");
+  printf("  --pcm <name>            Raw PCM audio input file\n");
+  printf("  --wave <name>           Wave PCM audio input file\n");
+  printf("  --anc <name>            Raw ST 436 Ancillary data. Requires the --anc-const or --klv option\n");
+  printf("  --vbi <name>            Raw ST 436 Vertical Blanking Interval data. Requires the --vbi-const or\n");
+  printf("                          --klv option\n");
+  printf("  --tt <manifest>         Timed Text manifest file\n");
+  printf("\n");
+  printf("  The --j2c_* and --jxs_* inputs take a numbered file sequence where <name> holds one integer\n");
+  printf("  conversion such as %%d or %%06d, one frame per file\n");
+  printf("\n");
+  printf("Notes:\n");
+  printf(" - <tstamp> is one of the following forms:\n");
+  printf("     'now' for the current date and time\n");
+  printf("     YYYY-MM-DDThh:mm:ss:qm where qm is in units of 1/250th second\n");
+  printf(" - <uuid> is 32 hexadecimal digits, optionally prefixed by 'urn:uuid:' and with '-' and '.' between\n");
+  printf("   bytes\n");
+  printf(" - The filename pattern variables are {type}, {mp_uuid}, {mp_umid}, {fp_uuid} and {fp_umid}; a\n");
+  printf("   variable written with an upper case first letter gives its value in upper case\n");
+  printf(" - The track map <expr> is 'mono', 'stereo', 'singlemca' or a definition:\n");
+  printf("     groups separated by ';'. A group starting with 'm' maps each of its channels to a mono track,\n");
+  printf("     any other group maps all its channels to one track. A group holds input channel numbers\n");
+  printf("     (counted from 0 over all audio inputs), ranges '<first>-<last>' and silence channels\n");
+  printf("     's<count>' (at most %u), separated by ','; the group 'x' (or 'mx') takes the channels not\n",
+         TrackMapper::MAX_SILENCE_CHANNELS);
+  printf("     mapped so far\n");
+  printf("   Examples:\n");
+  printf("     '0,1;2,3' gives 2 stereo tracks, 'm0-3' gives 4 mono tracks,\n");
+  printf("     '0-5;mx' gives a 6 channel track and a mono track for each remaining channel,\n");
+  printf("     '0,s1' gives a stereo track whose second channel is silent\n");
+}
+
+// The settings of one run, as the command line gives them.
+struct Settings {
+  const char *log_filename = nullptr;
+  LogLevel log_level = INFO_LOG_LEVEL;
+  bool version_asked = false;
+  ClipWriterType clip_type = OP1A_CLIP_TYPE;
+  ClipSubType clip_sub_type = NO_CLIP_SUB_TYPE;
+  const char *clip_type_name = "op1a";
+  const char *output_name = "";
+  map<EssenceType, string> essence_type_names;
+  bool product_info_set = false;
+  string company_name;
+  string product_name;
+  mxfProductVersion product_version = {0, 0, 0, 0, 0};
+  string version_string;
+  mxfUUID product_uid = g_Null_UUID;
+  bool creation_date_set = false;
+  mxfTimestamp creation_date = {0, 0, 0, 0, 0, 0, 0};
+  bool frame_rate_set = false;
+  mxfRational frame_rate = {25, 1};
+  mxfRational default_frame_rate = {25, 1};
+  const char *start_timecode_str = nullptr;
+  const char *clip_name = nullptr;
+  int64_t duration = -1;
+  bool realtime = false;
+  float rt_factor = 1.0f;
+  bool track_map_set = false;
+  bool dump_track_map = false;
+  bool dump_track_map_exit = false;
+  int64_t regtest_end = -1;
+  bool regtest_real = false;
+};
+
+// Reports a command-line error: the short reference, then the message; gives the exit code.
+class CommandLine {
+ public:
+  explicit CommandLine(const char *cmd) : mCmd(cmd) {}
+
+  int Error(const char *format, ...) KIV_PRINTF_FORMAT(2, 3) {
+    usage_ref(mCmd);
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    return 1;
+  }
+
+ private:
+  const char *mCmd;
+};
+
+}  // namespace
+
+// Phase 1: the general options, up to the first argument that is none. Gives -1 to go on, or
+// the exit code.
+static int read_general_options(int argc, char **argv, int *index, Settings *settings_out, TrackMapper *track_mapper) {
+  Settings &settings = *settings_out;
+  CommandLine cmdline(argv[0]);
+  int &cmdln_index = *index;
+  for (cmdln_index = 1; cmdln_index < argc; cmdln_index++) {
+    const char *opt = argv[cmdln_index];
+    bool have_value = cmdln_index + 1 < argc;
+    const char *value = have_value ? argv[cmdln_index + 1] : nullptr;
+#define KIV_NEED_VALUE() \
+  if (!have_value) return cmdline.Error("Missing argument for Option '%s'\n", opt)
+#define KIV_INVALID_VALUE() return cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt)
+
+    if (strcmp(opt, "--help") == 0 || strcmp(opt, "-h") == 0) {
+      usage(argv[0]);
+      return 0;
+    } else if (strcmp(opt, "--version") == 0 || strcmp(opt, "-v") == 0) {
+      if (argc == 2) {
+        printf("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+        return 0;
+      }
+      settings.version_asked = true;
+      continue;
+    } else if (strcmp(opt, "-l") == 0) {
+      KIV_NEED_VALUE();
+      settings.log_filename = value;
+    } else if (strcmp(opt, "--log-level") == 0) {
+      KIV_NEED_VALUE();
+      if (!is_unsigned_text(value) || !parse_log_level(value, &settings.log_level)) KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "-t") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_clip_type(value, &settings.clip_type, &settings.clip_sub_type)) KIV_INVALID_VALUE();
+      settings.clip_type_name = value;
+    } else if (strcmp(opt, "-o") == 0) {
+      KIV_NEED_VALUE();
+      settings.output_name = value;
+    } else if (strcmp(opt, "--ess-type-names") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_essence_type_names(value, &settings.essence_type_names)) KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "--prod-info") == 0) {
+      if (cmdln_index + 5 >= argc) return cmdline.Error("Missing arguments for Option '%s'\n", opt);
+      const char **values = (const char **)&argv[cmdln_index + 1];
+      if (!is_unsigned_text(values[2]) ||
+          !parse_product_info(values, 5, &settings.company_name, &settings.product_name, &settings.product_version,
+                              &settings.version_string, &settings.product_uid)) {
+        return cmdline.Error("Invalid values '%s' etc. for Option '%s'\n", values[0], opt);
+      }
+      settings.product_info_set = true;
+      cmdln_index += 5;
+      continue;
+    } else if (strcmp(opt, "--create-date") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_timestamp(value, &settings.creation_date)) KIV_INVALID_VALUE();
+      settings.creation_date_set = true;
+    } else if (strcmp(opt, "-f") == 0) {
+      KIV_NEED_VALUE();
+      if (!is_unsigned_text(value) || !parse_frame_rate(value, &settings.frame_rate)) KIV_INVALID_VALUE();
+      settings.frame_rate_set = true;
+    } else if (strcmp(opt, "--dflt-rate") == 0) {
+      KIV_NEED_VALUE();
+      if (!is_unsigned_text(value) || !parse_frame_rate(value, &settings.default_frame_rate)) KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "-y") == 0) {
+      KIV_NEED_VALUE();
+      settings.start_timecode_str = value;
+    } else if (strcmp(opt, "--clip") == 0) {
+      KIV_NEED_VALUE();
+      settings.clip_name = value;
+    } else if (strcmp(opt, "--dur") == 0) {
+      KIV_NEED_VALUE();
+      long long duration;
+      if (!parse_int(value, &duration) || duration < 0) KIV_INVALID_VALUE();
+      settings.duration = duration;
+    } else if (strcmp(opt, "--rt") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_float(value, &settings.rt_factor) || !(settings.rt_factor > 0)) KIV_INVALID_VALUE();
+      settings.realtime = true;
+    } else if (strcmp(opt, "--track-map") == 0) {
+      KIV_NEED_VALUE();
+      if (!track_mapper->ParseMapDef(value)) KIV_INVALID_VALUE();
+      settings.track_map_set = true;
+    } else if (strcmp(opt, "--dump-track-map") == 0) {
+      settings.dump_track_map = true;
+      continue;
+    } else if (strcmp(opt, "--dump-track-map-exit") == 0) {
+      settings.dump_track_map = true;
+      settings.dump_track_map_exit = true;
+      continue;
+    } else if (strcmp(opt, "--regtest") == 0) {
+      KIV_REGRESSION_TEST = true;
+      continue;
+    } else if (strcmp(opt, "--regtest-end") == 0) {
+      KIV_NEED_VALUE();
+      long long count;
+      if (!parse_int(value, &count) || count < 0) KIV_INVALID_VALUE();
+      KIV_REGRESSION_TEST = true;
+      settings.regtest_end = count;
+    } else if (strcmp(opt, "--regtest-real") == 0) {
+      KIV_REGRESSION_TEST = true;
+      settings.regtest_real = true;
+      continue;
+    } else if (is_listed(PENDING_GENERAL_OPTIONS, opt)) {
+      return cmdline.Error("Option '%s' is not available in this version\n", opt);
+    } else {
+      break;
+    }
+    cmdln_index++;  // past the option's value
+#undef KIV_NEED_VALUE
+#undef KIV_INVALID_VALUE
+  }
+  return -1;
+}
+
+// Phase 2: groups of input options, each closed by an input type option, up to the first
+// argument that is none of them. Gives -1 to go on, or the exit code.
+static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inputs) {
+  CommandLine cmdline(argv[0]);
+  int &cmdln_index = *index;
+  RawInput input;
+  init_input(&input);
+  bool have_anc = false;
+  bool have_vbi = false;
+  int result = -1;
+  for (; cmdln_index < argc && result < 0; cmdln_index++) {
+    const char *opt = argv[cmdln_index];
+    bool have_value = cmdln_index + 1 < argc;
+    const char *value = have_value ? argv[cmdln_index + 1] : nullptr;
+
+    if (strcmp(opt, "--anc-const") == 0 || strcmp(opt, "--vbi-const") == 0) {
+      uint32_t *size = strcmp(opt, "--anc-const") == 0 ? &input.anc_const_size : &input.vbi_const_size;
+      if (!have_value)
+        result = cmdline.Error("Missing argument for Option '%s'\n", opt);
+      else if (!is_unsigned_text(value) || !parse_int(value, size))
+        result = cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt);
+      cmdln_index++;
+      continue;
+    }
+    if (strcmp(opt, "--klv") == 0) {
+      if (!have_value)
+        result = cmdline.Error("Missing argument for Option '%s'\n", opt);
+      else if (!parse_klv_opt(value, &input.klv_key, &input.klv_track_num))
+        result = cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt);
+      input.parse_klv = true;
+      cmdln_index++;
+      continue;
+    }
+    if (is_listed(PENDING_INPUT_OPTIONS, opt)) {
+      result = cmdline.Error("Input option '%s' is not available in this version\n", opt);
+      break;
+    }
+
+    const InputTypeOption *type_option = nullptr;
+    for (const InputTypeOption &row : INPUT_TYPE_OPTIONS) {
+      if (strcmp(row.name, opt) == 0) {
+        type_option = &row;
+        break;
+      }
+    }
+    if (!type_option) break;
+
+    if (!have_value) {
+      if (type_option->full_usage_on_missing) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument for input '%s'\n", opt);
+        result = 1;
+      } else {
+        result = cmdline.Error("Missing argument for input '%s'\n", opt);
+      }
+      break;
+    }
+    if (type_option->essence_type == ANC_Data || type_option->essence_type == VBI_Data) {
+      // One input of each kind, with a frame size or KLV wrapping to split it into frames.
+      bool is_anc = type_option->essence_type == ANC_Data;
+      bool *seen = is_anc ? &have_anc : &have_vbi;
+      if (*seen) {
+        result = cmdline.Error("Multiple '%s' inputs are not permitted\n", opt);
+        break;
+      }
+      if ((is_anc ? input.anc_const_size : input.vbi_const_size) == 0 && !input.parse_klv) {
+        result = cmdline.Error(is_anc ? "Missing or zero '--anc-const' or '--klv' options for input '%s'\n"
+                                      : "Missing or zero '--vbi-const' option for input '%s'\n",
+                               opt);
+        break;
+      }
+      *seen = true;
+    } else if (type_option->essence_type == Timed_Text) {
+      result = cmdline.Error("Input '%s' (timed text) is not available in this version\n", opt);
+      break;
+    }
+
+    if (type_option->allows_pattern && strchr(value, '%'))
+      input.file_pattern = value;
+    else
+      input.filename = value;
+    input.essence_type_group = type_option->group;
+    input.essence_type = type_option->essence_type;
+    input.is_wave = strcmp(opt, "--wave") == 0;
+    inputs->push_back(input);  // the list entry takes over the owned objects
+    init_input(&input);
+    cmdln_index++;
+  }
+  clear_input(&input);  // input options after the last input are dropped
+  return result;
+}
+
+// The checks that need no input, in order. Gives -1 to go on, or the exit code.
+static int check_settings(int argc, char **argv, int index, const vector<RawInput> &inputs, Settings *settings) {
+  CommandLine cmdline(argv[0]);
+  if (index < argc) return cmdline.Error("Unknown Input Option '%s'\n", argv[index]);
+  if (inputs.empty()) return cmdline.Error("No raw inputs given\n");
+  string clip_type_str = clip_type_to_string(settings->clip_type, settings->clip_sub_type);
+  if ((settings->clip_type == AS02_CLIP_TYPE || settings->clip_type == AVID_CLIP_TYPE) &&
+      uses_filename_pattern_variables(settings->output_name)) {
+    return cmdline.Error("Clip type '%s' does not support output filename pattern variables\n", clip_type_str.c_str());
+  }
+  if (!settings->frame_rate_set) settings->frame_rate = settings->default_frame_rate;
+  if (settings->clip_sub_type == AS10_CLIP_SUB_TYPE) {
+    // A shim name comes only from the AS-10 options, which this version does not take.
+    return cmdline.Error("Set required 'ShimName' property for as10 output");
+  }
+  if (!settings->product_info_set) {
+    settings->company_name = get_kiv_company_name();
+    settings->product_name = get_kiv_library_name();
+    settings->product_version = get_kiv_mxf_product_version();
+    settings->version_string = get_kiv_mxf_version_string();
+    settings->product_uid = get_kiv_product_uid();
+  }
+  // Refused before any input is opened or file is made, until their writers exist.
+  bool have_writer = settings->clip_type == WAVE_CLIP_TYPE ||
+                     (settings->clip_type == OP1A_CLIP_TYPE &&
+                      (settings->clip_sub_type == NO_CLIP_SUB_TYPE || settings->clip_sub_type == IMF_CLIP_SUB_TYPE));
+  if (!have_writer) {
+    return cmdline.Error("Clip type '%s' (%s) is not supported in this version\n", settings->clip_type_name,
+                         clip_type_str.c_str());
+  }
+  return -1;
+}
+
+// The run after the command line: logging, then the clip. Gives the exit code.
+static int wrap(const Settings &settings) {
+  try {
+    LOG_LEVEL = settings.log_level;
+    if (settings.log_filename && !open_log_file(settings.log_filename)) throw false;
+    connect_klvcore_logging();
+    if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+
+    log_error("Cannot wrap into a '%s' clip: this version has no clip writer yet\n",
+              clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
+    throw false;
+  } catch (const klvobj::MXFException &ex) {
+    log_error("MXF exception caught: %s\n", ex.getMessage().c_str());
+  } catch (const KIVException &ex) {
+    log_error("KIV exception caught: %s\n", ex.what());
+  } catch (bool &) {
+    // whoever threw it has logged the error
+  } catch (...) {
+    log_error("Unknown exception caught\n");
+  }
+  if (settings.log_filename) close_log_file();
+  return 1;
+}
+
+int main(int argc, char *argv[]) {
+  TrackMapper track_mapper;
+  Settings settings;
+  parse_essence_type_names("video,audio,data,mixed", &settings.essence_type_names);
+
+  if (argc == 1) {
+    usage(argv[0]);
+    return 0;
+  }
+
+  int index = 1;
+  vector<RawInput> inputs;
+  int result = read_general_options(argc, argv, &index, &settings, &track_mapper);
+  if (result < 0) result = read_inputs(argc, argv, &index, &inputs);
+  if (result < 0) result = check_settings(argc, argv, index, inputs, &settings);
+  if (result < 0) result = wrap(settings);
+
+  for (RawInput &input : inputs) clear_input(&input);
+  return result;
+}

@@ -1,0 +1,279 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "src/apps/AppUtils.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+
+namespace {
+
+struct Result {
+  int exit_code = -1;
+  string out;
+  string err;
+};
+
+string read_text(const string &path) {
+  vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  return string(bytes.begin(), bytes.end());
+}
+
+vector<string> list_dir(const string &dir) {
+  vector<string> names;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return names;
+  while (struct dirent *entry = readdir(d)) {
+    string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  return names;
+}
+
+// Runs the built program with the arguments as they stand (no shell) in an empty directory,
+// which must stay empty: no output file appears before the clip writers exist.
+Result run_kivwrap(const vector<string> &args, const string &work_dir, const string &capture_dir) {
+  string out_path = capture_dir + "/stdout";
+  string err_path = capture_dir + "/stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
+    vector<char *> argv;
+    argv.push_back((char *)KIVWRAP_PATH);
+    for (const string &arg : args) argv.push_back((char *)arg.c_str());
+    argv.push_back(nullptr);
+    execv(KIVWRAP_PATH, argv.data());
+    _exit(127);
+  }
+  Result result;
+  int status;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.out = read_text(out_path);
+  result.err = read_text(err_path);
+  return result;
+}
+
+const string VERSION = kiv::get_zur_version_info("kivwrap");
+const string REF = VERSION + "\nRun 'kivwrap -h' to show detailed commandline usage.\n\n";
+const string USAGE = "<usage>";  // the full usage text, as printed without arguments
+const string STOP = "ERROR: Cannot wrap into a 'MXF OP-1A' clip: this version has no clip writer yet\n";
+
+string not_supported(const string &type, const string &name) {
+  return REF + "Clip type '" + type + "' (" + name + ") is not supported in this version\n";
+}
+
+struct Case {
+  vector<string> args;
+  int exit_code;
+  string out;
+  string err;
+  bool err_is_suffix;  // the check's own lines come first
+};
+
+TEST(KivwrapCommandLineTest, Table) {
+  string work_dir = kiv_test::TempDir();
+  string capture_dir = work_dir + "_capture";
+  ASSERT_EQ(kiv_test::RunCommand("rm -rf '" + capture_dir + "' && mkdir -p '" + capture_dir + "'"), 0);
+
+  Result usage = run_kivwrap({}, work_dir, capture_dir);
+  ASSERT_EQ(usage.exit_code, 0);
+  EXPECT_EQ(usage.err, "");
+  ASSERT_EQ(usage.out.find(VERSION + "\nCreate MXF files from raw essence files\n\n"
+                                     "Usage: kivwrap <<Options>> [<<Input Options>> <Input>]+\n"
+                                     "Options (* means option is required):\n"),
+            0u)
+      << usage.out;
+  for (const char *text : {"Input Options (must precede the input to which it applies):\n", "\nInputs:\n", "\nNotes:\n",
+                           "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>"})
+    EXPECT_NE(usage.out.find(text), string::npos) << text;
+  // What the command line refuses is not documented.
+  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "-q <"})
+    EXPECT_EQ(usage.out.find(text), string::npos) << text;
+
+  const vector<string> PCM = {"--pcm", "in.raw"};
+  auto with_input = [&](vector<string> args) {
+    args.insert(args.end(), PCM.begin(), PCM.end());
+    return args;
+  };
+
+  // clang-format off
+  const Case cases[] = {
+      // help and version
+      {{"-h"}, 0, USAGE, "", false},
+      {{"-t", "op1a", "--help"}, 0, USAGE, "", false},
+      {{"-o", "x", "-h", "--bogus"}, 0, USAGE, "", false},
+      {{"-v"}, 0, VERSION + "\n", "", false},
+      {{"--version"}, 0, VERSION + "\n", "", false},
+      {{"-v", "-o", "x"}, 1, "", REF + "No raw inputs given\n", false},
+      {with_input({"-v", "-o", "x"}), 1, "Info: " + VERSION + "\n", STOP, false},
+      {with_input({"--log-level", "2", "-v", "-o", "x"}), 1, "", STOP, false},
+      // phases
+      {{"-o", "x", "--pcm", "in.raw", "-h"}, 1, "", REF + "Unknown Input Option '-h'\n", false},
+      {{"--wave", "a.wav", "-o", "x"}, 1, "", REF + "Unknown Input Option '-o'\n", false},
+      {{"-o", "x", "a.wav"}, 1, "", REF + "Unknown Input Option 'a.wav'\n", false},
+      {{"-o", "x", "--bogus"}, 1, "", REF + "Unknown Input Option '--bogus'\n", false},
+      {{"--dv100_1080p", "a.dv"}, 1, "", REF + "Unknown Input Option '--dv100_1080p'\n", false},
+      {{"-o"}, 1, "", REF + "Missing argument for Option '-o'\n", false},
+      {{"-o", "x"}, 1, "", REF + "No raw inputs given\n", false},
+      {{"-o", "x", "--anc-const", "5"}, 1, "", REF + "No raw inputs given\n", false},
+      {with_input({"-o", "-x"}), 1, "", STOP, false},
+      {{"-o", "x", "--pcm", "a", "--anc-const", "5"}, 1, "", STOP, false},
+      // clip types
+      {with_input({"-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "d10", "-t", "op1a", "-o", "x_{type}"}), 1, "", STOP, false},
+      {with_input({"-t", "imf", "-o", "x"}), 1, "",
+       "ERROR: Cannot wrap into a 'IMF MXF' clip: this version has no clip writer yet\n", false},
+      {with_input({"-t", "wave", "-o", "x"}), 1, "",
+       "ERROR: Cannot wrap into a 'Wave' clip: this version has no clip writer yet\n", false},
+      {with_input({"-t", "as02", "-o", "x"}), 1, "", not_supported("as02", "AS-02"), false},
+      {with_input({"-t", "avid", "-o", "x"}), 1, "", not_supported("avid", "Avid MXF"), false},
+      {with_input({"-t", "d10", "-o", "x"}), 1, "", not_supported("d10", "D-10 MXF"), false},
+      {with_input({"-t", "rdd9", "-o", "x"}), 1, "", not_supported("rdd9", "RDD9 MXF"), false},
+      {with_input({"-t", "as11op1a", "-o", "x"}), 1, "", not_supported("as11op1a", "AS-11 MXF OP-1A"), false},
+      {with_input({"-t", "as11d10", "-o", "x"}), 1, "", not_supported("as11d10", "AS-11 D-10 MXF"), false},
+      {with_input({"-t", "as11rdd9", "-o", "x"}), 1, "", not_supported("as11rdd9", "AS-11 RDD9 MXF"), false},
+      {with_input({"-t", "as10", "-o", "x"}), 1, "", REF + "Set required 'ShimName' property for as10 output", false},
+      {with_input({"-t", "as02", "-o", "x_{type}"}), 1, "",
+       REF + "Clip type 'AS-02' does not support output filename pattern variables\n", false},
+      {with_input({"-t", "avid", "-o", "x_{FP_UMID}"}), 1, "",
+       REF + "Clip type 'Avid MXF' does not support output filename pattern variables\n", false},
+      {{"-t", "OP1A"}, 1, "", REF + "Invalid value 'OP1A' for Option '-t'\n", false},
+      {{"-t"}, 1, "", REF + "Missing argument for Option '-t'\n", false},
+      // general options
+      {{"--log-level", "x"}, 1, "", REF + "Invalid value 'x' for Option '--log-level'\n", false},
+      {{"--log-level", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--log-level'\n", false},
+      {with_input({"--log-level", "7", "-o", "x"}), 1, "", STOP, false},
+      {{"-l"}, 1, "", REF + "Missing argument for Option '-l'\n", false},
+      {{"--ess-type-names", "v,a,d"}, 1, "", REF + "Invalid value 'v,a,d' for Option '--ess-type-names'\n", false},
+      {with_input({"--ess-type-names", "v,a,d,m", "-o", "x"}), 1, "", STOP, false},
+      {{"--prod-info", "a", "b", "1.0.0.0.0", "d"}, 1, "", REF + "Missing arguments for Option '--prod-info'\n", false},
+      {{"--prod-info", "a", "b", "1.2", "d", "00112233445566778899aabbccddeeff"}, 1, "",
+       REF + "Invalid values 'a' etc. for Option '--prod-info'\n", false},
+      {{"--prod-info", "a", "b", "-1.0.0.0.0", "d", "00112233445566778899aabbccddeeff"}, 1, "",
+       REF + "Invalid values 'a' etc. for Option '--prod-info'\n", false},
+      {{"--prod-info", "a", "b", "1.0.0.0.0", "d", "0011"}, 1, "",
+       REF + "Invalid values 'a' etc. for Option '--prod-info'\n", false},
+      {with_input({"--prod-info", "a", "b", "1.0.0.0.0", "d", "00112233445566778899aabbccddeeff", "-o", "x"}), 1, "",
+       STOP, false},
+      {{"--create-date", "2024-01-01"}, 1, "", REF + "Invalid value '2024-01-01' for Option '--create-date'\n",
+       false},
+      {with_input({"--create-date", "2024-01-01T10:00:00:00", "-o", "x"}), 1, "", STOP, false},
+      {{"-f", "25/1 "}, 1, "", REF + "Invalid value '25/1 ' for Option '-f'\n", false},
+      {{"-f", "-25"}, 1, "", REF + "Invalid value '-25' for Option '-f'\n", false},
+      {{"--dflt-rate", " -1/1"}, 1, "", REF + "Invalid value ' -1/1' for Option '--dflt-rate'\n", false},
+      {with_input({"-f", "2997", "--dflt-rate", "50", "-o", "x"}), 1, "", STOP, false},
+      {{"-y"}, 1, "", REF + "Missing argument for Option '-y'\n", false},
+      {{"--clip"}, 1, "", REF + "Missing argument for Option '--clip'\n", false},
+      {{"--dur", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--dur'\n", false},
+      {{"--dur", "1x"}, 1, "", REF + "Invalid value '1x' for Option '--dur'\n", false},
+      {with_input({"--dur", "0", "-o", "x"}), 1, "", STOP, false},
+      {{"--rt", "0"}, 1, "", REF + "Invalid value '0' for Option '--rt'\n", false},
+      {{"--rt", "-2"}, 1, "", REF + "Invalid value '-2' for Option '--rt'\n", false},
+      {{"--rt", "nan"}, 1, "", REF + "Invalid value 'nan' for Option '--rt'\n", false},
+      {with_input({"--rt", "0.5", "-o", "x"}), 1, "", STOP, false},
+      {{"--track-map"}, 1, "", REF + "Missing argument for Option '--track-map'\n", false},
+      {{"--track-map", "m"}, 1, "", REF + "Invalid value 'm' for Option '--track-map'\n", true},
+      {{"--track-map", "Mono"}, 1, "", REF + "Invalid value 'Mono' for Option '--track-map'\n", true},
+      {{"--track-map", "s4000000000"}, 1, "", REF + "Invalid value 's4000000000' for Option '--track-map'\n", true},
+      {with_input({"--track-map", "0,1;mx", "--dump-track-map", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"--dump-track-map-exit", "-o", "x"}), 1, "", STOP, false},
+      {{"--regtest-end", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--regtest-end'\n", false},
+      {with_input({"--regtest", "--regtest-end", "0", "--regtest-real", "-o", "x"}), 1, "", STOP, false},
+      {{"--avcihead", "0", "h.bin", "0"}, 1, "", REF + "Option '--avcihead' is not available in this version\n",
+       false},
+      {{"--clip-wrap"}, 1, "", REF + "Option '--clip-wrap' is not available in this version\n", false},
+      // input options and input type options
+      {{"-q", "24", "--pcm", "a"}, 1, "", REF + "Input option '-q' is not available in this version\n", false},
+      {{"--pcm"}, 1, "", REF + "Missing argument for input '--pcm'\n", false},
+      {{"--jxs_rgba"}, 1, USAGE, "Missing argument for input '--jxs_rgba'\n", false},
+      {{"--jxs_cdci"}, 1, USAGE, "Missing argument for input '--jxs_cdci'\n", false},
+      {{"--j2c_cdci"}, 1, "", REF + "Missing argument for input '--j2c_cdci'\n", false},
+      {{"-o", "x", "--j2c_cdci", "f%06d.j2c", "--jxs_rgba", "g.jxs", "--rdd36_4444_hq", "r"}, 1, "", STOP, false},
+      {{"--anc-const", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--anc-const'\n", false},
+      {{"--vbi-const", "x"}, 1, "", REF + "Invalid value 'x' for Option '--vbi-const'\n", false},
+      {{"--anc-const"}, 1, "", REF + "Missing argument for Option '--anc-const'\n", false},
+      {{"--klv", "1234567"}, 1, "", REF + "Invalid value '1234567' for Option '--klv'\n", false},
+      {{"-o", "x", "--anc", "a"}, 1, "",
+       REF + "Missing or zero '--anc-const' or '--klv' options for input '--anc'\n", false},
+      {{"-o", "x", "--anc-const", "0", "--anc", "a"}, 1, "",
+       REF + "Missing or zero '--anc-const' or '--klv' options for input '--anc'\n", false},
+      {{"-o", "x", "--vbi-const", "0", "--vbi", "a"}, 1, "",
+       REF + "Missing or zero '--vbi-const' option for input '--vbi'\n", false},
+      {{"-o", "x", "--anc-const", "16", "--anc", "a", "--anc-const", "16", "--anc", "b"}, 1, "",
+       REF + "Multiple '--anc' inputs are not permitted\n", false},
+      {{"-o", "x", "--klv", "s", "--vbi", "a", "--klv", "s", "--vbi", "b"}, 1, "",
+       REF + "Multiple '--vbi' inputs are not permitted\n", false},
+      {{"-o", "x", "--anc-const", "16", "--anc", "a", "--klv", "s", "--vbi", "b"}, 1, "", STOP, false},
+      {{"-o", "x", "--klv", "00000102", "--anc", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--tt", "m.txt"}, 1, "", REF + "Input '--tt' (timed text) is not available in this version\n",
+       false},
+  };
+  // clang-format on
+
+  vector<Case> all_cases(begin(cases), end(cases));
+  // Every option with a value, given as the last argument.
+  for (const char *opt : {"-l", "--log-level", "-t", "-o", "--ess-type-names", "--create-date", "-f", "--dflt-rate",
+                          "-y", "--clip", "--dur", "--rt", "--track-map", "--regtest-end"}) {
+    all_cases.push_back({{opt}, 1, "", REF + "Missing argument for Option '" + opt + "'\n", false});
+    all_cases.push_back({{"-o", "x", "--pcm", "a", opt}, 1, "", REF + "Unknown Input Option '" + opt + "'\n", false});
+  }
+
+  for (const Case &c : all_cases) {
+    string command;
+    for (const string &arg : c.args) command += " '" + arg + "'";
+    Result result = run_kivwrap(c.args, work_dir, capture_dir);
+    EXPECT_EQ(result.exit_code, c.exit_code) << command;
+    EXPECT_EQ(result.out, c.out == USAGE ? usage.out : c.out) << command;
+    if (c.err_is_suffix) {
+      EXPECT_TRUE(result.err.size() >= c.err.size() &&
+                  result.err.compare(result.err.size() - c.err.size(), string::npos, c.err) == 0)
+          << command << "\n"
+          << result.err;
+      EXPECT_EQ(result.err.find("ERROR: "), 0u) << command;
+    } else {
+      EXPECT_EQ(result.err, c.err) << command;
+    }
+    EXPECT_TRUE(list_dir(work_dir).empty()) << command;
+  }
+}
+
+TEST(KivwrapCommandLineTest, LogFile) {
+  string work_dir = kiv_test::TempDir();
+  string capture_dir = work_dir + "_capture";
+  ASSERT_EQ(kiv_test::RunCommand("rm -rf '" + capture_dir + "' && mkdir -p '" + capture_dir + "'"), 0);
+
+  // The run's messages go to the log file only, each with its time.
+  string log_path = capture_dir + "/run.log";
+  Result result = run_kivwrap({"-l", log_path, "-v", "-o", "x", "--pcm", "a"}, work_dir, capture_dir);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "");
+  // Each line is "(YYYY-MM-DD hh:mm:ss) " and the message.
+  string log = read_text(log_path);
+  string messages;
+  size_t start = 0;
+  while (start < log.size()) {
+    size_t end = log.find('\n', start);
+    ASSERT_NE(end, string::npos) << log;
+    string line = log.substr(start, end + 1 - start);
+    ASSERT_TRUE(line.size() > 22 && line[0] == '(' && line.compare(20, 2, ") ") == 0) << line;
+    messages += line.substr(22);
+    start = end + 1;
+  }
+  EXPECT_EQ(messages, "Info: " + VERSION + "\n" + STOP);
+
+  result = run_kivwrap({"-l", work_dir + "/missing/run.log", "-o", "x", "--pcm", "a"}, work_dir, capture_dir);
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err.find("Failed to open log file '" + work_dir + "/missing/run.log': "), 0u) << result.err;
+}
+
+}  // namespace
