@@ -100,12 +100,26 @@ TEST(Generation, RandomIdentifiersAndTime) {
   EXPECT_EQ(std::memcmp(&u2, umid_label, 16), 0);
   EXPECT_NE(std::memcmp((const uint8_t *)&u1 + 16, (const uint8_t *)&u2 + 16, 16), 0);
 
+  // the whole stamp lies between two readings of the clock, also across New Year
   time_t before = time(nullptr);
   mxfTimestamp now = generate_timestamp_now();
-  struct tm gmt;
-  gmtime_r(&before, &gmt);
-  EXPECT_EQ(now.year, gmt.tm_year + 1900);
-  EXPECT_GE(now.month, 1);
-  EXPECT_LE(now.month, 12);
+  time_t after = time(nullptr);
+  struct tm t = {};
+  t.tm_year = now.year - 1900;
+  t.tm_mon = now.month - 1;
+  t.tm_mday = now.day;
+  t.tm_hour = now.hour;
+  t.tm_min = now.min;
+  t.tm_sec = now.sec;
+  time_t stamped = timegm(&t);
+  EXPECT_GE(stamped, before);
+  EXPECT_LE(stamped, after);
+  struct tm back;
+  gmtime_r(&stamped, &back);
+  EXPECT_EQ(back.tm_mon + 1, now.month);
+  EXPECT_EQ(back.tm_mday, now.day);
+  EXPECT_EQ(back.tm_hour, now.hour);
+  EXPECT_EQ(back.tm_min, now.min);
+  EXPECT_EQ(back.tm_sec, now.sec);
   EXPECT_EQ(now.qmsec, 0);
 }

@@ -12,6 +12,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "common/KIVException.h"
@@ -142,7 +145,13 @@ class PipeWriter {
       fclose(file);
     });
   }
-  ~PipeWriter() { mThread.join(); }
+  // A writer still waiting in fopen for a reader (a test that failed before its source opened
+  // the FIFO) is released by a reader that comes and goes at once; its write then fails.
+  ~PipeWriter() {
+    int fd = open(mPath.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+    mThread.join();
+  }
 
  private:
   std::string mPath;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -66,11 +69,17 @@ TEST(DefaultIdentifiers, UmidAndKeyTakeTheUuidHook) {
   EXPECT_STREQ(text, "a8 a9 aa ab ac ad ae af a0 a1 a2 a3 a4 a5 a6 a7");
 }
 
+// Bounded by two readings of the clock that the stamp is taken from: time() can lag it by a second.
 TEST(DefaultIdentifiers, TimestampIsUtcNow) {
-  time_t before = time(nullptr);
+  auto milliseconds = [] {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000;
+  };
+  int64_t before = milliseconds();
   mxfTimestamp now;
   mxf_get_timestamp_now(&now);
-  time_t after = time(nullptr);
+  int64_t after = milliseconds();
 
   struct tm t = {};
   t.tm_year = now.year - 1900;
@@ -79,10 +88,21 @@ TEST(DefaultIdentifiers, TimestampIsUtcNow) {
   t.tm_hour = now.hour;
   t.tm_min = now.min;
   t.tm_sec = now.sec;
-  time_t stamped = timegm(&t);
-  EXPECT_GE(stamped, before);
-  EXPECT_LE(stamped, after);
   EXPECT_LE(now.qmsec, 249);
+  // the quarter milliseconds cut off up to 3 ms
+  int64_t stamped = (int64_t)timegm(&t) * 1000 + now.qmsec * 4;
+  EXPECT_GE(stamped, before - 3);
+  EXPECT_LE(stamped, after);
+  // every field as given: timegm normalises fields out of their range
+  struct tm back;
+  time_t seconds = (time_t)(stamped / 1000);
+  gmtime_r(&seconds, &back);
+  EXPECT_EQ(back.tm_year + 1900, now.year);
+  EXPECT_EQ(back.tm_mon + 1, now.month);
+  EXPECT_EQ(back.tm_mday, now.day);
+  EXPECT_EQ(back.tm_hour, now.hour);
+  EXPECT_EQ(back.tm_min, now.min);
+  EXPECT_EQ(back.tm_sec, now.sec);
 }
 
 TEST(Printing, KeysLabelsAndUmids) {
