@@ -385,6 +385,34 @@ TEST(WaveReaderTest, NothingBeforeTheFirstSample) {
   EXPECT_EQ(take_track_bytes(reader->GetTrack(0)), Bytes(samples.begin() + 8, samples.begin() + 12));
 }
 
+// Samples that do not arrive (a file cut after it was opened, a read error): the read delivers
+// the whole samples that came and says how many are missing.
+TEST(WaveReaderTest, ShortReadIsLogged) {
+  for (uint16_t channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    uint16_t block_align = 2 * channels;
+    Bytes samples = pattern_samples(100, channels, 2);
+    Bytes file = form("RIFF", {chunk("fmt ", fmt_body(1, channels, 48000, block_align, 16)), chunk("data", samples)});
+    MemoryWaveIO *io = new MemoryWaveIO(file);
+    std::unique_ptr<WaveReader> reader(WaveReader::Open(io, true));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetSampleCount(), 100);
+    io->data.resize(file.size() - samples.size() + 31 * block_align + 1);
+
+    LogCapture log;
+    EXPECT_EQ(reader->Read(100), 31u);
+    EXPECT_TRUE(log.Has(ERROR_LOG_LEVEL, "Failed to read 69 samples of 100\n")) << log.All();
+    Frame *frame = reader->GetTrack(0)->GetFrameBuffer()->GetLastFrame(false);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->read_samples, 31u);
+    EXPECT_EQ(frame->requested_samples, 100u);
+    Bytes arrived(samples.begin(), samples.begin() + 31 * block_align);
+    for (uint16_t c = 0; c < channels; c++)
+      EXPECT_EQ(take_track_bytes(reader->GetTrack(c)), channel_of(arrived, channels, 2, c));
+    EXPECT_EQ(reader->GetPosition(), 100);
+  }
+}
+
 TEST(WaveReaderTest, ManyChannelsAndMono) {
   Bytes samples = pattern_samples(50, 10, 3);
   std::unique_ptr<WaveReader> reader =
