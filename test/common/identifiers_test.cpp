@@ -6,6 +6,7 @@
 
 #include "common/Identifiers.h"
 #include "common/KIVException.h"
+#include "support/test_util.h"
 
 using namespace kiv;
 
@@ -104,22 +105,9 @@ TEST(Generation, RandomIdentifiersAndTime) {
   time_t before = time(nullptr);
   mxfTimestamp now = generate_timestamp_now();
   time_t after = time(nullptr);
-  struct tm t = {};
-  t.tm_year = now.year - 1900;
-  t.tm_mon = now.month - 1;
-  t.tm_mday = now.day;
-  t.tm_hour = now.hour;
-  t.tm_min = now.min;
-  t.tm_sec = now.sec;
-  time_t stamped = timegm(&t);
+  time_t stamped;
+  ASSERT_TRUE(kiv_test::TimestampSeconds(now, &stamped));
   EXPECT_GE(stamped, before);
   EXPECT_LE(stamped, after);
-  struct tm back;
-  gmtime_r(&stamped, &back);
-  EXPECT_EQ(back.tm_mon + 1, now.month);
-  EXPECT_EQ(back.tm_mday, now.day);
-  EXPECT_EQ(back.tm_hour, now.hour);
-  EXPECT_EQ(back.tm_min, now.min);
-  EXPECT_EQ(back.tm_sec, now.sec);
   EXPECT_EQ(now.qmsec, 0);
 }

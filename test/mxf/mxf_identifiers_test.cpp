@@ -8,6 +8,7 @@
 #include <string>
 
 #include "mxf/mxf.h"
+#include "support/test_util.h"
 
 namespace {
 
@@ -81,28 +82,13 @@ TEST(DefaultIdentifiers, TimestampIsUtcNow) {
   mxf_get_timestamp_now(&now);
   int64_t after = milliseconds();
 
-  struct tm t = {};
-  t.tm_year = now.year - 1900;
-  t.tm_mon = now.month - 1;
-  t.tm_mday = now.day;
-  t.tm_hour = now.hour;
-  t.tm_min = now.min;
-  t.tm_sec = now.sec;
   EXPECT_LE(now.qmsec, 249);
+  time_t seconds;
+  ASSERT_TRUE(kiv_test::TimestampSeconds(now, &seconds));
   // the quarter milliseconds cut off up to 3 ms
-  int64_t stamped = (int64_t)timegm(&t) * 1000 + now.qmsec * 4;
+  int64_t stamped = (int64_t)seconds * 1000 + now.qmsec * 4;
   EXPECT_GE(stamped, before - 3);
   EXPECT_LE(stamped, after);
-  // every field as given: timegm normalises fields out of their range
-  struct tm back;
-  time_t seconds = (time_t)(stamped / 1000);
-  gmtime_r(&seconds, &back);
-  EXPECT_EQ(back.tm_year + 1900, now.year);
-  EXPECT_EQ(back.tm_mon + 1, now.month);
-  EXPECT_EQ(back.tm_mday, now.day);
-  EXPECT_EQ(back.tm_hour, now.hour);
-  EXPECT_EQ(back.tm_min, now.min);
-  EXPECT_EQ(back.tm_sec, now.sec);
 }
 
 TEST(Printing, KeysLabelsAndUmids) {

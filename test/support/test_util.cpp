@@ -85,6 +85,22 @@ std::string TempPath(const std::string &name) {
   return CurrentDir() + "/" + name;
 }
 
+bool TimestampSeconds(const mxfTimestamp &stamp, time_t *seconds) {
+  struct tm t = {};
+  t.tm_year = stamp.year - 1900;
+  t.tm_mon = stamp.month - 1;
+  t.tm_mday = stamp.day;
+  t.tm_hour = stamp.hour;
+  t.tm_min = stamp.min;
+  t.tm_sec = stamp.sec;
+  *seconds = timegm(&t);
+  // timegm moves fields out of their range into the next ones: compare with the fields again
+  struct tm back;
+  if (!gmtime_r(seconds, &back)) return false;
+  return back.tm_year == t.tm_year && back.tm_mon == t.tm_mon && back.tm_mday == t.tm_mday &&
+         back.tm_hour == t.tm_hour && back.tm_min == t.tm_min && back.tm_sec == t.tm_sec;
+}
+
 bool RequireAllTools() {
   const char *value = std::getenv("KIV_REQUIRE_ALL_TOOLS");
   return value && std::string(value) == "1";

@@ -1,8 +1,11 @@
 #ifndef KIV_TEST_UTIL_H_
 #define KIV_TEST_UTIL_H_
 
+#include <ctime>
 #include <string>
 #include <vector>
+
+#include "mxf/mxf_types.h"
 
 namespace kiv_test {
 
@@ -25,6 +28,10 @@ bool RequireAllTools();
 // HaveTool, but when tools are required a missing one is also a test failure (for checks that
 // a test makes only when the tool is there).
 bool HaveRequiredTool(const std::string &name);
+
+// The UTC seconds since the epoch that a timestamp's date and time name (the quarter
+// milliseconds left out); false when a field lies outside its range.
+bool TimestampSeconds(const mxfTimestamp &stamp, time_t *seconds);
 
 // Runs a shell command with its output captured; returns the exit status (-1 when it could
 // not be run). Fixture generation only: never used with untrusted text.
