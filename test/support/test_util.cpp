@@ -30,7 +30,8 @@ std::string MakeProcessDir() {
   std::vector<char> name(pattern.begin(), pattern.end());
   name.push_back('\0');
   if (!mkdtemp(name.data())) {
-    ADD_FAILURE() << "mkdtemp failed under " << parent << ": " << std::strerror(errno);
+    // no test can have a folder of its own: stop at once rather than share one
+    fprintf(stderr, "Failed to make a temporary folder under %s: %s\n", parent.c_str(), std::strerror(errno));
     std::abort();
   }
   return name.data();
