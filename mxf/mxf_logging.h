@@ -8,7 +8,9 @@
 extern "C" {
 #endif
 
-typedef enum { MXF_DLOG = 0, MXF_ILOG = 1, MXF_WLOG = 2, MXF_ELOG = 3 } MXFLogLevel;
+/* A fixed underlying type: levels outside the four (the toolkit's "silence everything" level
+   above errors, an unknown level passed to a hook) are then well defined values. */
+typedef enum : int { MXF_DLOG = 0, MXF_ILOG = 1, MXF_WLOG = 2, MXF_ELOG = 3 } MXFLogLevel;
 
 typedef void (*mxf_vlog_func)(MXFLogLevel level, const char *format, va_list p_arg);
 typedef void (*mxf_log_func)(MXFLogLevel level, const char *format, ...);

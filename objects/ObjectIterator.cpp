@@ -13,6 +13,13 @@ ReferencedObjectIterator::ReferencedObjectIterator(HeaderMetadata *headerMetadat
   KLVOBJ_CHECK(headerMetadata != 0);
   mxf_initialise_sets_iter(headerMetadata->getCHeaderMetadata(), &_setsIter);
   KLVOBJ_CHECK(mxf_initialise_array_item_iterator(metadataSet->getCMetadataSet(), itemKey, &_arrayIter));
+  // The count comes from the file and sizes the callers' vectors: an array whose value does not
+  // hold exactly that many elements is malformed (a claim of 4 billion would be allocated).
+  // clang-format off
+  KLVOBJ_CHECK(_arrayIter.numElements == 0 ||
+               (_arrayIter.elementLength > 0 &&
+                8 + (uint64_t)_arrayIter.numElements * _arrayIter.elementLength == _arrayIter.item->length));
+  // clang-format on
 }
 
 bool ReferencedObjectIterator::next() {

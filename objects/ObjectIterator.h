@@ -67,7 +67,8 @@ class ReferencedObjectIterator : public klvobj::ObjectIterator {
 
   virtual bool next();
   virtual klvobj::MetadataSet *get();
-  // The element count of the array header, unresolvable elements included.
+  // The element count of the array header, unresolvable elements included; the construction
+  // makes sure the item's value holds that many elements.
   virtual uint32_t size();
 
  private:

@@ -38,6 +38,7 @@ MPEG2EssenceParser::MPEG2EssenceParser() {
   mAspectRatio = {0, 1};
   mHaveKnownFrameRate = false;
   mFrameRate = {0, 1};
+  mSequenceFrameRate = {0, 1};
   mBitRate = 0;
   mProfileAndLevel = 0;
   mIsProgressive = false;
@@ -210,11 +211,12 @@ void MPEG2EssenceParser::ParseSequenceHeader(const uint8_t *data, uint32_t size)
 
   if (frame_rate_code >= 1 && frame_rate_code <= 8) {
     mHaveKnownFrameRate = true;
-    mFrameRate = FRAME_RATES[frame_rate_code - 1];
+    mSequenceFrameRate = FRAME_RATES[frame_rate_code - 1];
   } else {
     mHaveKnownFrameRate = false;
-    mFrameRate = {0, 1};
+    mSequenceFrameRate = {0, 1};
   }
+  mFrameRate = mSequenceFrameRate;
 
   mBitRate = bit_rate_value;
 }
@@ -246,13 +248,15 @@ void MPEG2EssenceParser::ParseSequenceExtension(const uint8_t *data, uint32_t si
       mChromaFormat = 0;
       break;
   }
-  mHorizontalSize |= horizontal_size_ext << 12;
-  mVerticalSize |= vertical_size_ext << 12;
-  mBitRate |= bit_rate_ext << 18;
+  // Extensions without a new sequence header extend that header's values, never the values an
+  // earlier extension already extended (a rate would double with every frame)
+  mHorizontalSize = (mHorizontalSize & 0xFFF) | horizontal_size_ext << 12;
+  mVerticalSize = (mVerticalSize & 0xFFF) | vertical_size_ext << 12;
+  mBitRate = (mBitRate & 0x3FFFF) | bit_rate_ext << 18;
   mLowDelay = low_delay != 0;
   if (mHaveKnownFrameRate) {
-    mFrameRate.numerator *= (int32_t)frame_rate_ext_n + 1;
-    mFrameRate.denominator *= (int32_t)frame_rate_ext_d + 1;
+    mFrameRate.numerator = mSequenceFrameRate.numerator * ((int32_t)frame_rate_ext_n + 1);
+    mFrameRate.denominator = mSequenceFrameRate.denominator * ((int32_t)frame_rate_ext_d + 1);
   }
 }
 

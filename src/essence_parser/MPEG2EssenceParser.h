@@ -96,6 +96,8 @@ class MPEG2EssenceParser : public EssenceParser {
   mxfRational mAspectRatio;
   bool mHaveKnownFrameRate;
   mxfRational mFrameRate;
+  // the rate of the latest sequence header, before any extension
+  mxfRational mSequenceFrameRate;
   uint32_t mBitRate;
   uint8_t mProfileAndLevel;
   bool mIsProgressive;

@@ -264,6 +264,9 @@ void WaveReader::SetReadLimits() {
 }
 
 void WaveReader::SetReadLimits(int64_t start_position, int64_t duration, bool seek) {
+  // Positions before 0 are no samples of the file: a read from there would take the bytes in
+  // front of the data chunk as samples.
+  if (start_position < 0) KIV_THROW("Wave read start %lld is before the first sample", (long long)start_position);
   mReadStartPosition = start_position;
   mReadDuration = duration;
   if (seek) {

@@ -34,6 +34,7 @@ class WaveReader {
   ~WaveReader();
 
   void SetReadLimits();
+  // Throws for a start before the first sample; the limits are then unchanged.
   void SetReadLimits(int64_t start_position, int64_t duration, bool seek);
 
   // Pushes one frame of up to num_samples samples into each enabled track's frame buffer and

@@ -190,10 +190,10 @@ TEST(ChecksumTest, WholeFileFunctions) {
   EXPECT_EQ(Checksum::CalcFileChecksum(file, MD5_CHECKSUM), rest.GetDigestString());
   fclose(file);
 
-  if (kiv_test::HaveTool("md5sum")) {
+  if (kiv_test::HaveRequiredTool("md5sum")) {
     EXPECT_EQ(digests[0], tool_digest("md5sum", path));
   }
-  if (kiv_test::HaveTool("sha1sum")) {
+  if (kiv_test::HaveRequiredTool("sha1sum")) {
     EXPECT_EQ(sha1_calc_file(path), tool_digest("sha1sum", path));
   }
 }

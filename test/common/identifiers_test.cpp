@@ -6,6 +6,7 @@
 
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
+#include "test/support/test_util.h"
 
 using namespace kiv;
 
@@ -100,12 +101,13 @@ TEST(Generation, RandomIdentifiersAndTime) {
   EXPECT_EQ(std::memcmp(&u2, umid_label, 16), 0);
   EXPECT_NE(std::memcmp((const uint8_t *)&u1 + 16, (const uint8_t *)&u2 + 16, 16), 0);
 
+  // the whole stamp lies between two readings of the clock, also across New Year
   time_t before = time(nullptr);
   mxfTimestamp now = generate_timestamp_now();
-  struct tm gmt;
-  gmtime_r(&before, &gmt);
-  EXPECT_EQ(now.year, gmt.tm_year + 1900);
-  EXPECT_GE(now.month, 1);
-  EXPECT_LE(now.month, 12);
+  time_t after = time(nullptr);
+  time_t stamped;
+  ASSERT_TRUE(kiv_test::TimestampSeconds(now, &stamped));
+  EXPECT_GE(stamped, before);
+  EXPECT_LE(stamped, after);
   EXPECT_EQ(now.qmsec, 0);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "mxf/mxf_logging.h"
@@ -47,6 +48,24 @@ TEST(KlvcoreLoggingTest, CoreMessagesTaggedAndLevelCopiedOnce) {
   ASSERT_EQ(text.size(), 22u + 19u) << text;
   EXPECT_EQ(text[0], '(');
   EXPECT_EQ(text.substr(20), ") ERROR (klvcore): e\n");
+}
+
+// The level above errors silences the core too: it is copied into the core's level, which
+// must be able to hold it.
+TEST(KlvcoreLoggingTest, LevelAboveErrorsSilencesTheCore) {
+  static_assert(std::is_same<std::underlying_type<MXFLogLevel>::type, int>::value, "fixed underlying type");
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  connect_klvcore_logging();
+  EXPECT_EQ((int)g_mxfLogLevel, (int)MXF_ELOG + 1);
+
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  mxf_log_warn("w\n");
+  mxf_log_error("e\n");
+  fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  LOG_LEVEL = INFO_LOG_LEVEL;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "src/common/Logging.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -197,12 +198,17 @@ TEST_F(LoggingTest, OpenLogFileReplacesAndFails) {
   flush_log();
   EXPECT_NE(read_text(second).find("Info: two\n"), std::string::npos);
 
-  std::string dir = kiv_test::TempDir();
+  // A folder beside the log files (TempDir() would empty the test's folder, and with it the
+  // second log whose content is checked last).
+  std::string dir = kiv_test::TempPath("folder");
+  ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   Captured got = capture([&] { EXPECT_FALSE(open_log_file(dir)); });
   EXPECT_EQ(got.err, "Failed to open log file '" + dir + "': error code " + std::to_string(EISDIR) + "\n");
   got = capture([] { log_info("console\n"); });
   EXPECT_EQ(got.out, "Info: console\n");
-  EXPECT_EQ(read_text(second).find("console"), std::string::npos);
+  std::string second_text = read_text(second);
+  EXPECT_NE(second_text.find("Info: two\n"), std::string::npos);
+  EXPECT_EQ(second_text.find("console"), std::string::npos);
 }
 
 }  // namespace

@@ -227,7 +227,7 @@ TEST(MXFChecksumFileWriteTest, DigestOfWrittenFileWithSeeksBack) {
 
   EXPECT_EQ(digest, digest_of(MD5_CHECKSUM, data.data(), data.size()));
   EXPECT_EQ(digest, md5_calc_file(path));
-  if (kiv_test::HaveTool("md5sum")) {
+  if (kiv_test::HaveRequiredTool("md5sum")) {
     std::string output;
     ASSERT_EQ(kiv_test::RunCommand("md5sum '" + path + "'", &output), 0);
     EXPECT_EQ(output.substr(0, 32), digest);

@@ -86,6 +86,8 @@ TEST_P(AVCIStreamTest, ClassAndFrames) {
   // The parsed split, ffprobe's packets and the table agree
   std::vector<uint32_t> packet_sizes = coded_stream_test::probe_packet_sizes(path);
   ASSERT_EQ(std::vector<uint32_t>(2, sample_size), packet_sizes);
+  // every read below takes frames of sample_size bytes from these bytes
+  ASSERT_EQ(2 * (size_t)sample_size, bytes.size());
   FileEssenceSource *file_source = new FileEssenceSource();
   ASSERT_TRUE(file_source->Open(path, 0));
   RawEssenceReader parsed_reader(file_source);

@@ -355,7 +355,7 @@ TEST_P(J2CEncodedCodestreamTest, SplitAndDescribed) {
   if (std::string(param.encoder_options).rfind("libopenjpeg", 0) == 0) {
     std::string encoders;
     kiv_test::RunCommand("ffmpeg -hide_banner -encoders", &encoders);
-    if (encoders.find("libopenjpeg") == std::string::npos) GTEST_SKIP() << "ffmpeg has no libopenjpeg encoder";
+    if (encoders.find("libopenjpeg") == std::string::npos) KIV_SKIP_MISSING("ffmpeg has no libopenjpeg encoder");
   }
   std::string pattern = kiv_test::TempPath(std::string(param.name) + "%02d.j2c");
   ASSERT_TRUE(run_ffmpeg("-f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 -c:v " +

@@ -294,6 +294,55 @@ TEST(MPEG2EssenceParserTest, RateAndAspectCodes) {
   }
 }
 
+// Extensions without a new sequence header extend the latest header's values once: before, the
+// rate doubled with every frame (50/1, 100/1, ... up to a signed overflow).
+TEST(MPEG2EssenceParserTest, ExtensionsDoNotCompound) {
+  SequenceExtension ext;
+  ext.frame_rate_n = 1;
+  ext.horizontal_ext = 1;
+  ext.bit_rate_ext = 3;
+  Bytes first = join({sequence_header(1920, 1080, 3, 3), sequence_extension(ext), picture_header(0, 1), slice(1)});
+  Bytes later = join({sequence_extension(ext), sequence_extension(ext), picture_header(1, 3), slice(1)});
+  SequenceExtension other;
+  other.frame_rate_n = 1;
+  other.frame_rate_d = 1;
+  other.vertical_ext = 1;
+  Bytes changed = join({sequence_extension(other), picture_header(2, 3), slice(1)});
+
+  MPEG2EssenceParser parser;
+  parser.ParseFrameInfo(first.data(), (uint32_t)first.size());
+  EXPECT_EQ(50, parser.GetFrameRate().numerator);
+  for (int i = 0; i < 40; i++) parser.ParseFrameInfo(later.data(), (uint32_t)later.size());
+  EXPECT_EQ(50, parser.GetFrameRate().numerator);
+  EXPECT_EQ(1, parser.GetFrameRate().denominator);
+  EXPECT_EQ(1920u | (1u << 12), parser.GetHorizontalSize());
+  EXPECT_EQ(0x1000u | (3u << 18), parser.GetBitRate());
+  parser.ParseFrameInfo(changed.data(), (uint32_t)changed.size());
+  EXPECT_EQ(50, parser.GetFrameRate().numerator);
+  EXPECT_EQ(2, parser.GetFrameRate().denominator);
+  EXPECT_EQ(1920u, parser.GetHorizontalSize());
+  EXPECT_EQ(1080u | (1u << 12), parser.GetVerticalSize());
+  EXPECT_EQ(0x1000u, parser.GetBitRate());
+
+  // The same through the frame-size path: the stream split into frames, each frame described
+  std::vector<Bytes> frames(1, first);
+  for (int i = 0; i < 40; i++) frames.push_back(later);
+  Bytes stream = concat(frames);
+  MPEG2EssenceParser splitter;
+  uint32_t offset = 0;
+  int count = 0;
+  while (offset < stream.size()) {
+    uint32_t size = splitter.ParseFrameSize(&stream[offset], (uint32_t)stream.size() - offset);
+    if (size == ESSENCE_PARSER_NULL_OFFSET) size = (uint32_t)stream.size() - offset;
+    ASSERT_GT(size, 0u);
+    splitter.ParseFrameInfo(&stream[offset], size);
+    EXPECT_EQ(50, splitter.GetFrameRate().numerator) << "frame " << count;
+    offset += size;
+    count++;
+  }
+  EXPECT_EQ(41, count);
+}
+
 TEST(MPEG2EssenceParserTest, DisplayExtensionWithoutColourDescription) {
   Bytes frame = join(
       {sequence_header(1920, 1088, 3, 3), display_extension(1, false, 1920, 1080), picture_header(0, 1), slice(1)});

@@ -225,6 +225,83 @@ TEST(RawEssenceReaderTest, EndsAndFailures) {
   }
 }
 
+// A source that fails is an error in the log, never a quiet end of the data.
+TEST(RawEssenceReaderTest, SourceErrorsAreLogged) {
+  std::vector<uint8_t> stream;
+  for (uint32_t i = 0; i < 3; i++) append(&stream, header_frame(1000, i + 1));
+  const char error[] = "Failed to read from raw essence source: error code 5\n";
+  {
+    LogCapture log;
+    MemorySource *source = new MemorySource(stream);
+    source->mErrorAt = 1500;
+    RawEssenceReader reader(source);
+    reader.SetEssenceParser(new HeaderSizeParser);
+    // the first frame came whole before the error
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    EXPECT_EQ(header_frame(1000, 1), sample_bytes(reader));
+    EXPECT_EQ(0u, reader.ReadSamples(1));
+    EXPECT_TRUE(log.Has(ERROR_LOG_LEVEL, error));
+    EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Failed to read last remaining bytes 500 in frame\n"));
+  }
+  {
+    LogCapture log;
+    MemorySource *source = new MemorySource(stream);
+    source->mErrorAt = 700;
+    RawEssenceReader reader(source);
+    reader.SetFixedSampleSize(300);
+    ASSERT_EQ(2u, reader.ReadSamples(3));
+    EXPECT_EQ(slice(stream, 0, 600), sample_bytes(reader));
+    EXPECT_TRUE(log.Has(ERROR_LOG_LEVEL, error));
+  }
+  // the end of the data is no error
+  LogCapture log;
+  RawEssenceReader reader(new MemorySource(stream));
+  reader.SetFixedSampleSize(300);
+  while (reader.ReadSamples(4) == 4) {
+  }
+  EXPECT_EQ(0u, log.Count(ERROR_LOG_LEVEL));
+}
+
+// A maximum read length ends parsed frames as the end of the data would, and no byte beyond it
+// is asked of the source.
+TEST(RawEssenceReaderTest, MaxReadLengthWithParsedFrames) {
+  std::vector<std::vector<uint8_t>> frames = {start_code_frame(100, 1), start_code_frame(20000, 2),
+                                              start_code_frame(300, 3), start_code_frame(5000, 4)};
+  std::vector<uint8_t> stream;
+  for (const std::vector<uint8_t> &frame : frames) append(&stream, frame);
+  {
+    MemorySource *source = new MemorySource(stream);
+    RawEssenceReader reader(source);
+    reader.SetEssenceParser(new StartCodeParser);
+    reader.SetMaxReadLength(20100 + 50);
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    EXPECT_EQ(frames[0], sample_bytes(reader));
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    EXPECT_EQ(frames[1], sample_bytes(reader));
+    // the start of the third frame is the last sample, as at the end of the data
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    EXPECT_EQ(slice(frames[2], 0, 50), sample_bytes(reader));
+    EXPECT_EQ(0u, reader.ReadSamples(1));
+    EXPECT_EQ(20150u, source->mPos);
+  }
+  std::vector<uint8_t> sized;
+  for (uint32_t i = 0; i < 3; i++) append(&sized, header_frame(1000, i + 1));
+  LogCapture log;
+  MemorySource *source = new MemorySource(sized);
+  RawEssenceReader reader(source);
+  reader.SetEssenceParser(new HeaderSizeParser);
+  reader.SetMaxReadLength(2400);
+  for (uint32_t i = 0; i < 2; i++) {
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    EXPECT_EQ(header_frame(1000, i + 1), sample_bytes(reader));
+  }
+  // a frame cut by the limit is not delivered in part
+  EXPECT_EQ(0u, reader.ReadSamples(1));
+  EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Failed to read last remaining bytes 600 in frame\n"));
+  EXPECT_EQ(2400u, source->mPos);
+  EXPECT_EQ(0u, log.Count(ERROR_LOG_LEVEL));
+}
+
 TEST(RawEssenceReaderTest, SizeLimits) {
   LogCapture log;
   // A parser that never decides grows the frame until the limit

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/times.h>
+
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -70,7 +73,10 @@ TEST(AvidUMID, GeneratorsKeepSeparateTicks) {
   Bytes a1 = Generate(mxf_default_generate_aafsdk_umid);
   for (int i = 0; i < 100; i++) Generate(mxf_default_generate_old_aafsdk_umid);
   Bytes a2 = Generate(mxf_default_generate_aafsdk_umid);
-  // a shared last value would have moved by at least 101; a second of clock ticks cannot pass
+  struct tms buf;
+  uint32_t clockAfter = (uint32_t)times(&buf);
+  // A shared last value would have moved by at least 101; a separate one moves by one, or to
+  // the clock when the clock has passed it (as it may under load).
   EXPECT_GT(Tick(a2), Tick(a1));
-  EXPECT_LE(Tick(a2), Tick(a1) + 100);
+  EXPECT_LE(Tick(a2), std::max(Tick(a1) + 1, clockAfter));
 }

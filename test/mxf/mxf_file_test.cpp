@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <regex>
@@ -476,6 +478,7 @@ void FreeHandle(MXFFile *f) {
 }
 
 TEST_F(FileTest, CloseWithOwnFreeFunction) {
+  g_handlesFreed = 0;
   MXFFile *f = NewRecordingFile();
   ASSERT_TRUE(mxf_write_zeros(f, 10));
   mxf_file_close_2(&f, FreeHandle);
@@ -558,17 +561,30 @@ TEST_F(FileTest, StreamWriteOverFifo) {
   ASSERT_EQ(fcntl(fd, F_SETFL, 0), 0);
   Bytes received;
   std::thread reader([&] {
+    // Until a writer has opened the FIFO, read() reports end of file at once: wait for the
+    // writer's data or its close first (no hang-up is reported before a writer was seen).
+    struct pollfd pfd = {fd, POLLIN, 0};
+    while (poll(&pfd, 1, -1) < 0 && errno == EINTR) {
+    }
     uint8_t buf[4096];
     ssize_t n;
     while ((n = read(fd, buf, sizeof(buf))) > 0) received.insert(received.end(), buf, buf + n);
     close(fd);
   });
+  // A failed assertion must not leave the reader waiting: the writer is closed, and a writer
+  // that opens and closes at once ends a wait for one that never came.
   struct Joiner {
     std::thread &t;
+    const std::string &path;
+    MXFFile *&writer;
     ~Joiner() {
-      if (t.joinable()) t.join();
+      if (!t.joinable()) return;
+      mxf_file_close(&writer);
+      int wfd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+      if (wfd >= 0) close(wfd);
+      t.join();
     }
-  } joiner{reader};
+  } joiner{reader, path, file};
 
   ASSERT_TRUE(mxf_disk_file_open_new(path.c_str(), &file));
   EXPECT_FALSE(mxf_file_is_seekable(file));

@@ -82,6 +82,10 @@ class HeaderMetadataIO : public HeaderMetadataFixture {
   int Read(const Bytes &region, uint64_t headerByteCount, MXFReadFilter *filter = nullptr) {
     mxf_free_header_metadata(&read_);
     EXPECT_TRUE(mxf_create_header_metadata(&read_, model_));
+    return ReadAgain(region, headerByteCount, filter);
+  }
+  // The same into the header metadata read_ as it is.
+  int ReadAgain(const Bytes &region, uint64_t headerByteCount, MXFReadFilter *filter = nullptr) {
     MemFile file(region);
     mxfKey key;
     uint8_t llen;
@@ -423,9 +427,29 @@ TEST_F(HeaderMetadataIO, MalformedSetsFailTheRead) {
 TEST_F(HeaderMetadataIO, FailedPrimerReadKeepsThePrimerPack) {
   Bytes region = Primer({{0x3c0a, MXF_ITEM_K(InterchangeObject, InstanceUID)}});
   region[16 + 4 + 3] = 9;  // 9 entries claimed in a pack of one
+  // the primer in use, with an entry that the pack read would not have
+  ASSERT_TRUE(mxf_create_header_metadata(&read_, model_));
+  uint16_t tag;
+  ASSERT_TRUE(mxf_register_primer_entry(read_->primerPack, &MXF_ITEM_K(Preface, ObjectModelVersion), 0x3b07, &tag));
+  auto entries = [](MXFPrimerPack *pack) {
+    std::vector<std::pair<uint16_t, Bytes>> result;
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &pack->entries);
+    while (mxf_next_list_iter_element(&iter)) {
+      const MXFPrimerPackEntry *entry = static_cast<const MXFPrimerPackEntry *>(mxf_get_iter_element(&iter));
+      const uint8_t *uid = (const uint8_t *)&entry->uid;
+      result.emplace_back(entry->localTag, Bytes(uid, uid + 16));
+    }
+    return result;
+  };
+  MXFPrimerPack *before = read_->primerPack;
+  std::vector<std::pair<uint16_t, Bytes>> entriesBefore = entries(before);
+  ASSERT_FALSE(entriesBefore.empty());
+
   LogCapture log;
-  EXPECT_FALSE(Read(region, region.size()));
-  ASSERT_NE(nullptr, read_->primerPack);
+  EXPECT_FALSE(ReadAgain(region, region.size()));
+  EXPECT_EQ(before, read_->primerPack);
+  EXPECT_EQ(entriesBefore, entries(read_->primerPack));
   EXPECT_TRUE(log.Has(Failed("mxf_read_primer_pack(mxfFile, &newPrimerPack, plen)", kFile)));
 }
 

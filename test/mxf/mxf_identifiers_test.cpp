@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
+
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <string>
 
 #include "mxf/mxf.h"
+#include "test/support/test_util.h"
 
 namespace {
 
@@ -66,23 +70,25 @@ TEST(DefaultIdentifiers, UmidAndKeyTakeTheUuidHook) {
   EXPECT_STREQ(text, "a8 a9 aa ab ac ad ae af a0 a1 a2 a3 a4 a5 a6 a7");
 }
 
+// Bounded by two readings of the clock that the stamp is taken from: time() can lag it by a second.
 TEST(DefaultIdentifiers, TimestampIsUtcNow) {
-  time_t before = time(nullptr);
+  auto milliseconds = [] {
+    struct timeval tv;
+    gettimeofday(&tv, nullptr);
+    return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000;
+  };
+  int64_t before = milliseconds();
   mxfTimestamp now;
   mxf_get_timestamp_now(&now);
-  time_t after = time(nullptr);
+  int64_t after = milliseconds();
 
-  struct tm t = {};
-  t.tm_year = now.year - 1900;
-  t.tm_mon = now.month - 1;
-  t.tm_mday = now.day;
-  t.tm_hour = now.hour;
-  t.tm_min = now.min;
-  t.tm_sec = now.sec;
-  time_t stamped = timegm(&t);
-  EXPECT_GE(stamped, before);
-  EXPECT_LE(stamped, after);
   EXPECT_LE(now.qmsec, 249);
+  time_t seconds;
+  ASSERT_TRUE(kiv_test::TimestampSeconds(now, &seconds));
+  // the quarter milliseconds cut off up to 3 ms
+  int64_t stamped = (int64_t)seconds * 1000 + now.qmsec * 4;
+  EXPECT_GE(stamped, before - 3);
+  EXPECT_LE(stamped, after);
 }
 
 TEST(Printing, KeysLabelsAndUmids) {

@@ -880,6 +880,9 @@ TEST_F(FooterSearchTest, Limits) {
 
 class ForeignFileTest : public ::testing::Test {
  protected:
+  // Ready before SetUp can skip or fail, since TearDown clears it in any case.
+  ForeignFileTest() { mxf_initialise_file_partitions(&partitions_); }
+
   void SetUp() override {
     KIV_REQUIRE_TOOL("ffmpeg");
     path_ = kiv_test::TempPath("ffmpeg.mxf");
@@ -898,7 +901,6 @@ class ForeignFileTest : public ::testing::Test {
   // Reads the header behind the run-in and every partition that the random index pack lists.
   void ReadPartitions(const std::string &path) {
     ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file_));
-    mxf_initialise_file_partitions(&partitions_);
     mxfKey key;
     uint8_t llen;
     uint64_t len;

@@ -1,3 +1,4 @@
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,9 +13,13 @@
 #include "objects/MetadataSet.h"
 #include "objects/ObjectIterator.h"
 #include "objects/ValueOperators.h"
+#include "objects/extensions/TaggedValue.h"
+#include "objects/metadata/SetClasses.h"
+#include "test/support/objects/header_file_test_util.h"
 #include "test/support/objects/objects_test_util.h"
 
 using namespace klvobj;
+using kiv_test::Hex;
 using kiv_test::IsCheckMessage;
 using kiv_test::ObjectsLogCapture;
 
@@ -219,6 +224,108 @@ TEST(ReferencesOrderTest, LargeArraysInAnyOrder) {
   sequence->setStrongRefArrayItem(&MXF_ITEM_K(Sequence, StructuralComponents), &vectorIter);
   std::unique_ptr<ObjectIterator> iter(sequence->getStrongRefArrayItem(&MXF_ITEM_K(Sequence, StructuralComponents)));
   EXPECT_EQ(Drain(iter.get()), order);
+}
+
+// A reference array whose header claims more (or fewer) elements than its value holds is
+// malformed: the count would otherwise size the getters' vectors.
+const char kCountCheck[] =
+    "_arrayIter.numElements == 0 || (_arrayIter.elementLength > 0 && 8 + (uint64_t)_arrayIter.numElements * "
+    "_arrayIter.elementLength == _arrayIter.item->length)";
+const char kIteratorSource[] = "objects/ObjectIterator.cpp";
+
+// A header partition, a primer and a Sequence whose StructuralComponents value is only the
+// array header ffffffff 00000010, 215 bytes found by fuzzing (std::bad_alloc before).
+TEST(MalformedReferenceArrays, FileWithCountBeyondValue) {
+  Bytes input =
+      Hex("060e2b34020501010d01020101020400580001000300000001000000000000000000000000000000000000000000000000000000"
+          "000000006e000000000000000000000000000000000000000000000000060e2b34040101010d010201010109000000000000000010"
+          "060e2b34020501010d010201010501002c00000002000000123c0a060e2b340101010101011502000000001001060e2b3401010102"
+          "0601010406090000060e2b34025301010d01010101010f00203c0a0010000102030405060708090a0b0c0d0e0f10010008ffffffff"
+          "00000010");
+  ASSERT_EQ(input.size(), 215u);
+  MXFMemoryFile *memFile;
+  ASSERT_TRUE(mxf_mem_file_open_read(input.data(), (int64_t)input.size(), 0, &memFile));
+  File file(mxf_mem_file_get_file(memFile));
+  DataModel dataModel;
+  HeaderMetadata headerMetadata(&dataModel);
+  ASSERT_NO_FATAL_FAILURE(kiv_test::ReadHeaderMetadata(&file, &headerMetadata));
+
+  MXFMetadataSet *cSequence;
+  ASSERT_TRUE(mxf_find_singular_set_by_key(headerMetadata.getCHeaderMetadata(), &MXF_SET_K(Sequence), &cSequence));
+  Sequence *sequence = dynamic_cast<Sequence *>(headerMetadata.wrap(cSequence));
+  ASSERT_NE(sequence, nullptr);
+  ObjectsLogCapture log;
+  std::string message;
+  KIV_EXPECT_MXF_EXCEPTION(sequence->getStructuralComponents(), message);
+  EXPECT_TRUE(IsCheckMessage(message, kCountCheck, kIteratorSource)) << message;
+}
+
+// The same array header reached through the other getters that drain a reference array.
+TEST(MalformedReferenceArrays, EveryPathThrows) {
+  DataModel dataModel;
+  HeaderMetadata hm(&dataModel);
+  Preface *preface = new Preface(&hm);
+  ContentStorage *storage = new ContentStorage(&hm);
+  preface->setContentStorage(storage);
+  MaterialPackage *package = new MaterialPackage(&hm);
+  CDCIEssenceDescriptor *descriptor = new CDCIEssenceDescriptor(&hm);
+  uint8_t overclaim[] = {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 16};
+
+  struct Path {
+    const char *name;
+    MetadataSet *set;
+    const mxfKey *item;
+    std::function<void()> get;
+  };
+  const Path paths[] = {
+      {"packages", storage, &MXF_ITEM_K(ContentStorage, Packages), [&] { storage->getPackages(); }},
+      {"material package", storage, &MXF_ITEM_K(ContentStorage, Packages), [&] { preface->findMaterialPackage(); }},
+      {"essence container data", storage, &MXF_ITEM_K(ContentStorage, EssenceContainerData),
+       [&] { storage->getEssenceContainerData(); }},
+      {"tracks", package, &MXF_ITEM_K(GenericPackage, Tracks), [&] { package->getTracks(); }},
+      {"user comments", package, &MXF_ITEM_K(GenericPackage, UserComments), [&] { package->getAvidUserComments(); }},
+      {"identifications", preface, &MXF_ITEM_K(Preface, Identifications), [&] { preface->getIdentifications(); }},
+      {"sub-descriptors", descriptor, &MXF_ITEM_K(GenericDescriptor, SubDescriptors),
+       [&] { descriptor->getSubDescriptors(); }},
+  };
+  ObjectsLogCapture log;
+  for (const Path &path : paths) {
+    SCOPED_TRACE(path.name);
+    path.set->setRawBytesItem(path.item, ByteArray{overclaim, sizeof(overclaim)});
+    std::string message;
+    KIV_EXPECT_MXF_EXCEPTION(path.get(), message);
+    EXPECT_TRUE(IsCheckMessage(message, kCountCheck, kIteratorSource)) << message;
+  }
+}
+
+TEST(MalformedReferenceArrays, CountMustMatchTheValue) {
+  DataModel dataModel;
+  HeaderMetadata hm(&dataModel);
+  MetadataSet *package = hm.createAndWrap(&MXF_SET_K(MaterialPackage));
+  MetadataSet *track = hm.createAndWrap(&MXF_SET_K(Track));
+  package->appendStrongRefArrayItem(kTracks, track);
+  ByteArray raw = package->getRawBytesItem(kTracks);
+  Bytes whole(raw.data, raw.data + raw.length);
+  ASSERT_EQ(whole.size(), 24u);
+
+  Bytes fewer = whole;
+  fewer.insert(fewer.end(), 16, 0);  // one element more than the count says
+  Bytes zeroLength = {0, 0, 0, 5, 0, 0, 0, 0};
+  ObjectsLogCapture log;
+  for (const Bytes &bad : {fewer, zeroLength}) {
+    package->setRawBytesItem(kTracks, ByteArray{const_cast<uint8_t *>(bad.data()), (uint16_t)bad.size()});
+    std::string message;
+    KIV_EXPECT_MXF_EXCEPTION(package->getStrongRefArrayItem(kTracks), message);
+    EXPECT_TRUE(IsCheckMessage(message, kCountCheck, kIteratorSource)) << message;
+  }
+
+  // an empty array with any element length, and a whole one, still read
+  Bytes empty = {0, 0, 0, 0, 0, 0, 0, 0};
+  package->setRawBytesItem(kTracks, ByteArray{empty.data(), (uint16_t)empty.size()});
+  EXPECT_EQ(std::unique_ptr<ObjectIterator>(package->getStrongRefArrayItem(kTracks))->size(), 0u);
+  package->setRawBytesItem(kTracks, ByteArray{whole.data(), (uint16_t)whole.size()});
+  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(kTracks));
+  EXPECT_EQ(Drain(iter.get()), std::vector<MetadataSet *>({track}));
 }
 
 }  // namespace

@@ -1,18 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <regex>
 #include <string>
 
 #include "mxf/kiv_build_info.h"
 #include "test/support/test_util.h"
 
+// A value of the configuration that ctest passes to the test (see test/CMakeLists.txt).
+#define KIV_CONFIG_VALUE(var, name)    \
+  const char *var = std::getenv(name); \
+  if (!var || !*var) KIV_SKIP_MISSING(std::string(name) + " is not set (run through ctest)")
+
 // The build information is generated at configure time; a tree without git data still has text.
+// The build time is the configuration's, which SOURCE_DATE_EPOCH may have set to any epoch.
 TEST(BuildInfo, HasTexts) {
   EXPECT_GT(std::strlen(kiv_build_scm_version()), 0u);
-  EXPECT_EQ(std::strlen(kiv_build_date()), 11u);
-  EXPECT_EQ(std::strlen(kiv_build_time()), 8u);
-  EXPECT_GT(kiv_build_epoch(), 1600000000LL);
+  KIV_CONFIG_VALUE(epoch_text, "KIV_BUILD_EPOCH");
+  EXPECT_EQ(kiv_build_epoch(), std::atoll(epoch_text));
+  time_t epoch = (time_t)kiv_build_epoch();
+  struct tm utc;
+  ASSERT_TRUE(gmtime_r(&epoch, &utc));
+  char text[32];
+  strftime(text, sizeof(text), "%b %d %Y", &utc);
+  EXPECT_STREQ(kiv_build_date(), text);
+  strftime(text, sizeof(text), "%H:%M:%S", &utc);
+  EXPECT_STREQ(kiv_build_time(), text);
 }
 
 TEST(BuildInfo, SourceControlValues) {
@@ -35,18 +50,15 @@ TEST(BuildInfo, SourceControlValues) {
 // A tree without git data configures with the fallback values, and texts with quotes survive.
 TEST(BuildInfo, FallbackWithoutGit) {
   KIV_REQUIRE_TOOL("cmake");
-  // The tests run in <build>/test; the cache names the source tree.
-  std::string cache;
-  ASSERT_EQ(kiv_test::RunCommand("sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' ../CMakeCache.txt", &cache), 0);
-  while (!cache.empty() && (cache.back() == '\n' || cache.back() == '\r')) cache.pop_back();
-  ASSERT_FALSE(cache.empty());
+  KIV_CONFIG_VALUE(source_dir, "KIV_SOURCE_DIR");
+  const std::string source(source_dir);
 
   const std::string dir = kiv_test::TempDir();
   kiv_test::WriteFileBytes(dir + "/CMakeLists.txt", [&] {
     std::string text =
         "cmake_minimum_required(VERSION 3.25)\nproject(bare LANGUAGES NONE)\n"
         "include(" +
-        cache + "/cmake/BuildInfo.cmake)\n";
+        source + "/cmake/BuildInfo.cmake)\n";
     return std::vector<unsigned char>(text.begin(), text.end());
   }());
   ASSERT_EQ(kiv_test::RunCommand("cmake -S '" + dir + "' -B '" + dir + "/build' >/dev/null"), 0);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "test/support/common/failure_capture.h"
 #include "src/wave/WaveBEXT.h"
@@ -59,8 +61,9 @@ WaveBEXT read_bext(const Bytes &body) {
 }
 
 TEST(WaveBEXTTest, NewChunkIsVersion1WithUMIDAndCurrentTime) {
-  time_t now = time(nullptr);
+  time_t before = time(nullptr);
   WaveBEXT bext;
+  time_t after = time(nullptr);
   EXPECT_FALSE(bext.IsChanged());
   Bytes b = written(bext);
   ASSERT_EQ(b.size(), 8u + 602u);
@@ -69,12 +72,23 @@ TEST(WaveBEXTTest, NewChunkIsVersion1WithUMIDAndCurrentTime) {
   EXPECT_EQ(get_le(b, 8 + 346, 2), 1u);
   EXPECT_EQ(Bytes(b.begin() + 8, b.begin() + 8 + 320), Bytes(320, 0));
 
-  struct tm utc;
-  gmtime_r(&now, &utc);
-  char date[16];
-  strftime(date, sizeof(date), "%Y-%m-%d", &utc);
-  EXPECT_EQ(get_text(b, 8 + 320, 10), date);
-  EXPECT_EQ(b[8 + 330 + 2], ':');
+  // The origination date and time lie between two readings of the clock, also across midnight.
+  struct tm utc = {};
+  std::string stamp = get_text(b, 8 + 320, 18);
+  ASSERT_EQ(sscanf(stamp.c_str(), "%4d-%2d-%2d%2d:%2d:%2d", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour,
+                   &utc.tm_min, &utc.tm_sec),
+            6)
+      << stamp;
+  utc.tm_year -= 1900;
+  utc.tm_mon -= 1;
+  time_t stamped = timegm(&utc);
+  EXPECT_GE(stamped, before) << stamp;
+  EXPECT_LE(stamped, after) << stamp;
+  struct tm back;
+  gmtime_r(&stamped, &back);
+  char text[32];
+  strftime(text, sizeof(text), "%Y-%m-%d%H:%M:%S", &back);
+  EXPECT_EQ(stamp, text);
   // A basic UMID in the first half, zeros in the second.
   EXPECT_EQ(b[8 + 348], 0x06);
   EXPECT_EQ(b[8 + 348 + 3], 0x34);

@@ -358,6 +358,61 @@ TEST(WaveReaderTest, ReadLimitsAndDisabledTracks) {
   EXPECT_EQ(take_track_bytes(reader->GetTrack(1)), Bytes(right.begin() + 200, right.begin() + 220));
 }
 
+// Positions before 0 are no samples: a read start there is refused (it read the data chunk's size
+// field as two samples, 0010 0000 1111 2222 3333 4444), and reads from a position before the read
+// start still deliver the file's samples from the start on.
+TEST(WaveReaderTest, NothingBeforeTheFirstSample) {
+  Bytes samples;
+  for (uint8_t v = 0x11; v <= 0x88; v += 0x11) samples.insert(samples.end(), {v, v});
+  std::unique_ptr<WaveReader> reader =
+      open_bytes(form("RIFF", {chunk("fmt ", fmt_body(1, 1, 48000, 2, 16)), chunk("data", samples)}));
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(failure_of([&] { reader->SetReadLimits(-2, 6, true); }), "Wave read start -2 is before the first sample");
+  EXPECT_EQ(reader->GetReadStartPosition(), 0);
+  EXPECT_EQ(reader->GetReadDuration(), 8);
+  EXPECT_EQ(reader->GetPosition(), 0);
+  EXPECT_EQ(failure_of([&] { reader->SetReadLimits(-1, 0, false); }), "Wave read start -1 is before the first sample");
+
+  reader->SetReadLimits(0, 6, false);
+  reader->Seek(-2);
+  EXPECT_EQ(reader->Read(6), 4u);
+  Frame *frame = reader->GetTrack(0)->GetFrameBuffer()->GetLastFrame(false);
+  EXPECT_EQ(frame->position, 0);
+  EXPECT_EQ(frame->skipped_samples, 2u);
+  EXPECT_EQ(take_track_bytes(reader->GetTrack(0)), Bytes(samples.begin(), samples.begin() + 8));
+  EXPECT_EQ(reader->GetPosition(), 4);
+  EXPECT_EQ(reader->Read(6), 2u);
+  EXPECT_EQ(take_track_bytes(reader->GetTrack(0)), Bytes(samples.begin() + 8, samples.begin() + 12));
+}
+
+// Samples that do not arrive (a file cut after it was opened, a read error): the read delivers
+// the whole samples that came and says how many are missing.
+TEST(WaveReaderTest, ShortReadIsLogged) {
+  for (uint16_t channels : {1, 2}) {
+    SCOPED_TRACE(channels);
+    uint16_t block_align = 2 * channels;
+    Bytes samples = pattern_samples(100, channels, 2);
+    Bytes file = form("RIFF", {chunk("fmt ", fmt_body(1, channels, 48000, block_align, 16)), chunk("data", samples)});
+    MemoryWaveIO *io = new MemoryWaveIO(file);
+    std::unique_ptr<WaveReader> reader(WaveReader::Open(io, true));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->GetSampleCount(), 100);
+    io->data.resize(file.size() - samples.size() + 31 * block_align + 1);
+
+    LogCapture log;
+    EXPECT_EQ(reader->Read(100), 31u);
+    EXPECT_TRUE(log.Has(ERROR_LOG_LEVEL, "Failed to read 69 samples of 100\n")) << log.All();
+    Frame *frame = reader->GetTrack(0)->GetFrameBuffer()->GetLastFrame(false);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->read_samples, 31u);
+    EXPECT_EQ(frame->requested_samples, 100u);
+    Bytes arrived(samples.begin(), samples.begin() + 31 * block_align);
+    for (uint16_t c = 0; c < channels; c++)
+      EXPECT_EQ(take_track_bytes(reader->GetTrack(c)), channel_of(arrived, channels, 2, c));
+    EXPECT_EQ(reader->GetPosition(), 100);
+  }
+}
+
 TEST(WaveReaderTest, ManyChannelsAndMono) {
   Bytes samples = pattern_samples(50, 10, 3);
   std::unique_ptr<WaveReader> reader =

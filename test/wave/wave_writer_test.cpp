@@ -406,6 +406,25 @@ TEST(WaveWriterTest, LaggingTrackOvertakes) {
   EXPECT_EQ(data_of(t.io.data), interleave({t.a, t.b}, 300));
 }
 
+// A track that runs ahead is held in memory up to 50000000 bytes; past that the write fails
+// rather than hold ever more, and the lagging track still completes what was held.
+TEST(WaveWriterTest, LeadingTrackBufferIsBounded) {
+  const uint32_t block = 1250000;  // 5000000 bytes of both channels
+  TwoTracks t(block);
+  for (int i = 0; i < 10; i++) t.ta->WriteSamples(t.a.data(), 2 * block, block);
+  EXPECT_EQ(t.io.data.size(), DATA_POS + 8);
+  EXPECT_EQ(failure_of([&] { t.ta->WriteSamples(t.a.data(), 2 * block, block); }),
+            "'mBufferSize < MAX_BUFFER_SIZE' check failed");
+  EXPECT_EQ(t.writer.GetSampleCount(), 10 * (int64_t)block);
+
+  for (int i = 0; i < 10; i++) t.tb->WriteSamples(t.b.data(), 2 * block, block);
+  EXPECT_EQ(t.io.data.size(), DATA_POS + 8 + 10 * 4 * (size_t)block);
+  t.writer.CompleteWrite();
+  EXPECT_EQ(t.writer.GetSampleCount(), 10 * (int64_t)block);
+  Bytes last(t.io.data.end() - 4 * 100, t.io.data.end());
+  EXPECT_EQ(last, interleave({Bytes(t.a.end() - 200, t.a.end()), Bytes(t.b.end() - 200, t.b.end())}, 100));
+}
+
 TEST(WaveWriterTest, MultiChannelTracksKeepTheirSlots) {
   // Tracks of 1, 2 and 1 channels of 24-bit samples.
   MemoryWaveIO io;

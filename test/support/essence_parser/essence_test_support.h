@@ -2,7 +2,9 @@
 #define KIV_TEST_ESSENCE_TEST_SUPPORT_H_
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +13,9 @@
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -100,15 +105,18 @@ class LogCapture {
   kiv::vlog2_func mPrevious;
 };
 
-// A source over bytes in memory that records the size of every read request.
+// A source over bytes in memory that records the size of every read request. With mErrorAt
+// set, reads stop there with the system error EIO, as a failing disk would.
 class MemorySource : public kiv::EssenceSource {
  public:
   explicit MemorySource(const std::vector<uint8_t> &bytes) : mBytes(bytes) {}
   uint32_t Read(uint8_t *data, uint32_t size) override {
     mRequests.push_back(size);
-    uint32_t n = (uint32_t)std::min<uint64_t>(size, mBytes.size() - std::min<uint64_t>(mPos, mBytes.size()));
+    uint64_t end = std::min<uint64_t>(mBytes.size(), mErrorAt);
+    uint32_t n = (uint32_t)std::min<uint64_t>(size, end - std::min<uint64_t>(mPos, end));
     if (n > 0) memcpy(data, &mBytes[mPos], n);
     mPos += n;
+    if (n < size && mPos >= mErrorAt) mErrno = EIO;
     return n;
   }
   bool SeekStart() override {
@@ -119,11 +127,13 @@ class MemorySource : public kiv::EssenceSource {
     mPos += offset;
     return true;
   }
-  bool HaveError() const override { return false; }
-  int GetErrno() const override { return 0; }
-  std::string GetStrError() const override { return "error code 0"; }
+  bool HaveError() const override { return mErrno != 0; }
+  int GetErrno() const override { return mErrno; }
+  std::string GetStrError() const override { return "error code " + std::to_string(mErrno); }
 
   std::vector<uint8_t> mBytes;
+  uint64_t mErrorAt = UINT64_MAX;
+  int mErrno = 0;
   uint64_t mPos = 0;
   bool mCanSeek = true;
   std::vector<uint32_t> mRequests;
@@ -142,7 +152,13 @@ class PipeWriter {
       fclose(file);
     });
   }
-  ~PipeWriter() { mThread.join(); }
+  // A writer still waiting in fopen for a reader (a test that failed before its source opened
+  // the FIFO) is released by a reader that comes and goes at once; its write then fails.
+  ~PipeWriter() {
+    int fd = open(mPath.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+    mThread.join();
+  }
 
  private:
   std::string mPath;
