@@ -101,8 +101,9 @@ void RawEssenceReader::Reset() {
 
 uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
   uint32_t append_size = size;
+  // A limit lowered below what was read already leaves no room, never a wrapped size
   if (mMaxReadLength > 0 && mTotalReadLength + append_size > mMaxReadLength)
-    append_size = (uint32_t)(mMaxReadLength - mTotalReadLength);
+    append_size = mTotalReadLength >= mMaxReadLength ? 0 : (uint32_t)(mMaxReadLength - mTotalReadLength);
   if (append_size == 0) return 0;
 
   GrowSampleBuffer(append_size);

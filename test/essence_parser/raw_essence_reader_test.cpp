@@ -350,6 +350,18 @@ TEST(RawEssenceReaderTest, SizeLimits) {
               reader.SetMaxReadLength(100);
               for (int i = 0; i < 4; i++) reader.ReadSamples(1);
             }));
+  // Bytes appended by a subclass under such a limit are refused, not copied past the buffer
+  {
+    ProbeReader reader(new MemorySource(pattern_bytes(1000)));
+    reader.SetFixedSampleSize(300);
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    reader.SetMaxReadLength(100);
+    std::vector<uint8_t> more = pattern_bytes(64);
+    EXPECT_EQ(0u, reader.AppendBytes(more.data(), (uint32_t)more.size()));
+    reader.SetMaxReadLength(364);
+    EXPECT_EQ(64u, reader.AppendBytes(more.data(), (uint32_t)more.size()));
+    EXPECT_EQ(0u, reader.AppendBytes(more.data(), (uint32_t)more.size()));
+  }
 }
 
 TEST(RawEssenceReaderTest, FifoResetReplaysAndRefusesPastRecord) {
