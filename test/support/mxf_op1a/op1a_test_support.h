@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "test/support/mxf/mem_test_util.h"
@@ -59,6 +60,23 @@ inline std::vector<std::unique_ptr<klvobj::IndexTableSegment>> ReadSegments(cons
       file.skip(len);
   }
   return segments;
+}
+
+// Every KLV in the bytes, in file order: its key bytes and value length.
+inline std::vector<std::pair<Bytes, uint64_t>> ReadKLs(const Bytes &bytes) {
+  std::vector<std::pair<Bytes, uint64_t>> kls;
+  MXFMemoryFile *mem_file = nullptr;
+  EXPECT_TRUE(mxf_mem_file_open_read(bytes.data(), (int64_t)bytes.size(), 0, &mem_file));
+  klvobj::File file(mxf_mem_file_get_file(mem_file));
+  while (file.tell() < (int64_t)bytes.size()) {
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    file.readKL(&key, &llen, &len);
+    kls.emplace_back(Bytes((const uint8_t *)&key, (const uint8_t *)&key + 16), len);
+    file.skip(len);
+  }
+  return kls;
 }
 
 inline Bytes Slice(const Bytes &bytes, size_t start, size_t size) {
