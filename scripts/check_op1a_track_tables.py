@@ -17,11 +17,13 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_descriptor_helper_tables import essence_types, strip_comments  # noqa: E402
+
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OP1A = os.path.join(TOP, "src", "mxf_op1a")
 RATES_DEF = os.path.join(OP1A, "op1a_sample_rate_support.def")
 KINDS_DEF = os.path.join(OP1A, "op1a_track_kinds.def")
-ESSENCE_TYPE_DEF = os.path.join(TOP, "src", "common", "essence_type.def")
 
 EXPECTED_RATE_ROWS = 75
 MAX_RATES = 10
@@ -51,15 +53,6 @@ errors = []
 
 def fail(message):
     errors.append(message)
-
-
-def strip_comments(text):
-    return re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-
-
-def essence_types():
-    text = strip_comments(open(ESSENCE_TYPE_DEF).read())
-    return re.findall(r"^KIV_ESSENCE_TYPE\((\w+), \w+, \"", text, flags=re.M)
 
 
 def rate_rows():

@@ -104,10 +104,12 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
 
     ApplyProfile();
   } catch (...) {
+    // the file was handed over, so it goes with the writer that failed
     delete mCPManager;
     delete mIndexTable;
     delete mHeaderMetadata;
     delete mDataModel;
+    delete mMXFFile;
     throw;
   }
 
@@ -119,8 +121,9 @@ OP1AFile::~OP1AFile() {
   for (OP1ATrack *track : mTracks) delete track;
   for (WaveChunk *chunk : mOwnedWaveChunks) delete chunk;
   delete mMXFFile;
-  delete mDataModel;
+  // the header metadata is made over the data model, which outlives it
   delete mHeaderMetadata;
+  delete mDataModel;
   delete mCPManager;
   delete mIndexTable;
 }

@@ -4,13 +4,8 @@
 
 using kiv_test::Bytes;
 using kiv_test::Hex;
+using kiv_test::KeyBytes;
 using kiv_test::OP1AFileFixture;
-
-namespace {
-
-Bytes KeyBytes(const mxfKey &key) { return Bytes((const uint8_t *)&key, (const uint8_t *)&key + 16); }
-
-}  // namespace
 
 // The first OP-1A writer switches the process to the version-2 fill key for good, so this runs
 // in a process of its own.

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "src/common/Identifiers.h"
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_op1a/OP1ADataTrack.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf_op1a/op1a_file_support.h"
+#include "objects/DataModel.h"
 #include "objects/HeaderMetadata.h"
 #include "objects/metadata/SetClasses.h"
 
@@ -17,6 +19,7 @@ using namespace kiv;
 using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::Hex;
+using kiv_test::KeyBytes;
 using kiv_test::OP1AFileFixture;
 using kiv_test::ReadKLs;
 
@@ -25,7 +28,6 @@ namespace {
 const mxfRational k25 = {25, 1};
 const mxfRational k2997 = {30000, 1001};
 
-Bytes KeyBytes(const mxfKey &key) { return Bytes((const uint8_t *)&key, (const uint8_t *)&key + 16); }
 Bytes ElementKey(const char *last4) { return Hex(std::string("06 0e 2b 34 01 02 01 01 0d 01 03 01 ") + last4); }
 
 // The value lengths of the KLVs with the key, in file order.
@@ -298,6 +300,26 @@ TEST(OP1APCMTrackTest, LabelsAndReferencesInTheDescriptor) {
   EXPECT_EQ(1u, dynamic_cast<klvobj::ADM_CHNASubDescriptor *>(subs[2])->getADMChannelMappingsArray().size());
   EXPECT_EQ(std::vector<uint32_t>({chunk_id}),
             dynamic_cast<klvobj::RIFFChunkReferencesSubDescriptor *>(subs[3])->getRIFFChunkStreamIDsArray());
+}
+
+TEST(OP1APCMTrackTest, CopiedLabelsKeepTheirGroupLinks) {
+  klvobj::DataModel data_model;
+  klvobj::HeaderMetadata source(&data_model);
+  klvobj::SoundfieldGroupLabelSubDescriptor *group = new klvobj::SoundfieldGroupLabelSubDescriptor(&source);
+  group->setMCALinkID(generate_uuid());
+  klvobj::AudioChannelLabelSubDescriptor *channel = new klvobj::AudioChannelLabelSubDescriptor(&source);
+  channel->setMCALinkID(generate_uuid());
+  channel->setSoundfieldGroupLinkID(group->getMCALinkID());
+
+  OP1AFileFixture file(0, k25);
+  OP1APCMTrack *track = dynamic_cast<OP1APCMTrack *>(file->CreateTrack(WAVE_PCM));
+  klvobj::SoundfieldGroupLabelSubDescriptor *group_copy = track->AddSoundfieldGroupLabel(group);
+  klvobj::AudioChannelLabelSubDescriptor *channel_copy = track->AddAudioChannelLabel(channel);
+  EXPECT_EQ(file->GetHeaderMetadata(), group_copy->getHeaderMetadata());
+  EXPECT_EQ(group->getMCALinkID(), group_copy->getMCALinkID());
+  EXPECT_NE(channel->getMCALinkID(), channel_copy->getMCALinkID());
+  EXPECT_EQ(group_copy->getMCALinkID(), channel_copy->getSoundfieldGroupLinkID());
+  EXPECT_EQ(2u, track->GetMCALabels().size());
 }
 
 TEST(OP1APCMTrackTest, HeaderMetadataRefusals) {
