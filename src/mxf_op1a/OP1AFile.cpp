@@ -81,6 +81,9 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mMXFChecksumFile(nullptr),
       mCBEIndexPartitionIndex(0) {
   try {
+    // every rate calculation below divides by the rate or its denominator
+    KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);
+
     mTrackIdHelper.SetId("TimecodeTrack", 901);
     mTrackIdHelper.SetStartId(MXF_PICTURE_DDEF, 1001);
     mTrackIdHelper.SetStartId(MXF_SOUND_DDEF, 2001);

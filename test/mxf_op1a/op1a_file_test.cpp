@@ -95,6 +95,10 @@ TEST(OP1AFileTest, ProfilesAndIntervals) {
   EXPECT_EQ("'frame_count >= 0' check failed", failure_of([] {
               OP1AFileFixture file(OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR, {5, 1});
             }));
+  for (mxfRational rate : {mxfRational{25, 0}, mxfRational{0, 1}, mxfRational{-25, 1}}) {
+    EXPECT_EQ("'frame_rate.numerator > 0 && frame_rate.denominator > 0' check failed",
+              failure_of([&] { OP1AFileFixture file(OP1A_IMF_FLAVOUR, rate); }));
+  }
   // a minute at a rate whose numerator times 60 overflows 32 bits
   OP1AFileFixture fast(OP1A_IMF_FLAVOUR, {120000000, 1001});
   EXPECT_EQ(7192807, fast->GetPartitionInterval());
