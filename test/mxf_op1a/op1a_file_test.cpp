@@ -170,3 +170,15 @@ TEST(OP1AFileTest, WaveChunkRegistry) {
   EXPECT_EQ("Wave chunk 'sxml' does not exist in OP1a output file",
             failure_of([&] { file->GetADMWaveChunkStreamID(make_wave_chunk_id("sxml")); }));
 }
+
+TEST(OP1AFileTest, ChecksumLayerPassesWritesThrough) {
+  for (int flavour : {(int)OP1A_FILE_MD5_FLAVOUR, (int)OP1A_SINGLE_PASS_WRITE_FLAVOUR}) {
+    OP1AFileFixture file(flavour, k25);
+    OP1ATrack *track = file->CreateTrack(ANC_Data);
+    file.PrepareTracks();
+    std::vector<uint8_t> frame(100, 0x44);
+    track->WriteSamplesInt(frame.data(), 100, 1);
+    file.WriteContentPackages();
+    EXPECT_EQ(120u, file.bytes().size()) << flavour;
+  }
+}
