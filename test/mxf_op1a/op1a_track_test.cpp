@@ -359,6 +359,12 @@ TEST(OP1ADataTrackTest, ElementSizesAndIndexEntries) {
     EXPECT_EQ(2u * 1044, file.bytes().size());
     EXPECT_TRUE(file->GetIndexTable()->IsCBE());
     EXPECT_EQ("'num_samples == 1' check failed", failure_of([&] { track->WriteSamplesInt(frame.data(), 1024, 2); }));
+    // 14 bytes short of the constant size cannot hold a fill item
+    EXPECT_EQ("Essence KLV element size 1030 does not allow insertion of KLV fill (min 20) for fixed size 1044",
+              failure_of([&] {
+                track->WriteSamplesInt(frame.data(), 1010, 1);
+                file.WriteContentPackages();
+              }));
   }
   {
     OP1AFileFixture file(0, k25);
