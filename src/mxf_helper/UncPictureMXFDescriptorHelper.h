@@ -33,6 +33,10 @@ class UncPictureMXFDescriptorHelper : public PictureMXFDescriptorHelper {
   void SetDisplayDimensions(uint32_t width, uint32_t height, int32_t x_offset, int32_t y_offset);
   void SetSampledDimensions(uint32_t width, uint32_t height, int32_t x_offset, int32_t y_offset);
 
+  // True when a support table row fits the current type, rate and wrapping (chosen again), so
+  // that a writer can refuse a pair before it writes anything.
+  bool HaveSupportedEssence() { return UpdateEssenceIndex(); }
+
   virtual uint32_t GetSampleSize() const { return GetSampleSize(0); }
   // The frame size for a picture of height lines (0: the stored height).
   uint32_t GetSampleSize(uint32_t height) const { return (uint32_t)GetFrameSize(height); }

@@ -13,6 +13,7 @@ using namespace kiv;
 using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::Hex;
+using kiv_test::KeyBytes;
 using kiv_test::MemoryMXFFile;
 using kiv_test::ReadSegments;
 using kiv_test::Slice;
@@ -28,8 +29,6 @@ mxfKey Key(uint8_t item_type, uint8_t element_type) {
 const mxfKey kPictureKey = Key(0x15, 0x05);
 const mxfKey kSoundKey = Key(0x16, 0x01);
 const mxfKey kDataKey = Key(0x17, 0x02);
-
-Bytes KeyBytes(const mxfKey &key) { return Bytes((const uint8_t *)&key, (const uint8_t *)&key + 16); }
 
 const Bytes kSystemItemKey = Hex("06 0e 2b 34 02 05 01 01 0d 01 03 01 04 01 01 00");
 const Bytes kPackageMetadataKey = Hex("06 0e 2b 34 02 43 01 01 0d 01 03 01 04 01 02 00");

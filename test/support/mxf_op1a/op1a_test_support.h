@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "test/support/mxf/mem_test_util.h"
@@ -42,9 +43,10 @@ class MemoryMXFFile {
   std::unique_ptr<klvobj::File> file_;
 };
 
-// Every index table segment in the bytes, in file order; other KLVs are skipped.
-inline std::vector<std::unique_ptr<klvobj::IndexTableSegment>> ReadSegments(const Bytes &bytes) {
-  std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments;
+// Calls f(file, key, len) for every KLV in the bytes, in file order, with the file at the value;
+// f reads or skips the value.
+template <class F>
+void ForEachKL(const Bytes &bytes, F f) {
   MXFMemoryFile *mem_file = nullptr;
   EXPECT_TRUE(mxf_mem_file_open_read(bytes.data(), (int64_t)bytes.size(), 0, &mem_file));
   klvobj::File file(mxf_mem_file_get_file(mem_file));
@@ -53,12 +55,32 @@ inline std::vector<std::unique_ptr<klvobj::IndexTableSegment>> ReadSegments(cons
     uint8_t llen;
     uint64_t len;
     file.readKL(&key, &llen, &len);
-    if (klvobj::IndexTableSegment::isIndexTableSegment(&key))
-      segments.emplace_back(klvobj::IndexTableSegment::read(&file, len));
-    else
-      file.skip(len);
+    f(&file, key, len);
   }
+}
+
+// Every index table segment in the bytes, in file order; other KLVs are skipped.
+inline std::vector<std::unique_ptr<klvobj::IndexTableSegment>> ReadSegments(const Bytes &bytes) {
+  std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments;
+  ForEachKL(bytes, [&](klvobj::File *file, const mxfKey &key, uint64_t len) {
+    if (klvobj::IndexTableSegment::isIndexTableSegment(&key))
+      segments.emplace_back(klvobj::IndexTableSegment::read(file, len));
+    else
+      file->skip(len);
+  });
   return segments;
+}
+
+inline Bytes KeyBytes(const mxfKey &key) { return Bytes((const uint8_t *)&key, (const uint8_t *)&key + 16); }
+
+// Every KLV in the bytes, in file order: its key bytes and value length.
+inline std::vector<std::pair<Bytes, uint64_t>> ReadKLs(const Bytes &bytes) {
+  std::vector<std::pair<Bytes, uint64_t>> kls;
+  ForEachKL(bytes, [&](klvobj::File *file, const mxfKey &key, uint64_t len) {
+    kls.emplace_back(KeyBytes(key), len);
+    file->skip(len);
+  });
+  return kls;
 }
 
 inline Bytes Slice(const Bytes &bytes, size_t start, size_t size) {

@@ -1,0 +1,216 @@
+#ifndef KIV_OP1A_FILE_H_
+#define KIV_OP1A_FILE_H_
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "src/common/EssenceType.h"
+#include "src/common/Timecode.h"
+#include "src/mxf_helper/UniqueIdHelper.h"
+#include "src/wave/WaveChunk.h"
+#include "mxf/mxf_types.h"
+#include "objects/ValueOperators.h"
+
+namespace klvobj {
+class DataModel;
+class File;
+class HeaderMetadata;
+class MaterialPackage;
+class SourcePackage;
+}  // namespace klvobj
+
+namespace kiv {
+
+struct MXFChecksumFile;
+class OP1AContentPackageManager;
+class OP1AIndexTable;
+class OP1ATrack;
+
+// Flavour bits of an OP-1A file; several may be combined.
+enum {
+  OP1A_DEFAULT_FLAVOUR = 0x0000,
+  OP1A_MINIMAL_PARTITIONS_FLAVOUR = 0x0001,
+  OP1A_KAG_512_FLAVOUR = 0x0002,
+  OP1A_SMPTE_377_2004_FLAVOUR = 0x0004,
+  OP1A_SINGLE_PASS_WRITE_FLAVOUR = 0x0008,
+  OP1A_FILE_MD5_FLAVOUR = 0x0010,
+  OP1A_SKIP_BODY_PARTITION_REWRITE_FLAVOUR = 0x0020,
+  OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR = 0x0040,
+  OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR = 0x0080,
+  OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR = 0x0100,
+  OP1A_AS11_FLAVOUR = 0x0200,
+  // sound is mapped as AES3 (the PCM track's AES3 descriptor and element types)
+  OP1A_AES3_FLAVOUR = 0x0400,
+  OP1A_SYSTEM_ITEM_FLAVOUR = 0x0800,
+  OP1A_IMF_FLAVOUR = 0x1000,
+  OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR = 0x2000,
+};
+
+// Writes one OP-1A file from frames handed to it track by track: its flavour and settings, the
+// essence tracks it creates, the WAVE chunks it carries in generic stream partitions and the
+// track and stream ids it hands out. Settings and tracks come before the header metadata is
+// prepared. Failures throw KIVException after logging.
+class OP1AFile {
+ public:
+  struct ADMWaveChunkInfo {
+    std::vector<mxfUL> profile_and_level_uls;
+  };
+
+  static mxfUMID CreatePackageUID();
+
+ public:
+  // Takes ownership of the file. From here on the KLV fill key is the registry-version-2 key,
+  // for every file the process writes.
+  OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate);
+  virtual ~OP1AFile();
+
+  OP1AFile(const OP1AFile &) = delete;
+  OP1AFile &operator=(const OP1AFile &) = delete;
+
+  void SetClipName(std::string name) { mClipName = name; }
+  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
+  void SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
+                      std::string version, mxfUUID product_uid);
+  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
+  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
+  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
+  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
+  void SetInputDuration(int64_t duration) { mInputDuration = duration; }
+  // Replaces the reserve a profile set.
+  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  void SetPrimaryPackage(bool enable) { mPrimaryPackage = enable; }
+  void SetAddTimecodeTrack(bool enable) { mAddTimecodeTrack = enable; }
+  void SetIndexFollowsEssence(bool enable) { mIndexFollowsEssence = enable; }
+  void SetSignalST3792(bool enable) { mSignalST3792 = enable; }
+  // A body partition every frame_count content packages; 0 for none.
+  void SetPartitionInterval(int64_t frame_count);
+  // Only before the first track.
+  void SetClipWrapped(bool enable);
+  // True adds a system item; false leaves one that a profile added.
+  void SetAddSystemItem(bool enable);
+  void SetFieldMark(bool enable);
+  void SetHaveInputUserTimecode(bool enable);
+  void SetRepeatIndexTable(bool enable);
+  void ForceWriteCBEDuration0(bool force);
+  // Leading edit units left out of the output duration (>= 0).
+  void SetOutputStartOffset(int64_t offset);
+  // Trailing edit units left out of the output duration (<= 0).
+  void SetOutputEndOffset(int64_t offset);
+
+  // The file owns the track.
+  OP1ATrack *CreateTrack(EssenceType essence_type);
+
+  // A chunk written in a generic stream partition; returns its stream id.
+  uint32_t AddWaveChunk(WaveChunk *chunk, bool take_ownership);
+  uint32_t AddADMWaveChunk(WaveChunk *chunk, bool take_ownership, const std::vector<mxfUL> &profile_and_level_uls);
+  uint32_t GetWaveChunkStreamID(mxfRIFFChunkIDType chunk_id) const;
+  uint32_t GetADMWaveChunkStreamID(mxfRIFFChunkIDType chunk_id) const;
+  bool HaveWaveChunk(uint32_t stream_id) const { return mWaveChunks.count(stream_id) != 0; }
+
+  // The next generic stream id.
+  uint32_t CreateStreamId();
+
+  OP1ATrack *GetTrack(uint32_t track_index) const;
+  size_t GetNumTracks() const { return mTracks.size(); }
+
+  int GetFlavour() const { return mFlavour; }
+  mxfRational GetFrameRate() const { return mFrameRate; }
+  mxfRational GetEditRate() const { return mEditRate; }
+  Timecode GetStartTimecode() const { return mStartTimecode; }
+  bool IsFrameWrapped() const { return mFrameWrapped; }
+  bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
+  bool SupportCompleteSinglePass() const { return mSupportCompleteSinglePass; }
+  int64_t GetInputDuration() const { return mInputDuration; }
+  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
+  int64_t GetOutputEndOffset() const { return mOutputEndOffset; }
+  int64_t GetPartitionInterval() const { return mPartitionInterval; }
+  uint32_t GetReserveMinBytes() const { return mReserveMinBytes; }
+  uint32_t GetKAGSize() const { return mKAGSize; }
+  uint32_t GetEssencePartitionKAGSize() const { return mEssencePartitionKAGSize; }
+  bool HaveAddTimecodeTrack() const { return mAddTimecodeTrack; }
+  bool IsPrimaryPackage() const { return mPrimaryPackage; }
+  bool IsIndexFollowsEssence() const { return mIndexFollowsEssence; }
+  bool IsSignalST3792() const { return mSignalST3792; }
+  bool HaveSystemItem() const { return mHaveSystemItem; }
+  std::string GetMD5DigestString() const { return mMD5DigestStr; }
+
+  klvobj::File *GetMXFFile() const { return mMXFFile; }
+  klvobj::DataModel *GetDataModel() const { return mDataModel; }
+  klvobj::HeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
+  OP1AContentPackageManager *GetContentPackageManager() const { return mCPManager; }
+  OP1AIndexTable *GetIndexTable() const { return mIndexTable; }
+  UniqueIdHelper *GetTrackIdHelper() { return &mTrackIdHelper; }
+  UniqueIdHelper *GetStreamIdHelper() { return &mStreamIdHelper; }
+
+ private:
+  void ApplyProfile();
+
+  int mFlavour;
+  klvobj::File *mMXFFile;
+  std::string mClipName;
+  mxfRational mFrameRate;
+  mxfRational mEditRate;
+  Timecode mStartTimecode;
+  bool mAddTimecodeTrack;
+  bool mPrimaryPackage;
+  std::string mCompanyName;
+  std::string mProductName;
+  mxfProductVersion mProductVersion;
+  std::string mVersionString;
+  mxfUUID mProductUID;
+  uint32_t mReserveMinBytes;
+  int64_t mInputDuration;
+  mxfTimestamp mCreationDate;
+  mxfUUID mGenerationUID;
+  mxfUMID mMaterialPackageUID;
+  mxfUMID mFileSourcePackageUID;
+  bool mFrameWrapped;
+  mxfUL mOPLabel;
+  bool mIndexFollowsEssence;
+  bool mSignalST3792;
+  int64_t mOutputStartOffset;
+  int64_t mOutputEndOffset;
+
+  std::vector<OP1ATrack *> mTracks;
+  std::map<uint32_t, OP1ATrack *> mTrackMap;
+  std::map<MXFDataDefEnum, uint8_t> mTrackCounts;
+  bool mHaveANCTrack;
+  bool mHaveVBITrack;
+  uint32_t mTimedTextTrackCount;
+
+  klvobj::DataModel *mDataModel;
+  klvobj::HeaderMetadata *mHeaderMetadata;
+  bool mHavePreparedHeaderMetadata;
+  int64_t mHeaderMetadataEndPos;
+  std::set<mxfUL> mEssenceContainerULs;
+  klvobj::MaterialPackage *mMaterialPackage;
+  klvobj::SourcePackage *mFileSourcePackage;
+
+  OP1AIndexTable *mIndexTable;
+  OP1AContentPackageManager *mCPManager;
+  bool mHaveSystemItem;
+
+  int64_t mPartitionInterval;
+  int64_t mPartitionFrameCount;
+  uint32_t mKAGSize;
+  uint32_t mEssencePartitionKAGSize;
+  bool mSupportCompleteSinglePass;
+  int64_t mFooterPartitionOffset;
+  MXFChecksumFile *mMXFChecksumFile;
+  std::string mMD5DigestStr;
+  uint64_t mCBEIndexPartitionIndex;
+
+  UniqueIdHelper mTrackIdHelper;
+  UniqueIdHelper mStreamIdHelper;
+
+  std::map<uint32_t, WaveChunk *> mWaveChunks;
+  std::vector<WaveChunk *> mOwnedWaveChunks;
+  std::map<uint32_t, ADMWaveChunkInfo> mADMWaveChunkInfo;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,81 @@
+#ifndef KIV_OP1A_PCM_TRACK_H_
+#define KIV_OP1A_PCM_TRACK_H_
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "src/mxf_helper/WaveMXFDescriptorHelper.h"
+#include "src/mxf_op1a/OP1ATrack.h"
+#include "src/wave/WaveCHNA.h"
+
+namespace klvobj {
+class ADMSoundfieldGroupLabelSubDescriptor;
+class AudioChannelLabelSubDescriptor;
+class GroupOfSoundfieldGroupsLabelSubDescriptor;
+class MCALabelSubDescriptor;
+class SoundfieldGroupLabelSubDescriptor;
+}  // namespace klvobj
+
+namespace kiv {
+
+// PCM sound (WAVE_PCM) at 48 kHz, mapped as BWF or, in the AES3 and ARD ZDF HDF flavours or when
+// asked for, as AES3; frame wrapped with a sample sequence per edit unit, or clip wrapped with one
+// edit unit per sample. It carries MCA labels, ADM audio identifiers and references to the WAVE
+// chunks of the file.
+class OP1APCMTrack : public OP1ATrack {
+ public:
+  OP1APCMTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
+               mxfRational frame_rate, EssenceType essence_type);
+  virtual ~OP1APCMTrack();
+
+  // Before PrepareWrite: the descriptor and the element type follow.
+  void SetAES3Mapping(bool enable);
+  // Only 48000/1.
+  void SetSamplingRate(mxfRational sampling_rate);
+  void SetQuantizationBits(uint32_t bits);
+  void SetChannelCount(uint32_t count);
+  void SetLocked(bool locked);
+  void SetAudioRefLevel(int8_t level);
+  void SetDialNorm(int8_t dial_norm);
+  void SetSequenceOffset(uint8_t offset);
+  void SetChannelAssignment(mxfUL label);
+
+  void AddADMAudioID(const WaveCHNA::AudioID &audio_id);
+  // The stream id of a chunk that the file carries.
+  void AddWaveChunkReference(uint32_t stream_id);
+
+  // A new label in the file's header metadata, a copy when copy_from is given. A channel label
+  // gets a new link id; a copied group keeps the one that copied channel labels refer to.
+  klvobj::AudioChannelLabelSubDescriptor *AddAudioChannelLabel(klvobj::AudioChannelLabelSubDescriptor *copy_from);
+  klvobj::SoundfieldGroupLabelSubDescriptor *AddSoundfieldGroupLabel(
+      klvobj::SoundfieldGroupLabelSubDescriptor *copy_from);
+  klvobj::ADMSoundfieldGroupLabelSubDescriptor *AddADMSoundfieldGroupLabel(
+      klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from);
+  klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *AddGroupOfSoundfieldGroupLabel(
+      klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from);
+
+  const std::vector<uint32_t> &GetSampleSequence() const { return mSampleSequence; }
+  std::vector<uint32_t> GetShiftedSampleSequence() const;
+  uint32_t GetChannelCount() const;
+  mxfRational GetSamplingRate() const;
+  const std::vector<klvobj::MCALabelSubDescriptor *> &GetMCALabels() const { return mMCALabels; }
+
+  virtual void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
+                                 klvobj::SourcePackage *file_source_package);
+  virtual void PrepareWrite(uint8_t track_count);
+
+ private:
+  void SetSampleSequence();
+  void AddMCALabel(klvobj::MCALabelSubDescriptor *label);
+
+  WaveMXFDescriptorHelper *mWaveDescriptorHelper;
+  std::vector<uint32_t> mSampleSequence;
+  std::vector<klvobj::MCALabelSubDescriptor *> mMCALabels;
+  std::set<uint32_t> mWaveChunkReferences;
+  std::unique_ptr<WaveCHNA> mADMCHNA;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,29 @@
+#ifndef KIV_OP1A_PICTURE_TRACK_H_
+#define KIV_OP1A_PICTURE_TRACK_H_
+
+#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_op1a/OP1ATrack.h"
+
+namespace kiv {
+
+// The base of the picture kinds: a picture helper with aspect ratio 16/9 by default and, unless a
+// kind registers otherwise, a CBE picture element without temporal reordering.
+class OP1APictureTrack : public OP1ATrack {
+ public:
+  virtual ~OP1APictureTrack();
+
+  void SetAspectRatio(mxfRational aspect_ratio);
+  void SetAFD(uint8_t afd);
+
+  virtual void PrepareWrite(uint8_t track_count);
+
+ protected:
+  OP1APictureTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
+                   mxfRational frame_rate, EssenceType essence_type);
+
+  PictureMXFDescriptorHelper *mPictureDescriptorHelper;
+};
+
+}  // namespace kiv
+
+#endif

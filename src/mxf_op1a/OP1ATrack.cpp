@@ -1,0 +1,214 @@
+#include "src/mxf_op1a/OP1ATrack.h"
+
+#include <algorithm>
+
+#include "src/common/KIVException.h"
+#include "src/common/MXFCoding.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
+#include "src/mxf_op1a/OP1ADataTrack.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
+#include "src/mxf_op1a/OP1APCMTrack.h"
+#include "src/mxf_op1a/OP1AUncTrack.h"
+#include "mxf/mxf_label_helper.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/metadata/SetClasses.h"
+
+namespace kiv {
+
+namespace {
+
+const size_t MAX_SUPPORTED_RATES = 10;
+
+struct SampleRateSupport {
+  EssenceType essence_type;
+  mxfRational rates[MAX_SUPPORTED_RATES];
+};
+
+#define KIV_OP1A_SAMPLE_RATES(essence_type, ...) {essence_type, {__VA_ARGS__}},
+constexpr SampleRateSupport OP1A_SAMPLE_RATE_SUPPORT[] = {
+#include "src/mxf_op1a/op1a_sample_rate_support.def"
+};
+
+const mxfKey ELEMENT_KEY_PREFIX = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                                   0x0d, 0x01, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00};
+
+}  // namespace
+
+bool OP1ATrack::IsSupported(EssenceType essence_type, mxfRational edit_rate) {
+  for (const SampleRateSupport &row : OP1A_SAMPLE_RATE_SUPPORT) {
+    if (row.essence_type != essence_type) continue;
+    if (row.rates[0].numerator < 0) return true;
+    for (size_t i = 0; i < MAX_SUPPORTED_RATES && row.rates[i].numerator != 0; i++) {
+      if (row.rates[i] == edit_rate) return true;
+    }
+  }
+  return false;
+}
+
+OP1ATrack *OP1ATrack::Create(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
+                             mxfRational edit_rate, EssenceType essence_type) {
+#define KIV_OP1A_TRACK_KIND(first, last, track_class) \
+  if (essence_type >= first && essence_type <= last)  \
+    return new track_class(file, track_index, track_id, track_type_number, edit_rate, essence_type);
+#include "src/mxf_op1a/op1a_track_kinds.def"
+
+  KIV_ASSERT(false);
+}
+
+OP1ATrack::OP1ATrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
+                     mxfRational edit_rate, EssenceType essence_type)
+    : mOP1AFile(file),
+      mCPManager(essence_type == Timed_Text ? nullptr : file->GetContentPackageManager()),
+      mIndexTable(essence_type == Timed_Text ? nullptr : file->GetIndexTable()),
+      mTrackIndex(track_index),
+      mTrackId(track_id),
+      mOutputTrackNumber(0),
+      mOutputTrackNumberSet(false),
+      mDataDef(convert_essence_type_to_data_def(essence_type)),
+      mFrameRate(edit_rate),
+      mEditRate(edit_rate),
+      mTrackNumber(0),
+      mEssenceElementKey(g_Null_Key),
+      mTrackTypeNumber(track_type_number),
+      mEssenceType(essence_type),
+      mDescriptorHelper(nullptr),
+      mHaveLowerLevelSourcePackage(false),
+      mLowerLevelSourcePackageUID(g_Null_UMID),
+      mLowerLevelTrackId(0) {
+  mDescriptorHelper = MXFDescriptorHelper::Create(essence_type);
+
+  int file_flavour = file->GetFlavour();
+  int flavour = (file_flavour & OP1A_SMPTE_377_2004_FLAVOUR) ? MXFDescriptorHelper::MXFDESC_SMPTE_377_2004_FLAVOUR
+                                                             : MXFDescriptorHelper::MXFDESC_SMPTE_377_1_FLAVOUR;
+  if (file_flavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) {
+    flavour |= MXFDescriptorHelper::MXFDESC_ARD_ZDF_HDF_PROFILE_FLAVOUR;
+    if (file_flavour & OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)
+      flavour |= MXFDescriptorHelper::MXFDESC_ARD_ZDF_XDF_PROFILE_FLAVOUR;
+  } else if (file_flavour & OP1A_IMF_FLAVOUR) {
+    flavour |= MXFDescriptorHelper::MXFDESC_IMF_FLAVOUR;
+  }
+  mDescriptorHelper->SetFlavour(flavour);
+  mDescriptorHelper->SetFrameWrapped(file->IsFrameWrapped());
+  mDescriptorHelper->SetSampleRate(edit_rate);
+}
+
+OP1ATrack::~OP1ATrack() { delete mDescriptorHelper; }
+
+void OP1ATrack::SetOutputTrackNumber(uint32_t track_number) {
+  mOutputTrackNumber = track_number;
+  mOutputTrackNumberSet = true;
+}
+
+void OP1ATrack::SetLowerLevelSourcePackage(klvobj::SourcePackage *package, uint32_t track_id, std::string uri) {
+  SetLowerLevelSourcePackage(package->getPackageUID(), track_id);
+  mLowerLevelURI = uri;
+}
+
+void OP1ATrack::SetLowerLevelSourcePackage(mxfUMID package_uid, uint32_t track_id) {
+  KIV_CHECK(!mHaveLowerLevelSourcePackage);
+  mLowerLevelSourcePackageUID = package_uid;
+  mLowerLevelTrackId = track_id;
+  mHaveLowerLevelSourcePackage = true;
+}
+
+mxfUL OP1ATrack::GetEssenceContainerUL() const { return mDescriptorHelper->GetEssenceContainerUL(); }
+
+uint32_t OP1ATrack::GetSampleSize() const { return mDescriptorHelper->GetSampleSize(); }
+
+void OP1ATrack::SetElementKeyAndTrackNumber(uint8_t item_type, uint8_t element_count, uint8_t element_type,
+                                            uint8_t element_number) {
+  mEssenceElementKey = ELEMENT_KEY_PREFIX;
+  mEssenceElementKey.octet12 = item_type;
+  mEssenceElementKey.octet13 = element_count;
+  mEssenceElementKey.octet14 = element_type;
+  mEssenceElementKey.octet15 = element_number;
+  mTrackNumber =
+      (uint32_t)item_type << 24 | (uint32_t)element_count << 16 | (uint32_t)element_type << 8 | element_number;
+}
+
+void OP1ATrack::CompleteEssenceKeyAndTrackNum(uint8_t track_count) {
+  uint8_t item_type = (uint8_t)(mTrackNumber >> 24);
+  uint8_t element_type = (uint8_t)(mTrackNumber >> 8);
+  SetElementKeyAndTrackNumber(item_type, track_count, element_type, mTrackTypeNumber);
+}
+
+void OP1ATrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
+                                  klvobj::SourcePackage *file_source_package) {
+  mxfUL data_def_ul;
+  KIV_CHECK(mxf_get_ddef_label(mDataDef, &data_def_ul));
+
+  int64_t material_duration = -1;
+  int64_t source_duration = -1;
+  int64_t source_origin = 0;
+  if (mOP1AFile->SupportCompleteSinglePass()) {
+    int64_t input_duration = mOP1AFile->GetInputDuration();
+    material_duration =
+        std::max<int64_t>(0, input_duration - mOP1AFile->GetOutputStartOffset() + mOP1AFile->GetOutputEndOffset());
+    source_duration = input_duration + mOP1AFile->GetOutputEndOffset();
+    source_origin = mOP1AFile->GetOutputStartOffset();
+  }
+  std::string track_name = get_track_name(mDataDef, mOutputTrackNumber);
+
+  klvobj::Track *track = new klvobj::Track(header_metadata);
+  material_package->appendTracks(track);
+  track->setTrackName(track_name);
+  track->setTrackID(mTrackId);
+  track->setTrackNumber((mOP1AFile->GetFlavour() & OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR) ? mOutputTrackNumber : 0);
+  track->setEditRate(mEditRate);
+  track->setOrigin(0);
+  klvobj::Sequence *sequence = new klvobj::Sequence(header_metadata);
+  track->setSequence(sequence);
+  sequence->setDataDefinition(data_def_ul);
+  sequence->setDuration(material_duration);
+  klvobj::SourceClip *source_clip = new klvobj::SourceClip(header_metadata);
+  sequence->appendStructuralComponents(source_clip);
+  source_clip->setDataDefinition(data_def_ul);
+  source_clip->setDuration(material_duration);
+  source_clip->setStartPosition(0);
+  source_clip->setSourcePackageID(file_source_package->getPackageUID());
+  source_clip->setSourceTrackID(mTrackId);
+
+  track = new klvobj::Track(header_metadata);
+  file_source_package->appendTracks(track);
+  track->setTrackName(track_name);
+  track->setTrackID(mTrackId);
+  track->setTrackNumber(mTrackNumber);
+  track->setEditRate(mEditRate);
+  track->setOrigin(source_origin);
+  sequence = new klvobj::Sequence(header_metadata);
+  track->setSequence(sequence);
+  sequence->setDataDefinition(data_def_ul);
+  sequence->setDuration(source_duration);
+  source_clip = new klvobj::SourceClip(header_metadata);
+  sequence->appendStructuralComponents(source_clip);
+  source_clip->setDataDefinition(data_def_ul);
+  source_clip->setDuration(source_duration);
+  source_clip->setStartPosition(0);
+  source_clip->setSourcePackageID(mHaveLowerLevelSourcePackage ? mLowerLevelSourcePackageUID : g_Null_UMID);
+  source_clip->setSourceTrackID(mHaveLowerLevelSourcePackage ? mLowerLevelTrackId : 0);
+
+  klvobj::FileDescriptor *descriptor = mDescriptorHelper->CreateFileDescriptor(header_metadata);
+  if (file_source_package->haveDescriptor()) {
+    klvobj::MultipleDescriptor *mult_descriptor =
+        dynamic_cast<klvobj::MultipleDescriptor *>(file_source_package->getDescriptor());
+    KIV_ASSERT(mult_descriptor);
+    mult_descriptor->appendSubDescriptorUIDs(descriptor);
+  } else {
+    file_source_package->setDescriptor(descriptor);
+  }
+  descriptor->setLinkedTrackID(mTrackId);
+  if (mOP1AFile->SupportCompleteSinglePass()) descriptor->setContainerDuration(mOP1AFile->GetInputDuration());
+}
+
+void OP1ATrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  KIV_ASSERT(data && size && num_samples);
+  mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
+}
+
+void OP1ATrack::WriteSampleInt(const CDataBuffer *data_array, uint32_t array_size) {
+  KIV_ASSERT(data_array && array_size);
+  mCPManager->WriteSample(mTrackIndex, data_array, array_size);
+}
+
+}  // namespace kiv
