@@ -82,6 +82,8 @@ class HeaderBuilder {
     material_->setName(material_name);
     source_ = new klvobj::SourcePackage(&header_metadata_);
     source_->setPackageUID(TestUMID(2));
+    material_->setTracks(std::vector<klvobj::GenericTrack *>());
+    source_->setTracks(std::vector<klvobj::GenericTrack *>());
     storage_->setPackages(std::vector<klvobj::GenericPackage *>{material_, source_});
     multiple_ = new klvobj::MultipleDescriptor(&header_metadata_);
     multiple_->setSampleRate({25, 1});
