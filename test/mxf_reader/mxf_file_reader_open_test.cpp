@@ -235,10 +235,7 @@ TEST(MXFFileReaderOpenTest, NoEssence) {
       {"container of another package",
        [](HeaderBuilder *b) {
          AddPicture(b);
-         auto *other = new klvobj::EssenceContainerData(b->get());
-         other->setLinkedPackageUID(kiv_test::TestUMID(9));
-         other->setBodySID(3);
-         b->storage()->appendEssenceContainerData(other);
+         b->AddEssenceContainerData(kiv_test::TestUMID(9), 3);
        },
        "E: Essence container data LinkedPackageUID does not link to internal file source package\n"},
   };

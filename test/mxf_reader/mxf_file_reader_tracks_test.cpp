@@ -249,6 +249,12 @@ TEST(MXFFileReaderTracksTest, EssenceGroups) {
   }
 }
 
+// A picture track whose package is linked by a second essence container as well.
+void AddTwoContainers(HeaderBuilder *builder) {
+  AddTracks(builder, {{MXF_PICTURE_DDEF, 1, 2}});
+  builder->AddEssenceContainerData(builder->source()->getPackageUID(), 3);
+}
+
 // Every rejection of the material track walk and the essence container choice, with its text.
 TEST(MXFFileReaderTracksTest, Rejections) {
   mxfUL op1b;
@@ -324,25 +330,10 @@ TEST(MXFFileReaderTracksTest, Rejections) {
        },
        g_MultiTrack_Stream_Internal_op_1a_label, MXFFileReader::MXF_RESULT_NOT_SUPPORTED,
        "E: File Package Tracks with different origins, 2 != 0, is not supported\n"},
-      {"two essence containers",
-       [](HeaderBuilder *b) {
-         AddTracks(b, {{MXF_PICTURE_DDEF, 1, 2}});
-         auto *second = new klvobj::EssenceContainerData(b->get());
-         second->setLinkedPackageUID(b->source()->getPackageUID());
-         second->setBodySID(3);
-         b->storage()->appendEssenceContainerData(second);
-       },
-       g_MultiTrack_Stream_Internal_op_1a_label, MXFFileReader::MXF_RESULT_NOT_SUPPORTED,
-       "E: Multiple essence containers is not supported\n"},
-      {"two essence containers in OP1b",
-       [](HeaderBuilder *b) {
-         AddTracks(b, {{MXF_PICTURE_DDEF, 1, 2}});
-         auto *second = new klvobj::EssenceContainerData(b->get());
-         second->setLinkedPackageUID(b->source()->getPackageUID());
-         second->setBodySID(3);
-         b->storage()->appendEssenceContainerData(second);
-       },
-       op1b, MXFFileReader::MXF_RESULT_NOT_SUPPORTED, "E: OP-1B with multiple essence containers is not supported\n"},
+      {"two essence containers", AddTwoContainers, g_MultiTrack_Stream_Internal_op_1a_label,
+       MXFFileReader::MXF_RESULT_NOT_SUPPORTED, "E: Multiple essence containers is not supported\n"},
+      {"two essence containers in OP1b", AddTwoContainers, op1b, MXFFileReader::MXF_RESULT_NOT_SUPPORTED,
+       "E: OP-1B with multiple essence containers is not supported\n"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

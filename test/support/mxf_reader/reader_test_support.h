@@ -103,6 +103,14 @@ class HeaderBuilder {
   klvobj::ContentStorage *storage() { return storage_; }
   klvobj::EssenceContainerData *ecd() { return ecd_; }
 
+  // A further essence container data set.
+  void AddEssenceContainerData(mxfUMID linked_package_uid, uint32_t body_sid) {
+    auto *ecd = new klvobj::EssenceContainerData(&header_metadata_);
+    ecd->setLinkedPackageUID(linked_package_uid);
+    ecd->setBodySID(body_sid);
+    storage_->appendEssenceContainerData(ecd);
+  }
+
   static mxfUL DataDefLabel(MXFDataDefEnum data_def) {
     mxfUL label = g_Null_UL;
     mxf_get_ddef_label(data_def, &label);
