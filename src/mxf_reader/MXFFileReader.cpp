@@ -332,6 +332,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
 
 void MXFFileReader::DeleteOpenState() {
   mFile = nullptr;
+  mMaterialPackage = nullptr;
   delete mHeaderMetadata;
   mHeaderMetadata = nullptr;
   delete mDataModel;
@@ -345,6 +346,7 @@ void MXFFileReader::DeleteOpenState() {
   mExternalSampleSequences.clear();
   mExternalSampleSequenceSizes.clear();
   mExternalTrackReaders.clear();
+  mFileDescriptorsByTrackId.clear();
 }
 
 void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
@@ -469,7 +471,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
       track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
       track_info->lead_filler_offset = lead_filler_offset;
       if (track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor() &&
-          GetFileDescriptor(file_source_package->getDescriptorLight(), file_track_id) &&
+          FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id) &&
           mMCALabelIndexedPackages.insert(file_source_package).second)
         IndexMCALabels(file_source_package->getDescriptorLight());
     } else {
@@ -664,7 +666,7 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
   if (mMCALabelIndexedPackages.insert(file_source_package).second) IndexMCALabels(package_descriptor);
 
   uint32_t file_track_id = fsp_track->haveTrackID() ? fsp_track->getTrackID() : 0;
-  klvobj::FileDescriptor *file_descriptor = GetFileDescriptor(package_descriptor, file_track_id);
+  klvobj::FileDescriptor *file_descriptor = FindFileDescriptor(package_descriptor, file_track_id);
   if (!file_descriptor) {
     log_warn("Failed to find file descriptor for source package track %u\n", file_track_id);
     return nullptr;
@@ -785,6 +787,24 @@ MXFTrackReader *MXFFileReader::GetExternalTrackReader(klvobj::SourceClip *mp_cli
   }
   mExternalTrackReaders.push_back(track_reader);
   return track_reader;
+}
+
+klvobj::FileDescriptor *MXFFileReader::FindFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id) {
+  klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
+  if (!multiple) return GetFileDescriptor(descriptor, track_id);
+
+  auto known = mFileDescriptorsByTrackId.find(multiple);
+  if (known == mFileDescriptorsByTrackId.end()) {
+    known = mFileDescriptorsByTrackId.insert(std::make_pair(multiple, std::map<uint32_t, klvobj::FileDescriptor *>()))
+                .first;
+    for (klvobj::GenericDescriptor *sub_descriptor : multiple->getSubDescriptorUIDs()) {
+      klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
+      if (file_descriptor && file_descriptor->haveLinkedTrackID())
+        known->second.insert(std::make_pair(file_descriptor->getLinkedTrackID(), file_descriptor));
+    }
+  }
+  auto found = known->second.find(track_id);
+  return found == known->second.end() ? nullptr : found->second;
 }
 
 void MXFFileReader::IndexMCALabels(klvobj::GenericDescriptor *descriptor) {

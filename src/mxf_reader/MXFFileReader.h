@@ -121,6 +121,8 @@ class MXFFileReader : public MXFReader {
                                             klvobj::SourceClip *mp_clip, MXFDataDefEnum data_def,
                                             const ResolvedPackage *resolved_package);
   MXFTrackReader *GetExternalTrackReader(klvobj::SourceClip *mp_clip, klvobj::SourcePackage *file_source_package);
+  // GetFileDescriptor through a map of each multiple descriptor's sub-descriptors, made once.
+  klvobj::FileDescriptor *FindFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id);
   void IndexMCALabels(klvobj::GenericDescriptor *descriptor);
   // The essence container of the internal tracks, the edit rate, duration and origin.
   void ProcessEssenceContainer();
@@ -159,6 +161,7 @@ class MXFFileReader : public MXFReader {
   bool mEnableIndexFile;
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;
+  std::map<klvobj::GenericDescriptor *, std::map<uint32_t, klvobj::FileDescriptor *>> mFileDescriptorsByTrackId;
 };
 
 }  // namespace kiv

@@ -50,6 +50,10 @@ void DefaultMXFPackageResolver::ExtractPackages(MXFFileReader *file_reader) {
       auto body_sid = body_sids.find(package_uid);
       resolved_package.essence_is_external = (body_sid == body_sids.end() || body_sid->second == 0);
     }
+    std::map<uint32_t, klvobj::GenericTrack *> &tracks_by_id = mTracksById[package];
+    for (klvobj::GenericTrack *track : package->getTracks()) {
+      if (track->haveTrackID()) tracks_by_id.insert(std::make_pair(track->getTrackID(), track));
+    }
     mResolvedPackages.push_back(resolved_package);
     mPackagesByUID.insert(std::make_pair(package_uid, mResolvedPackages.size() - 1));
     mPackageKinds[package_uid] = *package->getKey();
@@ -63,9 +67,10 @@ std::vector<ResolvedPackage> DefaultMXFPackageResolver::ResolveSourceClip(klvobj
   auto range = mPackagesByUID.equal_range(package_uid);
   for (auto iter = range.first; iter != range.second; ++iter) {
     ResolvedPackage resolved_package = mResolvedPackages[iter->second];
-    klvobj::GenericTrack *track = resolved_package.package->findTrack(track_id);
-    if (!track) continue;
-    resolved_package.track = track;
+    const std::map<uint32_t, klvobj::GenericTrack *> &tracks_by_id = mTracksById[resolved_package.package];
+    auto track = tracks_by_id.find(track_id);
+    if (track == tracks_by_id.end()) continue;
+    resolved_package.track = track->second;
     resolved_package.track_id = track_id;
     result.push_back(resolved_package);
   }

@@ -77,6 +77,8 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
   // clip is a look-up
   std::multimap<mxfUMID, size_t> mPackagesByUID;
   std::map<mxfUMID, mxfUL> mPackageKinds;
+  // the first track of each TrackID, per package
+  std::map<klvobj::GenericPackage *, std::map<uint32_t, klvobj::GenericTrack *>> mTracksById;
 };
 
 }  // namespace kiv

@@ -365,6 +365,42 @@ TEST(MXFFileReaderTracksTest, OPAtomStartPositionMovesTheOrigin) {
   EXPECT_TRUE(log.contains("W: Unsupported FSP track edit rate 50/1 that does not equal MP track edit rate 25/1\n"));
 }
 
+TEST(MXFFileReaderTracksTest, FileDescriptorOfATrack) {
+  HeaderBuilder builder;
+  builder.AddFileTrack(MXF_PICTURE_DDEF, 2, 0x15010500, 25);
+  builder.AddFileTrack(MXF_SOUND_DDEF, 3, 0x16010100, 25);
+  klvobj::GenericDescriptor *multiple = builder.source()->getDescriptor();
+  klvobj::FileDescriptor *sound = MXFFileReader::GetFileDescriptor(multiple, 3);
+  EXPECT_TRUE(dynamic_cast<klvobj::WaveAudioDescriptor *>(sound));
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(multiple, 4), nullptr);
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(nullptr, 3), nullptr);
+  // a single file descriptor serves any track id
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(sound, 9), sound);
+}
+
+// Some OP-Atom writers put the picture coding label in the partition pack; the descriptor's
+// container label is taken instead.
+TEST(MXFFileReaderTracksTest, OPAtomPictureCodingLabelInThePartitionPack) {
+  const mxfUL coding = g_VC2FrameWrapped_esscont_label;
+  const mxfUL container = g_VC2ClipWrapped_esscont_label;
+  HeaderBuilder builder;
+  builder.preface()->setOperationalPattern(g_NTracks_NSourceClips_op_atom_label);
+  builder.AddFileTrack(MXF_PICTURE_DDEF, 1, 0x15010500, 25);
+  builder.AddPlayedTrack(MXF_PICTURE_DDEF, 2, 1, 1, 25);
+  auto *picture = dynamic_cast<klvobj::GenericPictureEssenceDescriptor *>(
+      MXFFileReader::GetFileDescriptor(builder.source()->getDescriptor(), 1));
+  ASSERT_TRUE(picture);
+  picture->setPictureEssenceCoding(coding);
+  picture->setEssenceContainer(container);
+  std::string path = kiv_test::TempPath("atom_coding.mxf");
+  kiv_test::WriteHeaderOnly(path, builder.get(), g_NTracks_NSourceClips_op_atom_label, {coding});
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  EXPECT_TRUE(log.contains("E: Essence container label in the partition pack is set to the picture coding label\n"));
+  EXPECT_TRUE(reader.GetTrackReader(0)->GetTrackInfo()->essence_container_label == container);
+}
+
 // Ten thousand body partitions and a hundred thousand filler sets (25 tracks of 4000, as a
 // reference array holds at most 4095) open in one pass over each.
 TEST(MXFFileReaderTracksTest, ManyPartitionsAndSets) {
