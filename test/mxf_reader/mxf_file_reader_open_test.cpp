@@ -322,19 +322,32 @@ TEST(MXFFileReaderOpenTest, OperationalPatternWarningOnFailure) {
 }
 
 // The wrapping comes from the first container label that tells it; timed text does not count.
+// Without one it is guessed from the operational pattern.
 TEST(MXFFileReaderOpenTest, Wrapping) {
   struct Case {
     const char *name;
     mxfUL op_label;
     std::vector<mxfUL> labels;
+    MXFEssenceWrappingType wrapping;
     MXFEssenceWrappingType guessed;
   } cases[] = {
-      {"timed text only, OP-Atom", g_NTracks_NSourceClips_op_atom_label, {g_TimedText_esscont_label}, MXF_CLIP_WRAPPED},
+      {"timed text and an unknown label, then clip and frame wrapping",
+       g_MultiTrack_Stream_Internal_op_1a_label,
+       {g_TimedText_esscont_label, g_MultipleWrappings_esscont_label, g_VC2ClipWrapped_esscont_label,
+        g_VC2FrameWrapped_esscont_label},
+       MXF_CLIP_WRAPPED,
+       MXF_FRAME_WRAPPED},
+      {"timed text only, OP-Atom",
+       g_NTracks_NSourceClips_op_atom_label,
+       {g_TimedText_esscont_label},
+       MXF_UNKNOWN_WRAPPING_TYPE,
+       MXF_CLIP_WRAPPED},
       {"timed text only, OP1a",
        g_MultiTrack_Stream_Internal_op_1a_label,
        {g_TimedText_esscont_label},
+       MXF_UNKNOWN_WRAPPING_TYPE,
        MXF_FRAME_WRAPPED},
-      {"no labels, OP-Atom", g_NTracks_NSourceClips_op_atom_label, {}, MXF_CLIP_WRAPPED},
+      {"no labels, OP-Atom", g_NTracks_NSourceClips_op_atom_label, {}, MXF_UNKNOWN_WRAPPING_TYPE, MXF_CLIP_WRAPPED},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,8 +358,8 @@ TEST(MXFFileReaderOpenTest, Wrapping) {
     ReaderLogCapture log;
     MXFFileReader reader;
     ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+    EXPECT_EQ(reader.GetEssenceWrapping(), c.wrapping);
     EXPECT_EQ(reader.GetGuessedWrapping(), c.guessed);
-    EXPECT_EQ(reader.GetEssenceWrapping(), MXF_UNKNOWN_WRAPPING_TYPE);
   }
 }
 
