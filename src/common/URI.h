@@ -34,6 +34,8 @@ class URI {
   bool IsAbsolute() const;
   bool IsRelative() const { return !IsAbsolute(); }
   bool IsAbsFile() const;
+  // Nothing parsed, or a parse that failed.
+  bool IsEmpty() const { return ToString().empty(); }
 
   std::string ToString() const;
   std::string ToFilename() const;

@@ -1,0 +1,903 @@
+#include "src/mxf_reader/MXFFileReader.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "mxf/mxf_data_model_keys.h"
+#include "mxf/mxf_file.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/AvidHeaderMetadata.h"
+#include "objects/DataModel.h"
+#include "objects/File.h"
+#include "objects/ObjectIterator.h"
+#include "objects/Partition.h"
+#include "objects/metadata/SetClasses.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/MXFHTTPFile.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/URI.h"
+#include "src/common/Utils.h"
+#include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_reader/MXFFileIndex.h"
+#include "src/mxf_reader/MXFFileTrackReader.h"
+#include "src/mxf_reader/MXFMCALabelIndex.h"
+#include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+
+using namespace kiv;
+
+namespace {
+
+// An open result other than success, raised inside the open and turned into its return value.
+struct OpenResultException {
+  MXFFileReader::OpenResult result;
+};
+
+const char *const RESULT_STRINGS[] = {
+    "success",
+    "could not open file",
+    "invalid or not an MXF file",
+    "not supported",
+    "header metadata not found",
+    "invalid header metadata",
+    "no essence available",
+    "no essence index table",
+    "incomplete index table",
+    "general error",
+};
+
+// The edit rate search starts below this bound, as single-precision quotients.
+const float MAX_EDIT_RATE = 1000000.0f;
+
+bool is_timed_text(const MXFTrackReader *track_reader) {
+  return track_reader->GetTrackInfo()->essence_type == Timed_Text;
+}
+
+// Material track numbers and ids order ascending, with 0 (not set) after every other value.
+bool less_with_zero_last(uint32_t left, uint32_t right) {
+  if (left == right) return false;
+  if (left == 0) return false;
+  if (right == 0) return true;
+  return left < right;
+}
+
+bool compare_track_readers(const MXFTrackReader *left_reader, const MXFTrackReader *right_reader) {
+  const MXFTrackInfo *left = left_reader->GetTrackInfo();
+  const MXFTrackInfo *right = right_reader->GetTrackInfo();
+  if (left->data_def != right->data_def) return left->data_def < right->data_def;
+  if (left->material_track_number != right->material_track_number)
+    return less_with_zero_last(left->material_track_number, right->material_track_number);
+  if (left->material_track_number == 0) return less_with_zero_last(left->material_track_id, right->material_track_id);
+  return false;
+}
+
+MXFDataDefEnum get_data_def(klvobj::StructuralComponent *component) {
+  mxfUL label = component->getDataDefinition();
+  return mxf_get_ddef_enum(&label);
+}
+
+}  // namespace
+
+// The open error is logged where it is raised, so the position names the failing step.
+#define THROW_RESULT(result)                                               \
+  do {                                                                     \
+    log_warn("Open error '%s' near %s:%d\n", #result, __FILE__, __LINE__); \
+    throw OpenResultException{result};                                     \
+  } while (0)
+
+std::string MXFFileReader::ResultToString(OpenResult result) {
+  size_t index = (size_t)result;
+  KIV_ASSERT(index < KIV_ARRAY_SIZE(RESULT_STRINGS));
+  return RESULT_STRINGS[index];
+}
+
+klvobj::FileDescriptor *MXFFileReader::GetFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id) {
+  if (!descriptor) return nullptr;
+
+  klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
+  if (!multiple) return dynamic_cast<klvobj::FileDescriptor *>(descriptor);
+
+  for (klvobj::GenericDescriptor *sub_descriptor : multiple->getSubDescriptorUIDs()) {
+    klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
+    if (file_descriptor && file_descriptor->haveLinkedTrackID() && file_descriptor->getLinkedTrackID() == track_id)
+      return file_descriptor;
+  }
+  return nullptr;
+}
+
+MXFFileReader::MXFFileReader()
+    : mFileId((size_t)-1),
+      mFile(nullptr),
+      mOpenMode(0),
+      mPackageResolver(nullptr),
+      mOwnPackageResolver(true),
+      mFileFactory(nullptr),
+      mOwnFileFactory(true),
+      mEmptyFrames(false),
+      mEmptyFramesSet(false),
+      mDataModel(nullptr),
+      mHeaderMetadata(nullptr),
+      mMXFVersion(0),
+      mOPLabel(g_Null_UL),
+      mGuessedWrapping(MXF_FRAME_WRAPPED),
+      mEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE),
+      mBodySID(0),
+      mIndexSID(0),
+      mReadStartPosition(0),
+      mReadDuration(-1),
+      mFileOrigin(0),
+      mHaveFileOrigin(false),
+      mEnableIndexFile(true),
+      mST436ManifestFrameCount(2) {
+  std::unique_ptr<MXFPackageResolver> resolver(new DefaultMXFPackageResolver());
+  std::unique_ptr<MXFFileFactory> factory(new DefaultMXFFileFactory());
+  std::unique_ptr<klvobj::DataModel> data_model(new klvobj::DataModel());
+  mHeaderMetadata = new klvobj::AvidHeaderMetadata(data_model.get());
+  mDataModel = data_model.release();
+  mPackageResolver = resolver.release();
+  mFileFactory = factory.release();
+}
+
+MXFFileReader::~MXFFileReader() {
+  if (mOwnPackageResolver) delete mPackageResolver;
+  if (mOwnFileFactory) delete mFileFactory;
+  delete mFile;
+  delete mHeaderMetadata;
+  delete mDataModel;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) delete track_reader;
+}
+
+void MXFFileReader::SetPackageResolver(MXFPackageResolver *resolver, bool take_ownership) {
+  if (mOwnPackageResolver && resolver != mPackageResolver) delete mPackageResolver;
+  mPackageResolver = resolver;
+  mOwnPackageResolver = take_ownership;
+}
+
+void MXFFileReader::SetFileFactory(MXFFileFactory *factory, bool take_ownership) {
+  if (mOwnFileFactory && factory != mFileFactory) delete mFileFactory;
+  mFileFactory = factory;
+  mOwnFileFactory = take_ownership;
+}
+
+void MXFFileReader::SetEmptyFrames(bool enable) {
+  mEmptyFrames = enable;
+  mEmptyFramesSet = true;
+  for (MXFTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(enable);
+}
+
+void MXFFileReader::SetFileIndex(MXFFileIndex *file_index, bool take_ownership) {
+  if (mFileId != (size_t)-1 && file_index != mFileIndex)
+    mFileId = file_index->RegisterFile(mFileIndex->GetEntry(mFileId));
+  MXFReader::SetFileIndex(file_index, take_ownership);
+  for (MXFFileReader *external_reader : mExternalReaders) external_reader->SetFileIndex(file_index, false);
+}
+
+void MXFFileReader::SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_ownership) {
+  MXFReader::SetMCALabelIndex(label_index, take_ownership);
+  for (MXFFileReader *external_reader : mExternalReaders) external_reader->SetMCALabelIndex(label_index, false);
+}
+
+MXFFileReader::OpenResult MXFFileReader::Open(std::string filename, int mode) {
+  klvobj::File *file = nullptr;
+  OpenResult result;
+  try {
+    file = mFileFactory->OpenRead(filename);
+    if (filename.empty())
+      result = Open(file, URI("stdin:"), URI(), filename, 0);
+    else
+      result = Open(file, filename, mode);
+    if (result != MXF_RESULT_SUCCESS) delete file;
+  } catch (...) {
+    delete file;
+    result = MXF_RESULT_OPEN_FAILED;
+  }
+  return result;
+}
+
+MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, std::string filename, int mode) {
+  URI abs_uri;
+  URI rel_uri;
+  try {
+    if (mxf_http_is_url(filename)) {
+      KIV_CHECK(abs_uri.Parse(filename));
+    } else {
+      KIV_CHECK(abs_uri.ParseFilename(filename));
+      if (abs_uri.IsRelative()) {
+        URI base_uri;
+        KIV_CHECK(base_uri.ParseDirectory(get_cwd()));
+        rel_uri = abs_uri;
+        abs_uri.MakeAbsolute(base_uri);
+      }
+    }
+  } catch (...) {
+    return MXF_RESULT_OPEN_FAILED;
+  }
+  return Open(file, abs_uri, rel_uri, filename, mode);
+}
+
+MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs_uri, const URI &rel_uri,
+                                              const std::string &filename, int mode) {
+  OpenResult result = MXF_RESULT_SUCCESS;
+  try {
+    mFile = file;
+    mOpenMode = mode;
+    mFileId = mFileIndex->RegisterFile(abs_uri, rel_uri, filename);
+
+    if (!mFile->readHeaderPartition()) {
+      log_error("Failed to find and read header partition\n");
+      THROW_RESULT(MXF_RESULT_INVALID_FILE);
+    }
+    klvobj::Partition *header_partition = mFile->getPartitions()[0];
+    mOPLabel = *header_partition->getOperationalPattern();
+
+    // Timed text in the same file says nothing about how the other essence is wrapped.
+    for (const mxfUL &label : header_partition->getEssenceContainers()) {
+      if (mxf_equals_ul_mod_regver(&label, &g_TimedText_esscont_label)) continue;
+      mEssenceWrapping = mxf_get_essence_wrapping_type(&label);
+      if (mEssenceWrapping != MXF_UNKNOWN_WRAPPING_TYPE) break;
+    }
+    if (mEssenceWrapping == MXF_UNKNOWN_WRAPPING_TYPE)
+      mGuessedWrapping = mxf_is_op_atom(&mOPLabel) ? MXF_CLIP_WRAPPED : MXF_FRAME_WRAPPED;
+
+    // The header metadata of the last partition that holds some is the most complete.
+    bool is_seekable = mFile->isSeekable();
+    bool all_partitions_read = false;
+    std::unique_ptr<klvobj::Partition> footer_partition;
+    klvobj::Partition *metadata_partition = nullptr;
+    if (mEnableIndexFile && is_seekable) {
+      if (mFile->readPartitions()) {
+        const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
+        for (size_t i = partitions.size(); i > 0; i--) {
+          if (partitions[i - 1]->getHeaderByteCount() > 0) {
+            metadata_partition = partitions[i - 1];
+            break;
+          }
+        }
+        if (!metadata_partition) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
+        all_partitions_read = true;
+      } else {
+        KIV_ASSERT(mFile->getPartitions().size() == 1);
+        // an open header without a footer offset is a file still being written
+        if (mFile->getPartitions()[0]->isClosed() || mFile->getPartitions()[0]->getFooterPartition() != 0)
+          log_warn("Failed to read all partitions. File may be incomplete or invalid\n");
+        metadata_partition = mFile->getPartitions()[0];
+      }
+    } else if (mEnableIndexFile) {
+      metadata_partition = header_partition;
+    } else {
+      if (is_seekable) {
+        footer_partition.reset(mFile->readFooterPartition());
+        if (footer_partition && footer_partition->getHeaderByteCount() > 0) metadata_partition = footer_partition.get();
+      }
+      if (!metadata_partition) {
+        if (header_partition->getHeaderByteCount() == 0) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
+        metadata_partition = header_partition;
+      }
+    }
+    header_partition = mFile->getPartitions()[0];
+
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    if (is_seekable) {
+      mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + metadata_partition->getThisPartition()), SEEK_SET);
+      mFile->readKL(&key, &llen, &len);
+      mFile->skip(len);
+    }
+    mFile->readNextNonFillerKL(&key, &llen, &len);
+    KIV_CHECK(mxf_is_header_metadata(&key));
+    mHeaderMetadata->read(mFile, metadata_partition, &key, llen, len);
+
+    ProcessMetadata(metadata_partition);
+
+    // sequential reading starts right after the header partition pack
+    if (metadata_partition != header_partition && !all_partitions_read && is_seekable) {
+      mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + header_partition->getThisPartition()), SEEK_SET);
+      mFile->readKL(&key, &llen, &len);
+      mFile->skip(len);
+    }
+    footer_partition.reset();
+
+    // The essence reader, which would settle the wrapping, comes with reading; without internal
+    // essence there is nothing to settle.
+    if (mInternalTrackReaders.empty() || mBodySID == 0) mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
+
+    if (IsComplete())
+      SetReadLimits();
+    else if (mDuration > 0)
+      SetReadLimits(-mOrigin, mDuration + mOrigin, false);
+
+    if (mEmptyFramesSet) {
+      for (MXFTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(mEmptyFrames);
+    }
+    return MXF_RESULT_SUCCESS;
+  } catch (const OpenResultException &ex) {
+    result = ex.result;
+  } catch (const KIVException &ex) {
+    log_error("KIV exception: %s\n", ex.what());
+    result = MXF_RESULT_GENERAL_ERROR;
+  } catch (...) {
+    result = MXF_RESULT_GENERAL_ERROR;
+  }
+
+  if (!mxf_equals_ul(&mOPLabel, &g_Null_UL) && !mxf_is_op_atom(&mOPLabel) && !mxf_is_op_1a(&mOPLabel) &&
+      !mxf_is_op_1b(&mOPLabel))
+    log_warn("Operational pattern possibly not supported\n");
+  DeleteOpenState();
+  return result;
+}
+
+void MXFFileReader::DeleteOpenState() {
+  mFile = nullptr;
+  mMaterialPackage = nullptr;
+  delete mHeaderMetadata;
+  mHeaderMetadata = nullptr;
+  delete mDataModel;
+  mDataModel = nullptr;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) delete track_reader;
+
+  mTrackReaders.clear();
+  mInternalTrackReaders.clear();
+  mInternalTrackReaderNumberMap.clear();
+  mExternalReaders.clear();
+  mExternalSampleSequences.clear();
+  mExternalSampleSequenceSizes.clear();
+  mExternalTrackReaders.clear();
+  mFileDescriptorsByTrackId.clear();
+}
+
+void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
+  klvobj::Preface *preface = mHeaderMetadata->getPreface();
+  mMXFVersion = preface->getVersion();
+  mPackageResolver->ExtractPackages(this);
+
+  mMaterialPackage = preface->findMaterialPackage();
+  KIV_CHECK(mMaterialPackage);
+  mMaterialPackageUID = mMaterialPackage->getPackageUID();
+  if (mMaterialPackage->haveName()) mMaterialPackageName = mMaterialPackage->getName();
+
+  if (preface->findFileSourcePackages().empty()) {
+    log_error("No source package with known file descriptor found in file\n");
+    THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+  }
+  mxfUL preface_op_label = preface->getOperationalPattern();
+
+  uint32_t num_skipped = 0;
+  for (klvobj::GenericTrack *generic_track : mMaterialPackage->getTracks()) {
+    klvobj::Track *mp_track = dynamic_cast<klvobj::Track *>(generic_track);
+    if (!mp_track) continue;
+    klvobj::StructuralComponent *mp_sequence = mp_track->getSequence();
+    MXFDataDefEnum data_def = get_data_def(mp_sequence);
+    if (data_def != MXF_PICTURE_DDEF && data_def != MXF_SOUND_DDEF && data_def != MXF_DATA_DDEF) continue;
+
+    uint32_t mp_track_id = 0;
+    if (mp_track->haveTrackID())
+      mp_track_id = mp_track->getTrackID();
+    else
+      log_warn("Material track does not have a TrackID property\n");
+    KIV_CHECK(mp_track->getOrigin() == 0);
+
+    // The clip follows any lead Filler; an EssenceGroup stands for its first choice.
+    klvobj::SourceClip *mp_clip = dynamic_cast<klvobj::SourceClip *>(mp_sequence);
+    int64_t lead_filler_offset = 0;
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(mp_sequence);
+    if (!mp_clip && sequence) {
+      for (klvobj::StructuralComponent *component : sequence->getStructuralComponents()) {
+        klvobj::SourceClip *clip = dynamic_cast<klvobj::SourceClip *>(component);
+        if (clip) {
+          mp_clip = clip;
+          break;
+        } else if (mxf_equals_key(component->getKey(), &g_Filler_set_key)) {
+          lead_filler_offset += component->getDuration();
+          mp_clip = nullptr;
+        } else if (mxf_equals_key(component->getKey(), &g_EssenceGroup_set_key)) {
+          std::unique_ptr<klvobj::ObjectIterator> choices(
+              component->getStrongRefArrayItem(&g_EssenceGroup_Choices_item_key));
+          if (!choices->next()) KIV_THROW("0 Choices found in EssenceGroup");
+          mp_clip = dynamic_cast<klvobj::SourceClip *>(choices->get());
+          if (!mp_clip) {
+            log_error("EssenceGroup choice that is not a SourceClip is not supported\n");
+            THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+          }
+          if (choices->next()) log_warn("Using the first SourceClip in EssenceGroup containing multiple choices\n");
+        } else {
+          log_error("StructuralComponent in Sequence is not a SourceClip, Filler or EssenceGroup\n");
+          THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+        }
+      }
+    }
+    if (!mp_clip) {
+      log_warn("Skipping material package track %u which has no SourceClip\n", mp_track_id);
+      num_skipped++;
+      continue;
+    }
+
+    int64_t start_position = mp_clip->getStartPosition();
+    if (start_position != 0) {
+      if (start_position < 0) {
+        log_error("A negative material package source clip StartPosition is not supported\n");
+        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+      }
+      if (!mxf_is_op_atom(&preface_op_label)) {
+        log_error("Non-zero material package source clip StartPosition is only supported in OP-Atom files\n");
+        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+      }
+    }
+
+    std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip);
+    if (resolved_packages.empty()) {
+      num_skipped++;
+      continue;
+    }
+    const ResolvedPackage *resolved_package = nullptr;
+    for (const ResolvedPackage &candidate : resolved_packages) {
+      if (candidate.is_file_source_package && candidate.file_reader == this) {
+        resolved_package = &candidate;
+        break;
+      }
+    }
+    if (!resolved_package) {
+      log_error("An external top level file source package is not supported\n");
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+    klvobj::SourcePackage *file_source_package = dynamic_cast<klvobj::SourcePackage *>(resolved_package->package);
+    KIV_CHECK(file_source_package);
+
+    uint32_t file_track_id = resolved_package->track->haveTrackID() ? resolved_package->track->getTrackID() : 0;
+    klvobj::Track *fsp_track = dynamic_cast<klvobj::Track *>(resolved_package->track);
+    if (!fsp_track || get_data_def(fsp_track->getSequence()) != data_def) {
+      log_error("Material package track %u data def does not match referenced file source package track %u data def\n",
+                mp_track_id, file_track_id);
+      THROW_RESULT(MXF_RESULT_INVALID_FILE);
+    }
+
+    MXFTrackReader *track_reader;
+    if (resolved_package->essence_is_external) {
+      track_reader = GetExternalTrackReader(mp_clip, file_source_package);
+      if (!track_reader) {
+        log_warn("Skipping material package track %u because external source track could not be found\n", mp_track_id);
+        num_skipped++;
+        continue;
+      }
+      // the external file's record, seen through this file's material package
+      MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+      track_info->material_package_uid = mMaterialPackageUID;
+      track_info->material_track_id = mp_track_id;
+      track_info->material_track_number = mp_track->getTrackNumber();
+      track_info->edit_rate = normalize_rate(mp_track->getEditRate());
+      track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
+      track_info->lead_filler_offset = lead_filler_offset;
+      if (track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor() &&
+          FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id) &&
+          mMCALabelIndexedPackages.insert(file_source_package).second)
+        IndexMCALabels(file_source_package->getDescriptorLight());
+    } else {
+      track_reader = CreateInternalTrackReader(metadata_partition, mp_track, mp_clip, data_def, resolved_package);
+      if (!track_reader) {
+        log_warn("Skipping material package track %u\n", mp_track_id);
+        num_skipped++;
+        continue;
+      }
+      track_reader->GetTrackInfo()->lead_filler_offset = lead_filler_offset;
+    }
+    mTrackReaders.push_back(track_reader);
+  }
+
+  if (mTrackReaders.empty()) {
+    if (num_skipped > 0)
+      log_warn("Skipped %u material package tracks whilst processing header metadata\n", num_skipped);
+    THROW_RESULT(MXF_RESULT_NO_ESSENCE);
+  }
+
+  // Only a lead filler that all tracks share can be played; timed text takes its own into its
+  // duration.
+  bool have_non_timed_text = std::any_of(mTrackReaders.begin(), mTrackReaders.end(),
+                                         [](const MXFTrackReader *reader) { return !is_timed_text(reader); });
+  if (!have_non_timed_text || GetFixedLeadFillerOffset() == 0) {
+    for (MXFTrackReader *track_reader : mTrackReaders) {
+      MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+      if (track_info->lead_filler_offset <= 0) continue;
+      if (!is_timed_text(track_reader)) {
+        log_error("A non-timed text track has lead Filler that differs from other tracks\n");
+        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+      }
+      track_info->duration += track_info->lead_filler_offset;
+      track_info->lead_filler_offset = 0;
+    }
+  }
+
+  std::stable_sort(mTrackReaders.begin(), mTrackReaders.end(), compare_track_readers);
+
+  ProcessEssenceContainer();
+  ProcessTimeline();
+}
+
+void MXFFileReader::ProcessEssenceContainer() {
+  if (mInternalTrackReaders.empty()) return;
+
+  klvobj::ContentStorage *content_storage = mHeaderMetadata->getPreface()->getContentStorage();
+  std::vector<klvobj::EssenceContainerData *> container_data;
+  if (content_storage->haveEssenceContainerData()) container_data = content_storage->getEssenceContainerData();
+  if (container_data.empty()) {
+    log_error("Missing EssenceContainerData set\n");
+    THROW_RESULT(MXF_RESULT_NO_ESSENCE);
+  }
+
+  std::multimap<mxfUMID, MXFTrackReader *> readers_by_package;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders)
+    readers_by_package.insert(std::make_pair(track_reader->GetTrackInfo()->file_package_uid, track_reader));
+
+  mBodySID = 0;
+  mIndexSID = 0;
+  for (klvobj::EssenceContainerData *ecd : container_data) {
+    auto range = readers_by_package.equal_range(ecd->getLinkedPackageUID());
+    if (range.first == range.second) {
+      log_error("Essence container data LinkedPackageUID does not link to internal file source package\n");
+      THROW_RESULT(MXF_RESULT_NO_ESSENCE);
+    }
+    // timed text has a generic stream of its own
+    bool timed_text = false;
+    for (auto iter = range.first; iter != range.second; ++iter) timed_text = timed_text || is_timed_text(iter->second);
+    if (timed_text) continue;
+
+    if (mBodySID != 0) {
+      if (mxf_is_op_1b(&mOPLabel))
+        log_error("OP-1B with multiple essence containers is not supported\n");
+      else
+        log_error("Multiple essence containers is not supported\n");
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+    mBodySID = ecd->getBodySID();
+    if (mBodySID == 0) {
+      log_error("BodySID is 0\n");
+      THROW_RESULT(MXF_RESULT_NO_ESSENCE);
+    }
+    if (ecd->haveIndexSID()) mIndexSID = ecd->getIndexSID();
+    if (mIndexSID == 0) log_warn("Essence container has no index table (IndexSID is 0)\n");
+  }
+}
+
+void MXFFileReader::ProcessTimeline() {
+  // external tracks that this reader does not play are not read
+  for (MXFFileReader *external_reader : mExternalReaders) {
+    for (size_t i = 0; i < external_reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = external_reader->GetTrackReader(i);
+      if (std::find(mExternalTrackReaders.begin(), mExternalTrackReaders.end(), track_reader) ==
+          mExternalTrackReaders.end())
+        track_reader->SetEnable(false);
+    }
+  }
+
+  // Internal tracks have set the edit rate. Otherwise the lowest rate wins; rates equal as
+  // single-precision quotients count as equal, and the first in track order is taken.
+  if (mEditRate.numerator == 0) {
+    KIV_ASSERT(mEditRate.numerator != 0 || mInternalTrackReaders.empty());
+    float lowest_rate = MAX_EDIT_RATE;
+    for (MXFTrackReader *track_reader : mTrackReaders) {
+      mxfRational edit_rate = track_reader->GetEditRate();
+      if (edit_rate.denominator == 0) continue;
+      float rate = (float)edit_rate.numerator / (float)edit_rate.denominator;
+      if (rate < lowest_rate) {
+        lowest_rate = rate;
+        mEditRate = edit_rate;
+      }
+    }
+    KIV_CHECK(mEditRate.numerator != 0);
+  }
+
+  for (MXFFileReader *external_reader : mExternalReaders) {
+    std::vector<uint32_t> sample_sequence;
+    if (!get_sample_sequence(mEditRate, external_reader->GetEditRate(), &sample_sequence)) {
+      mxfRational external_rate = external_reader->GetEditRate();
+      log_error("Externally referenced file's edit rate %d/%d is incompatible with clip edit rate %d/%d\n",
+                external_rate.numerator, external_rate.denominator, mEditRate.numerator, mEditRate.denominator);
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+    mExternalSampleSequences.push_back(sample_sequence);
+    mExternalSampleSequenceSizes.push_back(get_sequence_size(sample_sequence));
+  }
+
+  // the shortest track, unknown (-1) as soon as one track does not know its duration
+  int64_t duration = -1;
+  bool unknown = false;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) {
+    const MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+    if (track_info->duration < 0) {
+      unknown = true;
+      break;
+    }
+    int64_t converted = convert_duration(track_info->edit_rate, track_info->duration, mEditRate, ROUNDING_AUTO);
+    if (duration < 0 || converted < duration) duration = converted;
+  }
+  for (size_t i = 0; !unknown && i < mExternalReaders.size(); i++) {
+    if (mExternalReaders[i]->GetDuration() < 0) {
+      unknown = true;
+      break;
+    }
+    int64_t converted = convert_duration_lower(mExternalReaders[i]->GetDuration(), mExternalSampleSequences[i],
+                                               mExternalSampleSequenceSizes[i]);
+    if (duration < 0 || converted < duration) duration = converted;
+  }
+  mDuration = unknown ? -1 : duration;
+  if (mDuration >= 0) {
+    for (size_t i = 0; i < mExternalReaders.size(); i++) {
+      mExternalReaders[i]->ForceDuration(
+          convert_position_higher(mDuration, mExternalSampleSequences[i], mExternalSampleSequenceSizes[i]));
+    }
+  }
+
+  mOrigin = mFileOrigin;
+  for (size_t i = 0; i < mExternalReaders.size(); i++) {
+    int64_t origin = convert_position_lower(mExternalReaders[i]->GetOrigin(), mExternalSampleSequences[i],
+                                            mExternalSampleSequenceSizes[i]);
+    if (origin > mOrigin) mOrigin = origin;
+  }
+}
+
+MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
+                                                         klvobj::SourceClip *mp_clip, MXFDataDefEnum data_def,
+                                                         const ResolvedPackage *resolved_package) {
+  klvobj::SourcePackage *file_source_package = dynamic_cast<klvobj::SourcePackage *>(resolved_package->package);
+  KIV_CHECK(file_source_package);
+  klvobj::Track *fsp_track = dynamic_cast<klvobj::Track *>(resolved_package->track);
+  KIV_CHECK(fsp_track);
+
+  mxfRational fsp_edit_rate = normalize_rate(fsp_track->getEditRate());
+  if (mEditRate.numerator == 0) {
+    mEditRate = fsp_edit_rate;
+  } else if (mEditRate != fsp_edit_rate) {
+    KIV_THROW("FSP track edit rate %d/%d does not match existing edit rate %d/%d", fsp_edit_rate.numerator,
+              fsp_edit_rate.denominator, mEditRate.numerator, mEditRate.denominator);
+  }
+
+  int64_t origin = fsp_track->getOrigin();
+  if (origin < 0) {
+    log_error("Negative track origin %lld in top-level file Source Package not supported\n", (long long)origin);
+    THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+  }
+  int64_t start_position = mp_clip->getStartPosition();
+  if (start_position > 0)
+    origin += convert_position(mp_track->getEditRate(), start_position, fsp_track->getEditRate(), ROUNDING_AUTO);
+
+  klvobj::GenericDescriptor *package_descriptor = file_source_package->getDescriptorLight();
+  if (mMCALabelIndexedPackages.insert(file_source_package).second) IndexMCALabels(package_descriptor);
+
+  uint32_t file_track_id = fsp_track->haveTrackID() ? fsp_track->getTrackID() : 0;
+  klvobj::FileDescriptor *file_descriptor = FindFileDescriptor(package_descriptor, file_track_id);
+  if (!file_descriptor) {
+    log_warn("Failed to find file descriptor for source package track %u\n", file_track_id);
+    return nullptr;
+  }
+
+  std::unique_ptr<MXFTrackInfo> track_info;
+  if (data_def == MXF_PICTURE_DDEF) {
+    track_info.reset(new MXFPictureTrackInfo());
+  } else if (data_def == MXF_SOUND_DDEF) {
+    track_info.reset(new MXFSoundTrackInfo());
+  } else {
+    KIV_ASSERT(data_def == MXF_DATA_DDEF);
+    track_info.reset(new MXFDataTrackInfo());
+  }
+  track_info->material_package_uid = mMaterialPackageUID;
+  if (mp_track->haveTrackID()) track_info->material_track_id = mp_track->getTrackID();
+  track_info->material_track_number = mp_track->getTrackNumber();
+  track_info->file_package_uid = file_source_package->getPackageUID();
+  mxfRational mp_edit_rate = normalize_rate(mp_track->getEditRate());
+  track_info->edit_rate = mp_edit_rate;
+  // a clip without a Duration has an unknown one
+  track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
+  track_info->file_track_id = file_track_id;
+  track_info->file_track_number = fsp_track->getTrackNumber();
+  KIV_CHECK(track_info->file_track_number != 0);
+  if (fsp_edit_rate != mp_edit_rate) {
+    log_warn("Unsupported FSP track edit rate %d/%d that does not equal MP track edit rate %d/%d\n",
+             fsp_edit_rate.numerator, fsp_edit_rate.denominator, mp_edit_rate.numerator, mp_edit_rate.denominator);
+  }
+
+  // An OP-Atom partition pack names the one container of the file; some writers put the picture
+  // coding label there instead.
+  std::vector<mxfUL> essence_containers = metadata_partition->getEssenceContainers();
+  if (mxf_is_op_atom(metadata_partition->getOperationalPattern()) && essence_containers.size() == 1) {
+    track_info->essence_container_label = essence_containers[0];
+    klvobj::GenericPictureEssenceDescriptor *picture_descriptor =
+        dynamic_cast<klvobj::GenericPictureEssenceDescriptor *>(file_descriptor);
+    if (picture_descriptor && picture_descriptor->havePictureEssenceCoding() &&
+        picture_descriptor->getPictureEssenceCoding() == track_info->essence_container_label) {
+      log_error("Essence container label in the partition pack is set to the picture coding label\n");
+      track_info->essence_container_label = g_Null_UL;
+    }
+  }
+
+  track_info->essence_type = MXFDescriptorHelper::IsSupported(file_descriptor, track_info->essence_container_label);
+  if (track_info->essence_container_label == g_Null_UL)
+    track_info->essence_container_label = get_essence_container_label(file_descriptor);
+
+  if (track_info->essence_type == Timed_Text) {
+    if (origin != 0) {
+      log_error("Non-zero origin %lld in Timed Text File Package Track\n", (long long)origin);
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+  } else if (!mHaveFileOrigin) {
+    mFileOrigin = origin;
+    mHaveFileOrigin = true;
+  } else if (origin != mFileOrigin) {
+    log_error("File Package Tracks with different origins, %lld != %lld, is not supported\n", (long long)origin,
+              (long long)mFileOrigin);
+    THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+  }
+
+  MXFTrackReader *track_reader = new MXFFileTrackReader(this, mInternalTrackReaders.size(), track_info.get(),
+                                                        file_descriptor, file_source_package);
+  track_info.release();
+  try {
+    mInternalTrackReaders.push_back(track_reader);
+  } catch (...) {
+    delete track_reader;
+    throw;
+  }
+  mInternalTrackReaderNumberMap[track_reader->GetTrackInfo()->file_track_number] = track_reader;
+  return track_reader;
+}
+
+MXFTrackReader *MXFFileReader::GetExternalTrackReader(klvobj::SourceClip *mp_clip,
+                                                      klvobj::SourcePackage *file_source_package) {
+  std::vector<klvobj::Locator *> locators;
+  klvobj::GenericDescriptor *descriptor = file_source_package->getDescriptorLight();
+  if (descriptor && descriptor->haveLocators()) locators = descriptor->getLocators();
+
+  std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip, locators);
+  const ResolvedPackage *resolved_package = nullptr;
+  for (const ResolvedPackage &candidate : resolved_packages) {
+    if (candidate.is_file_source_package && !candidate.essence_is_external) {
+      resolved_package = &candidate;
+      break;
+    }
+  }
+  if (!resolved_package) {
+    log_warn("Failed to resolve external essence (SourcePackageID: %s, SourceTrackID: %u)\n",
+             get_umid_string(mp_clip->getSourcePackageID()).c_str(), mp_clip->getSourceTrackID());
+    return nullptr;
+  }
+
+  MXFFileReader *external_reader = resolved_package->file_reader;
+  MXFTrackReader *track_reader = nullptr;
+  for (size_t i = 0; i < external_reader->GetNumInternalTrackReaders(); i++) {
+    MXFTrackReader *candidate = external_reader->GetInternalTrackReader(i);
+    if (candidate->GetTrackInfo()->file_track_id == resolved_package->track_id) {
+      track_reader = candidate;
+      break;
+    }
+  }
+  if (!track_reader) {
+    log_warn("Failed to resolve track in external essence (SourcePackageID: %s, SourceTrackID: %u)\n",
+             get_umid_string(mp_clip->getSourcePackageID()).c_str(), mp_clip->getSourceTrackID());
+    return nullptr;
+  }
+  if (std::find(mTrackReaders.begin(), mTrackReaders.end(), track_reader) != mTrackReaders.end()) {
+    log_error("Tracks referenced by multiple material tracks is not supported\n");
+    THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+  }
+
+  if (std::find(mExternalReaders.begin(), mExternalReaders.end(), external_reader) == mExternalReaders.end()) {
+    mExternalReaders.push_back(external_reader);
+    external_reader->SetFileIndex(mFileIndex, false);
+  }
+  mExternalTrackReaders.push_back(track_reader);
+  return track_reader;
+}
+
+klvobj::FileDescriptor *MXFFileReader::FindFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id) {
+  klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
+  if (!multiple) return GetFileDescriptor(descriptor, track_id);
+
+  auto known = mFileDescriptorsByTrackId.find(multiple);
+  if (known == mFileDescriptorsByTrackId.end()) {
+    known = mFileDescriptorsByTrackId.insert(std::make_pair(multiple, std::map<uint32_t, klvobj::FileDescriptor *>()))
+                .first;
+    for (klvobj::GenericDescriptor *sub_descriptor : multiple->getSubDescriptorUIDs()) {
+      klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
+      if (file_descriptor && file_descriptor->haveLinkedTrackID())
+        known->second.insert(std::make_pair(file_descriptor->getLinkedTrackID(), file_descriptor));
+    }
+  }
+  auto found = known->second.find(track_id);
+  return found == known->second.end() ? nullptr : found->second;
+}
+
+void MXFFileReader::IndexMCALabels(klvobj::GenericDescriptor *descriptor) {
+  if (!descriptor) return;
+  if (descriptor->haveSubDescriptors()) {
+    for (klvobj::SubDescriptor *sub_descriptor : descriptor->getSubDescriptors())
+      mMCALabelIndex->RegisterLabel(dynamic_cast<klvobj::MCALabelSubDescriptor *>(sub_descriptor));
+  }
+  klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
+  if (multiple) {
+    for (klvobj::GenericDescriptor *sub_descriptor : multiple->getSubDescriptorUIDs()) IndexMCALabels(sub_descriptor);
+  }
+}
+
+bool MXFFileReader::IsComplete() const {
+  if (mDuration < 0) return false;
+  return std::all_of(mExternalReaders.begin(), mExternalReaders.end(),
+                     [](const MXFFileReader *reader) { return reader->IsComplete(); });
+}
+
+int64_t MXFFileReader::GetFixedLeadFillerOffset() const {
+  // before the edit rate is known (external tracks only) the offsets compare unconverted
+  int64_t fixed_offset = -1;
+  for (const MXFTrackReader *track_reader : mTrackReaders) {
+    const MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+    int64_t offset = track_info->lead_filler_offset;
+    if (mEditRate.numerator != 0) offset = convert_position(track_info->edit_rate, offset, mEditRate, ROUNDING_UP);
+    if (fixed_offset < 0)
+      fixed_offset = offset;
+    else if (offset != fixed_offset)
+      return 0;
+  }
+  return fixed_offset < 0 ? 0 : fixed_offset;
+}
+
+MXFTrackReader *MXFFileReader::GetTrackReader(size_t index) const {
+  KIV_CHECK(index < mTrackReaders.size());
+  return mTrackReaders[index];
+}
+
+bool MXFFileReader::IsEnabled() const {
+  return std::any_of(mTrackReaders.begin(), mTrackReaders.end(),
+                     [](const MXFTrackReader *reader) { return reader->IsEnabled(); });
+}
+
+void MXFFileReader::GetReadLimits(bool, int64_t *start, int64_t *duration) const {
+  if (!IsComplete()) KIV_THROW("Read limits are not supported when the file is incomplete or duration is unknown");
+  *start = 0;
+  *duration = mDuration;
+}
+
+void MXFFileReader::SetReadLimits() {
+  int64_t start;
+  int64_t duration;
+  GetReadLimits(false, &start, &duration);
+  SetReadLimits(start, duration, true);
+}
+
+void MXFFileReader::SetReadLimits(int64_t start, int64_t duration, bool) {
+  mReadStartPosition = start;
+  mReadDuration = duration;
+  for (size_t i = 0; i < mExternalReaders.size(); i++) {
+    if (!mExternalReaders[i]->IsEnabled()) continue;
+    int64_t external_start =
+        convert_position_higher(start, mExternalSampleSequences[i], mExternalSampleSequenceSizes[i]);
+    int64_t external_duration = 0;
+    if (duration != 0) {
+      external_duration =
+          convert_duration_higher(start + duration, mExternalSampleSequences[i], mExternalSampleSequenceSizes[i]) -
+          external_start;
+    }
+    mExternalReaders[i]->SetReadLimits(external_start, external_duration, false);
+  }
+}
+
+void MXFFileReader::ForceDuration(int64_t duration) {
+  KIV_CHECK(duration <= mDuration);
+  mDuration = duration;
+}
+
+MXFTrackReader *MXFFileReader::GetInternalTrackReader(size_t index) const {
+  KIV_CHECK(index < mInternalTrackReaders.size());
+  return mInternalTrackReaders[index];
+}
+
+MXFTrackReader *MXFFileReader::GetInternalTrackReaderByNumber(uint32_t track_number) const {
+  auto found = mInternalTrackReaderNumberMap.find(track_number);
+  return found == mInternalTrackReaderNumberMap.end() ? nullptr : found->second;
+}
+
+MXFTrackReader *MXFFileReader::GetInternalTrackReaderById(uint32_t track_id) const {
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) {
+    if (track_reader->GetTrackInfo()->file_track_id == track_id) return track_reader;
+  }
+  return nullptr;
+}

@@ -1,0 +1,169 @@
+#ifndef KIV_MXF_FILE_READER_H_
+#define KIV_MXF_FILE_READER_H_
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mxf/mxf_label_helper.h"
+#include "src/mxf_reader/MXFReader.h"
+
+namespace klvobj {
+class AvidHeaderMetadata;
+class DataModel;
+class File;
+class FileDescriptor;
+class GenericDescriptor;
+class Partition;
+class SourceClip;
+class SourcePackage;
+class Track;
+}  // namespace klvobj
+
+namespace kiv {
+
+class MXFFileFactory;
+class MXFPackageResolver;
+class MXFTrackInfo;
+class ResolvedPackage;
+class URI;
+
+// Reads one MXF file: opens it, reads its header metadata and makes one track reader per usable
+// material package track. Opening never throws: it returns an open result, and after a failure
+// only the destruction of the reader is valid.
+class MXFFileReader : public MXFReader {
+ public:
+  enum OpenResult {
+    MXF_RESULT_SUCCESS = 0,
+    MXF_RESULT_OPEN_FAILED,
+    MXF_RESULT_INVALID_FILE,
+    MXF_RESULT_NOT_SUPPORTED,
+    MXF_RESULT_NO_HEADER_METADATA,
+    MXF_RESULT_INVALID_HEADER_METADATA,  // never produced
+    MXF_RESULT_NO_ESSENCE,
+    MXF_RESULT_NO_ESSENCE_INDEX_TABLE,  // never produced
+    MXF_RESULT_INCOMPLETE_INDEX_TABLE,  // never produced
+    MXF_RESULT_GENERAL_ERROR,
+  };
+
+  // Asserts that the value is one of the ten.
+  static std::string ResultToString(OpenResult result);
+
+  // A file descriptor, or the sub-descriptor of a multiple descriptor linked to the track; null
+  // when there is none.
+  static klvobj::FileDescriptor *GetFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id);
+
+ public:
+  MXFFileReader();
+  virtual ~MXFFileReader();
+
+  // Settings, before the open. Replacing an owned resolver or factory deletes it.
+  void SetPackageResolver(MXFPackageResolver *resolver, bool take_ownership);
+  void SetFileFactory(MXFFileFactory *factory, bool take_ownership);
+  void SetST436ManifestFrameCount(uint32_t count) { mST436ManifestFrameCount = count; }
+  // Reading every partition of a seekable file; on by default.
+  void SetEnableIndexFile(bool enable) { mEnableIndexFile = enable; }
+
+  virtual void SetEmptyFrames(bool enable);
+  virtual void SetFileIndex(MXFFileIndex *file_index, bool take_ownership);
+  virtual void SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_ownership);
+
+  // Through the file factory; the empty name reads standard input (always with mode 0). Bit 0 of
+  // the mode skips the essence bytes of frame-wrapped elements.
+  OpenResult Open(std::string filename, int mode = 0);
+  // The file stays the caller's when the open fails and becomes the reader's when it succeeds.
+  OpenResult Open(klvobj::File *file, std::string filename, int mode = 0);
+  OpenResult Open(klvobj::File *file, const URI &abs_uri, const URI &rel_uri, const std::string &filename,
+                  int mode = 0);
+
+  virtual bool IsComplete() const;
+  // The track readers share a lead filler that they all have; 0 otherwise.
+  virtual int64_t GetFixedLeadFillerOffset() const;
+  virtual size_t GetNumTrackReaders() const { return mTrackReaders.size(); }
+  virtual MXFTrackReader *GetTrackReader(size_t index) const;
+  virtual bool IsEnabled() const;
+
+  // The default limits (the duration, as precharge and rollout are known only with the essence
+  // index); throws KIVException for an incomplete file.
+  void GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) const;
+  void SetReadLimits();
+  void SetReadLimits(int64_t start, int64_t duration, bool seek);
+  int64_t GetReadStartPosition() const { return mReadStartPosition; }
+  int64_t GetReadDuration() const { return mReadDuration; }
+
+  // Only a smaller duration is accepted.
+  void ForceDuration(int64_t duration);
+
+  size_t GetNumInternalTrackReaders() const { return mInternalTrackReaders.size(); }
+  MXFTrackReader *GetInternalTrackReader(size_t index) const;
+  // Null when no internal track has the number (or id).
+  MXFTrackReader *GetInternalTrackReaderByNumber(uint32_t track_number) const;
+  MXFTrackReader *GetInternalTrackReaderById(uint32_t track_id) const;
+
+  klvobj::File *GetFile() const { return mFile; }
+  klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
+  size_t GetFileId() const { return mFileId; }
+  int GetOpenMode() const { return mOpenMode; }
+  uint16_t GetMXFVersion() const { return mMXFVersion; }
+  mxfUL GetOPLabel() const { return mOPLabel; }
+  MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
+  MXFEssenceWrappingType GetGuessedWrapping() const { return mGuessedWrapping; }
+  uint32_t GetBodySID() const { return mBodySID; }
+  uint32_t GetIndexSID() const { return mIndexSID; }
+  int64_t GetFileOrigin() const { return mFileOrigin; }
+  uint32_t GetST436ManifestFrameCount() const { return mST436ManifestFrameCount; }
+
+ private:
+  void ProcessMetadata(klvobj::Partition *metadata_partition);
+  MXFTrackReader *CreateInternalTrackReader(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
+                                            klvobj::SourceClip *mp_clip, MXFDataDefEnum data_def,
+                                            const ResolvedPackage *resolved_package);
+  MXFTrackReader *GetExternalTrackReader(klvobj::SourceClip *mp_clip, klvobj::SourcePackage *file_source_package);
+  // GetFileDescriptor through a map of each multiple descriptor's sub-descriptors, made once.
+  klvobj::FileDescriptor *FindFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id);
+  void IndexMCALabels(klvobj::GenericDescriptor *descriptor);
+  // The essence container of the internal tracks, the edit rate, duration and origin.
+  void ProcessEssenceContainer();
+  void ProcessTimeline();
+  void DeleteOpenState();
+
+ private:
+  size_t mFileId;
+  klvobj::File *mFile;
+  int mOpenMode;
+  MXFPackageResolver *mPackageResolver;
+  bool mOwnPackageResolver;
+  MXFFileFactory *mFileFactory;
+  bool mOwnFileFactory;
+  bool mEmptyFrames;
+  bool mEmptyFramesSet;
+  klvobj::DataModel *mDataModel;
+  klvobj::AvidHeaderMetadata *mHeaderMetadata;
+  uint16_t mMXFVersion;
+  mxfUL mOPLabel;
+  MXFEssenceWrappingType mGuessedWrapping;
+  MXFEssenceWrappingType mEssenceWrapping;
+  uint32_t mBodySID;
+  uint32_t mIndexSID;
+  int64_t mReadStartPosition;
+  int64_t mReadDuration;
+  int64_t mFileOrigin;
+  bool mHaveFileOrigin;
+  std::vector<MXFTrackReader *> mTrackReaders;
+  std::vector<MXFTrackReader *> mInternalTrackReaders;
+  std::map<uint32_t, MXFTrackReader *> mInternalTrackReaderNumberMap;
+  std::vector<MXFFileReader *> mExternalReaders;
+  std::vector<std::vector<uint32_t>> mExternalSampleSequences;
+  std::vector<int64_t> mExternalSampleSequenceSizes;
+  std::vector<MXFTrackReader *> mExternalTrackReaders;
+  bool mEnableIndexFile;
+  uint32_t mST436ManifestFrameCount;
+  std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;
+  std::map<klvobj::GenericDescriptor *, std::map<uint32_t, klvobj::FileDescriptor *>> mFileDescriptorsByTrackId;
+};
+
+}  // namespace kiv
+
+#endif
