@@ -79,6 +79,27 @@ uint64_t gcd64(uint64_t a, uint64_t b) {
   return a;
 }
 
+// The clean area's shape times the pixel shape, in lowest terms; 0/0 when a term is 0.
+mxfRational clean_area_aspect_ratio(const VC2EssenceParser::SequenceHeader &header) {
+  if (header.clean_width > UINT32_MAX || header.clean_height > UINT32_MAX ||
+      header.pixel_aspect_ratio_numer > UINT32_MAX || header.pixel_aspect_ratio_denom > UINT32_MAX) {
+    KIV_THROW("VC-2 sequence header clean area %" PRIu64 "x%" PRIu64 " with pixel aspect ratio %" PRIu64 "/%" PRIu64
+              " does not fit a 32-bit descriptor item",
+              header.clean_width, header.clean_height, header.pixel_aspect_ratio_numer,
+              header.pixel_aspect_ratio_denom);
+  }
+  uint64_t numerator = header.clean_width * header.pixel_aspect_ratio_numer;
+  uint64_t denominator = header.clean_height * header.pixel_aspect_ratio_denom;
+  if (numerator == 0 || denominator == 0) return {0, 0};
+  uint64_t divisor = gcd64(numerator, denominator);
+  numerator /= divisor;
+  denominator /= divisor;
+  if (numerator > INT32_MAX || denominator > INT32_MAX)
+    KIV_THROW("VC-2 aspect ratio %" PRIu64 "/%" PRIu64 " does not fit a 32-bit descriptor item", numerator,
+              denominator);
+  return {(int32_t)numerator, (int32_t)denominator};
+}
+
 bool is_vc2_container(mxfUL label) {
   return mxf_equals_ul_mod_regver(&label, &g_VC2FrameWrapped_esscont_label) ||
          mxf_equals_ul_mod_regver(&label, &g_VC2ClipWrapped_esscont_label);
@@ -182,6 +203,24 @@ void VC2MXFDescriptorHelper::SetSequenceHeader(const VC2EssenceParser::SequenceH
   uint32_t color_diff_excursion = item_value("colour difference excursion", header.color_diff_excursion);
   uint32_t color_range = item_value("colour difference excursion + 1", (uint64_t)color_diff_excursion + 1);
 
+  const StandardFormat *match = nullptr;
+  if (mGuessProps) {
+    for (const StandardFormat &format : DEFAULT_PARAM_MATCHES) {
+      if (format.frame_width == header.frame_width && format.frame_height == header.frame_height &&
+          format.color_diff_format_index == header.color_diff_format_index &&
+          format.source_sampling == header.source_sampling &&
+          format.pixel_aspect_ratio_numer == header.pixel_aspect_ratio_numer &&
+          format.pixel_aspect_ratio_denom == header.pixel_aspect_ratio_denom &&
+          format.color_primaries == header.color_primaries && format.color_matrix == header.color_matrix &&
+          format.transfer_function == header.transfer_function) {
+        match = &format;
+        break;
+      }
+    }
+  }
+  mxfRational derived_aspect_ratio = {0, 0};
+  if (!match && !HaveAspectRatio()) derived_aspect_ratio = clean_area_aspect_ratio(header);
+
   mMajorVersion = header.major_version;
   mMinorVersion = header.minor_version;
   mProfile = header.profile;
@@ -211,49 +250,18 @@ void VC2MXFDescriptorHelper::SetSequenceHeader(const VC2EssenceParser::SequenceH
   mWhiteRefLevel.Set(white_ref_level);
   mColorRange.Set(color_range);
 
-  if (mGuessProps) {
-    for (const StandardFormat &format : DEFAULT_PARAM_MATCHES) {
-      if (format.frame_width == header.frame_width && format.frame_height == header.frame_height &&
-          format.color_diff_format_index == header.color_diff_format_index &&
-          format.source_sampling == header.source_sampling &&
-          format.pixel_aspect_ratio_numer == header.pixel_aspect_ratio_numer &&
-          format.pixel_aspect_ratio_denom == header.pixel_aspect_ratio_denom &&
-          format.color_primaries == header.color_primaries && format.color_matrix == header.color_matrix &&
-          format.transfer_function == header.transfer_function) {
-        mSignalStandard.Set(format.signal_standard);
-        mAspectRatio.Set(format.aspect_ratio);
-        mVideoLineMap.Set(format.video_line_map);
-        mColorSiting.Set(0);
-        break;
-      }
-    }
-  }
-
-  if (!HaveAspectRatio()) {
-    // the clean area's shape times the pixel shape, in lowest terms
-    uint64_t numerator = header.clean_width * header.pixel_aspect_ratio_numer;
-    uint64_t denominator = header.clean_height * header.pixel_aspect_ratio_denom;
-    if (header.clean_width > UINT32_MAX || header.clean_height > UINT32_MAX ||
-        header.pixel_aspect_ratio_numer > UINT32_MAX || header.pixel_aspect_ratio_denom > UINT32_MAX) {
-      KIV_THROW("VC-2 sequence header clean area %" PRIu64 "x%" PRIu64 " with pixel aspect ratio %" PRIu64 "/%" PRIu64
-                " does not fit a 32-bit descriptor item",
-                header.clean_width, header.clean_height, header.pixel_aspect_ratio_numer,
-                header.pixel_aspect_ratio_denom);
-    }
-    if (numerator != 0 && denominator != 0) {
-      uint64_t divisor = gcd64(numerator, denominator);
-      numerator /= divisor;
-      denominator /= divisor;
-      if (numerator > INT32_MAX || denominator > INT32_MAX)
-        KIV_THROW("VC-2 aspect ratio %" PRIu64 "/%" PRIu64 " does not fit a 32-bit descriptor item", numerator,
-                  denominator);
-      mAspectRatio.value = {(int32_t)numerator, (int32_t)denominator};
-    }
+  if (match) {
+    mSignalStandard.Set(match->signal_standard);
+    mAspectRatio.Set(match->aspect_ratio);
+    mVideoLineMap.Set(match->video_line_map);
+    mColorSiting.Set(0);
+  } else if (!HaveAspectRatio() && derived_aspect_ratio.denominator != 0) {
+    mAspectRatio.value = derived_aspect_ratio;
   }
   if (!HaveVideoLineMap()) mVideoLineMap.value = {1, interlaced || field_coding ? (int32_t)(frame_height / 2 + 1) : 0};
 
   UpdateFileDescriptor();
-  // written with the set items: a derived line map is the helper's fallback only
+  // a derived line map is written although it counts as unset
   if (!HaveVideoLineMap()) cdci_descriptor->setVideoLineMap(mVideoLineMap.value);
 }
 
