@@ -39,9 +39,7 @@ uint32_t stored_size(const char *axis, uint32_t size, uint32_t offset, uint32_t 
 EssenceType JPEG2000MXFDescriptorHelper::IsSupported(klvobj::FileDescriptor *file_descriptor,
                                                      mxfUL alternative_ec_label) {
   if (!file_descriptor || !is_jpeg2000_container(file_descriptor, alternative_ec_label)) return Unknown;
-  if (dynamic_cast<klvobj::CDCIEssenceDescriptor *>(file_descriptor)) return JPEG2000_CDCI;
-  if (dynamic_cast<klvobj::RGBAEssenceDescriptor *>(file_descriptor)) return JPEG2000_RGBA;
-  return Unknown;
+  return cdci_or_rgba_type(file_descriptor, JPEG2000_CDCI, JPEG2000_RGBA);
 }
 
 bool JPEG2000MXFDescriptorHelper::IsSupported(EssenceType essence_type) {
@@ -62,13 +60,7 @@ void JPEG2000MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descri
   mEssenceType = IsSupported(file_descriptor, alternative_ec_label);
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
-  mJ2CSubDescriptor = nullptr;
-  if (file_descriptor->haveSubDescriptors()) {
-    for (klvobj::SubDescriptor *sub_descriptor : file_descriptor->getSubDescriptors()) {
-      mJ2CSubDescriptor = dynamic_cast<klvobj::JPEG2000SubDescriptor *>(sub_descriptor);
-      if (mJ2CSubDescriptor) break;
-    }
-  }
+  mJ2CSubDescriptor = find_sub_descriptor<klvobj::JPEG2000SubDescriptor>(file_descriptor);
 }
 
 void JPEG2000MXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
@@ -80,12 +72,7 @@ void JPEG2000MXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
 }
 
 klvobj::FileDescriptor *JPEG2000MXFDescriptorHelper::CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
-  if (mEssenceType == JPEG2000_CDCI)
-    mFileDescriptor = new klvobj::CDCIEssenceDescriptor(header_metadata);
-  else
-    mFileDescriptor = new klvobj::RGBAEssenceDescriptor(header_metadata);
-  mJ2CSubDescriptor = new klvobj::JPEG2000SubDescriptor(header_metadata);
-  mFileDescriptor->appendSubDescriptors(mJ2CSubDescriptor);
+  mFileDescriptor = create_cdci_or_rgba(header_metadata, mEssenceType == JPEG2000_CDCI, &mJ2CSubDescriptor);
   UpdateFileDescriptor();
   return mFileDescriptor;
 }
@@ -177,6 +164,12 @@ void JPEG2000MXFDescriptorHelper::UpdateFileDescriptor(J2CEssenceParser *parser)
 }
 
 mxfUL JPEG2000MXFDescriptorHelper::ChooseEssenceContainerUL() const { return JPEG2000_EC_LABEL; }
+
+EssenceType cdci_or_rgba_type(klvobj::FileDescriptor *file_descriptor, EssenceType cdci_type, EssenceType rgba_type) {
+  if (dynamic_cast<klvobj::CDCIEssenceDescriptor *>(file_descriptor)) return cdci_type;
+  if (dynamic_cast<klvobj::RGBAEssenceDescriptor *>(file_descriptor)) return rgba_type;
+  return Unknown;
+}
 
 void copy_progressive_picture_items(PictureMXFDescriptorHelper *helper, klvobj::FileDescriptor *source,
                                     bool imf_flavour) {

@@ -3,10 +3,7 @@
 
 #include "src/essence_parser/JPEG2000EssenceParser.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
-
-namespace klvobj {
-class JPEG2000SubDescriptor;
-}
+#include "objects/metadata/SetClasses.h"
 
 namespace kiv {
 
@@ -46,6 +43,35 @@ class JPEG2000MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 // the IMF flavour DisplayF2Offset is 0 instead of copied, and FieldDominance is left alone.
 void copy_progressive_picture_items(PictureMXFDescriptorHelper *helper, klvobj::FileDescriptor *source,
                                     bool imf_flavour);
+
+// What the JPEG 2000 and JPEG XS helpers share about their CDCI or RGBA descriptors with one
+// codec sub-descriptor.
+// The codec's CDCI or RGBA type by the descriptor's class, Unknown for any other class.
+EssenceType cdci_or_rgba_type(klvobj::FileDescriptor *file_descriptor, EssenceType cdci_type, EssenceType rgba_type);
+
+// A new CDCI (or else RGBA) descriptor with a new sub-descriptor of class T appended.
+template <class T>
+klvobj::FileDescriptor *create_cdci_or_rgba(klvobj::HeaderMetadata *header_metadata, bool cdci, T **sub_descriptor) {
+  klvobj::FileDescriptor *file_descriptor;
+  if (cdci)
+    file_descriptor = new klvobj::CDCIEssenceDescriptor(header_metadata);
+  else
+    file_descriptor = new klvobj::RGBAEssenceDescriptor(header_metadata);
+  *sub_descriptor = new T(header_metadata);
+  file_descriptor->appendSubDescriptors(*sub_descriptor);
+  return file_descriptor;
+}
+
+// The first sub-descriptor of class T, null when there is none.
+template <class T>
+T *find_sub_descriptor(klvobj::FileDescriptor *file_descriptor) {
+  if (!file_descriptor->haveSubDescriptors()) return nullptr;
+  for (klvobj::SubDescriptor *sub_descriptor : file_descriptor->getSubDescriptors()) {
+    T *found = dynamic_cast<T *>(sub_descriptor);
+    if (found) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace kiv
 

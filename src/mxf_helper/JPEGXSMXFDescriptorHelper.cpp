@@ -39,9 +39,7 @@ bool is_jpegxs_container(klvobj::FileDescriptor *file_descriptor, mxfUL alternat
 EssenceType JPEGXSMXFDescriptorHelper::IsSupported(klvobj::FileDescriptor *file_descriptor,
                                                    mxfUL alternative_ec_label) {
   if (!file_descriptor || !is_jpegxs_container(file_descriptor, alternative_ec_label)) return Unknown;
-  if (dynamic_cast<klvobj::CDCIEssenceDescriptor *>(file_descriptor)) return JPEGXS_CDCI;
-  if (dynamic_cast<klvobj::RGBAEssenceDescriptor *>(file_descriptor)) return JPEGXS_RGBA;
-  return Unknown;
+  return cdci_or_rgba_type(file_descriptor, JPEGXS_CDCI, JPEGXS_RGBA);
 }
 
 bool JPEGXSMXFDescriptorHelper::IsSupported(EssenceType essence_type) {
@@ -76,13 +74,7 @@ void JPEGXSMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descript
   mEssenceType = IsSupported(file_descriptor, alternative_ec_label);
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
-  mJXSSubDescriptor = nullptr;
-  if (file_descriptor->haveSubDescriptors()) {
-    for (klvobj::SubDescriptor *sub_descriptor : file_descriptor->getSubDescriptors()) {
-      mJXSSubDescriptor = dynamic_cast<klvobj::JPEGXSSubDescriptor *>(sub_descriptor);
-      if (mJXSSubDescriptor) break;
-    }
-  }
+  mJXSSubDescriptor = find_sub_descriptor<klvobj::JPEGXSSubDescriptor>(file_descriptor);
 }
 
 void JPEGXSMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
@@ -94,12 +86,7 @@ void JPEGXSMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
 }
 
 klvobj::FileDescriptor *JPEGXSMXFDescriptorHelper::CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
-  if (mEssenceType == JPEGXS_CDCI)
-    mFileDescriptor = new klvobj::CDCIEssenceDescriptor(header_metadata);
-  else
-    mFileDescriptor = new klvobj::RGBAEssenceDescriptor(header_metadata);
-  mJXSSubDescriptor = new klvobj::JPEGXSSubDescriptor(header_metadata);
-  mFileDescriptor->appendSubDescriptors(mJXSSubDescriptor);
+  mFileDescriptor = create_cdci_or_rgba(header_metadata, mEssenceType == JPEGXS_CDCI, &mJXSSubDescriptor);
   dynamic_cast<klvobj::GenericPictureEssenceDescriptor *>(mFileDescriptor)->setFrameLayout(0);
   PictureMXFDescriptorHelper::UpdateFileDescriptor();
   return mFileDescriptor;
