@@ -4,8 +4,11 @@
 #include "src/common/Utils.h"
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_values.h"
+#include "src/mxf_helper/JPEG2000MXFDescriptorHelper.h"
+#include "src/mxf_helper/JPEGXSMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncRGBAMXFDescriptorHelper.h"
+#include "src/mxf_helper/VC2MXFDescriptorHelper.h"
 #include "objects/metadata/SetClasses.h"
 
 namespace kiv {
@@ -44,9 +47,9 @@ const PictureHelperKind PICTURE_HELPER_KINDS[] = {
     helper_kind<UncRGBAMXFDescriptorHelper>("UncRGBA"),
     absent_kind("MPEG2LG"),
     absent_kind("RDD36"),
-    absent_kind("JPEG2000"),
-    absent_kind("JPEGXS"),
-    absent_kind("VC2"),
+    helper_kind<JPEG2000MXFDescriptorHelper>("JPEG2000"),
+    helper_kind<JPEGXSMXFDescriptorHelper>("JPEGXS"),
+    helper_kind<VC2MXFDescriptorHelper>("VC2"),
     absent_kind("VC3"),
     absent_kind("MJPEG"),
 };

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "test/support/essence_parser/coded_stream_support.h"
+#include "test/support/essence_parser/j2k_codestream_support.h"
 #include "src/essence_parser/JPEG2000EssenceParser.h"
 
 using namespace kiv;
@@ -11,64 +11,7 @@ using namespace coded_stream_test;
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-
-struct TilePart {
-  Bytes header;  // marker segments between SOT and SOD
-  Bytes data;
-  int64_t psot = -1;  // -1: the tile-part's real length
-};
-
-struct Codestream {
-  uint16_t rsiz = 0;
-  uint32_t siz[8] = {1920, 1080, 0, 0, 1920, 1080, 0, 0};
-  std::vector<mxfJ2KComponentSizing> components = {{9, 1, 1}, {9, 2, 1}, {9, 2, 1}};
-  // Scod, progression, layers (2), MCT, levels, cb width, cb height, cb style, wavelet, precincts
-  Bytes cod = {0x01, 0x02, 0x00, 0x03, 0x00, 0x05, 0x04, 0x04, 0x00, 0x01, 0x77, 0x88};
-  Bytes qcd = {0x22, 0x7F, 0x20, 0x7E};
-  Bytes main_header;  // further main header segments (TLM, COM)
-  std::vector<TilePart> tile_parts = {TilePart{{}, tile_data(100, 0)}};
-
-  static Bytes tile_data(size_t size, uint8_t seed) {
-    // Entropy-coded data never holds 0xFF followed by 0x90 or more
-    Bytes data(size);
-    for (size_t i = 0; i < size; i++) data[i] = (uint8_t)((i * 7 + seed) % 0xFF);
-    if (size > 10) {
-      data[5] = 0xFF;
-      data[6] = 0x12;
-    }
-    return data;
-  }
-
-  Bytes Build() const {
-    Bytes bytes = {0xFF, 0x4F};
-    Bytes siz_payload;
-    put_be16(&siz_payload, rsiz);
-    for (uint32_t value : siz) put_be32(&siz_payload, value);
-    put_be16(&siz_payload, (uint32_t)components.size());
-    for (const mxfJ2KComponentSizing &component : components) {
-      siz_payload.push_back(component.Ssiz);
-      siz_payload.push_back(component.XRsiz);
-      siz_payload.push_back(component.YRsiz);
-    }
-    for (const Bytes &part :
-         {marker_segment(0xFF51, siz_payload), marker_segment(0xFF52, cod), marker_segment(0xFF5C, qcd), main_header})
-      bytes.insert(bytes.end(), part.begin(), part.end());
-    uint32_t index = 0;
-    for (const TilePart &tile_part : tile_parts) {
-      uint32_t length = 12 + (uint32_t)tile_part.header.size() + 2 + (uint32_t)tile_part.data.size();
-      Bytes sot;
-      put_be16(&sot, index++);
-      put_be32(&sot, tile_part.psot >= 0 ? (uint32_t)tile_part.psot : length);
-      sot.push_back(0);
-      sot.push_back(1);
-      for (const Bytes &part : {marker_segment(0xFF90, sot), tile_part.header, Bytes{0xFF, 0x93}, tile_part.data})
-        bytes.insert(bytes.end(), part.begin(), part.end());
-    }
-    bytes.push_back(0xFF);
-    bytes.push_back(0xD9);
-    return bytes;
-  }
-};
+typedef J2KCodestream Codestream;
 
 // A TLM segment with ST 0 and SP 1: 32-bit lengths without tile indexes
 Bytes tlm_segment(uint8_t ztlm, const std::vector<uint32_t> &lengths) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "test/support/essence_parser/coded_stream_support.h"
+#include "test/support/essence_parser/jxs_codestream_support.h"
 #include "src/essence_parser/JPEGXSEssenceParser.h"
 
 using namespace kiv;
@@ -9,45 +9,7 @@ using namespace coded_stream_test;
 namespace {
 
 typedef std::vector<uint8_t> Bytes;
-
-// A hand-made codestream: no encoder is at hand, and only the main header matters here
-struct Codestream {
-  int64_t lcod = -1;  // -1: the codestream's real size
-  uint16_t ppih = 0x1500;
-  uint16_t plev = 0x2040;
-  uint16_t wf = 1920;
-  uint16_t hf = 1080;
-  uint16_t cw = 0;
-  uint16_t hsl = 16;
-  uint8_t nc = 3;
-  uint8_t ng = 4;
-  uint8_t ss = 8;
-  uint8_t nlx_nly = 0x51;
-  Bytes components = {10, 0x11, 10, 0x21, 10, 0x21};
-  Bytes before_pih = marker_segment(0xFF50, {0x00, 0x00});    // CAP
-  Bytes after_cdt = marker_segment(0xFF14, Bytes(10, 0x33));  // WGT
-  size_t slice_data = 200;
-
-  Bytes Pih(uint32_t size) const {
-    Bytes payload;
-    put_be16(&payload, size >> 16);
-    put_be16(&payload, size & 0xFFFF);
-    for (uint16_t value : {ppih, plev, wf, hf, cw, hsl}) put_be16(&payload, value);
-    payload.insert(payload.end(), {nc, ng, ss, 20, 0x00, 0x00, nlx_nly, 0x00});
-    return marker_segment(0xFF12, payload);
-  }
-
-  Bytes Build() const {
-    Bytes head = concat({{0xFF, 0x10}, before_pih});
-    Bytes tail = concat({marker_segment(0xFF13, components),
-                         after_cdt,
-                         {0xFF, 0x20, 0x00, 0x04, 0x00, 0x00},
-                         Bytes(slice_data, 0x5A),
-                         {0xFF, 0x11}});
-    uint32_t size = (uint32_t)(head.size() + Pih(0).size() + tail.size());
-    return concat({head, Pih(lcod >= 0 ? (uint32_t)lcod : size), tail});
-  }
-};
+typedef JXSCodestream Codestream;
 
 uint32_t frame_size(const Bytes &bytes, size_t size = SIZE_MAX) {
   return parse_frame_size<JXSEssenceParser>(bytes, size);
