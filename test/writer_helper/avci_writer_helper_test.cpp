@@ -73,6 +73,20 @@ Bytes concat(std::initializer_list<Bytes> parts) {
 
 Bytes tail(const Bytes &frame, size_t offset) { return Bytes(frame.begin() + offset, frame.end()); }
 
+// A descriptor with an AVC sub-descriptor for the writer helper to fill
+struct Described {
+  kiv_test::HeaderMetadataFixture header_metadata;
+  AVCIMXFDescriptorHelper helper;
+  klvobj::CDCIEssenceDescriptor *descriptor;
+
+  Described(EssenceType type, mxfRational rate) {
+    helper.SetEssenceType(type);
+    helper.SetSampleRate(rate);
+    helper.SetUseAVCSubDescriptor(true);
+    descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(helper.CreateFileDescriptor(header_metadata.get()));
+  }
+};
+
 struct Output {
   uint32_t size;
   uint32_t num_pieces;
@@ -276,13 +290,9 @@ TEST(AVCIWriterHelperTest, Failures) {
 }
 
 TEST(AVCIWriterHelperTest, DescriptorFromFirstFrameAndFlags) {
-  kiv_test::HeaderMetadataFixture header_metadata;
-  AVCIMXFDescriptorHelper descriptor_helper;
-  descriptor_helper.SetEssenceType(AVCI_100_1080p);
-  descriptor_helper.SetUseAVCSubDescriptor(true);
-  klvobj::CDCIEssenceDescriptor *descriptor =
-      dynamic_cast<klvobj::CDCIEssenceDescriptor *>(descriptor_helper.CreateFileDescriptor(header_metadata.get()));
-  ASSERT_TRUE(descriptor);
+  Described described(AVCI_100_1080p, FRAME_RATE_25);
+  AVCIMXFDescriptorHelper &descriptor_helper = described.helper;
+  klvobj::CDCIEssenceDescriptor *descriptor = described.descriptor;
 
   AVCIWriterHelper helper;
   helper.SetDescriptorHelper(&descriptor_helper);
@@ -338,14 +348,9 @@ TEST_P(AVCIX264Test, StripAndProbe) {
   ASSERT_EQ(3u, frames.size());
   const uint32_t sample_size = AVCIMXFDescriptorHelper::GetSampleSize(c.type, c.rate);
 
-  kiv_test::HeaderMetadataFixture header_metadata;
-  AVCIMXFDescriptorHelper descriptor_helper;
-  descriptor_helper.SetEssenceType(c.type);
-  descriptor_helper.SetSampleRate(c.rate);
-  descriptor_helper.SetUseAVCSubDescriptor(true);
-  klvobj::CDCIEssenceDescriptor *descriptor =
-      dynamic_cast<klvobj::CDCIEssenceDescriptor *>(descriptor_helper.CreateFileDescriptor(header_metadata.get()));
-  ASSERT_TRUE(descriptor);
+  Described described(c.type, c.rate);
+  AVCIMXFDescriptorHelper &descriptor_helper = described.helper;
+  klvobj::CDCIEssenceDescriptor *descriptor = described.descriptor;
 
   // only the first frame keeps its header
   AVCIWriterHelper helper;
