@@ -30,7 +30,9 @@ enum AVCIMode {
 // The first frame's header gives the descriptor its colour description; at the end the AVC
 // sub-descriptor learns where the parameter sets occurred.
 //
-// Options are set before the first frame. Failures throw KIVException after logging.
+// The mode is AVCI_PASS_MODE until set: a track that wants a header in every frame sets
+// AVCI_ALL_FRAME_HEADER_MODE itself. Options are set before the first frame. Failures throw
+// KIVException after logging.
 class AVCIWriterHelper {
  public:
   AVCIWriterHelper();
