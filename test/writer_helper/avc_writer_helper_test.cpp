@@ -253,6 +253,27 @@ TEST(AVCWriterHelperTest, FieldCodedParameterSetsInEveryIFrame) {
   EXPECT_EQ(0x00, w.complete[3].flags & 0x40);
 }
 
+TEST(AVCWriterHelperTest, ParameterSetsFromOutside) {
+  // a stream without parameter sets, which come as one header of NAL units instead
+  avc_test::SPSParams sps = avc_frame_test::progressive_sps();
+  sps.log2_max_frame_num_minus4 = 12;
+  Bytes header;
+  avc_test::append_nal(&header, avc_test::make_sps(sps));
+  avc_test::append_nal(&header, avc_test::make_pps(avc_test::PPSParams()));
+  std::vector<Bytes> frames = progressive_frames({{I_FRAME, true, 0}, {P_FRAME, false, 4}, {B_FRAME, false, 2}}, false);
+
+  Writer without;
+  EXPECT_NE("(no exception)", failure_of([&] { without.Write(frames[0]); }));
+
+  Writer w;
+  w.helper.SetHeader(header.data(), (uint32_t)header.size());
+  for (const Bytes &frame : frames) w.Write(frame);
+  w.Complete();
+  EXPECT_EQ(0x84, w.complete[0].flags);
+  EXPECT_EQ(1080u, w.descriptor->getDisplayHeight());
+  EXPECT_EQ(0x80, w.sub()->getAVCSequenceParameterSetFlag());
+}
+
 TEST(AVCWriterHelperTest, Failures) {
   Writer w;
   std::vector<Bytes> frames = progressive_frames({{I_FRAME, true, 0}, {P_FRAME, false, 4}, {B_FRAME, false, 4}});
