@@ -4,6 +4,8 @@
 #include "src/common/Utils.h"
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_values.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/mxf_helper/AVCMXFDescriptorHelper.h"
 #include "src/mxf_helper/JPEG2000MXFDescriptorHelper.h"
 #include "src/mxf_helper/JPEGXSMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
@@ -41,8 +43,8 @@ constexpr PictureHelperKind absent_kind(const char *name) { return {name, nullpt
 const PictureHelperKind PICTURE_HELPER_KINDS[] = {
     absent_kind("D10"),
     absent_kind("DV"),
-    absent_kind("AVCI"),
-    absent_kind("AVC"),
+    helper_kind<AVCIMXFDescriptorHelper>("AVCI"),
+    helper_kind<AVCMXFDescriptorHelper>("AVC"),
     helper_kind<UncCDCIMXFDescriptorHelper>("UncCDCI"),
     helper_kind<UncRGBAMXFDescriptorHelper>("UncRGBA"),
     absent_kind("MPEG2LG"),

@@ -9,6 +9,8 @@
 
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_helper/ANCDataMXFDescriptorHelper.h"
+#include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
+#include "src/mxf_helper/AVCMXFDescriptorHelper.h"
 #include "src/mxf_helper/DataMXFDescriptorHelper.h"
 #include "src/mxf_helper/MGAMXFDescriptorHelper.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
@@ -241,6 +243,8 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       {D10_AES3_PCM, &typeid(SoundMXFDescriptorHelper)},
       {ANC_Data, &typeid(ANCDataMXFDescriptorHelper)},
       {VBI_Data, &typeid(VBIDataMXFDescriptorHelper)},
+      {AVCI_100_1080i, &typeid(AVCIMXFDescriptorHelper)},
+      {AVC_High, &typeid(AVCMXFDescriptorHelper)},
       // the generic kinds and MGA are never written; the other codec kinds have no helper here
       {Unknown, nullptr},
       {Picture, nullptr},
@@ -249,7 +253,6 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       {MGA, nullptr},
       {MGA_SADM, nullptr},
       {D10_50, nullptr},
-      {AVCI_100_1080i, nullptr},
       {VC3_DNXHR_HQ, nullptr},
   };
   for (const auto &c : cases) {

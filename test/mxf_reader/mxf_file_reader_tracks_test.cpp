@@ -80,8 +80,8 @@ void ExpectTracksAsProbed(const std::string &path, const std::vector<EssenceType
   EXPECT_TRUE(reader.IsComplete());
 }
 
-// The picture helpers of MPEG-2, DNxHD and H.264 are not in the tree yet, so those pictures come
-// out as the generic picture type; their rows change to the codec types when the helpers land.
+// The picture helpers of MPEG-2 and DNxHD are not in the tree yet, so those pictures come out as
+// the generic picture type; their rows change to the codec types when the helpers land.
 TEST(MXFFileReaderTracksTest, FfmpegFiles) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
@@ -94,7 +94,7 @@ TEST(MXFFileReaderTracksTest, FfmpegFiles) {
       {"OP-1A DNxHD",
        "-s 1280x720 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le -f mxf",
        {Picture, WAVE_PCM}},
-      {"OP-1A H.264", "-c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le -f mxf", {Picture, WAVE_PCM}},
+      {"OP-1A H.264", "-c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le -f mxf", {AVC_High, WAVE_PCM}},
       {"OP-Atom PCM", "-map 1 -c:a pcm_s16le -f mxf_opatom", {WAVE_PCM}},
       {"OP-Atom DNxHD", "-map 0 -s 1280x720 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f mxf_opatom", {Picture}},
   };
