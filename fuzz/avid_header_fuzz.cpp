@@ -20,18 +20,6 @@ MXFDataModel *AvidModel() {
   return model;
 }
 
-// Positions the file after the header partition pack and reads the next KL; false when there is
-// no header metadata there.
-bool StartHeaderMetadata(MXFFile *file, uint64_t *headerByteCount, mxfKey *key, uint8_t *llen, uint64_t *len) {
-  if (!mxf_file_seek(file, 0, SEEK_SET)) return false;
-  MXFPartition *header = nullptr;
-  if (!mxf_read_header_pp_kl_with_runin(file, key, llen, len) || !mxf_read_partition(file, key, *len, &header))
-    return false;
-  *headerByteCount = header->headerByteCount;
-  mxf_free_partition(&header);
-  return mxf_read_next_nonfiller_kl(file, key, llen, len) && mxf_is_header_metadata(key);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -42,17 +30,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   mxfKey key;
   uint8_t llen;
   uint64_t len;
-  if (StartHeaderMetadata(cFile, &headerByteCount, &key, &llen, &len)) {
-    MXFHeaderMetadata *whole = nullptr;
-    MXFHeaderMetadata *clones = nullptr;
-    if (mxf_create_header_metadata(&whole, AvidModel()) && mxf_create_header_metadata(&clones, AvidModel()) &&
-        mxf_read_header_metadata(cFile, whole, headerByteCount, &key, llen, len)) {
-      kiv_fuzz::UseEverySet(whole, clones);
-    }
-    mxf_free_header_metadata(&clones);
-    mxf_free_header_metadata(&whole);
+  if (kiv_fuzz::StartHeaderMetadata(cFile, &headerByteCount, &key, &llen, &len)) {
+    kiv_fuzz::ReadAndUseHeaderMetadata(cFile, AvidModel(), headerByteCount, &key, llen, len);
   }
-  if (StartHeaderMetadata(cFile, &headerByteCount, &key, &llen, &len)) {
+  if (kiv_fuzz::StartHeaderMetadata(cFile, &headerByteCount, &key, &llen, &len)) {
     klvobj::DataModel model(AvidModel(), false);
     klvobj::HeaderMetadata headerMetadata(&model);
     klvobj::TaggedValue::registerObjectFactory(&headerMetadata);

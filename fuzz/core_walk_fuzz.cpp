@@ -18,21 +18,6 @@ MXFDataModel *DataModel() {
   return model;
 }
 
-void ReadHeaderMetadata(MXFFile *file, const MXFPartition *partition) {
-  mxfKey key;
-  uint8_t llen;
-  uint64_t len;
-  if (!mxf_read_next_nonfiller_kl(file, &key, &llen, &len) || !mxf_is_header_metadata(&key)) return;
-  MXFHeaderMetadata *headerMetadata = nullptr;
-  MXFHeaderMetadata *clones = nullptr;
-  if (mxf_create_header_metadata(&headerMetadata, DataModel()) && mxf_create_header_metadata(&clones, DataModel()) &&
-      mxf_read_header_metadata(file, headerMetadata, partition->headerByteCount, &key, llen, len)) {
-    kiv_fuzz::UseEverySet(headerMetadata, clones);
-  }
-  mxf_free_header_metadata(&clones);
-  mxf_free_header_metadata(&headerMetadata);
-}
-
 void ReadListedPartitions(MXFFile *file) {
   MXFRIP rip;
   if (mxf_read_rip(file, &rip)) {
@@ -48,7 +33,10 @@ void ReadListedPartitions(MXFFile *file) {
                         SEEK_SET) &&
           mxf_read_kl(file, &key, &llen, &len) && mxf_is_partition_pack(&key) &&
           mxf_read_partition(file, &key, len, &partition)) {
-        if (partition->headerByteCount > 0) ReadHeaderMetadata(file, partition);
+        if (partition->headerByteCount > 0 && mxf_read_next_nonfiller_kl(file, &key, &llen, &len) &&
+            mxf_is_header_metadata(&key)) {
+          kiv_fuzz::ReadAndUseHeaderMetadata(file, DataModel(), partition->headerByteCount, &key, llen, len);
+        }
         mxf_free_partition(&partition);
       }
     }
@@ -62,13 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kiv_fuzz::QuietLogging();
   MXFFile *file = kiv_fuzz::OpenMemoryFile(data, size);
   if (!file) return 0;
+  uint64_t headerByteCount;
   mxfKey key;
   uint8_t llen;
   uint64_t len;
-  MXFPartition *header = nullptr;
-  if (mxf_read_header_pp_kl_with_runin(file, &key, &llen, &len) && mxf_read_partition(file, &key, len, &header)) {
-    ReadHeaderMetadata(file, header);
-    mxf_free_partition(&header);
+  if (kiv_fuzz::StartHeaderMetadata(file, &headerByteCount, &key, &llen, &len)) {
+    kiv_fuzz::ReadAndUseHeaderMetadata(file, DataModel(), headerByteCount, &key, llen, len);
   }
   ReadListedPartitions(file);
   if (mxf_find_footer_partition(file) && mxf_read_kl(file, &key, &llen, &len) && mxf_is_partition_pack(&key)) {

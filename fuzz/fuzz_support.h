@@ -90,6 +90,31 @@ inline void UseEverySet(MXFHeaderMetadata *headerMetadata, MXFHeaderMetadata *cl
   }
 }
 
+// Positions the file after the header partition pack behind any run-in and reads the KL after
+// it; false when there is no header metadata there.
+inline bool StartHeaderMetadata(MXFFile *file, uint64_t *headerByteCount, mxfKey *key, uint8_t *llen, uint64_t *len) {
+  MXFPartition *header = nullptr;
+  if (!mxf_file_seek(file, 0, SEEK_SET) || !mxf_read_header_pp_kl_with_runin(file, key, llen, len) ||
+      !mxf_read_partition(file, key, *len, &header))
+    return false;
+  *headerByteCount = header->headerByteCount;
+  mxf_free_partition(&header);
+  return mxf_read_next_nonfiller_kl(file, key, llen, len) && mxf_is_header_metadata(key);
+}
+
+// Reads the header metadata whose first KL was just read and uses every set of it.
+inline void ReadAndUseHeaderMetadata(MXFFile *file, MXFDataModel *model, uint64_t headerByteCount, const mxfKey *key,
+                                     uint8_t llen, uint64_t len) {
+  MXFHeaderMetadata *headerMetadata = nullptr;
+  MXFHeaderMetadata *clones = nullptr;
+  if (mxf_create_header_metadata(&headerMetadata, model) && mxf_create_header_metadata(&clones, model) &&
+      mxf_read_header_metadata(file, headerMetadata, headerByteCount, key, llen, len)) {
+    UseEverySet(headerMetadata, clones);
+  }
+  mxf_free_header_metadata(&clones);
+  mxf_free_header_metadata(&headerMetadata);
+}
+
 }  // namespace kiv_fuzz
 
 #endif
