@@ -29,9 +29,12 @@ done
 echo "== Sanitizer suite (ASan, UBSan)"
 san="${KIV_SAN_BUILD_DIR:-$(dirname "$build")/build-san}"
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
-# A build type of its own, so that no optimisation flags of another type are added to these.
-cmake -S "$top" -B "$san" -DCMAKE_BUILD_TYPE=Sanitize -DKIV_BUILD_BENCHMARKS=OFF \
-  -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+# clang: its UBSan also checks loads of enumerations and writes its reports to the log files
+# below (g++ prints UBSan reports on stderr whatever the options say). A build type of its own,
+# so that no optimisation flags of another type are added to these.
+cmake -S "$top" -B "$san" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
+  -DKIV_BUILD_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$san" -j"$jobs"
 # Reports go to files, so that a test that captures stderr cannot hide one.
 reports="$san/sanitizer-reports"
