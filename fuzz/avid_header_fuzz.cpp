@@ -12,11 +12,7 @@
 namespace {
 
 MXFDataModel *AvidModel() {
-  static MXFDataModel *model = [] {
-    MXFDataModel *m = nullptr;
-    if (!mxf_load_data_model(&m) || !mxf_avid_load_extensions(m) || !mxf_finalise_data_model(m)) abort();
-    return m;
-  }();
+  static MXFDataModel *model = kiv_fuzz::LoadDataModel(true);
   return model;
 }
 
@@ -26,13 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kiv_fuzz::QuietLogging();
   MXFFile *cFile = kiv_fuzz::OpenMemoryFile(data, size);
   if (!cFile) return 0;
+  kiv_fuzz::ReadAndUseHeader(cFile, AvidModel());
   uint64_t headerByteCount;
   mxfKey key;
   uint8_t llen;
   uint64_t len;
-  if (kiv_fuzz::StartHeaderMetadata(cFile, &headerByteCount, &key, &llen, &len)) {
-    kiv_fuzz::ReadAndUseHeaderMetadata(cFile, AvidModel(), headerByteCount, &key, llen, len);
-  }
   if (kiv_fuzz::StartHeaderMetadata(cFile, &headerByteCount, &key, &llen, &len)) {
     klvobj::DataModel model(AvidModel(), false);
     klvobj::HeaderMetadata headerMetadata(&model);

@@ -10,11 +10,7 @@
 namespace {
 
 MXFDataModel *DataModel() {
-  static MXFDataModel *model = [] {
-    MXFDataModel *m = nullptr;
-    if (!mxf_load_data_model(&m) || !mxf_finalise_data_model(m)) abort();
-    return m;
-  }();
+  static MXFDataModel *model = kiv_fuzz::LoadDataModel(false);
   return model;
 }
 
@@ -50,14 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kiv_fuzz::QuietLogging();
   MXFFile *file = kiv_fuzz::OpenMemoryFile(data, size);
   if (!file) return 0;
-  uint64_t headerByteCount;
+  kiv_fuzz::ReadAndUseHeader(file, DataModel());
+  ReadListedPartitions(file);
   mxfKey key;
   uint8_t llen;
   uint64_t len;
-  if (kiv_fuzz::StartHeaderMetadata(file, &headerByteCount, &key, &llen, &len)) {
-    kiv_fuzz::ReadAndUseHeaderMetadata(file, DataModel(), headerByteCount, &key, llen, len);
-  }
-  ReadListedPartitions(file);
   if (mxf_find_footer_partition(file) && mxf_read_kl(file, &key, &llen, &len) && mxf_is_partition_pack(&key)) {
     MXFPartition *footer = nullptr;
     if (mxf_read_partition(file, &key, len, &footer)) mxf_free_partition(&footer);

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "common/Logging.h"
@@ -113,6 +114,26 @@ inline void ReadAndUseHeaderMetadata(MXFFile *file, MXFDataModel *model, uint64_
   }
   mxf_free_header_metadata(&clones);
   mxf_free_header_metadata(&headerMetadata);
+}
+
+// The header metadata after the header partition pack, read whole and every set of it used.
+inline void ReadAndUseHeader(MXFFile *file, MXFDataModel *model) {
+  uint64_t headerByteCount;
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  if (StartHeaderMetadata(file, &headerByteCount, &key, &llen, &len)) {
+    ReadAndUseHeaderMetadata(file, model, headerByteCount, &key, llen, len);
+  }
+}
+
+// The built-in data model, with the Avid extensions or without; loaded once per process.
+inline MXFDataModel *LoadDataModel(bool avidExtensions) {
+  MXFDataModel *model = nullptr;
+  if (!mxf_load_data_model(&model) || (avidExtensions && !mxf_avid_load_extensions(model)) ||
+      !mxf_finalise_data_model(model))
+    abort();
+  return model;
 }
 
 }  // namespace kiv_fuzz
