@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libexpat1-dev liburiparser-dev uuid-dev python3 ffmpeg mediainfo clang-format)
+          libexpat1-dev liburiparser-dev uuid-dev python3 ffmpeg mediainfo clang-format
+          clang libclang-rt-dev)  # clang and its runtimes (libFuzzer) build the fuzz targets
 
 missing=()
 for p in "${packages[@]}"; do

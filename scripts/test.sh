@@ -1,11 +1,58 @@
 #!/usr/bin/env bash
-# Configures, builds in parallel and runs every test.
+# Checks the format, then builds and runs every test: the plain suite, each benchmark once for a
+# moment (so that none rots), the suite again built with AddressSanitizer and UBSan, and last
+# the fuzz job (scripts/fuzz-ci.sh). KIV_BUILD_DIR names the plain build folder (default build/);
+# the sanitizer tree is build-san/ beside it, the fuzz tree build-fuzz/. KIV_JOBS bounds the
+# parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
 "$top/scripts/check_format.sh"
 build="${KIV_BUILD_DIR:-$top/build}"
+jobs="${KIV_JOBS:-$(nproc)}"
+ctest_args=(-j"$jobs" --output-on-failure --no-tests=error --timeout 600)
+
+echo "== Plain suite"
 cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build" -j"$(nproc)"
-cd "$build"
-ctest -j"$(nproc)" --output-on-failure --timeout 600
+cmake --build "$build" -j"$jobs"
+(cd "$build" && ctest "${ctest_args[@]}")
+
+echo "== Benchmarks, one short run each"
+benches=("$build"/bench/*_bench)
+[ -x "${benches[0]}" ] || { echo "no benchmarks built in $build/bench" >&2; exit 1; }
+for bench in "${benches[@]}"; do
+  echo "$(basename "$bench")"
+  "$bench" --benchmark_min_time=0.01 > "$build/bench/$(basename "$bench").log" 2>&1 ||
+    { cat "$build/bench/$(basename "$bench").log"; exit 1; }
+done
+
+echo "== Sanitizer suite (ASan, UBSan)"
+san="${KIV_SAN_BUILD_DIR:-$(dirname "$build")/build-san}"
+flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
+# clang: its UBSan also checks loads of enumerations and writes its reports to the log files
+# below (g++ prints UBSan reports on stderr whatever the options say). A build type of its own,
+# so that no optimisation flags of another type are added to these.
+cmake -S "$top" -B "$san" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
+  -DKIV_BUILD_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build "$san" -j"$jobs"
+# Reports go to files, so that a test that captures stderr cannot hide one.
+reports="$san/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+rc=0
+(cd "$san" &&
+  ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
+  UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1" \
+  ctest "${ctest_args[@]}") || rc=$?
+if [ -n "$(ls -A "$reports")" ]; then
+  for report in "$reports"/*; do
+    echo "Sanitizer report $report:"
+    cat "$report"
+  done
+  rc=1
+fi
+[ "$rc" -eq 0 ] || exit "$rc"
+
+echo "== Fuzz job"
+KIV_FUZZ_BUILD_DIR="${KIV_FUZZ_BUILD_DIR:-$(dirname "$build")/build-fuzz}" "$top/scripts/fuzz-ci.sh"

@@ -1,8 +1,9 @@
 #ifndef KIV_TEST_OBJECTS_OBJECTS_TEST_UTIL_H_
 #define KIV_TEST_OBJECTS_OBJECTS_TEST_UTIL_H_
 
+#include <algorithm>
+#include <cctype>
 #include <cstdarg>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,8 +51,8 @@ class ObjectsLogCapture {
 // A check message "'<expression>' failed, at <source>:<line>" with any line.
 inline bool IsCheckMessage(const std::string &message, const std::string &expression, const std::string &source) {
   std::string prefix = "'" + expression + "' failed, at " + source + ":";
-  if (message.compare(0, prefix.size(), prefix) != 0) return false;
-  return std::regex_match(message.substr(prefix.size()), std::regex("[0-9]+"));
+  if (message.compare(0, prefix.size(), prefix) != 0 || message.size() == prefix.size()) return false;
+  return std::all_of(message.begin() + prefix.size(), message.end(), [](unsigned char c) { return isdigit(c); });
 }
 
 }  // namespace kiv_test

@@ -1,0 +1,76 @@
+// The WAVE reader over arbitrary bytes: open, the additional chunks and the BEXT and CHNA
+// values, every sample read to the end, then a read window and a seek picked by the last byte.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "common/KIVException.h"
+#include "frame/Frame.h"
+#include "frame/FrameBuffer.h"
+#include "fuzz_support.h"
+#include "wave/WaveBEXT.h"
+#include "wave/WaveCHNA.h"
+#include "wave/WaveReader.h"
+#include "wave/WaveTrackReader.h"
+#include "wave/wave_test_support.h"
+
+namespace {
+
+// Frames are dropped as they come, so that a long file does not pile up in memory.
+void DropFrames(kiv::WaveReader *reader) {
+  for (uint32_t i = 0; i < reader->GetNumTracks(); i++) {
+    kiv::FrameBuffer *buffer = reader->GetTrack(i)->GetFrameBuffer();
+    while (kiv::Frame *frame = buffer->GetLastFrame(true)) delete frame;
+  }
+}
+
+void ReadChunks(kiv::WaveReader *reader) {
+  uint8_t buffer[256];
+  for (uint32_t i = 0; i < reader->GetNumAdditionalChunks(); i++) {
+    kiv::WaveChunk *chunk = reader->GetAdditionalChunk(i);
+    while (chunk->Read(buffer, sizeof(buffer)) == sizeof(buffer)) {
+    }
+  }
+  if (kiv::WaveBEXT *bext = reader->GetBEXT()) {
+    bext->GetDescription();
+    bext->GetOriginator();
+    bext->GetOriginatorReference();
+    bext->GetCodingHistory();
+    bext->GetSize();
+  }
+  if (kiv::WaveCHNA *chna = reader->GetCHNA()) {
+    for (uint16_t t = 0; t <= chna->GetNumTracks() && t < 64; t++) chna->GetAudioIDs(t);
+    chna->GetSize();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  kiv_fuzz::QuietLogging();
+  try {
+    std::unique_ptr<kiv::WaveReader> reader(
+        kiv::WaveReader::Open(new kiv_test::MemoryWaveIO(kiv_test::Bytes(data, data + size)), true));
+    if (!reader) return 0;
+    ReadChunks(reader.get());
+    // Every read gives at least one sample or ends the loop; the input bounds the sample count.
+    while (reader->Read(1920) > 0) DropFrames(reader.get());
+    DropFrames(reader.get());
+    uint8_t pick = size > 0 ? data[size - 1] : 0;
+    int64_t start = reader->GetSampleCount() / 16 * (pick & 0x0f);
+    reader->SetReadLimits(start, (int64_t)(pick >> 4) * 100, (pick & 1) != 0);
+    reader->Read(500);
+    DropFrames(reader.get());
+    reader->Seek(reader->GetSampleCount() / 2);
+    if (reader->GetNumTracks() > 0) {
+      kiv::WaveTrackReader *track = reader->GetTrack(reader->GetNumTracks() - 1);
+      track->Read(7);
+      track->GetPosition();
+      track->GetDuration();
+    }
+    DropFrames(reader.get());
+  } catch (const kiv::KIVException &) {
+  }
+  return 0;
+}

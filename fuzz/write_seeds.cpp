@@ -1,0 +1,204 @@
+// Writes seed inputs of the kinds the library itself writes into the folder it is given:
+// an OP-1A header with an index segment, an Avid OP-Atom header with the meta-dictionary and
+// dictionary, and a WAVE file with a BEXT chunk.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/KIVException.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/AvidHeaderMetadata.h"
+#include "objects/IndexTable.h"
+#include "objects/klvobj.h"
+#include "objects/extensions/TaggedValue.h"
+#include "objects/metadata/SetClasses.h"
+#include "wave/WaveBEXT.h"
+#include "wave/WaveFileIO.h"
+#include "wave/WaveTrackWriter.h"
+#include "wave/WaveWriter.h"
+
+using namespace klvobj;
+
+namespace {
+
+const mxfRational kRate = {25, 1};
+const mxfTimestamp kDate = {2025, 6, 7, 8, 9, 10, 0};
+
+mxfUMID Umid(uint8_t last) {
+  mxfUMID umid = g_Null_UMID;
+  umid.octet0 = 0x06;
+  umid.octet31 = last;
+  return umid;
+}
+
+// A package with one timeline track per data definition, each a sequence of one source clip.
+template <class P>
+P *Package(HeaderMetadata *hm, uint8_t uid, mxfUMID source, const std::vector<mxfUL> &dataDefs) {
+  P *package = new P(hm);
+  package->setPackageUID(Umid(uid));
+  package->setPackageCreationDate(kDate);
+  package->setPackageModifiedDate(kDate);
+  for (size_t i = 0; i < dataDefs.size(); i++) {
+    Track *track = new Track(hm);
+    track->setTrackID((uint32_t)i + 1);
+    track->setTrackNumber((uint32_t)i);
+    track->setEditRate(kRate);
+    track->setOrigin(0);
+    Sequence *sequence = new Sequence(hm);
+    sequence->setDataDefinition(dataDefs[i]);
+    sequence->setDuration(3);
+    SourceClip *clip = new SourceClip(hm);
+    clip->setDataDefinition(dataDefs[i]);
+    clip->setDuration(3);
+    clip->setStartPosition(0);
+    clip->setSourcePackageID(source);
+    clip->setSourceTrackID(source == g_Null_UMID ? 0 : (uint32_t)i + 1);
+    sequence->appendStructuralComponents(clip);
+    track->setSequence(sequence);
+    package->appendTracks(track);
+  }
+  return package;
+}
+
+// Avid attributes and user comments only in a header over the Avid extensions of the model.
+Preface *Header(HeaderMetadata *hm, const mxfUL &pattern, GenericDescriptor *descriptor,
+                const std::vector<mxfUL> &dataDefs, bool avid) {
+  Preface *preface = new Preface(hm);
+  preface->setLastModifiedDate(kDate);
+  preface->setVersion(0x0103);
+  preface->setOperationalPattern(pattern);
+  preface->setEssenceContainers(std::vector<mxfUL>{g_Null_UL});
+  preface->setDMSchemes(std::vector<mxfUL>());
+  Identification *identification = new Identification(hm);
+  identification->initialise("kiv", "seed writer", "1", g_Null_UUID);
+  preface->appendIdentifications(identification);
+  ContentStorage *storage = new ContentStorage(hm);
+  preface->setContentStorage(storage);
+  MaterialPackage *material = Package<MaterialPackage>(hm, 1, Umid(2), dataDefs);
+  material->setName("seed");
+  if (avid) {
+    material->appendAvidAttribute("_PJ", "seeds");
+    material->appendAvidAttribute("_USER_POS", 3);
+    material->appendAvidUserComment("Comments", "made by the library");
+  }
+  storage->appendPackages(material);
+  SourcePackage *file = Package<SourcePackage>(hm, 2, g_Null_UMID, dataDefs);
+  file->setDescriptor(descriptor);
+  storage->appendPackages(file);
+  EssenceContainerData *data = new EssenceContainerData(hm);
+  data->setLinkedPackageUID(Umid(2));
+  data->setIndexSID(1);
+  data->setBodySID(2);
+  storage->appendEssenceContainerData(data);
+  return preface;
+}
+
+GenericDescriptor *Picture(HeaderMetadata *hm) {
+  CDCIEssenceDescriptor *descriptor = new CDCIEssenceDescriptor(hm);
+  descriptor->setSampleRate(kRate);
+  descriptor->setEssenceContainer(g_Null_UL);
+  descriptor->setLinkedTrackID(1);
+  descriptor->setStoredWidth(64);
+  descriptor->setStoredHeight(48);
+  descriptor->setVideoLineMap(21, 334);
+  descriptor->setComponentDepth(8);
+  return descriptor;
+}
+
+GenericDescriptor *Multiple(HeaderMetadata *hm) {
+  MultipleDescriptor *multiple = new MultipleDescriptor(hm);
+  multiple->setSampleRate(kRate);
+  multiple->setEssenceContainer(g_Null_UL);
+  multiple->appendSubDescriptorUIDs(Picture(hm));
+  WaveAudioDescriptor *sound = new WaveAudioDescriptor(hm);
+  sound->setSampleRate(kRate);
+  sound->setEssenceContainer(g_Null_UL);
+  sound->setLinkedTrackID(2);
+  sound->setAudioSamplingRate({48000, 1});
+  sound->setChannelCount(1);
+  sound->setQuantizationBits(16);
+  sound->setBlockAlign(2);
+  sound->setAvgBps(96000);
+  multiple->appendSubDescriptorUIDs(sound);
+  return multiple;
+}
+
+// Header partition, header metadata, a footer partition with an index segment, the RIP.
+void WriteFile(const std::string &path, HeaderMetadata *hm, const mxfUL &pattern) {
+  std::unique_ptr<File> file(File::openNew(path));
+  Partition *header = file->createPartition();
+  header->setKey(&g_ClosedComplete_Header_pp_key);
+  header->setVersion(1, 3);
+  header->setKagSize(256);
+  header->setOperationalPattern(&pattern);
+  header->write(file.get());
+  hm->write(file.get(), header, nullptr);
+  Partition *footer = file->createPartition();
+  footer->setKey(&g_ClosedComplete_Footer_pp_key);
+  footer->setIndexSID(1);
+  footer->write(file.get());
+  IndexTableSegment segment;
+  segment.setIndexEditRate(kRate);
+  segment.setIndexSID(1);
+  segment.setBodySID(2);
+  segment.setSliceCount(1);
+  segment.setIndexDuration(3);
+  segment.appendDeltaEntry(0, 0, 0);
+  segment.appendDeltaEntry(0, 1, 0);
+  for (uint64_t i = 0; i < 3; i++)
+    segment.appendIndexEntry(0, (int8_t) - (int)i, i ? 0x00 : 0xc0, i * 4000, {3000}, {});
+  segment.write(file.get(), footer, nullptr);
+  file->writeRIP();
+  file->updatePartitions();
+}
+
+void WriteWave(const std::string &path) {
+  kiv::WaveWriter writer(kiv::WaveFileIO::OpenNew(path), true);
+  writer.SetSamplingRate({48000, 1});
+  writer.SetQuantizationBits(24);
+  writer.CreateTrack()->SetChannelCount(2);
+  writer.GetBEXT()->SetDescription("seed");
+  writer.GetBEXT()->SetOriginator("kiv");
+  writer.PrepareWrite();
+  std::vector<uint8_t> samples(2 * 3 * 480);
+  for (size_t i = 0; i < samples.size(); i++) samples[i] = (uint8_t)(i * 7);
+  writer.WriteSamples(0, samples.data(), (uint32_t)samples.size(), 480);
+  writer.CompleteWrite();
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (argc != 2) {
+    fprintf(stderr, "usage: write_seeds <folder>\n");
+    return 1;
+  }
+  std::string dir = argv[1];
+  try {
+    {
+      DataModel model;
+      HeaderMetadata hm(&model);
+      Header(&hm, g_MultiTrack_Stream_Internal_op_1a_label, Multiple(&hm),
+             {g_LegacyPicture_datadef_label, g_Sound_datadef_label}, false);
+      WriteFile(dir + "/lib_op1a.mxf", &hm, g_MultiTrack_Stream_Internal_op_1a_label);
+    }
+    {
+      DataModel model;
+      AvidHeaderMetadata hm(&model);
+      hm.createDefaultMetaDictionary();
+      Preface *preface =
+          Header(&hm, g_NTracks_NSourceClips_op_atom_label, Picture(&hm), {g_LegacyPicture_datadef_label}, true);
+      hm.createDefaultDictionary(preface);
+      WriteFile(dir + "/avid_opatom.mxf", &hm, g_NTracks_NSourceClips_op_atom_label);
+    }
+    WriteWave(dir + "/lib_bext.wav");
+  } catch (const MXFException &e) {
+    fprintf(stderr, "write_seeds: %s\n", e.getMessage().c_str());
+    return 1;
+  } catch (const kiv::KIVException &e) {
+    fprintf(stderr, "write_seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

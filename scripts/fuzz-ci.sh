@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The fuzz job of the test command: replays every seed and every fuzz/regressions/ input through
+# each target, then fuzzes all targets at once for a bounded time (KIV_FUZZ_SECONDS, default 60)
+# and fails on any crash, leak, timeout, out-of-memory or sanitizer report. The figures of each
+# target (executions per second, coverage) are printed at the end.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=$("$top/scripts/fuzz-build.sh")
+seconds="${KIV_FUZZ_SECONDS:-60}"
+# Regression inputs to leave out, as <target>/<file> (only while a known fault is being mended).
+exclude=" ${KIV_FUZZ_EXCLUDE:-} "
+limits=(-timeout=10 -rss_limit_mb=2048)
+work="$build/ci"
+rm -rf "$work"
+mkdir -p "$work"
+
+targets=()
+for exe in "$build"/*_fuzz; do targets+=("$(basename "$exe")"); done
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 1; }
+
+fail=0
+for t in "${targets[@]}"; do
+  mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
+  cp "$build/seeds/$t"/* "$work/corpus/$t/"
+  for input in "$top/fuzz/regressions/$t"/*; do
+    [ -f "$input" ] || continue
+    case "$exclude" in *" $t/$(basename "$input") "*) echo "left out: $t/$(basename "$input")"; continue ;; esac
+    cp "$input" "$work/corpus/$t/regression-$(basename "$input")"
+  done
+  if ! "$build/$t" "${limits[@]}" -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t"/* \
+      > "$work/$t.replay.log" 2>&1; then
+    echo "FAILED: $t on a seed or regression input:"
+    tail -n 40 "$work/$t.replay.log"
+    fail=1
+  fi
+done
+[ "$fail" -eq 0 ] || exit 1
+
+for t in "${targets[@]}"; do
+  ( rc=0
+    "$build/$t" "${limits[@]}" -max_len=65536 -max_total_time="$seconds" -print_final_stats=1 \
+      -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t" > "$work/$t.fuzz.log" 2>&1 || rc=$?
+    echo "$rc" > "$work/$t.rc" ) &
+done
+wait
+
+for t in "${targets[@]}"; do
+  rc=$(cat "$work/$t.rc")
+  figures=$(grep -E '(DONE|pulse|NEW|REDUCE|INITED) +cov:' "$work/$t.fuzz.log" | tail -n 1 |
+            sed -E 's/.*(cov: [0-9]+ ft: [0-9]+).*exec\/s: ([0-9]+).*/\1, \2 exec\/s/' || true)
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.fuzz.log")
+  echo "$t: ${runs:-?} runs in ${seconds}s, ${figures:-no figures}"
+  if [ "$rc" -ne 0 ]; then
+    echo "FAILED: fuzzing $t (exit $rc); input kept under $work/artifacts/$t/:"
+    grep -E 'ERROR|SUMMARY|==[0-9]+==|runtime error|Test unit written' "$work/$t.fuzz.log" | head -n 20
+    fail=1
+  fi
+done
+if [ "$fail" -ne 0 ]; then
+  echo "Keep each input that found a fault (small) under fuzz/regressions/<target>/."
+  exit 1
+fi

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Makes the seed inputs of every fuzz target under <out>/<target>/: small files of each kind made
+# by ffmpeg (MXF OP-1A, D-10 and OP-Atom, WAVE, raw codec streams), the files that the library
+# itself writes (by the fuzz build's seed writer) and the index segments found in them.
+set -euo pipefail
+out="${1:?usage: fuzz-seeds.sh <out dir> <fuzz build dir>}"
+build="${2:?usage: fuzz-seeds.sh <out dir> <fuzz build dir>}"
+top=$(cd "$(dirname "$0")/.." && pwd)
+work="$out/.made"
+rm -rf "$out"
+mkdir -p "$work"
+for t in core_walk objects index avid_header wave essence; do mkdir -p "$out/${t}_fuzz"; done
+
+ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
+video="testsrc=size=64x48:rate=25"
+
+# MXF
+ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -t 0.12 -c:v mpeg2video -g 2 -bf 1 -c:a pcm_s16le \
+  -f mxf "$work/op1a.mxf"
+ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:v dnxhd -profile:v dnxhr_lb \
+  -pix_fmt yuv422p -s 256x144 -c:a pcm_s24le -f mxf "$work/op1a_dnxhr.mxf"
+ff -f lavfi -i testsrc=size=720x608:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.04 \
+  -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 30M -minrate 30M -maxrate 30M -bufsize 1200000 \
+  -rc_init_occupancy 1200000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 \
+  -flags +ildct+low_delay -top 1 -c:a pcm_s16le -ar 48000 -f mxf_d10 "$work/d10.mxf"
+ff -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:a pcm_s16le -f mxf_opatom "$work/opatom_audio.mxf"
+ff -f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 1 -c:v dnxhd -b:v 60M -pix_fmt yuv422p \
+  -f mxf_opatom "$work/opatom_dnxhd.mxf"
+
+# WAVE
+ff -f lavfi -i sine=sample_rate=48000 -t 0.02 -c:a pcm_s16le "$work/mono16.wav"
+ff -f lavfi -i sine=sample_rate=48000 -t 0.02 -ac 2 -c:a pcm_s24le -write_bext 1 \
+  -metadata description=seed -metadata originator=kiv "$work/bext24.wav"
+ff -f lavfi -i sine=sample_rate=44100 -t 0.02 -ac 6 -c:a pcm_s16le -rf64 always "$work/rf64_6ch.wav"
+cp "$work"/*.wav "$out/wave_fuzz/"
+
+# Raw codec streams, each behind the byte that picks its parser in the essence target.
+raw() {  # raw <parser byte> <name> <ffmpeg output arguments...>
+  local pick="$1" name="$2"
+  shift 2
+  ff -f lavfi -i "$video" -frames:v 3 "$@" "$work/$name"
+  { printf "\\x$(printf %02x "$pick")"; cat "$work/$name"; } > "$out/essence_fuzz/$name"
+}
+raw 0 avc.h264 -c:v libx264 -bf 1 -f h264
+raw 1 avc_pictures.h264 -c:v libx264 -g 1 -f h264
+raw 2 dv.dv -vf scale=720:480 -r 30000/1001 -pix_fmt yuv411p -c:v dvvideo -f dv
+raw 3 j2k.j2c -c:v libopenjpeg -f rawvideo
+raw 5 mjpeg.mjpg -c:v mjpeg -f mjpeg
+raw 6 mjpeg_field.mjpg -c:v mjpeg -vf scale=64:24 -f mjpeg
+raw 7 mpeg2.m2v -c:v mpeg2video -g 2 -bf 1 -f mpeg2video
+raw 8 prores.rdd36 -c:v prores_ks -profile:v lt -pix_fmt yuv422p10le -f rawvideo
+raw 9 vc2.drc -c:v vc2 -b:v 1M -f dirac
+raw 10 dnxhr.vc3 -vf scale=256:144 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f rawvideo
+# JPEG XS has no encoder here: its parser gets the other streams behind its byte.
+{ printf '\x04'; head -c 2000 "$work/j2k.j2c"; } > "$out/essence_fuzz/jxs_from_j2k"
+
+# Files the library writes.
+"$build/write_seeds" "$work"
+
+cp "$work"/*.mxf "$out/core_walk_fuzz/"
+cp "$work"/*.mxf "$out/objects_fuzz/"
+cp "$work"/opatom*.mxf "$work"/avid*.mxf "$out/avid_header_fuzz/"
+
+# Index table segment values out of the MXF files, behind each reader's byte.
+python3 - "$work" "$out/index_fuzz" <<'PY'
+import glob, os, sys
+work, dest = sys.argv[1], sys.argv[2]
+key = bytes.fromhex("060e2b34025301010d01020101100100")
+n = 0
+for path in sorted(glob.glob(os.path.join(work, "*.mxf"))):
+    data = open(path, "rb").read()
+    pos = data.find(key)
+    while pos >= 0 and n < 30:
+        p = pos + 16
+        first = data[p]
+        if first < 0x80:
+            length, p = first, p + 1
+        else:
+            size = first & 0x7f
+            length, p = int.from_bytes(data[p + 1:p + 1 + size], "big"), p + 1 + size
+        value = data[p:p + length]
+        for pick in range(3):
+            with open(os.path.join(dest, "%s_%d_%d" % (os.path.basename(path), pos, pick)), "wb") as f:
+                f.write(bytes([pick]) + value)
+        n += 1
+        pos = data.find(key, pos + 1)
+PY
+for t in "$out"/*_fuzz; do
+  [ -n "$(ls -A "$t")" ] || { echo "no seeds for $(basename "$t")" >&2; exit 1; }
+done
+rm -rf "$work"
