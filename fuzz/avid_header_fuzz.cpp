@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "mxf/mxf.h"
 #include "objects/klvobj.h"
-#include "set_walk.h"
+#include "fuzz/set_walk.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "mxf/mxf.h"
 
 namespace {

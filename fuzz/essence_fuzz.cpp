@@ -7,21 +7,21 @@
 #include <memory>
 #include <string>
 
-#include "common/ByteBuffer.h"
-#include "common/KIVException.h"
-#include "essence_parser/AVCCodedPictureEssenceParser.h"
-#include "essence_parser/AVCEssenceParser.h"
-#include "essence_parser/DVEssenceParser.h"
-#include "essence_parser/EssenceSource.h"
-#include "essence_parser/JPEG2000EssenceParser.h"
-#include "essence_parser/JPEGXSEssenceParser.h"
-#include "essence_parser/MJPEGEssenceParser.h"
-#include "essence_parser/MPEG2EssenceParser.h"
-#include "essence_parser/RDD36EssenceParser.h"
-#include "essence_parser/RawEssenceReader.h"
-#include "essence_parser/VC2EssenceParser.h"
-#include "essence_parser/VC3EssenceParser.h"
-#include "fuzz_support.h"
+#include "src/common/ByteBuffer.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/AVCCodedPictureEssenceParser.h"
+#include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/DVEssenceParser.h"
+#include "src/essence_parser/EssenceSource.h"
+#include "src/essence_parser/JPEG2000EssenceParser.h"
+#include "src/essence_parser/JPEGXSEssenceParser.h"
+#include "src/essence_parser/MJPEGEssenceParser.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
+#include "src/essence_parser/RDD36EssenceParser.h"
+#include "src/essence_parser/RawEssenceReader.h"
+#include "src/essence_parser/VC2EssenceParser.h"
+#include "src/essence_parser/VC3EssenceParser.h"
+#include "fuzz/fuzz_support.h"
 
 namespace {
 

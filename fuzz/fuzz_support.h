@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "common/Logging.h"
+#include "src/common/Logging.h"
 #include "mxf/mxf.h"
 #include "mxf/mxf_memory_file.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "mxf/mxf.h"
 #include "objects/IndexTable.h"
 #include "objects/klvobj.h"

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fuzz_support.h"
+#include "fuzz/fuzz_support.h"
 #include "objects/klvobj.h"
-#include "set_walk.h"
+#include "fuzz/set_walk.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 #include "objects/HeaderMetadata.h"
 #include "objects/MXFException.h"
 #include "objects/extensions/TaggedValue.h"
@@ -80,7 +80,7 @@ class SetWalk {
 inline void SetWalk::Visit(klvobj::MetadataSet *set) {
   using namespace klvobj;
 #define KLVOBJ_SET_CLASS(name, parentClass, members) if (name##Base *obj_##name = dynamic_cast<name##Base *>(set)) {
-#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, required, have, quirk) \
+#define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk) \
   KIV_FUZZ_HAVE_##have(obj_##className, itemName) KIV_FUZZ_GET_##quirk(obj_##className, itemName)
 #define KLVOBJ_SET_CLASS_END(name, members) }
 #include "objects/metadata/set_classes.def"

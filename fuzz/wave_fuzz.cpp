@@ -5,15 +5,15 @@
 #include <memory>
 #include <vector>
 
-#include "common/KIVException.h"
-#include "frame/Frame.h"
-#include "frame/FrameBuffer.h"
-#include "fuzz_support.h"
-#include "wave/WaveBEXT.h"
-#include "wave/WaveCHNA.h"
-#include "wave/WaveReader.h"
-#include "wave/WaveTrackReader.h"
-#include "wave/wave_test_support.h"
+#include "src/common/KIVException.h"
+#include "src/frame/Frame.h"
+#include "src/frame/FrameBuffer.h"
+#include "fuzz/fuzz_support.h"
+#include "src/wave/WaveBEXT.h"
+#include "src/wave/WaveCHNA.h"
+#include "src/wave/WaveReader.h"
+#include "src/wave/WaveTrackReader.h"
+#include "test/support/wave/wave_test_support.h"
 
 namespace {
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "common/KIVException.h"
+#include "src/common/KIVException.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/AvidHeaderMetadata.h"
 #include "objects/IndexTable.h"
 #include "objects/klvobj.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
-#include "wave/WaveBEXT.h"
-#include "wave/WaveFileIO.h"
-#include "wave/WaveTrackWriter.h"
-#include "wave/WaveWriter.h"
+#include "src/wave/WaveBEXT.h"
+#include "src/wave/WaveFileIO.h"
+#include "src/wave/WaveTrackWriter.h"
+#include "src/wave/WaveWriter.h"
 
 using namespace klvobj;
 

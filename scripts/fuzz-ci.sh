@@ -7,6 +7,9 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$("$top/scripts/fuzz-build.sh")
 seconds="${KIV_FUZZ_SECONDS:-60}"
+# A fixed seed by default, so that a run explores the same inputs wherever it runs and a finding
+# can be replayed; scripts/fuzz.sh explores with fresh seeds.
+seed="${KIV_FUZZ_SEED:-1}"
 # Regression inputs to leave out, as <target>/<file> (only while a known fault is being mended).
 exclude=" ${KIV_FUZZ_EXCLUDE:-} "
 limits=(-timeout=10 -rss_limit_mb=2048)
@@ -38,7 +41,7 @@ done
 
 for t in "${targets[@]}"; do
   ( rc=0
-    "$build/$t" "${limits[@]}" -max_len=65536 -max_total_time="$seconds" -print_final_stats=1 \
+    "$build/$t" "${limits[@]}" -seed="$seed" -max_len=65536 -max_total_time="$seconds" -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t" > "$work/$t.fuzz.log" 2>&1 || rc=$?
     echo "$rc" > "$work/$t.rc" ) &
 done
