@@ -4,8 +4,14 @@
 #include "src/common/Utils.h"
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_values.h"
+#include "src/mxf_helper/D10MXFDescriptorHelper.h"
+#include "src/mxf_helper/DVMXFDescriptorHelper.h"
+#include "src/mxf_helper/MJPEGMXFDescriptorHelper.h"
+#include "src/mxf_helper/MPEG2LGMXFDescriptorHelper.h"
+#include "src/mxf_helper/RDD36MXFDescriptorHelper.h"
 #include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncRGBAMXFDescriptorHelper.h"
+#include "src/mxf_helper/VC3MXFDescriptorHelper.h"
 #include "objects/metadata/SetClasses.h"
 
 namespace kiv {
@@ -36,19 +42,19 @@ constexpr PictureHelperKind absent_kind(const char *name) { return {name, nullpt
 // The order in which the codec helpers are asked, for recognition and creation alike; a kind
 // joins in its own place.
 const PictureHelperKind PICTURE_HELPER_KINDS[] = {
-    absent_kind("D10"),
-    absent_kind("DV"),
+    helper_kind<D10MXFDescriptorHelper>("D10"),
+    helper_kind<DVMXFDescriptorHelper>("DV"),
     absent_kind("AVCI"),
     absent_kind("AVC"),
     helper_kind<UncCDCIMXFDescriptorHelper>("UncCDCI"),
     helper_kind<UncRGBAMXFDescriptorHelper>("UncRGBA"),
-    absent_kind("MPEG2LG"),
-    absent_kind("RDD36"),
+    helper_kind<MPEG2LGMXFDescriptorHelper>("MPEG2LG"),
+    helper_kind<RDD36MXFDescriptorHelper>("RDD36"),
     absent_kind("JPEG2000"),
     absent_kind("JPEGXS"),
     absent_kind("VC2"),
-    absent_kind("VC3"),
-    absent_kind("MJPEG"),
+    helper_kind<VC3MXFDescriptorHelper>("VC3"),
+    helper_kind<MJPEGMXFDescriptorHelper>("MJPEG"),
 };
 
 static_assert(KIV_ARRAY_SIZE(PICTURE_HELPER_KINDS) == 13, "one row per picture codec kind");

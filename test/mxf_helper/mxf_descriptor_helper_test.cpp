@@ -9,6 +9,7 @@
 
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_helper/ANCDataMXFDescriptorHelper.h"
+#include "src/mxf_helper/D10MXFDescriptorHelper.h"
 #include "src/mxf_helper/DataMXFDescriptorHelper.h"
 #include "src/mxf_helper/MGAMXFDescriptorHelper.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
@@ -16,6 +17,7 @@
 #include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncRGBAMXFDescriptorHelper.h"
 #include "src/mxf_helper/VBIDataMXFDescriptorHelper.h"
+#include "src/mxf_helper/VC3MXFDescriptorHelper.h"
 #include "src/mxf_helper/WaveMXFDescriptorHelper.h"
 #include "test/support/mxf_helper/descriptor_test_support.h"
 
@@ -241,6 +243,8 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       {D10_AES3_PCM, &typeid(SoundMXFDescriptorHelper)},
       {ANC_Data, &typeid(ANCDataMXFDescriptorHelper)},
       {VBI_Data, &typeid(VBIDataMXFDescriptorHelper)},
+      {D10_50, &typeid(D10MXFDescriptorHelper)},
+      {VC3_DNXHR_HQ, &typeid(VC3MXFDescriptorHelper)},
       // the generic kinds and MGA are never written; the other codec kinds have no helper here
       {Unknown, nullptr},
       {Picture, nullptr},
@@ -248,9 +252,7 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       {Data, nullptr},
       {MGA, nullptr},
       {MGA_SADM, nullptr},
-      {D10_50, nullptr},
       {AVCI_100_1080i, nullptr},
-      {VC3_DNXHR_HQ, nullptr},
   };
   for (const auto &c : cases) {
     const char *name = essence_type_to_enum_string(c.essence_type);
