@@ -78,9 +78,9 @@ size_t get_essence_index(klvobj::FileDescriptor *file_descriptor, mxfUL alternat
   for (size_t i = 0; i < KIV_ARRAY_SIZE(SUPPORTED_ESSENCE); i++) {
     const SupportedEssence &row = SUPPORTED_ESSENCE[i];
     if (!mxf_equals_ul_mod_regver(&pc_label, &row.pc_label) || row.sample_rate != sample_rate) continue;
-    if ((avid_ec && !row.frame_wrapped) ||
-        MXFDescriptorHelper::CompareECULs(ec_label, alternative_ec_label, row.ec_label) ||
-        MXFDescriptorHelper::IsNullAvidECUL(ec_label, alternative_ec_label)) {
+    // Avid files are clip wrapped: the generic Avid label stands for the clip-wrapped row only
+    if (avid_ec ? !row.frame_wrapped
+                : MXFDescriptorHelper::CompareECULs(ec_label, alternative_ec_label, row.ec_label)) {
       return i;
     }
   }

@@ -3,6 +3,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/RateAndPosition.h"
 #include "src/common/Utils.h"
+#include "mxf/mxf_data_model.h"
 #include "mxf/mxf_utils.h"
 #include "objects/ValueOperators.h"
 #include "objects/metadata/SetClasses.h"
@@ -143,9 +144,11 @@ void MJPEGMXFDescriptorHelper::UpdateFileDescriptor() {
   cdci_descriptor->setDisplayXOffset(0);
   cdci_descriptor->setSampledXOffset(0);
   cdci_descriptor->setSampledYOffset(0);
-  std::vector<int32_t> video_line_map(1, row.video_line_map[0]);
-  if (!IsSingleField()) video_line_map.push_back(row.video_line_map[1]);
-  cdci_descriptor->setVideoLineMap(video_line_map);
+  // single-field resolutions have one line: the item is built by appending
+  if (cdci_descriptor->haveVideoLineMap())
+    cdci_descriptor->removeItem(&MXF_ITEM_K(GenericPictureEssenceDescriptor, VideoLineMap));
+  cdci_descriptor->appendVideoLineMap(row.video_line_map[0]);
+  if (!IsSingleField()) cdci_descriptor->appendVideoLineMap(row.video_line_map[1]);
   cdci_descriptor->setHorizontalSubsampling(2);
   cdci_descriptor->setVerticalSubsampling(1);
 }

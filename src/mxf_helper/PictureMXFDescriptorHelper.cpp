@@ -224,7 +224,10 @@ void PictureMXFDescriptorHelper::ReadAFD(klvobj::GenericPictureEssenceDescriptor
 void PictureMXFDescriptorHelper::ReadVideoLineMap(klvobj::GenericPictureEssenceDescriptor *picture_descriptor,
                                                   uint16_t mxf_version) {
   (void)mxf_version;
-  if (picture_descriptor->haveVideoLineMap()) mVideoLineMap.Set(picture_descriptor->getVideoLineMapStruct());
+  if (!picture_descriptor->haveVideoLineMap()) return;
+  // its first two entries: single-field pictures have one line, and an absent second is 0
+  std::vector<int32_t> lines = picture_descriptor->getVideoLineMap();
+  mVideoLineMap.Set(mxfVideoLineMap{lines.size() > 0 ? lines[0] : 0, lines.size() > 1 ? lines[1] : 0});
 }
 
 void PictureMXFDescriptorHelper::ReadCodingEquations(klvobj::GenericPictureEssenceDescriptor *picture_descriptor,
