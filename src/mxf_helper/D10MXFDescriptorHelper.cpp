@@ -88,7 +88,7 @@ void D10MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor,
                                         mxfUL alternative_ec_label) {
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
 
-  PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  RowChoiceMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
@@ -98,23 +98,8 @@ void D10MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor,
   mSampleSize = 0;
 }
 
-void D10MXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
-  PictureMXFDescriptorHelper::SetEssenceType(essence_type);
-  UpdateEssenceIndex();
-}
-
-void D10MXFDescriptorHelper::SetSampleRate(mxfRational sample_rate) {
-  PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
-  UpdateEssenceIndex();
-}
-
-void D10MXFDescriptorHelper::SetFrameWrapped(bool frame_wrapped) {
-  PictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
-  UpdateEssenceIndex();
-}
-
 void D10MXFDescriptorHelper::SetFlavour(int flavour) {
-  PictureMXFDescriptorHelper::SetFlavour(flavour);
+  RowChoiceMXFDescriptorHelper::SetFlavour(flavour);
   UpdateEssenceIndex();
 }
 
@@ -128,7 +113,7 @@ klvobj::FileDescriptor *D10MXFDescriptorHelper::CreateFileDescriptor(klvobj::Hea
 void D10MXFDescriptorHelper::UpdateFileDescriptor() {
   // the field offsets of D-10 are fixed
   mDisplayF2Offset.is_set = false;
-  PictureMXFDescriptorHelper::UpdateFileDescriptor();
+  RowChoiceMXFDescriptorHelper::UpdateFileDescriptor();
 
   klvobj::CDCIEssenceDescriptor *cdci_descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(cdci_descriptor);

@@ -3,14 +3,14 @@
 
 #include <cstddef>
 
-#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_helper/RowChoiceMXFDescriptorHelper.h"
 
 namespace kiv {
 
 // D-10 (MPEG-2 4:2:2P@ML I-frames at 30, 40 or 50 Mbit/s) in CDCI descriptors with the fixed
 // picture geometry of its frame rate. Frames have one fixed size; the track writer may set the
 // size it actually writes.
-class D10MXFDescriptorHelper : public PictureMXFDescriptorHelper {
+class D10MXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
  public:
   static EssenceType IsSupported(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label);
   static bool IsSupported(EssenceType essence_type);
@@ -21,15 +21,11 @@ class D10MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
   virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
 
-  // Each chooses the support table row again.
-  virtual void SetEssenceType(EssenceType essence_type);
-  virtual void SetSampleRate(mxfRational sample_rate);
-  virtual void SetFrameWrapped(bool frame_wrapped);
   virtual void SetFlavour(int flavour);
 
   virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
   virtual void UpdateFileDescriptor();
-  using PictureMXFDescriptorHelper::UpdateFileDescriptor;
+  using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
   // The size set with SetSampleSize, else the row's.
   virtual uint32_t GetSampleSize() const;
   virtual mxfUL ChooseEssenceContainerUL() const;
@@ -41,7 +37,7 @@ class D10MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
   // The first row of the type, rate and wrapping; without the Avid flavour only rows without
   // an Avid resolution id.
-  void UpdateEssenceIndex();
+  virtual void UpdateEssenceIndex();
 
  private:
   size_t mEssenceIndex;

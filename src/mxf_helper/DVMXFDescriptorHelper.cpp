@@ -106,28 +106,13 @@ void DVMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, 
                                        mxfUL alternative_ec_label) {
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
 
-  PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  RowChoiceMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
   mEssenceType = row.essence_type;
   mFrameWrapped = row.frame_wrapped;
   mAvidResolutionId = row.avid_resolution_id;
-}
-
-void DVMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
-  PictureMXFDescriptorHelper::SetEssenceType(essence_type);
-  UpdateEssenceIndex();
-}
-
-void DVMXFDescriptorHelper::SetSampleRate(mxfRational sample_rate) {
-  PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
-  UpdateEssenceIndex();
-}
-
-void DVMXFDescriptorHelper::SetFrameWrapped(bool frame_wrapped) {
-  PictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
-  UpdateEssenceIndex();
 }
 
 void DVMXFDescriptorHelper::SetComponentDepth(uint32_t depth) {
@@ -146,7 +131,7 @@ klvobj::FileDescriptor *DVMXFDescriptorHelper::CreateFileDescriptor(klvobj::Head
 }
 
 void DVMXFDescriptorHelper::UpdateFileDescriptor() {
-  PictureMXFDescriptorHelper::UpdateFileDescriptor();
+  RowChoiceMXFDescriptorHelper::UpdateFileDescriptor();
 
   klvobj::CDCIEssenceDescriptor *cdci_descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(cdci_descriptor);
@@ -171,10 +156,7 @@ void DVMXFDescriptorHelper::UpdateFileDescriptor() {
   cdci_descriptor->setSampledWidth(stored_width);
   cdci_descriptor->setSampledHeight(row.stored_height);
   if (avid) {
-    cdci_descriptor->setSampledXOffset(0);
-    cdci_descriptor->setSampledYOffset(0);
-    cdci_descriptor->setDisplayXOffset(0);
-    cdci_descriptor->setDisplayYOffset(0);
+    set_zero_picture_offsets(cdci_descriptor);
   }
   cdci_descriptor->setPictureEssenceCoding(row.pc_label);
   cdci_descriptor->setHorizontalSubsampling(row.horiz_subsampling);

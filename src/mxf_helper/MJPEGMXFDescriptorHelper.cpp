@@ -86,7 +86,7 @@ void MJPEGMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descripto
                                           mxfUL alternative_ec_label) {
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
 
-  PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  RowChoiceMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mFrameWrapped = false;
   klvobj::GenericPictureEssenceDescriptor *picture_descriptor =
@@ -94,21 +94,6 @@ void MJPEGMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descripto
   mEssenceIndex = find_coding_label(picture_descriptor->getPictureEssenceCoding());
   mEssenceType = SUPPORTED_ESSENCE[mEssenceIndex].essence_type;
   mAvidResolutionId = SUPPORTED_ESSENCE[mEssenceIndex].avid_resolution_id;
-}
-
-void MJPEGMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
-  PictureMXFDescriptorHelper::SetEssenceType(essence_type);
-  UpdateEssenceIndex();
-}
-
-void MJPEGMXFDescriptorHelper::SetSampleRate(mxfRational sample_rate) {
-  PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
-  UpdateEssenceIndex();
-}
-
-void MJPEGMXFDescriptorHelper::SetFrameWrapped(bool frame_wrapped) {
-  PictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
-  UpdateEssenceIndex();
 }
 
 klvobj::FileDescriptor *MJPEGMXFDescriptorHelper::CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
@@ -119,7 +104,7 @@ klvobj::FileDescriptor *MJPEGMXFDescriptorHelper::CreateFileDescriptor(klvobj::H
 }
 
 void MJPEGMXFDescriptorHelper::UpdateFileDescriptor() {
-  PictureMXFDescriptorHelper::UpdateFileDescriptor();
+  RowChoiceMXFDescriptorHelper::UpdateFileDescriptor();
 
   klvobj::CDCIEssenceDescriptor *cdci_descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(cdci_descriptor);

@@ -3,13 +3,13 @@
 
 #include <cstddef>
 
-#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_helper/RowChoiceMXFDescriptorHelper.h"
 
 namespace kiv {
 
 // Avid's standard-definition MJPEG resolutions, which only Avid files carry: always clip
 // wrapped, with Avid's coding labels, resolution ids and MJPEG container label. Frame sizes vary.
-class MJPEGMXFDescriptorHelper : public PictureMXFDescriptorHelper {
+class MJPEGMXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
  public:
   static EssenceType IsSupported(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label);
   static bool IsSupported(EssenceType essence_type);
@@ -20,22 +20,16 @@ class MJPEGMXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
   virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
 
-  // Each chooses the support table row again (by type and rate).
-  virtual void SetEssenceType(EssenceType essence_type);
-  virtual void SetSampleRate(mxfRational sample_rate);
-  virtual void SetFrameWrapped(bool frame_wrapped);
-
   virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
   virtual void UpdateFileDescriptor();
-  using PictureMXFDescriptorHelper::UpdateFileDescriptor;
+  using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
   // Refuses frame wrapping.
   virtual mxfUL ChooseEssenceContainerUL() const;
 
   // The resolution stores one field per frame (4:1m, 10:1m, 15:1s).
   bool IsSingleField() const;
 
- protected:
-  void UpdateEssenceIndex();
+  virtual void UpdateEssenceIndex();
 
  private:
   size_t mEssenceIndex;

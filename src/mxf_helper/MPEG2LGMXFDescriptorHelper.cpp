@@ -128,7 +128,7 @@ MPEG2LGMXFDescriptorHelper::~MPEG2LGMXFDescriptorHelper() {}
 
 void MPEG2LGMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                             mxfUL alternative_ec_label) {
-  PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
+  RowChoiceMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mFrameWrapped = is_mpeg_video_label(get_essence_container_label(file_descriptor), alternative_ec_label, true);
   mEssenceIndex = GetEssenceIndex(file_descriptor, alternative_ec_label);
@@ -137,21 +137,6 @@ void MPEG2LGMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
   // clang-format on
   mEssenceType = SUPPORTED_ESSENCE[mEssenceIndex].essence_type;
   mAvidResolutionId = SUPPORTED_ESSENCE[mEssenceIndex].avid_resolution_id;
-}
-
-void MPEG2LGMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
-  PictureMXFDescriptorHelper::SetEssenceType(essence_type);
-  UpdateEssenceIndex();
-}
-
-void MPEG2LGMXFDescriptorHelper::SetSampleRate(mxfRational sample_rate) {
-  PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
-  UpdateEssenceIndex();
-}
-
-void MPEG2LGMXFDescriptorHelper::SetFrameWrapped(bool frame_wrapped) {
-  PictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
-  UpdateEssenceIndex();
 }
 
 klvobj::FileDescriptor *MPEG2LGMXFDescriptorHelper::CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
@@ -165,7 +150,7 @@ klvobj::FileDescriptor *MPEG2LGMXFDescriptorHelper::CreateFileDescriptor(klvobj:
 }
 
 void MPEG2LGMXFDescriptorHelper::UpdateFileDescriptor() {
-  PictureMXFDescriptorHelper::UpdateFileDescriptor();
+  RowChoiceMXFDescriptorHelper::UpdateFileDescriptor();
 
   klvobj::CDCIEssenceDescriptor *cdci_descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(cdci_descriptor);
@@ -202,10 +187,7 @@ void MPEG2LGMXFDescriptorHelper::UpdateFileDescriptor() {
 
   bool rdd9 = HaveFlavour(MXFDESC_RDD9_FLAVOUR);
   if (rdd9) {
-    cdci_descriptor->setSampledXOffset(0);
-    cdci_descriptor->setSampledYOffset(0);
-    cdci_descriptor->setDisplayXOffset(0);
-    cdci_descriptor->setDisplayYOffset(0);
+    set_zero_picture_offsets(cdci_descriptor);
     cdci_descriptor->setImageStartOffset(0);
     cdci_descriptor->setImageEndOffset(0);
     cdci_descriptor->setPaddingBits(0);
@@ -215,10 +197,7 @@ void MPEG2LGMXFDescriptorHelper::UpdateFileDescriptor() {
     cdci_descriptor->setReversedByteOrder(false);
     cdci_descriptor->setFieldDominance(1);
   } else if (avid) {
-    cdci_descriptor->setSampledXOffset(0);
-    cdci_descriptor->setSampledYOffset(0);
-    cdci_descriptor->setDisplayXOffset(0);
-    cdci_descriptor->setDisplayYOffset(0);
+    set_zero_picture_offsets(cdci_descriptor);
     cdci_descriptor->setImageAlignmentOffset(1);
   }
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_helper/RowChoiceMXFDescriptorHelper.h"
 
 namespace kiv {
 
@@ -12,7 +12,7 @@ class MPEG2EssenceParser;
 // MPEG-2 long GOP video in an MPEG video descriptor (a CDCI descriptor in Avid files) with the
 // geometry, labels and MPEG items that each essence type implies. The writer helper hands it
 // the first frame's headers; the tracks write the stream statistics at completion.
-class MPEG2LGMXFDescriptorHelper : public PictureMXFDescriptorHelper {
+class MPEG2LGMXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
  public:
   static bool IsSupported(EssenceType essence_type);
   // The support table row of the descriptor, or -1.
@@ -25,20 +25,15 @@ class MPEG2LGMXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
   virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
 
-  // Each chooses the support table row again (by type and rate).
-  virtual void SetEssenceType(EssenceType essence_type);
-  virtual void SetSampleRate(mxfRational sample_rate);
-  virtual void SetFrameWrapped(bool frame_wrapped);
-
   virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
   virtual void UpdateFileDescriptor();
-  using PictureMXFDescriptorHelper::UpdateFileDescriptor;
+  using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
   virtual mxfUL ChooseEssenceContainerUL() const;
 
   // After the first frame: the descriptor again, with the stream's aspect ratio when known.
   void UpdateFileDescriptor(MPEG2EssenceParser *essence_parser);
 
-  void UpdateEssenceIndex();
+  virtual void UpdateEssenceIndex();
   uint8_t GetFrameLayout() const;
 
  private:

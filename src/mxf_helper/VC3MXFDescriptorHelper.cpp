@@ -1,5 +1,7 @@
 #include "src/mxf_helper/VC3MXFDescriptorHelper.h"
 
+#include "src/mxf_helper/RowChoiceMXFDescriptorHelper.h"
+
 #include <numeric>
 
 #include "src/common/KIVException.h"
@@ -232,10 +234,7 @@ void VC3MXFDescriptorHelper::UpdateFileDescriptor() {
   cdci_descriptor->setSampledWidth(display_width);
   cdci_descriptor->setSampledHeight(display_height);
   if (avid) {
-    cdci_descriptor->setSampledXOffset(0);
-    cdci_descriptor->setSampledYOffset(0);
-    cdci_descriptor->setDisplayXOffset(0);
-    cdci_descriptor->setDisplayYOffset(0);
+    set_zero_picture_offsets(cdci_descriptor);
   }
 
   cdci_descriptor->setVideoLineMap(row.video_line_map);

@@ -27,31 +27,6 @@ using kiv_test::LabelText;
 
 namespace {
 
-// One packet of the encoder's framecrc list, in coding order.
-struct Packet {
-  int64_t pts;
-  bool key;
-};
-
-std::vector<Packet> read_packets(const std::string &crc_path) {
-  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(crc_path);
-  std::string text(bytes.begin(), bytes.end());
-  std::vector<Packet> packets;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    long long dts, pts;
-    unsigned stream;
-    if (line.empty() || line[0] == '#' || sscanf(line.c_str(), "%u, %lld, %lld", &stream, &dts, &pts) != 3) continue;
-    // non-key packets carry flags 0
-    packets.push_back({pts, line.find("F=0x0") == std::string::npos});
-  }
-  return packets;
-}
-
 TEST(FfmpegWriterHelperTest, MPEG2LongGOP) {
   KIV_REQUIRE_TOOL("ffmpeg");
   struct {
@@ -90,9 +65,8 @@ TEST(FfmpegWriterHelperTest, MPEG2LongGOP) {
         std::string("-c:v mpeg2video -g 12 -bf 2 -sc_threshold 1000000000 -b:v 30M -maxrate 30M -bufsize 10M -top 1 ") +
             c.options,
         &fixture));
-    std::vector<Packet> packets = read_packets(fixture.path + ".crc");
     std::vector<std::vector<uint8_t>> frames = raw_fixture::read_frames(fixture.path, new MPEG2EssenceParser());
-    ASSERT_EQ(frames.size(), packets.size());
+    ASSERT_EQ(frames.size(), fixture.packet_pts.size());
 
     kiv_test::HeaderMetadataFixture header_metadata;
     MPEG2LGMXFDescriptorHelper descriptor_helper;
@@ -112,14 +86,14 @@ TEST(FfmpegWriterHelperTest, MPEG2LongGOP) {
       key_frame_offsets.push_back(helper.GetKeyFrameOffset());
 
       // the entry of display position pts is stored at coding position i
-      expected_offsets[packets[i].pts] = (int)((int64_t)i - packets[i].pts);
-      if (packets[i].key) {
+      expected_offsets[fixture.packet_pts[i]] = (int)((int64_t)i - fixture.packet_pts[i]);
+      if (fixture.packet_keys[i]) {
         if (key >= 0 && (int64_t)i - key > expected_max_gop) expected_max_gop = (int)((int64_t)i - key);
         prev_key = key;
         key = (int64_t)i;
       }
       // pictures displayed before their GOP's key frame refer to the key frame before
-      int64_t reference = packets[i].pts < packets[key].pts ? prev_key : key;
+      int64_t reference = fixture.packet_pts[i] < fixture.packet_pts[key] ? prev_key : key;
       expected_key_frame_offsets.push_back((int)(reference - (int64_t)i));
     }
     EXPECT_EQ(temporal_offsets, expected_offsets);
