@@ -15,9 +15,10 @@ import os
 import re
 import sys
 
-TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-HELPERS = os.path.join(TOP, "src", "mxf_helper")
-ESSENCE_TYPE_DEF = os.path.join(TOP, "src", "common", "essence_type.def")
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from check_descriptor_helper_tables import HELPERS, TOP, essence_types, strip_comments  # noqa: E402
+
 VC3_PARSER = os.path.join(TOP, "src", "essence_parser", "VC3EssenceParser.cpp")
 
 errors = []
@@ -25,15 +26,6 @@ errors = []
 
 def fail(message):
     errors.append(message)
-
-
-def strip_comments(text):
-    return re.sub(r"/\*.*?\*/", "", text, flags=re.S)
-
-
-def essence_types():
-    text = strip_comments(open(ESSENCE_TYPE_DEF).read())
-    return re.findall(r"^KIV_ESSENCE_TYPE\((\w+), \w+, \"", text, flags=re.M)
 
 
 def rows(name, macro, columns):

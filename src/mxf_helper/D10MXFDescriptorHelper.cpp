@@ -47,32 +47,10 @@ const mxfUL D10_CAPTURE_GAMMA = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
 
 const size_t NO_ESSENCE_INDEX = (size_t)(-1);
 
-size_t get_essence_index(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label) {
-  klvobj::GenericPictureEssenceDescriptor *picture_descriptor =
-      dynamic_cast<klvobj::GenericPictureEssenceDescriptor *>(file_descriptor);
-  if (!picture_descriptor || !picture_descriptor->havePictureEssenceCoding()) return NO_ESSENCE_INDEX;
-
-  mxfRational sample_rate = normalize_rate(get_descriptor_sample_rate(file_descriptor));
-  mxfUL pc_label = picture_descriptor->getPictureEssenceCoding();
-  mxfUL ec_label = get_essence_container_label(file_descriptor);
-  bool null_avid_ec = MXFDescriptorHelper::IsNullAvidECUL(ec_label, alternative_ec_label);
-  for (size_t i = 0; i < KIV_ARRAY_SIZE(SUPPORTED_ESSENCE); i++) {
-    const SupportedEssence &row = SUPPORTED_ESSENCE[i];
-    if (!mxf_equals_ul_mod_regver(&pc_label, &row.pc_label) || row.sample_rate != sample_rate) continue;
-    // Avid files are clip wrapped: the generic Avid label stands for the Avid row, not for the
-    // frame-wrapped row whose label differs from it only in the registry version
-    if (null_avid_ec ? !row.frame_wrapped
-                     : MXFDescriptorHelper::CompareECULs(ec_label, alternative_ec_label, row.ec_label)) {
-      return i;
-    }
-  }
-  return NO_ESSENCE_INDEX;
-}
-
 }  // namespace
 
 EssenceType D10MXFDescriptorHelper::IsSupported(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label) {
-  size_t essence_index = get_essence_index(file_descriptor, alternative_ec_label);
+  size_t essence_index = find_coded_row(SUPPORTED_ESSENCE, file_descriptor, alternative_ec_label);
   return essence_index == NO_ESSENCE_INDEX ? Unknown : SUPPORTED_ESSENCE[essence_index].essence_type;
 }
 
@@ -90,7 +68,7 @@ void D10MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor,
 
   RowChoiceMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
-  mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
+  mEssenceIndex = find_coded_row(SUPPORTED_ESSENCE, file_descriptor, alternative_ec_label);
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
   mEssenceType = row.essence_type;
   mFrameWrapped = row.frame_wrapped;

@@ -64,33 +64,10 @@ static_assert(KIV_ARRAY_SIZE(SUPPORTED_ESSENCE) == 26, "DV support table rows");
 
 const size_t NO_ESSENCE_INDEX = (size_t)(-1);
 
-// The first row of the descriptor's coding label, container and rate. The generic Avid
-// container stands for the clip-wrapped row.
-size_t get_essence_index(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label) {
-  klvobj::GenericPictureEssenceDescriptor *picture_descriptor =
-      dynamic_cast<klvobj::GenericPictureEssenceDescriptor *>(file_descriptor);
-  if (!picture_descriptor || !picture_descriptor->havePictureEssenceCoding()) return NO_ESSENCE_INDEX;
-
-  mxfRational sample_rate = normalize_rate(get_descriptor_sample_rate(file_descriptor));
-  mxfUL pc_label = picture_descriptor->getPictureEssenceCoding();
-  mxfUL ec_label = get_essence_container_label(file_descriptor);
-  bool avid_ec = mxf_equals_ul_mod_regver(&ec_label, &g_AvidAAFKLVEssenceContainer_esscont_label);
-  for (size_t i = 0; i < KIV_ARRAY_SIZE(SUPPORTED_ESSENCE); i++) {
-    const SupportedEssence &row = SUPPORTED_ESSENCE[i];
-    if (!mxf_equals_ul_mod_regver(&pc_label, &row.pc_label) || row.sample_rate != sample_rate) continue;
-    // Avid files are clip wrapped: the generic Avid label stands for the clip-wrapped row only
-    if (avid_ec ? !row.frame_wrapped
-                : MXFDescriptorHelper::CompareECULs(ec_label, alternative_ec_label, row.ec_label)) {
-      return i;
-    }
-  }
-  return NO_ESSENCE_INDEX;
-}
-
 }  // namespace
 
 EssenceType DVMXFDescriptorHelper::IsSupported(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label) {
-  size_t essence_index = get_essence_index(file_descriptor, alternative_ec_label);
+  size_t essence_index = find_coded_row(SUPPORTED_ESSENCE, file_descriptor, alternative_ec_label);
   return essence_index == NO_ESSENCE_INDEX ? Unknown : SUPPORTED_ESSENCE[essence_index].essence_type;
 }
 
@@ -108,7 +85,7 @@ void DVMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, 
 
   RowChoiceMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
-  mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
+  mEssenceIndex = find_coded_row(SUPPORTED_ESSENCE, file_descriptor, alternative_ec_label);
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
   mEssenceType = row.essence_type;
   mFrameWrapped = row.frame_wrapped;

@@ -140,6 +140,13 @@ TEST(D10MXFDescriptorHelperTest, Recognition) {
               c.resolution_id ? "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.01.01.7f" : c.container)
         << c.container;
     EXPECT_EQ(d10->GetSampleSize(), c.resolution_id ? 253952u : 250000u) << c.container;
+    if (c.resolution_id) {
+      // and so it stays when the track names the picture-only label, which differs from the
+      // frame-wrapped row's only in the registry version
+      std::unique_ptr<MXFDescriptorHelper> track_reader(
+          MXFDescriptorHelper::Create(descriptor, 0x0103, Label("06.0e.2b.34.04.01.01.01.0d.01.03.01.02.01.01.7f")));
+      EXPECT_FALSE(track_reader->IsFrameWrapped());
+    }
   }
 }
 
