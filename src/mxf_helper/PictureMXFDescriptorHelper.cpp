@@ -6,11 +6,17 @@
 #include "mxf/mxf_avid_values.h"
 #include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/AVCMXFDescriptorHelper.h"
+#include "src/mxf_helper/D10MXFDescriptorHelper.h"
+#include "src/mxf_helper/DVMXFDescriptorHelper.h"
 #include "src/mxf_helper/JPEG2000MXFDescriptorHelper.h"
 #include "src/mxf_helper/JPEGXSMXFDescriptorHelper.h"
+#include "src/mxf_helper/MJPEGMXFDescriptorHelper.h"
+#include "src/mxf_helper/MPEG2LGMXFDescriptorHelper.h"
+#include "src/mxf_helper/RDD36MXFDescriptorHelper.h"
 #include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncRGBAMXFDescriptorHelper.h"
 #include "src/mxf_helper/VC2MXFDescriptorHelper.h"
+#include "src/mxf_helper/VC3MXFDescriptorHelper.h"
 #include "objects/metadata/SetClasses.h"
 
 namespace kiv {
@@ -41,19 +47,13 @@ constexpr PictureHelperKind absent_kind(const char *name) { return {name, nullpt
 // The order in which the codec helpers are asked, for recognition and creation alike; a kind
 // joins in its own place.
 const PictureHelperKind PICTURE_HELPER_KINDS[] = {
-    absent_kind("D10"),
-    absent_kind("DV"),
-    helper_kind<AVCIMXFDescriptorHelper>("AVCI"),
-    helper_kind<AVCMXFDescriptorHelper>("AVC"),
-    helper_kind<UncCDCIMXFDescriptorHelper>("UncCDCI"),
-    helper_kind<UncRGBAMXFDescriptorHelper>("UncRGBA"),
-    absent_kind("MPEG2LG"),
-    absent_kind("RDD36"),
-    helper_kind<JPEG2000MXFDescriptorHelper>("JPEG2000"),
-    helper_kind<JPEGXSMXFDescriptorHelper>("JPEGXS"),
-    helper_kind<VC2MXFDescriptorHelper>("VC2"),
-    absent_kind("VC3"),
-    absent_kind("MJPEG"),
+    helper_kind<D10MXFDescriptorHelper>("D10"),           helper_kind<DVMXFDescriptorHelper>("DV"),
+    helper_kind<AVCIMXFDescriptorHelper>("AVCI"),         helper_kind<AVCMXFDescriptorHelper>("AVC"),
+    helper_kind<UncCDCIMXFDescriptorHelper>("UncCDCI"),   helper_kind<UncRGBAMXFDescriptorHelper>("UncRGBA"),
+    helper_kind<MPEG2LGMXFDescriptorHelper>("MPEG2LG"),   helper_kind<RDD36MXFDescriptorHelper>("RDD36"),
+    helper_kind<JPEG2000MXFDescriptorHelper>("JPEG2000"), helper_kind<JPEGXSMXFDescriptorHelper>("JPEGXS"),
+    helper_kind<VC2MXFDescriptorHelper>("VC2"),           helper_kind<VC3MXFDescriptorHelper>("VC3"),
+    helper_kind<MJPEGMXFDescriptorHelper>("MJPEG"),
 };
 
 static_assert(KIV_ARRAY_SIZE(PICTURE_HELPER_KINDS) == 13, "one row per picture codec kind");
@@ -223,7 +223,10 @@ void PictureMXFDescriptorHelper::ReadAFD(klvobj::GenericPictureEssenceDescriptor
 void PictureMXFDescriptorHelper::ReadVideoLineMap(klvobj::GenericPictureEssenceDescriptor *picture_descriptor,
                                                   uint16_t mxf_version) {
   (void)mxf_version;
-  if (picture_descriptor->haveVideoLineMap()) mVideoLineMap.Set(picture_descriptor->getVideoLineMapStruct());
+  if (!picture_descriptor->haveVideoLineMap()) return;
+  // its first two entries: single-field pictures have one line, and an absent second is 0
+  std::vector<int32_t> lines = picture_descriptor->getVideoLineMap();
+  mVideoLineMap.Set(mxfVideoLineMap{lines.size() > 0 ? lines[0] : 0, lines.size() > 1 ? lines[1] : 0});
 }
 
 void PictureMXFDescriptorHelper::ReadCodingEquations(klvobj::GenericPictureEssenceDescriptor *picture_descriptor,

@@ -11,6 +11,7 @@
 #include "src/mxf_helper/ANCDataMXFDescriptorHelper.h"
 #include "src/mxf_helper/AVCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/AVCMXFDescriptorHelper.h"
+#include "src/mxf_helper/D10MXFDescriptorHelper.h"
 #include "src/mxf_helper/DataMXFDescriptorHelper.h"
 #include "src/mxf_helper/MGAMXFDescriptorHelper.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
@@ -18,6 +19,7 @@
 #include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
 #include "src/mxf_helper/UncRGBAMXFDescriptorHelper.h"
 #include "src/mxf_helper/VBIDataMXFDescriptorHelper.h"
+#include "src/mxf_helper/VC3MXFDescriptorHelper.h"
 #include "src/mxf_helper/WaveMXFDescriptorHelper.h"
 #include "test/support/mxf_helper/descriptor_test_support.h"
 
@@ -245,6 +247,8 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       {VBI_Data, &typeid(VBIDataMXFDescriptorHelper)},
       {AVCI_100_1080i, &typeid(AVCIMXFDescriptorHelper)},
       {AVC_High, &typeid(AVCMXFDescriptorHelper)},
+      {D10_50, &typeid(D10MXFDescriptorHelper)},
+      {VC3_DNXHR_HQ, &typeid(VC3MXFDescriptorHelper)},
       // the generic kinds and MGA are never written; the other codec kinds have no helper here
       {Unknown, nullptr},
       {Picture, nullptr},
@@ -252,8 +256,6 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       {Data, nullptr},
       {MGA, nullptr},
       {MGA_SADM, nullptr},
-      {D10_50, nullptr},
-      {VC3_DNXHR_HQ, nullptr},
   };
   for (const auto &c : cases) {
     const char *name = essence_type_to_enum_string(c.essence_type);

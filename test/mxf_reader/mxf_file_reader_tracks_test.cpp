@@ -80,8 +80,8 @@ void ExpectTracksAsProbed(const std::string &path, const std::vector<EssenceType
   EXPECT_TRUE(reader.IsComplete());
 }
 
-// The picture helpers of MPEG-2 and DNxHD are not in the tree yet, so those pictures come out as
-// the generic picture type; their rows change to the codec types when the helpers land.
+// The small MPEG-2 and DNxHR pictures of these fixtures match no row of the codec helpers, so
+// they come out as the generic picture type.
 TEST(MXFFileReaderTracksTest, FfmpegFiles) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
@@ -111,8 +111,7 @@ TEST(MXFFileReaderTracksTest, FfmpegD10File) {
   KIV_REQUIRE_TOOL("ffprobe");
   std::string path = kiv_test::TempPath("d10.mxf");
   ASSERT_TRUE(essence_test::make_d10_fixture(path, "pcm_s16le", kiv_test::TempPath("d10.pcm"), "s16le"));
-  // the D-10 picture helper is not in the tree yet: the generic picture type
-  ExpectTracksAsProbed(path, {Picture, D10_AES3_PCM});
+  ExpectTracksAsProbed(path, {D10_50, D10_AES3_PCM});
 }
 
 // A header of tracks given as (data definition, material track number, material track id); each

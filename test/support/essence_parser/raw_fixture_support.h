@@ -14,10 +14,13 @@
 
 namespace raw_fixture {
 
-// A raw elementary stream made by ffmpeg and the size of every packet its encoder gave.
+// A raw elementary stream made by ffmpeg and the size, presentation time and key flag of every
+// packet its encoder gave, in coding order.
 struct RawFixture {
   std::string path;
   std::vector<uint32_t> packet_sizes;
+  std::vector<int64_t> packet_pts;
+  std::vector<bool> packet_keys;
 };
 
 // Encodes num_frames frames of a lavfi source with the codec options into a raw stream; the
@@ -26,6 +29,8 @@ inline bool make_raw_fixture(const std::string &name, const std::string &source,
                              const std::string &codec_options, RawFixture *fixture) {
   fixture->path = kiv_test::TempPath(name);
   fixture->packet_sizes.clear();
+  fixture->packet_pts.clear();
+  fixture->packet_keys.clear();
   std::string crc_path = fixture->path + ".crc";
   std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + source + " -frames:v " +
                         std::to_string(num_frames) + " -map 0:v " + codec_options + " -threads 1 -f tee '[f=rawvideo]" +
@@ -48,8 +53,12 @@ inline bool make_raw_fixture(const std::string &name, const std::string &source,
     unsigned stream, size;
     long long dts, pts, duration;
     if (line.empty() || line[0] == '#') continue;
-    if (sscanf(line.c_str(), "%u, %lld, %lld, %lld, %u", &stream, &dts, &pts, &duration, &size) == 5)
+    if (sscanf(line.c_str(), "%u, %lld, %lld, %lld, %u", &stream, &dts, &pts, &duration, &size) == 5) {
       fixture->packet_sizes.push_back(size);
+      fixture->packet_pts.push_back(pts);
+      // packets that are not key frames carry the flags 0
+      fixture->packet_keys.push_back(line.find("F=0x0") == std::string::npos);
+    }
   }
   if (fixture->packet_sizes.size() != (size_t)num_frames) {
     ADD_FAILURE() << "unexpected packet list for " << name << ":\n" << text;
