@@ -42,8 +42,6 @@ constexpr PictureHelperKind helper_kind(const char *name) {
   return {name, T::IsSupported, T::IsSupported, create_helper<T>};
 }
 
-constexpr PictureHelperKind absent_kind(const char *name) { return {name, nullptr, nullptr, nullptr}; }
-
 // The order in which the codec helpers are asked, for recognition and creation alike; a kind
 // joins in its own place.
 const PictureHelperKind PICTURE_HELPER_KINDS[] = {
@@ -61,7 +59,6 @@ static_assert(KIV_ARRAY_SIZE(PICTURE_HELPER_KINDS) == 13, "one row per picture c
 const PictureHelperKind *find_kind(klvobj::FileDescriptor *file_descriptor, mxfUL alternative_ec_label,
                                    EssenceType *essence_type) {
   for (const PictureHelperKind &kind : PICTURE_HELPER_KINDS) {
-    if (!kind.create) continue;
     *essence_type = kind.is_supported_descriptor(file_descriptor, alternative_ec_label);
     if (*essence_type != Unknown) return &kind;
   }
@@ -71,7 +68,7 @@ const PictureHelperKind *find_kind(klvobj::FileDescriptor *file_descriptor, mxfU
 
 const PictureHelperKind *find_kind(EssenceType essence_type) {
   for (const PictureHelperKind &kind : PICTURE_HELPER_KINDS) {
-    if (kind.create && kind.is_supported_type(essence_type)) return &kind;
+    if (kind.is_supported_type(essence_type)) return &kind;
   }
   return nullptr;
 }
