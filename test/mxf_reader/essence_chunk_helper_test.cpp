@@ -155,4 +155,142 @@ TEST(EssenceChunkHelperTest, FfmpegOPAtomClipFoundByTheFirstEditUnitSize) {
   }
 }
 
+const mxfKey PICTURE_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                            0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x05, 0x00};
+const mxfKey OTHER_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                          0x0d, 0x01, 0x03, 0x01, 0x16, 0x01, 0x01, 0x07};
+const int64_t CP_SIZE = (16 + 4 + 50) + (16 + 4 + 200);
+
+// An OP-1A file of the object layer: header metadata with one picture track, three body
+// partitions of 100 content packages (an element of no track, then the picture element), the
+// third and fourth with wrong BodyOffsets, the fourth holding elements of no track only.
+std::string WriteBodyPartitionFile(kiv_test::HeaderBuilder *builder) {
+  std::string path = kiv_test::TempDir() + "/parts.mxf";
+  std::unique_ptr<klvobj::File> file(klvobj::File::openNew(path));
+  klvobj::Partition *header = file->createPartition();
+  header->setKey(&g_ClosedComplete_Header_pp_key);
+  header->setVersion(1, 3);
+  header->setKagSize(1);
+  header->setOperationalPattern(&g_MultiTrack_Stream_Internal_op_1a_label);
+  header->write(file.get());
+  builder->get()->write(file.get(), header, nullptr);
+  const uint64_t body_offsets[] = {0, 100 * CP_SIZE, 12345, 300 * CP_SIZE + 7};
+  for (int p = 0; p < 4; p++) {
+    klvobj::Partition *body = file->createPartition();
+    body->setKey(&g_ClosedComplete_Body_pp_key);
+    body->setBodySID(1);
+    body->setBodyOffset(body_offsets[p]);
+    body->write(file.get());
+    for (int i = 0; i < (p < 3 ? 100 : 10); i++) {
+      file->writeFixedKL(&OTHER_KEY, 4, 50);
+      file->writeZeros(50);
+      if (p == 3) continue;
+      file->writeFixedKL(&PICTURE_KEY, 4, 200);
+      file->writeZeros(200);
+    }
+  }
+  klvobj::Partition *footer = file->createPartition();
+  footer->setKey(&g_ClosedComplete_Footer_pp_key);
+  footer->setBodySID(0);
+  footer->write(file.get());
+  file->writeRIP();
+  file->updatePartitions();
+  return path;
+}
+
+TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
+  kiv_test::HeaderBuilder builder;
+  builder.AddFileTrack(MXF_PICTURE_DDEF, 1, 0x15010500, 300);
+  builder.AddPlayedTrack(MXF_PICTURE_DDEF, 2, 1, 1, 300);
+  std::string path = WriteBodyPartitionFile(&builder);
+
+  kiv_test::ReaderLogCapture log;
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  ASSERT_EQ(reader.GetNumInternalTrackReaders(), 1u);
+
+  // frame wrapping: every partition from its first element to the next pack, without gaps
+  reader.SetEssenceWrapping(MXF_FRAME_WRAPPED);
+  EssenceChunkHelper frames(&reader);
+  frames.CreateEssenceChunkIndex(0);
+  ASSERT_EQ(frames.GetNumChunks(), 4u);
+  for (size_t i = 0; i < 4; i++) {
+    const EssenceChunk &chunk = frames.GetChunk(i);
+    EXPECT_EQ(chunk.essence_offset, (int64_t)i * 100 * CP_SIZE);
+    EXPECT_EQ(chunk.size, i < 3 ? 100 * CP_SIZE : 10 * 70);
+    EXPECT_TRUE(chunk.is_complete);
+    EXPECT_TRUE(mxf_equals_key(&chunk.element_key, &OTHER_KEY));
+  }
+  EXPECT_EQ(frames.GetNumIndexedPartitions(), 5u);
+  EXPECT_EQ(log.count("BodyOffset"), 2u) << log.text();
+  EXPECT_TRUE(
+      log.contains("W: Ignoring potential missing essence container data; partition pack's BodyOffset "
+                   "0x153df > expected offset 0x153d8\n"));
+  EXPECT_TRUE(
+      log.contains("W: Ignoring potential overlapping essence container data; partition pack's BodyOffset "
+                   "0x3039 < expected offset 0xe290\n"));
+
+  IndexTableHelper index(&reader);
+  index.SetConstantEditUnitSize({25, 1}, (uint32_t)CP_SIZE);
+  index.SetEssenceDataSize(300 * CP_SIZE);
+  std::unique_ptr<FILE, int (*)(FILE *)> raw(fopen(path.c_str(), "rb"), fclose);
+  for (int64_t p = 0; p < 300; p++) {
+    int64_t offset;
+    int64_t size;
+    index.GetEditUnit(p, &offset, &size);
+    mxfKey key;
+    int64_t position;
+    frames.GetKeyAndFilePosition(offset, size, &key, &position);
+    mxfKey found = ReadKey(raw.get(), position);
+    EXPECT_TRUE(mxf_equals_key(&found, &OTHER_KEY)) << p;
+    EXPECT_EQ(frames.GetEssenceOffset(position), offset);
+  }
+
+  // clip wrapping: a chunk at each partition's first element of the track; none for the last
+  reader.SetEssenceWrapping(MXF_CLIP_WRAPPED);
+  EssenceChunkHelper clips(&reader);
+  clips.CreateEssenceChunkIndex(0);
+  ASSERT_EQ(clips.GetNumChunks(), 3u);
+  EXPECT_EQ(clips.GetChunk(1).essence_offset, 200);
+  EXPECT_EQ(clips.GetChunk(2).size, 200);
+  EXPECT_TRUE(mxf_equals_key(&clips.GetChunk(2).element_key, &PICTURE_KEY));
+  EXPECT_EQ(clips.GetChunk(0).file_position, frames.GetChunk(0).file_position + 70 + 20);
+  EXPECT_EQ(clips.GetNumIndexedPartitions(), 4u);
+
+  // an edit unit 10 bytes past the end of a growing chunk is accepted; of a complete one not
+  reader.SetEssenceWrapping(MXF_FRAME_WRAPPED);
+  EssenceChunkHelper growing(&reader);
+  growing.AppendChunk(1, 1020, &PICTURE_KEY, 4, 200);
+  EXPECT_EQ(growing.GetChunk(0).file_position, 1000);
+  growing.UpdateLastChunk(2000, false);
+  EXPECT_EQ(growing.GetEssenceDataSize(), 1000);
+  mxfKey key;
+  int64_t position;
+  growing.GetKeyAndFilePosition(990, 20, &key, &position);
+  EXPECT_EQ(position, 1990);
+  growing.UpdateLastChunk(2000, true);
+  EXPECT_EQ(kiv_test::failure_of([&] { growing.GetKeyAndFilePosition(990, 20, &key, &position); }),
+            "Failed to find edit unit (off=0x3de,size=0x14) in essence container");
+  EXPECT_EQ(growing.GetFilePosition(1000), 2000);
+  EXPECT_EQ(kiv_test::failure_of([&] { growing.GetFilePosition(1001); }),
+            "Failed to find edit unit offset (off=0x3e9) in essence container");
+  EXPECT_EQ(kiv_test::failure_of([&] { growing.GetEssenceOffset(999); }),
+            "Failed to find edit unit file position (pos=0x3e7) in essence container");
+
+  // the Avid first frame offset moves the first clip chunk into its element
+  reader.SetEssenceWrapping(MXF_CLIP_WRAPPED);
+  EssenceChunkHelper avid(&reader);
+  avid.SetAvidFirstFrameOffset(4096);
+  avid.AppendChunk(1, 5000, &PICTURE_KEY, 4, 10000);
+  avid.AppendChunk(2, 20000, &PICTURE_KEY, 4, 10000);
+  EXPECT_EQ(avid.GetChunk(0).file_position, 9096);
+  EXPECT_EQ(avid.GetChunk(0).size, 10000 - 4096);
+  EXPECT_EQ(avid.GetChunk(1).essence_offset, 10000 - 4096);
+  EXPECT_EQ(avid.GetChunk(1).file_position, 20000);
+  EXPECT_EQ(avid.GetFilePosition(0), 9096);
+  EXPECT_EQ(avid.GetFilePosition(5904), 20000);  // the shared end belongs to the earlier chunk's range
+  EXPECT_EQ(avid.GetFilePosition(5905), 20001);
+  EXPECT_EQ(avid.GetFilePosition(10), 9106);  // the cursor goes back
+}
+
 }  // namespace
