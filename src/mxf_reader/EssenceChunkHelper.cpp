@@ -225,38 +225,26 @@ int64_t EssenceChunkHelper::GetEssenceDataSize() const {
 }
 
 void EssenceChunkHelper::EssenceOffsetUpdate(int64_t essence_offset) {
-  KIV_CHECK(!mEssenceChunks.empty());
-  const EssenceChunk &current = mEssenceChunks[mCurrentChunk];
-  if (essence_offset < current.essence_offset) {
-    for (size_t i = mCurrentChunk; i > 0; i--) {
-      if (mEssenceChunks[i - 1].essence_offset <= essence_offset) {
-        mCurrentChunk = i - 1;
-        return;
-      }
-    }
-  } else if (essence_offset >= current.essence_offset + current.size) {
-    for (size_t i = mCurrentChunk + 1; i < mEssenceChunks.size(); i++) {
-      if (mEssenceChunks[i].essence_offset + mEssenceChunks[i].size > essence_offset) {
-        mCurrentChunk = i;
-        return;
-      }
-    }
-  }
+  MoveCursor(essence_offset, &EssenceChunk::essence_offset);
 }
 
 void EssenceChunkHelper::FilePositionUpdate(int64_t file_position) {
+  MoveCursor(file_position, &EssenceChunk::file_position);
+}
+
+void EssenceChunkHelper::MoveCursor(int64_t value, int64_t EssenceChunk::*start) {
   KIV_CHECK(!mEssenceChunks.empty());
   const EssenceChunk &current = mEssenceChunks[mCurrentChunk];
-  if (file_position < current.file_position) {
+  if (value < current.*start) {
     for (size_t i = mCurrentChunk; i > 0; i--) {
-      if (mEssenceChunks[i - 1].file_position <= file_position) {
+      if (mEssenceChunks[i - 1].*start <= value) {
         mCurrentChunk = i - 1;
         return;
       }
     }
-  } else if (file_position >= current.file_position + current.size) {
+  } else if (value >= current.*start + current.size) {
     for (size_t i = mCurrentChunk + 1; i < mEssenceChunks.size(); i++) {
-      if (mEssenceChunks[i].file_position + mEssenceChunks[i].size > file_position) {
+      if (mEssenceChunks[i].*start + mEssenceChunks[i].size > value) {
         mCurrentChunk = i;
         return;
       }

@@ -57,6 +57,8 @@ class EssenceChunkHelper {
  private:
   void AppendFrameChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key, uint8_t llen,
                         uint64_t len, int64_t partition_end);
+  // Both cursors: start names the chunk field (essence offset or file position) that value counts.
+  void MoveCursor(int64_t value, int64_t EssenceChunk::*start);
 
   MXFFileReader *mFileReader;
   uint32_t mAvidFirstFrameOffset;

@@ -41,6 +41,29 @@ mxfKey ReadKey(FILE *file, int64_t position) {
   return key;
 }
 
+// Each edit unit maps to a file position holding the key that the chunk map gives for it (or the
+// expected key when not null), and back to its essence offset; the units follow each other and
+// the end of the last is returned.
+int64_t ExpectEditUnitsAtKeys(IndexTableHelper *index, EssenceChunkHelper *chunks, const std::string &path,
+                              const mxfKey *expected_key) {
+  std::unique_ptr<FILE, int (*)(FILE *)> raw(fopen(path.c_str(), "rb"), fclose);
+  int64_t end = 0;
+  for (int64_t p = 0; p < index->GetDuration(); p++) {
+    int64_t offset;
+    int64_t size;
+    index->GetEditUnit(p, &offset, &size);
+    EXPECT_EQ(offset, end) << p;
+    end = offset + size;
+    mxfKey key;
+    int64_t position;
+    chunks->GetKeyAndFilePosition(offset, size, &key, &position);
+    mxfKey found = ReadKey(raw.get(), position);
+    EXPECT_TRUE(mxf_equals_key(&found, expected_key ? expected_key : &key)) << p;
+    EXPECT_EQ(chunks->GetEssenceOffset(position), offset);
+  }
+  return end;
+}
+
 TEST(EssenceChunkHelperTest, EveryEditUnitOfFfmpegFilesStartsAtItsContentPackage) {
   KIV_REQUIRE_TOOL("ffmpeg");
   const FileCase cases[] = {
@@ -71,22 +94,7 @@ TEST(EssenceChunkHelperTest, EveryEditUnitOfFfmpegFilesStartsAtItsContentPackage
     index.SetIsComplete();
     ASSERT_EQ(index.GetDuration(), c.duration);
 
-    std::unique_ptr<FILE, int (*)(FILE *)> raw(fopen(path.c_str(), "rb"), fclose);
-    int64_t end = 0;
-    for (int64_t p = 0; p < index.GetDuration(); p++) {
-      int64_t offset;
-      int64_t size;
-      index.GetEditUnit(p, &offset, &size);
-      EXPECT_EQ(offset, end) << p;
-      end = offset + size;
-      mxfKey key;
-      int64_t position;
-      chunks.GetKeyAndFilePosition(offset, size, &key, &position);
-      mxfKey found = ReadKey(raw.get(), position);
-      EXPECT_TRUE(mxf_equals_key(&found, &key)) << p;
-      EXPECT_EQ(chunks.GetEssenceOffset(position), offset);
-    }
-    EXPECT_EQ(end, chunks.GetEssenceDataSize());
+    EXPECT_EQ(ExpectEditUnitsAtKeys(&index, &chunks, path, nullptr), chunks.GetEssenceDataSize());
   }
 }
 
@@ -233,18 +241,7 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
   IndexTableHelper index(&reader);
   index.SetConstantEditUnitSize({25, 1}, (uint32_t)CP_SIZE);
   index.SetEssenceDataSize(300 * CP_SIZE);
-  std::unique_ptr<FILE, int (*)(FILE *)> raw(fopen(path.c_str(), "rb"), fclose);
-  for (int64_t p = 0; p < 300; p++) {
-    int64_t offset;
-    int64_t size;
-    index.GetEditUnit(p, &offset, &size);
-    mxfKey key;
-    int64_t position;
-    frames.GetKeyAndFilePosition(offset, size, &key, &position);
-    mxfKey found = ReadKey(raw.get(), position);
-    EXPECT_TRUE(mxf_equals_key(&found, &OTHER_KEY)) << p;
-    EXPECT_EQ(frames.GetEssenceOffset(position), offset);
-  }
+  EXPECT_EQ(ExpectEditUnitsAtKeys(&index, &frames, path, &OTHER_KEY), 300 * CP_SIZE);
 
   // clip wrapping: a chunk at each partition's first element of the track; none for the last
   reader.SetEssenceWrapping(MXF_CLIP_WRAPPED);
