@@ -9,6 +9,9 @@
 
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
+#include "objects/IndexTable.h"
+#include "objects/Partition.h"
+#include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/IndexTableHelper.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf/index_test_util.h"
@@ -303,6 +306,89 @@ TEST(IndexTableHelperTest, CraftedEntryCountsAllocateNothing) {
   EXPECT_EQ(read.GetNumIndexEntries(), 2u);
   EXPECT_TRUE(read.IsFileSegment());
   EXPECT_EQ(read.getIndexDuration(), 100);
+}
+
+// Header metadata, a body partition with a VBE segment of 10 edit units, a partition with the
+// index SID but no segment, and a footer whose CBE segment (with a delta entry of a reordered
+// element) has an index byte count 100 too large in its pack.
+std::string WriteIndexedFile(kiv_test::HeaderBuilder *builder) {
+  std::string path = kiv_test::TempDir() + "/indexed.mxf";
+  std::unique_ptr<klvobj::File> file(klvobj::File::openNew(path));
+  klvobj::Partition *header = file->createPartition();
+  header->setKey(&g_ClosedComplete_Header_pp_key);
+  header->setVersion(1, 3);
+  header->setKagSize(1);
+  header->setOperationalPattern(&g_MultiTrack_Stream_Internal_op_1a_label);
+  header->write(file.get());
+  builder->get()->write(file.get(), header, nullptr);
+
+  klvobj::Partition *body = file->createPartition();
+  body->setKey(&g_ClosedComplete_Body_pp_key);
+  body->setBodySID(1);
+  body->setIndexSID(2);
+  body->write(file.get());
+  klvobj::IndexTableSegment vbe;
+  vbe.setIndexEditRate({25, 1});
+  vbe.setIndexDuration(10);
+  vbe.setIndexSID(2);
+  vbe.setBodySID(1);
+  for (int i = 0; i < 10; i++) vbe.appendIndexEntry(0, 0, 0x80, i * 100, {}, {});
+  vbe.write(file.get(), body, nullptr);
+  const mxfKey element = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                          0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x05, 0x00};
+  for (int i = 0; i < 10; i++) {
+    file->writeFixedKL(&element, 4, 80);
+    file->writeZeros(80);
+  }
+
+  klvobj::Partition *empty = file->createPartition();
+  empty->setKey(&g_ClosedComplete_Body_pp_key);
+  empty->setBodySID(0);
+  empty->setIndexSID(2);
+  empty->write(file.get());
+
+  klvobj::Partition *footer = file->createPartition();
+  footer->setKey(&g_ClosedComplete_Footer_pp_key);
+  footer->setBodySID(0);
+  footer->setIndexSID(2);
+  footer->write(file.get());
+  klvobj::IndexTableSegment cbe;
+  cbe.setIndexEditRate({25, 1});
+  cbe.setIndexDuration(0);
+  cbe.setEditUnitByteCount(100);
+  cbe.setIndexSID(2);
+  cbe.setBodySID(1);
+  cbe.appendDeltaEntry(-1, 0, 0);
+  cbe.write(file.get(), footer, nullptr);
+  footer->setIndexByteCount(footer->getIndexByteCount() + 100);
+  file->writeRIP();
+  file->updatePartitions();
+  return path;
+}
+
+TEST(IndexTableHelperTest, ExtractIndexTableOfAFile) {
+  kiv_test::HeaderBuilder builder;
+  builder.AddFileTrack(MXF_PICTURE_DDEF, 1, 0x15010500, 10);
+  builder.AddPlayedTrack(MXF_PICTURE_DDEF, 2, 1, 1, 10);
+  std::string path = WriteIndexedFile(&builder);
+  kiv_test::ReaderLogCapture log;
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+
+  IndexTableHelper index(&reader);
+  index.ExtractIndexTable();
+  EXPECT_TRUE(index.IsComplete());
+  EXPECT_TRUE(log.contains("W: Failed to find an index table segment in partition with IndexSID = 2\n"));
+  EXPECT_EQ(log.count("W: Index byte count "), 1u) << log.text();
+  EXPECT_TRUE(log.contains(" does not equal value in partition pack "));
+  // the footer's CBE segment of unknown duration replaces the body's VBE segment
+  ASSERT_EQ(index.GetNumSegments(), 1u);
+  EXPECT_EQ(index.GetEditUnitSize(), 100u);
+  EXPECT_TRUE(index.GetTemporalReordering(0));
+  EXPECT_FALSE(index.GetTemporalReordering(4));
+  index.SetEssenceDataSize(1000);
+  EXPECT_EQ(index.GetDuration(), 10);
+  EXPECT_EQ(index.GetEditUnitOffset(7), 700);
 }
 
 }  // namespace
