@@ -15,6 +15,7 @@
 #include "src/mxf_reader/IndexTableHelper.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "test/support/common/failure_capture.h"
+#include "test/support/mxf_reader/partition_file_support.h"
 #include "test/support/mxf_reader/reader_test_support.h"
 #include "test/support/test_util.h"
 
@@ -163,32 +164,20 @@ TEST(EssenceChunkHelperTest, FfmpegOPAtomClipFoundByTheFirstEditUnitSize) {
   }
 }
 
-const mxfKey PICTURE_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
-                            0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x05, 0x00};
+const mxfKey &PICTURE_KEY = kiv_test::TEST_PICTURE_KEY;
 const mxfKey OTHER_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                           0x0d, 0x01, 0x03, 0x01, 0x16, 0x01, 0x01, 0x07};
 const int64_t CP_SIZE = (16 + 4 + 50) + (16 + 4 + 200);
 
 // An OP-1A file of the object layer: header metadata with one picture track, three body
-// partitions of 100 content packages (an element of no track, then the picture element), the
-// third and fourth with wrong BodyOffsets, the fourth holding elements of no track only.
+// partitions of 100 content packages (an element of no track, then the picture element) and a
+// fourth holding 10 elements of no track only, the third and fourth with wrong BodyOffsets.
 std::string WriteBodyPartitionFile(kiv_test::HeaderBuilder *builder) {
   std::string path = kiv_test::TempDir() + "/parts.mxf";
-  std::unique_ptr<klvobj::File> file(klvobj::File::openNew(path));
-  klvobj::Partition *header = file->createPartition();
-  header->setKey(&g_ClosedComplete_Header_pp_key);
-  header->setVersion(1, 3);
-  header->setKagSize(1);
-  header->setOperationalPattern(&g_MultiTrack_Stream_Internal_op_1a_label);
-  header->write(file.get());
-  builder->get()->write(file.get(), header, nullptr);
+  std::unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, builder);
   const uint64_t body_offsets[] = {0, 100 * CP_SIZE, 12345, 300 * CP_SIZE + 7};
   for (int p = 0; p < 4; p++) {
-    klvobj::Partition *body = file->createPartition();
-    body->setKey(&g_ClosedComplete_Body_pp_key);
-    body->setBodySID(1);
-    body->setBodyOffset(body_offsets[p]);
-    body->write(file.get());
+    kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Body_pp_key, 1, 0, body_offsets[p]);
     for (int i = 0; i < (p < 3 ? 100 : 10); i++) {
       file->writeFixedKL(&OTHER_KEY, 4, 50);
       file->writeZeros(50);
@@ -197,19 +186,14 @@ std::string WriteBodyPartitionFile(kiv_test::HeaderBuilder *builder) {
       file->writeZeros(200);
     }
   }
-  klvobj::Partition *footer = file->createPartition();
-  footer->setKey(&g_ClosedComplete_Footer_pp_key);
-  footer->setBodySID(0);
-  footer->write(file.get());
-  file->writeRIP();
-  file->updatePartitions();
+  kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Footer_pp_key, 0, 0);
+  kiv_test::FinishPartitionFile(file.get());
   return path;
 }
 
 TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
   kiv_test::HeaderBuilder builder;
-  builder.AddFileTrack(MXF_PICTURE_DDEF, 1, 0x15010500, 300);
-  builder.AddPlayedTrack(MXF_PICTURE_DDEF, 2, 1, 1, 300);
+  kiv_test::PictureHeader(&builder, 300);
   std::string path = WriteBodyPartitionFile(&builder);
 
   kiv_test::ReaderLogCapture log;

@@ -15,6 +15,7 @@
 #include "src/mxf_reader/IndexTableHelper.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf/index_test_util.h"
+#include "test/support/mxf_reader/partition_file_support.h"
 #include "test/support/mxf_reader/reader_test_support.h"
 #include "test/support/test_util.h"
 
@@ -313,20 +314,9 @@ TEST(IndexTableHelperTest, CraftedEntryCountsAllocateNothing) {
 // element) has an index byte count 100 too large in its pack.
 std::string WriteIndexedFile(kiv_test::HeaderBuilder *builder) {
   std::string path = kiv_test::TempDir() + "/indexed.mxf";
-  std::unique_ptr<klvobj::File> file(klvobj::File::openNew(path));
-  klvobj::Partition *header = file->createPartition();
-  header->setKey(&g_ClosedComplete_Header_pp_key);
-  header->setVersion(1, 3);
-  header->setKagSize(1);
-  header->setOperationalPattern(&g_MultiTrack_Stream_Internal_op_1a_label);
-  header->write(file.get());
-  builder->get()->write(file.get(), header, nullptr);
+  std::unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, builder);
 
-  klvobj::Partition *body = file->createPartition();
-  body->setKey(&g_ClosedComplete_Body_pp_key);
-  body->setBodySID(1);
-  body->setIndexSID(2);
-  body->write(file.get());
+  klvobj::Partition *body = kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Body_pp_key, 1, 2);
   klvobj::IndexTableSegment vbe;
   vbe.setIndexEditRate({25, 1});
   vbe.setIndexDuration(10);
@@ -334,24 +324,14 @@ std::string WriteIndexedFile(kiv_test::HeaderBuilder *builder) {
   vbe.setBodySID(1);
   for (int i = 0; i < 10; i++) vbe.appendIndexEntry(0, 0, 0x80, i * 100, {}, {});
   vbe.write(file.get(), body, nullptr);
-  const mxfKey element = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
-                          0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x05, 0x00};
   for (int i = 0; i < 10; i++) {
-    file->writeFixedKL(&element, 4, 80);
+    file->writeFixedKL(&kiv_test::TEST_PICTURE_KEY, 4, 80);
     file->writeZeros(80);
   }
 
-  klvobj::Partition *empty = file->createPartition();
-  empty->setKey(&g_ClosedComplete_Body_pp_key);
-  empty->setBodySID(0);
-  empty->setIndexSID(2);
-  empty->write(file.get());
+  kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Body_pp_key, 0, 2);
 
-  klvobj::Partition *footer = file->createPartition();
-  footer->setKey(&g_ClosedComplete_Footer_pp_key);
-  footer->setBodySID(0);
-  footer->setIndexSID(2);
-  footer->write(file.get());
+  klvobj::Partition *footer = kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Footer_pp_key, 0, 2);
   klvobj::IndexTableSegment cbe;
   cbe.setIndexEditRate({25, 1});
   cbe.setIndexDuration(0);
@@ -361,15 +341,13 @@ std::string WriteIndexedFile(kiv_test::HeaderBuilder *builder) {
   cbe.appendDeltaEntry(-1, 0, 0);
   cbe.write(file.get(), footer, nullptr);
   footer->setIndexByteCount(footer->getIndexByteCount() + 100);
-  file->writeRIP();
-  file->updatePartitions();
+  kiv_test::FinishPartitionFile(file.get());
   return path;
 }
 
 TEST(IndexTableHelperTest, ExtractIndexTableOfAFile) {
   kiv_test::HeaderBuilder builder;
-  builder.AddFileTrack(MXF_PICTURE_DDEF, 1, 0x15010500, 10);
-  builder.AddPlayedTrack(MXF_PICTURE_DDEF, 2, 1, 1, 10);
+  kiv_test::PictureHeader(&builder, 10);
   std::string path = WriteIndexedFile(&builder);
   kiv_test::ReaderLogCapture log;
   MXFFileReader reader;
