@@ -109,6 +109,8 @@ class MXFFileReader : public MXFReader {
   uint16_t GetMXFVersion() const { return mMXFVersion; }
   mxfUL GetOPLabel() const { return mOPLabel; }
   MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
+  // The essence reader's chunk map settles a wrapping that the labels left open.
+  void SetEssenceWrapping(MXFEssenceWrappingType wrapping) { mEssenceWrapping = wrapping; }
   MXFEssenceWrappingType GetGuessedWrapping() const { return mGuessedWrapping; }
   uint32_t GetBodySID() const { return mBodySID; }
   uint32_t GetIndexSID() const { return mIndexSID; }

@@ -1,0 +1,303 @@
+#include "src/mxf_reader/EssenceChunkHelper.h"
+
+#include <cinttypes>
+#include <memory>
+
+#include "mxf/mxf_avid_essence.h"
+#include "mxf/mxf_essence_helper.h"
+#include "mxf/mxf_file.h"
+#include "mxf/mxf_index_table.h"
+#include "mxf/mxf_partition.h"
+#include "mxf/mxf_utils.h"
+#include "objects/File.h"
+#include "objects/Partition.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
+
+using namespace kiv;
+
+namespace {
+
+// An essence element as met while walking a partition.
+struct ElementRef {
+  bool known = false;
+  mxfKey key = {};
+  uint8_t llen = 0;
+  uint64_t len = 0;
+  int64_t position = 0;  // after the key and length
+};
+
+}  // namespace
+
+EssenceChunkHelper::EssenceChunkHelper(MXFFileReader *file_reader)
+    : mFileReader(file_reader),
+      mAvidFirstFrameOffset(0),
+      mCurrentChunk(0),
+      mNumIndexedPartitions(0),
+      mIsComplete(false) {
+  if (!file_reader || file_reader->GetNumInternalTrackReaders() == 0) return;
+  MXFTrackReader *track_reader = file_reader->GetInternalTrackReader(0);
+  if (track_reader->GetTrackInfo()->data_def != MXF_PICTURE_DDEF) return;
+  std::unique_ptr<MXFDescriptorHelper> helper(
+      MXFDescriptorHelper::Create(track_reader->GetFileDescriptor(), file_reader->GetMXFVersion(),
+                                  track_reader->GetTrackInfo()->essence_container_label));
+  PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
+  if (picture_helper && picture_helper->HaveAvidFirstFrameOffset())
+    mAvidFirstFrameOffset = (uint32_t)picture_helper->GetAvidFirstFrameOffset();
+}
+
+void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
+  klvobj::File *file = mFileReader->GetFile();
+  const std::vector<klvobj::Partition *> &partitions = file->getPartitions();
+  int64_t runin_len = mxf_get_runin_len(file->getCFile());
+  int64_t file_size = file->size();
+  uint32_t body_sid = mFileReader->GetBodySID();
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+
+  for (size_t i = 0; i < partitions.size(); i++) {
+    klvobj::Partition *partition = partitions[i];
+    if (partition->getBodySID() != body_sid) continue;
+
+    int64_t partition_end =
+        i + 1 < partitions.size() ? runin_len + (int64_t)partitions[i + 1]->getThisPartition() : file_size;
+    file->seek(runin_len + (int64_t)partition->getThisPartition(), SEEK_SET);
+    file->readKL(&key, &llen, &len);
+    file->skip(len);
+
+    ElementRef first;
+    ElementRef track;
+    bool skipped = false;
+    bool chunked = false;
+    while (!chunked && file->tell() < file_size) {
+      file->readKL(&key, &llen, &len);
+      if (mxf_is_partition_pack(&key)) break;
+      if (mxf_is_filler(&key)) {
+        file->skip(len);
+        continue;
+      }
+      if (mxf_is_primer_pack(&key) || mxf_is_index_table_segment(&key)) {
+        // header metadata and index segments are skipped whole by their byte counts
+        uint64_t byte_count =
+            mxf_is_primer_pack(&key) ? partition->getHeaderByteCount() : partition->getIndexByteCount();
+        if (byte_count > mxfKey_extlen + llen + len)
+          file->skip(byte_count - mxfKey_extlen - llen);
+        else
+          file->skip(len);
+        continue;
+      }
+      if (!mxf_is_gc_essence_element(&key) && !mxf_avid_is_essence_element(&key)) {
+        file->skip(len);
+        continue;
+      }
+
+      ElementRef element;
+      element.known = true;
+      element.key = key;
+      element.llen = llen;
+      element.len = len;
+      element.position = file->tell();
+      bool is_first_key = first.known && mxf_equals_key(&key, &first.key);
+      if (!first.known) first = element;
+      bool in_track = mFileReader->GetInternalTrackReaderByNumber(mxf_get_track_number(&key)) != nullptr;
+      if (in_track && !track.known) track = element;
+
+      MXFEssenceWrappingType wrapping = mFileReader->GetEssenceWrapping();
+      if (wrapping == MXF_FRAME_WRAPPED) {
+        AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
+        chunked = true;
+      } else if (wrapping == MXF_CLIP_WRAPPED) {
+        if (track.known) {
+          AppendChunk(i, track.position, &track.key, track.llen, track.len);
+          chunked = true;
+        }
+      } else if (in_track && first_edit_unit_size > 0) {
+        // a clip element holds more than the first edit unit
+        if (len < (uint64_t)first_edit_unit_size) {
+          mFileReader->SetEssenceWrapping(MXF_FRAME_WRAPPED);
+          AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
+        } else {
+          mFileReader->SetEssenceWrapping(MXF_CLIP_WRAPPED);
+          AppendChunk(i, element.position, &element.key, element.llen, element.len);
+        }
+        chunked = true;
+      } else if (is_first_key && skipped) {
+        // the first element's key comes round again: one content package per edit unit
+        mFileReader->SetEssenceWrapping(MXF_FRAME_WRAPPED);
+        AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
+        chunked = true;
+      }
+      if (!chunked) {
+        file->skip(len);
+        skipped = true;
+      }
+    }
+
+    if (!chunked && mFileReader->GetEssenceWrapping() == MXF_UNKNOWN_WRAPPING_TYPE && track.known) {
+      mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
+      if (mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED)
+        AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
+      else
+        AppendChunk(i, track.position, &track.key, track.llen, track.len);
+    }
+  }
+
+  mIsComplete = true;
+}
+
+void EssenceChunkHelper::AppendFrameChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key,
+                                          uint8_t llen, uint64_t len, int64_t partition_end) {
+  AppendChunk(partition_id, file_position, element_key, llen, len);
+  EssenceChunk &chunk = mEssenceChunks.back();
+  if (!chunk.is_complete && partition_end >= chunk.file_position + chunk.size) {
+    chunk.size = partition_end - chunk.file_position;
+    chunk.is_complete = true;
+  }
+}
+
+void EssenceChunkHelper::AppendChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key, uint8_t llen,
+                                     uint64_t len) {
+  EssenceChunk chunk;
+  uint64_t body_offset = mFileReader->GetFile()->getPartitions()[partition_id]->getBodyOffset();
+  if (mEssenceChunks.empty()) {
+    if (body_offset != 0) {
+      log_warn("Ignoring potential missing essence container data; partition pack's BodyOffset 0x%" PRIx64
+               " > expected offset 0x00\n",
+               body_offset);
+    }
+  } else {
+    const EssenceChunk &last = mEssenceChunks.back();
+    chunk.essence_offset = last.essence_offset + last.size;
+    uint64_t expected = (uint64_t)chunk.essence_offset;
+    if (body_offset > expected) {
+      log_warn("Ignoring potential missing essence container data; partition pack's BodyOffset 0x%" PRIx64
+               " > expected offset 0x%" PRIx64 "\n",
+               body_offset, expected);
+    } else if (body_offset < expected) {
+      log_warn("Ignoring potential overlapping essence container data; partition pack's BodyOffset 0x%" PRIx64
+               " < expected offset 0x%" PRIx64 "\n",
+               body_offset, expected);
+    }
+  }
+
+  if (mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED) {
+    chunk.file_position = file_position - mxfKey_extlen - llen;
+    chunk.size = 0;
+    chunk.is_complete = false;
+  } else {
+    // a clip length from the file beyond the signed range is no size at all
+    KIV_CHECK(len <= (uint64_t)INT64_MAX);
+    chunk.file_position = file_position;
+    chunk.size = (int64_t)len;
+    if (mEssenceChunks.empty() && mAvidFirstFrameOffset > 0) {
+      chunk.file_position += mAvidFirstFrameOffset;
+      chunk.size -= mAvidFirstFrameOffset;
+    }
+    // clang-format off
+    KIV_CHECK(chunk.size >= 0);
+    // clang-format on
+    chunk.is_complete = true;
+  }
+  chunk.partition_id = partition_id;
+  chunk.element_key = *element_key;
+  mEssenceChunks.push_back(chunk);
+  mNumIndexedPartitions = partition_id + 1;
+}
+
+void EssenceChunkHelper::UpdateLastChunk(int64_t file_position, bool is_end) {
+  if (mEssenceChunks.empty()) return;
+  EssenceChunk &last = mEssenceChunks.back();
+  if (!last.is_complete && file_position >= last.file_position + last.size) {
+    last.size = file_position - last.file_position;
+    last.is_complete = is_end;
+  }
+}
+
+int64_t EssenceChunkHelper::GetEssenceDataSize() const {
+  if (mEssenceChunks.empty()) return 0;
+  return mEssenceChunks.back().essence_offset + mEssenceChunks.back().size;
+}
+
+void EssenceChunkHelper::EssenceOffsetUpdate(int64_t essence_offset) {
+  MoveCursor(essence_offset, &EssenceChunk::essence_offset);
+}
+
+void EssenceChunkHelper::FilePositionUpdate(int64_t file_position) {
+  MoveCursor(file_position, &EssenceChunk::file_position);
+}
+
+void EssenceChunkHelper::MoveCursor(int64_t value, int64_t EssenceChunk::*start) {
+  KIV_CHECK(!mEssenceChunks.empty());
+  const EssenceChunk &current = mEssenceChunks[mCurrentChunk];
+  if (value < current.*start) {
+    for (size_t i = mCurrentChunk; i > 0; i--) {
+      if (mEssenceChunks[i - 1].*start <= value) {
+        mCurrentChunk = i - 1;
+        return;
+      }
+    }
+  } else if (value >= current.*start + current.size) {
+    for (size_t i = mCurrentChunk + 1; i < mEssenceChunks.size(); i++) {
+      if (mEssenceChunks[i].*start + mEssenceChunks[i].size > value) {
+        mCurrentChunk = i;
+        return;
+      }
+    }
+  }
+}
+
+bool EssenceChunkHelper::HaveFilePosition(int64_t essence_offset) {
+  if (mEssenceChunks.empty()) return false;
+  EssenceOffsetUpdate(essence_offset);
+  const EssenceChunk &chunk = mEssenceChunks[mCurrentChunk];
+  return essence_offset >= chunk.essence_offset && essence_offset <= chunk.essence_offset + chunk.size;
+}
+
+int64_t EssenceChunkHelper::GetFilePosition(int64_t essence_offset) {
+  if (!HaveFilePosition(essence_offset)) {
+    KIV_THROW("Failed to find edit unit offset (off=0x%" PRIx64 ") in essence container", (uint64_t)essence_offset);
+  }
+  const EssenceChunk &chunk = mEssenceChunks[mCurrentChunk];
+  return chunk.file_position + essence_offset - chunk.essence_offset;
+}
+
+void EssenceChunkHelper::GetKeyAndFilePosition(int64_t essence_offset, int64_t size, mxfUL *key,
+                                               int64_t *file_position) {
+  bool found = false;
+  if (!mEssenceChunks.empty()) {
+    EssenceOffsetUpdate(essence_offset);
+    const EssenceChunk &chunk = mEssenceChunks[mCurrentChunk];
+    int64_t chunk_end = chunk.essence_offset + chunk.size;
+    // a growing chunk accepts an edit unit that reaches beyond its known end
+    found = essence_offset >= chunk.essence_offset && size >= 0 &&
+            (essence_offset <= chunk_end - size || (!chunk.is_complete && essence_offset <= chunk_end));
+  }
+  if (!found) {
+    KIV_THROW("Failed to find edit unit (off=0x%" PRIx64 ",size=0x%" PRIx64 ") in essence container",
+              (uint64_t)essence_offset, (uint64_t)size);
+  }
+  const EssenceChunk &chunk = mEssenceChunks[mCurrentChunk];
+  *key = chunk.element_key;
+  *file_position = chunk.file_position + essence_offset - chunk.essence_offset;
+}
+
+int64_t EssenceChunkHelper::GetEssenceOffset(int64_t file_position) {
+  bool found = false;
+  if (!mEssenceChunks.empty()) {
+    FilePositionUpdate(file_position);
+    const EssenceChunk &chunk = mEssenceChunks[mCurrentChunk];
+    found = file_position >= chunk.file_position && file_position <= chunk.file_position + chunk.size;
+  }
+  if (!found) {
+    KIV_THROW("Failed to find edit unit file position (pos=0x%" PRIx64 ") in essence container",
+              (uint64_t)file_position);
+  }
+  const EssenceChunk &chunk = mEssenceChunks[mCurrentChunk];
+  return chunk.essence_offset + file_position - chunk.file_position;
+}
