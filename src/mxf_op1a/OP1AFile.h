@@ -17,6 +17,7 @@
 namespace klvobj {
 class DataModel;
 class File;
+class GenericPackage;
 class HeaderMetadata;
 class MaterialPackage;
 class SourcePackage;
@@ -116,6 +117,20 @@ class OP1AFile {
   OP1ATrack *GetTrack(uint32_t track_index) const;
   size_t GetNumTracks() const { return mTracks.size(); }
 
+  // Fixes the track order and numbers and builds the header metadata; once.
+  void PrepareHeaderMetadata();
+  // Writes everything up to the first content package.
+  void PrepareWrite();
+  void WriteUserTimecode(Timecode user_timecode);
+  // Null data or size 0 does nothing.
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  // Finishes and closes the file, which is deleted; durations and the MD5 digest stay readable.
+  void CompleteWrite();
+
+  int64_t GetContainerDuration() const;
+  int64_t GetDuration() const;
+  mxfUL GetOPLabel() const { return mOPLabel; }
+
   int GetFlavour() const { return mFlavour; }
   mxfRational GetFrameRate() const { return mFrameRate; }
   mxfRational GetEditRate() const { return mEditRate; }
@@ -147,6 +162,20 @@ class OP1AFile {
 
  private:
   void ApplyProfile();
+
+  void CreateHeaderMetadata();
+  void CheckMCALabels();
+  void UpdatePackageMetadata();
+  void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration);
+
+  void CreateFile();
+  void WriteWaveChunks();
+  void WriteContentPackages(bool final_write);
+  void StartPartition();
+  void OpenMemoryFile();
+  void FlushMemoryFile();
+  void SetPartitionsFooterOffset();
+  void RewriteHeaderPartition();
 
   int mFlavour;
   klvobj::File *mMXFFile;
@@ -202,6 +231,10 @@ class OP1AFile {
   MXFChecksumFile *mMXFChecksumFile;
   std::string mMD5DigestStr;
   uint64_t mCBEIndexPartitionIndex;
+  bool mFirstWrite;
+  bool mWaitForIndexComplete;
+  bool mMemoryFileInUse;
+  int64_t mDuration;
 
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;

@@ -1,0 +1,254 @@
+// Whole OP-1A files written in regression-test mode, read back partition by partition and by
+// ffprobe and mediainfo.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "src/mxf_op1a/OP1APCMTrack.h"
+#include "src/mxf_op1a/OP1AUncTrack.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/File.h"
+#include "objects/Partition.h"
+#include "test/support/common/failure_capture.h"
+#include "test/support/test_util.h"
+
+using namespace kiv;
+using kiv_test::failure_of;
+
+namespace {
+
+const mxfRational k25 = {25, 1};
+const uint32_t kFrameSize = 1280 * 720 * 2;
+const uint32_t kSoundSize = 1920 * 2 * 3;
+
+struct WrittenFile {
+  std::string path;
+  int64_t duration;
+  int64_t container_duration;
+  std::string md5;
+};
+
+// A 720p uncompressed picture track and a 24-bit stereo sound track.
+struct Writer {
+  Writer(const std::string &path, int flavour) {
+    KIV_REGRESSION_TEST = true;
+    file.reset(new OP1AFile(flavour, klvobj::File::openNew(path), k25));
+    file->SetStartTimecode(Timecode(k25, false, 10 * 3600 * 25));
+  }
+  void AddTracks() {
+    picture = file->CreateTrack(Unc_HD_720p);
+    OP1APCMTrack *pcm = dynamic_cast<OP1APCMTrack *>(file->CreateTrack(WAVE_PCM));
+    pcm->SetSamplingRate({48000, 1});
+    pcm->SetChannelCount(2);
+    pcm->SetQuantizationBits(24);
+    sound = pcm;
+  }
+  void Write(int64_t frames, const std::vector<uint8_t> *video = nullptr) {
+    std::vector<uint8_t> frame(kFrameSize, 0x80);
+    std::vector<uint8_t> samples(kSoundSize, 0x11);
+    for (int64_t i = 0; i < frames; i++) {
+      const uint8_t *data = video ? video->data() + i * kFrameSize : frame.data();
+      file->WriteSamples(picture->GetTrackIndex(), data, kFrameSize, 1);
+      file->WriteSamples(sound->GetTrackIndex(), samples.data(), kSoundSize, 1920);
+    }
+  }
+  std::unique_ptr<OP1AFile> file;
+  OP1ATrack *picture = nullptr;
+  OP1ATrack *sound = nullptr;
+};
+
+struct PartitionInfo {
+  std::string kind;
+  uint32_t index_sid;
+  uint32_t body_sid;
+  uint64_t this_partition;
+  uint64_t footer_partition;
+  uint64_t header_byte_count;
+};
+
+std::string kind_of(const klvobj::Partition *partition) {
+  const mxfKey *key = partition->getKey();
+  std::string kind = partition->isHeader()          ? "H"
+                     : partition->isFooter()        ? "F"
+                     : partition->isGenericStream() ? "G"
+                                                    : "B";
+  if (partition->isGenericStream()) return kind;
+  kind += partition->isClosed() ? "c" : "o";
+  kind += partition->isComplete() ? "c" : "i";
+  (void)key;
+  return kind;
+}
+
+// The partitions as the RIP lists them, each read at its offset.
+std::vector<PartitionInfo> read_partitions(const std::string &path) {
+  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
+  EXPECT_TRUE(file->readPartitions());
+  std::vector<PartitionInfo> result;
+  for (const klvobj::Partition *partition : file->getPartitions()) {
+    result.push_back({kind_of(partition), partition->getIndexSID(), partition->getBodySID(),
+                      partition->getThisPartition(), partition->getFooterPartition(), partition->getHeaderByteCount()});
+  }
+  return result;
+}
+
+std::string sequence_of(const std::vector<PartitionInfo> &partitions) {
+  std::string text;
+  for (const PartitionInfo &p : partitions) {
+    if (!text.empty()) text += " ";
+    text += p.kind + "(" + std::to_string(p.index_sid) + "," + std::to_string(p.body_sid) + ")";
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(OP1ALayoutTest, PartitionSequencePerFlavour) {
+  const struct {
+    int flavour;
+    int64_t input_duration;
+    const char *sequence;
+    bool metadata_in_footer;
+  } cases[] = {
+      {OP1A_DEFAULT_FLAVOUR, -1, "Hcc(0,0) Bcc(1,0) Bcc(0,2) Fcc(0,0)", false},
+      {OP1A_MINIMAL_PARTITIONS_FLAVOUR, -1, "Hcc(1,2) Fcc(0,0)", false},
+      {OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR, -1, "Hcc(1,0) Bcc(0,2) Fcc(0,0)", false},
+      {OP1A_SINGLE_PASS_WRITE_FLAVOUR, 100, "Hcc(0,0) Bcc(1,0) Bcc(0,2) Fcc(0,0)", false},
+      // written forwards only without a known end: the packs before the footer cannot point to it
+      {OP1A_SINGLE_PASS_WRITE_FLAVOUR, -1, "Hoi(0,0) Boc(1,0) Boc(0,2) Fcc(0,0)", true},
+  };
+  for (const auto &c : cases) {
+    std::string path = kiv_test::TempPath("layout.mxf");
+    {
+      Writer writer(path, c.flavour);
+      writer.AddTracks();
+      writer.file->SetInputDuration(c.input_duration);
+      writer.file->PrepareWrite();
+      writer.Write(100);
+      writer.file->CompleteWrite();
+      EXPECT_EQ(100, writer.file->GetContainerDuration());
+    }
+    std::vector<PartitionInfo> partitions = read_partitions(path);
+    EXPECT_EQ(c.sequence, sequence_of(partitions)) << c.flavour;
+    uint64_t footer = partitions.back().this_partition;
+    EXPECT_EQ(c.metadata_in_footer, partitions.back().header_byte_count > 0) << c.flavour;
+    if (c.metadata_in_footer) continue;
+    for (const PartitionInfo &p : partitions) EXPECT_EQ(footer, p.footer_partition) << c.flavour << " " << p.kind;
+  }
+}
+
+TEST(OP1ALayoutTest, CompleteSinglePassNeedsTheSetDuration) {
+  for (int64_t frames : {99, 101}) {
+    std::string path = kiv_test::TempPath("single_pass.mxf");
+    Writer writer(path, OP1A_SINGLE_PASS_WRITE_FLAVOUR);
+    writer.AddTracks();
+    writer.file->SetInputDuration(100);
+    writer.file->PrepareWrite();
+    ASSERT_TRUE(writer.file->SupportCompleteSinglePass());
+    writer.Write(frames);
+    std::string expected = "Single pass write failed because OP-1A container duration " + std::to_string(frames) +
+                           " does not equal set input duration 100";
+    EXPECT_EQ(expected, failure_of([&] { writer.file->CompleteWrite(); }));
+  }
+}
+
+TEST(OP1ALayoutTest, FileMD5IsTheDigestOfTheBytes) {
+  KIV_REQUIRE_TOOL("md5sum");
+  std::string path = kiv_test::TempPath("md5.mxf");
+  std::string md5;
+  {
+    Writer writer(path, OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR);
+    writer.AddTracks();
+    writer.file->SetInputDuration(20);
+    writer.file->PrepareWrite();
+    writer.Write(20);
+    writer.file->CompleteWrite();
+    md5 = writer.file->GetMD5DigestString();
+  }
+  std::string output;
+  ASSERT_EQ(0, kiv_test::RunCommand("md5sum '" + path + "'", &output));
+  EXPECT_EQ(output.substr(0, 32), md5);
+}
+
+TEST(OP1ALayoutTest, OutputOffsets) {
+  std::string path = kiv_test::TempPath("offsets.mxf");
+  Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+  writer.AddTracks();
+  writer.file->SetOutputStartOffset(2);
+  writer.file->SetOutputEndOffset(-1);
+  writer.file->PrepareWrite();
+  writer.Write(100);
+  writer.file->CompleteWrite();
+  EXPECT_EQ(97, writer.file->GetDuration());
+  EXPECT_EQ(100, writer.file->GetContainerDuration());
+}
+
+TEST(OP1ALayoutTest, ClipWrappingRefusesSinglePass) {
+  for (int flavour : {OP1A_SINGLE_PASS_WRITE_FLAVOUR, OP1A_FILE_MD5_FLAVOUR}) {
+    Writer writer(kiv_test::TempPath("clip.mxf"), flavour);
+    EXPECT_EQ("OP-1A clip wrapping cannot be combined with the single pass or file MD5 flavour",
+              failure_of([&] { writer.file->SetClipWrapped(true); }));
+  }
+}
+
+TEST(OP1ALayoutTest, FfprobeAndMediainfoReadTheFile) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  KIV_REQUIRE_TOOL("mediainfo");
+  const int frames = 10;
+  std::string raw = kiv_test::TempPath("in.uyvy");
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=1280x720:rate=25 -frames:v " +
+                                    std::to_string(frames) + " -f rawvideo -pix_fmt uyvy422 '" + raw + "'"));
+  std::vector<uint8_t> video = kiv_test::ReadFileBytes(raw);
+  ASSERT_EQ((size_t)kFrameSize * frames, video.size());
+
+  std::string path = kiv_test::TempPath("out.mxf");
+  {
+    Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+    writer.AddTracks();
+    writer.file->PrepareWrite();
+    writer.Write(frames, &video);
+    writer.file->CompleteWrite();
+  }
+
+  std::string probe;
+  ASSERT_EQ(0, kiv_test::RunCommand("ffprobe -v error -show_format -show_streams '" + path + "'", &probe));
+  EXPECT_NE(std::string::npos, probe.find("operational_pattern_ul=060e2b34.04010101.0d010201.01010900")) << probe;
+  EXPECT_NE(std::string::npos, probe.find("timecode=10:00:00:00")) << probe;
+  EXPECT_NE(std::string::npos, probe.find("time_base=1/25")) << probe;
+  EXPECT_NE(std::string::npos, probe.find("duration_ts=10")) << probe;
+  EXPECT_NE(std::string::npos, probe.find("nb_streams=2")) << probe;
+
+  std::string info;
+  ASSERT_EQ(0, kiv_test::RunCommand("mediainfo '" + path + "'", &info));
+  EXPECT_NE(std::string::npos, info.find("OP-1a")) << info;
+  EXPECT_NE(std::string::npos, info.find("Closed / Complete")) << info;
+  EXPECT_NE(std::string::npos, info.find("Frame")) << info;
+  EXPECT_NE(std::string::npos, info.find("10:00:00:00")) << info;
+
+  std::string expected, actual;
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -f rawvideo -pix_fmt uyvy422 -s 1280x720 -r 25 -i '" +
+                                        raw + "' -f framemd5 - | grep -v '^#'",
+                                    &expected));
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -i '" + path + "' -map 0:v -f framemd5 - | grep -v '^#'",
+                                    &actual));
+  auto hashes = [](const std::string &text) {
+    std::vector<std::string> result;
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      size_t comma = line.rfind(',');
+      if (comma != std::string::npos) result.push_back(line.substr(comma + 1));
+      start = end + 1;
+    }
+    return result;
+  };
+  EXPECT_EQ(hashes(expected), hashes(actual));
+  EXPECT_EQ((size_t)frames, hashes(actual).size());
+}
