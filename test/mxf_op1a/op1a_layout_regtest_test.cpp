@@ -2,23 +2,32 @@
 // ffprobe and mediainfo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
+#include "src/common/KIVMXFIO.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_memory_file.h"
 #include "objects/File.h"
+#include "objects/HeaderMetadata.h"
+#include "objects/metadata/SetClasses.h"
+#include "src/wave/WaveChunkIDs.h"
+#include "test/support/mxf_op1a/op1a_test_support.h"
 #include "objects/Partition.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
+using kiv_test::Bytes;
 using kiv_test::failure_of;
+using kiv_test::KeyBytes;
 
 namespace {
 
@@ -185,6 +194,22 @@ TEST(OP1ALayoutTest, OutputOffsets) {
   writer.file->CompleteWrite();
   EXPECT_EQ(97, writer.file->GetDuration());
   EXPECT_EQ(100, writer.file->GetContainerDuration());
+
+  klvobj::Preface *preface = writer.file->GetHeaderMetadata()->getPreface();
+  klvobj::SourcePackage *source = preface->findFileSourcePackages().at(0);
+  for (klvobj::GenericTrack *generic : source->getTracks()) {
+    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic);
+    EXPECT_EQ(2, track->getOrigin());
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+    EXPECT_EQ(99, sequence->getDuration());
+    klvobj::TimecodeComponent *tc =
+        dynamic_cast<klvobj::TimecodeComponent *>(sequence->getStructuralComponents().at(0));
+    // the timecode of the first stored edit unit, two before the output start
+    if (tc) EXPECT_EQ(10 * 3600 * 25 - 2, tc->getStartTimecode());
+  }
+  klvobj::Track *material = dynamic_cast<klvobj::Track *>(preface->findMaterialPackage()->getTracks().at(1));
+  EXPECT_EQ(97, material->getSequence()->getDuration());
+  EXPECT_EQ(100, dynamic_cast<klvobj::FileDescriptor *>(source->getDescriptor())->getContainerDuration());
 }
 
 TEST(OP1ALayoutTest, ClipWrappingRefusesSinglePass) {
@@ -251,4 +276,97 @@ TEST(OP1ALayoutTest, FfprobeAndMediainfoReadTheFile) {
   };
   EXPECT_EQ(hashes(expected), hashes(actual));
   EXPECT_EQ((size_t)frames, hashes(actual).size());
+}
+
+TEST(OP1ALayoutTest, HeaderMetadataThatOutgrowsItsReserveLeavesTheHeaderAlone) {
+  std::string path = kiv_test::TempPath("overflow.mxf");
+  {
+    Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+    writer.AddTracks();
+    writer.file->PrepareWrite();
+    writer.Write(3);
+    // more than the reserve of the first write can take
+    writer.file->GetHeaderMetadata()->getPreface()->findMaterialPackage()->setName(std::string(40000, 'n'));
+    std::string failure = failure_of([&] { writer.file->CompleteWrite(); });
+    EXPECT_EQ(0u, failure.find("The final header metadata ends at offset ")) << failure;
+  }
+  std::vector<PartitionInfo> partitions = read_partitions(path);
+  EXPECT_EQ("Hoi(0,0) Boc(1,0) Boc(0,2) Fcc(0,0)", sequence_of(partitions));
+}
+
+TEST(OP1ALayoutTest, WaveChunkInAGenericStreamPartition) {
+  std::vector<uint8_t> chunk_bytes(300);
+  for (size_t i = 0; i < chunk_bytes.size(); i++) chunk_bytes[i] = (uint8_t)i;
+  MXFMemoryFile *mem_file;
+  ASSERT_TRUE(mxf_mem_file_open_read(chunk_bytes.data(), (int64_t)chunk_bytes.size(), 0, &mem_file));
+  klvobj::File chunk_file(mxf_mem_file_get_file(mem_file));
+  KIVMXFIO chunk_io(&chunk_file);
+
+  std::string path = kiv_test::TempPath("chunk.mxf");
+  {
+    Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+    writer.AddTracks();
+    EXPECT_EQ(10u,
+              writer.file->AddWaveChunk(new WaveFileChunk(make_wave_chunk_id("axml"), &chunk_io, false, 0, 300), true));
+    writer.file->PrepareWrite();
+    writer.Write(2);
+    writer.file->CompleteWrite();
+  }
+  std::vector<PartitionInfo> partitions = read_partitions(path);
+  EXPECT_EQ("Hcc(0,0) G(0,10) Bcc(1,0) Bcc(0,2) Fcc(0,0)", sequence_of(partitions));
+
+  std::vector<uint8_t> bytes = kiv_test::ReadFileBytes(path);
+  Bytes key = KeyBytes(g_WaveChunk_esselement_key);
+  auto found = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+  ASSERT_NE(bytes.end(), found);
+  std::vector<uint8_t> length(found + 16, found + 20);
+  EXPECT_EQ((std::vector<uint8_t>{0x83, 0x00, 0x01, 0x2c}), length);
+  EXPECT_EQ(chunk_bytes, std::vector<uint8_t>(found + 20, found + 320));
+}
+
+TEST(OP1ALayoutTest, HeaderMetadataSets) {
+  const struct {
+    int flavour;
+    bool two_tracks;
+    uint16_t version;
+    mxfUL op;
+  } cases[] = {
+      {OP1A_DEFAULT_FLAVOUR, true, 259, g_MultiTrack_Stream_Internal_op_1a_label},
+      {OP1A_SMPTE_377_2004_FLAVOUR, false, 258, g_UniTrack_Stream_Internal_op_1a_label},
+  };
+  for (const auto &c : cases) {
+    Writer writer(kiv_test::TempPath("sets.mxf"), c.flavour);
+    // created sound first: the picture track still sorts first
+    OP1APCMTrack *pcm = dynamic_cast<OP1APCMTrack *>(writer.file->CreateTrack(WAVE_PCM));
+    pcm->SetQuantizationBits(24);
+    if (c.two_tracks) writer.file->CreateTrack(Unc_HD_720p);
+    writer.file->PrepareHeaderMetadata();
+    klvobj::Preface *preface = writer.file->GetHeaderMetadata()->getPreface();
+    EXPECT_EQ(c.version, preface->getVersion());
+    EXPECT_EQ(c.op, preface->getOperationalPattern());
+    std::vector<mxfUL> labels = preface->getEssenceContainers();
+    EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+    EXPECT_EQ(c.two_tracks ? 3u : 1u, labels.size());
+
+    klvobj::SourcePackage *source = preface->findFileSourcePackages().at(0);
+    klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(source->getDescriptor());
+    EXPECT_EQ(c.two_tracks, multiple != nullptr);
+    if (multiple) {
+      std::vector<klvobj::GenericDescriptor *> subs = multiple->getSubDescriptorUIDs();
+      ASSERT_EQ(2u, subs.size());
+      EXPECT_TRUE(dynamic_cast<klvobj::CDCIEssenceDescriptor *>(subs[0]));
+      EXPECT_TRUE(dynamic_cast<klvobj::WaveAudioDescriptor *>(subs[1]));
+    }
+    for (klvobj::GenericPackage *package :
+         {(klvobj::GenericPackage *)preface->findMaterialPackage(), (klvobj::GenericPackage *)source}) {
+      klvobj::Track *track = dynamic_cast<klvobj::Track *>(package->getTracks().at(0));
+      EXPECT_EQ("TC1", track->getTrackName());
+      EXPECT_EQ(901u, track->getTrackID());
+      klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+      klvobj::TimecodeComponent *tc =
+          dynamic_cast<klvobj::TimecodeComponent *>(sequence->getStructuralComponents().at(0));
+      EXPECT_EQ(10 * 3600 * 25, tc->getStartTimecode());
+      EXPECT_EQ(25, tc->getRoundedTimecodeBase());
+    }
+  }
 }
