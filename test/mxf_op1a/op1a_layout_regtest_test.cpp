@@ -22,6 +22,7 @@
 #include "test/support/mxf_op1a/op1a_test_support.h"
 #include "objects/Partition.h"
 #include "test/support/common/failure_capture.h"
+#include "test/support/essence_parser/essence_test_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -205,7 +206,9 @@ TEST(OP1ALayoutTest, OutputOffsets) {
     klvobj::TimecodeComponent *tc =
         dynamic_cast<klvobj::TimecodeComponent *>(sequence->getStructuralComponents().at(0));
     // the timecode of the first stored edit unit, two before the output start
-    if (tc) EXPECT_EQ(10 * 3600 * 25 - 2, tc->getStartTimecode());
+    if (tc) {
+      EXPECT_EQ(10 * 3600 * 25 - 2, tc->getStartTimecode());
+    }
   }
   klvobj::Track *material = dynamic_cast<klvobj::Track *>(preface->findMaterialPackage()->getTracks().at(1));
   EXPECT_EQ(97, material->getSequence()->getDuration());
@@ -368,5 +371,47 @@ TEST(OP1ALayoutTest, HeaderMetadataSets) {
       EXPECT_EQ(10 * 3600 * 25, tc->getStartTimecode());
       EXPECT_EQ(25, tc->getRoundedTimecodeBase());
     }
+  }
+}
+
+TEST(OP1ALayoutTest, VariableSizeEssence) {
+  const struct {
+    int flavour;
+    int64_t interval;
+    const char *sequence;
+    bool metadata_in_footer;
+  } cases[] = {
+      {OP1A_DEFAULT_FLAVOUR, 0, "Hcc(0,0) Bcc(0,2) Bcc(1,0) Fcc(0,0)", false},
+      {OP1A_DEFAULT_FLAVOUR, 4, "Hcc(0,0) Bcc(0,2) Bcc(1,0) Bcc(0,2) Bcc(1,0) Bcc(0,2) Bcc(1,0) Fcc(0,0)", false},
+      {OP1A_SINGLE_PASS_WRITE_FLAVOUR, 0, "Hoi(0,0) Boc(0,2) Bcc(1,0) Fcc(0,0)", true},
+  };
+  for (const auto &c : cases) {
+    std::string path = kiv_test::TempPath("vbe.mxf");
+    bool warned = false;
+    {
+      Writer writer(path, c.flavour);
+      writer.AddTracks();
+      OP1ATrack *anc = writer.file->CreateTrack(ANC_Data);
+      writer.file->SetPartitionInterval(c.interval);
+      writer.file->SetInputDuration(10);
+      {
+        essence_test::LogCapture log;
+        writer.file->PrepareWrite();
+        warned = log.Has(WARN_LOG_LEVEL,
+                         "Closing and completing the header partition in a single pass write is not supported because "
+                         "essence edit unit size is variable\n");
+      }
+      std::vector<uint8_t> frame(kFrameSize, 0x80), samples(kSoundSize, 0x11), data(200, 0x44);
+      for (uint32_t i = 0; i < 10; i++) {
+        writer.file->WriteSamples(writer.picture->GetTrackIndex(), frame.data(), kFrameSize, 1);
+        writer.file->WriteSamples(writer.sound->GetTrackIndex(), samples.data(), kSoundSize, 1920);
+        writer.file->WriteSamples(anc->GetTrackIndex(), data.data(), 100 + i, 1);
+      }
+      writer.file->CompleteWrite();
+    }
+    std::vector<PartitionInfo> partitions = read_partitions(path);
+    EXPECT_EQ(c.sequence, sequence_of(partitions)) << c.flavour << " " << c.interval;
+    EXPECT_EQ(c.metadata_in_footer, partitions.back().header_byte_count > 0);
+    EXPECT_EQ((c.flavour & OP1A_SINGLE_PASS_WRITE_FLAVOUR) != 0, warned);
   }
 }
