@@ -10,6 +10,7 @@
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
 #include "src/mxf_op1a/OP1ATrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveChunkIDs.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/DataModel.h"
@@ -129,6 +130,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
 
 OP1AFile::~OP1AFile() {
   for (OP1ATrack *track : mTracks) delete track;
+  for (OP1AXMLTrack *track : mXMLTracks) delete track;
   for (WaveChunk *chunk : mOwnedWaveChunks) delete chunk;
   delete mMXFFile;
   // the header metadata is made over the data model, which outlives it
@@ -248,6 +250,14 @@ OP1ATrack *OP1AFile::CreateTrack(EssenceType essence_type) {
     mEditRate = track->GetEditRate();
     mIndexTable->SetEditRate(mEditRate);
   }
+  return track;
+}
+
+OP1AXMLTrack *OP1AFile::CreateXMLTrack() {
+  KIV_CHECK(!mHavePreparedHeaderMetadata);
+  OP1AXMLTrack *track = new OP1AXMLTrack((uint32_t)(mTracks.size() + mXMLTracks.size()),
+                                         mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE), CreateStreamId());
+  mXMLTracks.push_back(track);
   return track;
 }
 

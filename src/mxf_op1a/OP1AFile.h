@@ -20,6 +20,7 @@ class File;
 class GenericPackage;
 class HeaderMetadata;
 class MaterialPackage;
+class Partition;
 class SourcePackage;
 }  // namespace klvobj
 
@@ -29,6 +30,7 @@ struct MXFChecksumFile;
 class OP1AContentPackageManager;
 class OP1AIndexTable;
 class OP1ATrack;
+class OP1AXMLTrack;
 
 // Flavour bits of an OP-1A file; several may be combined.
 enum {
@@ -103,6 +105,8 @@ class OP1AFile {
 
   // The file owns the track.
   OP1ATrack *CreateTrack(EssenceType essence_type);
+  // An XML document on a static descriptive metadata track; the file owns it.
+  OP1AXMLTrack *CreateXMLTrack();
 
   // A chunk written in a generic stream partition; returns its stream id.
   uint32_t AddWaveChunk(WaveChunk *chunk, bool take_ownership);
@@ -169,6 +173,8 @@ class OP1AFile {
   void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration);
 
   void CreateFile();
+  klvobj::Partition *StartGenericStreamPartition(const char *what, uint32_t stream_id);
+  void WriteXMLTracks();
   void WriteWaveChunks();
   void WriteContentPackages(bool final_write);
   void StartPartition();
@@ -204,6 +210,7 @@ class OP1AFile {
   int64_t mOutputEndOffset;
 
   std::vector<OP1ATrack *> mTracks;
+  std::vector<OP1AXMLTrack *> mXMLTracks;
   std::map<uint32_t, OP1ATrack *> mTrackMap;
   std::map<MXFDataDefEnum, uint8_t> mTrackCounts;
   bool mHaveANCTrack;

@@ -8,6 +8,7 @@
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
 #include "src/mxf_op1a/OP1ATrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
 #include "objects/FillerWriter.h"
@@ -78,24 +79,40 @@ void OP1AFile::CreateFile() {
   mHeaderMetadata->write(mMXFFile, header, &reserve_filler);
   mHeaderMetadataEndPos = mMXFFile->tell();
 
+  WriteXMLTracks();
   WriteWaveChunks();
+}
+
+klvobj::Partition *OP1AFile::StartGenericStreamPartition(const char *what, uint32_t stream_id) {
+  // the essence follows the header metadata directly, and single pass cannot place the footer
+  klvobj::Partition *header = mMXFFile->getPartitions().front();
+  if (header->getIndexSID() || header->getBodySID())
+    KIV_THROW("%s's Generic Stream partition is currently incompatible with minimal partitions flavour", what);
+  if (mSupportCompleteSinglePass)
+    KIV_THROW("%s's Generic Stream partition is currently incompatible with single pass flavour", what);
+
+  FlushMemoryFile();
+
+  klvobj::Partition *partition = mMXFFile->createPartition();
+  partition->setKey(&g_GenericStream_pp_key);
+  partition->setIndexSID(0);
+  partition->setBodySID(stream_id);
+  partition->write(mMXFFile);
+  return partition;
+}
+
+void OP1AFile::WriteXMLTracks() {
+  for (OP1AXMLTrack *track : mXMLTracks) {
+    if (!track->IsGenericStream()) continue;
+    klvobj::Partition *partition = StartGenericStreamPartition("XML track", track->GetStreamId());
+    track->WriteStreamXMLData(mMXFFile);
+    partition->fillToKag(mMXFFile);
+  }
 }
 
 void OP1AFile::WriteWaveChunks() {
   for (const std::map<uint32_t, WaveChunk *>::value_type &entry : mWaveChunks) {
-    klvobj::Partition &header = *mMXFFile->getPartitions().front();
-    if (header.getIndexSID() || header.getBodySID())
-      KIV_THROW("Wave chunk's Generic Stream partition is currently incompatible with minimal partitions flavour");
-    if (mSupportCompleteSinglePass)
-      KIV_THROW("Wave chunk's Generic Stream partition is currently incompatible with single pass flavour");
-
-    FlushMemoryFile();
-
-    klvobj::Partition *partition = mMXFFile->createPartition();
-    partition->setKey(&g_GenericStream_pp_key);
-    partition->setIndexSID(0);
-    partition->setBodySID(entry.first);
-    partition->write(mMXFFile);
+    klvobj::Partition *partition = StartGenericStreamPartition("Wave chunk", entry.first);
 
     WaveChunk *chunk = entry.second;
     uint64_t size = (uint64_t)chunk->Size();

@@ -8,6 +8,7 @@
 #include "src/mxf_op1a/OP1AIndexTable.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/HeaderMetadata.h"
@@ -19,6 +20,8 @@ namespace {
 
 const uint32_t TIMECODE_TRACK_ID = 901;
 const char TIMECODE_TRACK_NAME[] = "TC1";
+const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
+                                   0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
 
 bool compare_track(OP1ATrack *left, OP1ATrack *right) { return left->GetDataDef() < right->GetDataDef(); }
 
@@ -109,7 +112,7 @@ void OP1AFile::CreateHeaderMetadata() {
   preface->setVersion((mFlavour & OP1A_SMPTE_377_2004_FLAVOUR) ? 258 : 259);
   preface->setOperationalPattern(mOPLabel);
   for (const mxfUL &label : mEssenceContainerULs) preface->appendEssenceContainers(label);
-  preface->setDMSchemes(std::vector<mxfUL>());
+  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
   if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) preface->setIsRIPPresent(true);
 
   klvobj::Identification *ident = new klvobj::Identification(mHeaderMetadata);
@@ -176,6 +179,7 @@ void OP1AFile::CreateHeaderMetadata() {
   }
 
   for (OP1ATrack *track : mTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage, mFileSourcePackage);
+  for (OP1AXMLTrack *track : mXMLTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
 
   if (mFileSourcePackage->haveDescriptor()) {
     klvobj::GenericDescriptor *descriptor = mFileSourcePackage->getDescriptor();

@@ -13,6 +13,7 @@
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_memory_file.h"
 #include "objects/File.h"
@@ -414,4 +415,92 @@ TEST(OP1ALayoutTest, VariableSizeEssence) {
     EXPECT_EQ(c.metadata_in_footer, partitions.back().header_byte_count > 0);
     EXPECT_EQ((c.flavour & OP1A_SINGLE_PASS_WRITE_FLAVOUR) != 0, warned);
   }
+}
+
+namespace {
+
+std::string xml_document(size_t size) {
+  std::string text = "<doc xmlns=\"urn:kiv:test\">";
+  const std::string end = "</doc>";
+  text += std::string(size - text.size() - end.size(), 'x');
+  return text + end;
+}
+
+}  // namespace
+
+TEST(OP1ALayoutTest, XMLTracks) {
+  std::string small = xml_document(2000);
+  std::string large = xml_document(70000);
+  std::vector<uint8_t> utf16 = {0xff, 0xfe};
+  for (char ch : std::string("<doc xml:lang=\"en\"/>")) {
+    utf16.push_back((uint8_t)ch);
+    utf16.push_back(0);
+  }
+  utf16.push_back(0x0a);  // odd length
+
+  std::string path = kiv_test::TempPath("xml.mxf");
+  {
+    Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+    writer.AddTracks();
+    OP1AXMLTrack *small_track = writer.file->CreateXMLTrack();
+    small_track->SetSource((const uint8_t *)small.data(), (uint32_t)small.size(), true);
+    std::string large_path = kiv_test::TempPath("large.xml");
+    kiv_test::WriteFileBytes(large_path, std::vector<unsigned char>(large.begin(), large.end()));
+    OP1AXMLTrack *large_track = writer.file->CreateXMLTrack();
+    large_track->SetSource(large_path);
+    OP1AXMLTrack *utf16_track = writer.file->CreateXMLTrack();
+    utf16_track->SetSource(utf16.data(), (uint32_t)utf16.size(), false);
+    writer.file->PrepareWrite();
+    EXPECT_FALSE(small_track->IsGenericStream());
+    EXPECT_TRUE(large_track->IsGenericStream());
+    EXPECT_FALSE(utf16_track->IsGenericStream());
+
+    klvobj::Preface *preface = writer.file->GetHeaderMetadata()->getPreface();
+    EXPECT_EQ(1u, preface->getDMSchemes().size());
+    std::vector<klvobj::GenericTrack *> tracks = preface->findMaterialPackage()->getTracks();
+    std::vector<klvobj::TextBasedObject *> objects;
+    for (klvobj::GenericTrack *track : tracks) {
+      if (!dynamic_cast<klvobj::StaticTrack *>(track)) continue;
+      klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+      klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(sequence->getStructuralComponents().at(0));
+      klvobj::TextBasedDMFramework *framework = dynamic_cast<klvobj::TextBasedDMFramework *>(segment->getDMFramework());
+      objects.push_back(framework->getTextBasedObject());
+    }
+    ASSERT_EQ(3u, objects.size());
+    klvobj::UTF8TextBasedSet *utf8_set = dynamic_cast<klvobj::UTF8TextBasedSet *>(objects[0]);
+    ASSERT_TRUE(utf8_set);
+    EXPECT_EQ(2000, utf8_set->getUTF8TextData().length);
+    EXPECT_EQ("", utf8_set->getRFC5646TextLanguageCode());
+    EXPECT_EQ("urn:kiv:test", utf8_set->getTextDataDescription());
+    klvobj::GenericStreamTextBasedSet *stream_set = dynamic_cast<klvobj::GenericStreamTextBasedSet *>(objects[1]);
+    ASSERT_TRUE(stream_set);
+    EXPECT_EQ(large_track->GetStreamId(), stream_set->getGenericStreamSID());
+    EXPECT_EQ(objects[0]->getTextBasedMetadataPayloadSchemaID(), objects[1]->getTextBasedMetadataPayloadSchemaID());
+    klvobj::UTF16TextBasedSet *utf16_set = dynamic_cast<klvobj::UTF16TextBasedSet *>(objects[2]);
+    ASSERT_TRUE(utf16_set);
+    EXPECT_EQ(utf16.size() - 1, utf16_set->getUTF16TextData().length);
+    EXPECT_EQ("en", utf16_set->getRFC5646TextLanguageCode());
+    EXPECT_FALSE(utf16_set->haveTextDataDescription());
+
+    writer.Write(2);
+    writer.file->CompleteWrite();
+  }
+  std::vector<PartitionInfo> partitions = read_partitions(path);
+  EXPECT_EQ("Hcc(0,0) G(0,11) Bcc(1,0) Bcc(0,2) Fcc(0,0)", sequence_of(partitions));
+  std::vector<uint8_t> bytes = kiv_test::ReadFileBytes(path);
+  const uint8_t key[] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0c,
+                         0x0d, 0x01, 0x05, 0x09, 0x01, 0x00, 0x00, 0x00};
+  auto found = std::search(bytes.begin() + partitions[1].this_partition, bytes.end(), key, key + 16);
+  ASSERT_NE(bytes.end(), found);
+  EXPECT_EQ((std::vector<uint8_t>{0x83, 0x01, 0x11, 0x70}), std::vector<uint8_t>(found + 16, found + 20));
+  EXPECT_EQ(large, std::string(found + 20, found + 20 + 70000));
+}
+
+TEST(OP1ALayoutTest, XMLInAGenericStreamRefusedWithMinimalPartitions) {
+  std::string large = xml_document(70000);
+  Writer writer(kiv_test::TempPath("xml_minimal.mxf"), OP1A_MINIMAL_PARTITIONS_FLAVOUR);
+  writer.AddTracks();
+  writer.file->CreateXMLTrack()->SetSource((const uint8_t *)large.data(), (uint32_t)large.size(), false);
+  EXPECT_EQ("XML track's Generic Stream partition is currently incompatible with minimal partitions flavour",
+            failure_of([&] { writer.file->PrepareWrite(); }));
 }
