@@ -504,3 +504,27 @@ TEST(OP1ALayoutTest, XMLInAGenericStreamRefusedWithMinimalPartitions) {
   EXPECT_EQ("XML track's Generic Stream partition is currently incompatible with minimal partitions flavour",
             failure_of([&] { writer.file->PrepareWrite(); }));
 }
+
+TEST(OP1ALayoutTest, ClipWrappedStartOffsetMovesTheTimecodeInFrames) {
+  Writer writer(kiv_test::TempPath("clip_offset.mxf"), OP1A_DEFAULT_FLAVOUR);
+  writer.file->SetClipWrapped(true);
+  OP1APCMTrack *pcm = dynamic_cast<OP1APCMTrack *>(writer.file->CreateTrack(WAVE_PCM));
+  pcm->SetChannelCount(2);
+  pcm->SetQuantizationBits(24);
+  // one second of samples before the output start
+  writer.file->SetOutputStartOffset(48000);
+  writer.file->PrepareWrite();
+  std::vector<uint8_t> samples(96000 * 6, 0x22);
+  writer.file->WriteSamples(pcm->GetTrackIndex(), samples.data(), (uint32_t)samples.size(), 96000);
+  writer.file->CompleteWrite();
+  EXPECT_EQ(96000, writer.file->GetContainerDuration());
+  EXPECT_EQ(48000, writer.file->GetDuration());
+
+  klvobj::SourcePackage *source = writer.file->GetHeaderMetadata()->getPreface()->findFileSourcePackages().at(0);
+  klvobj::Track *track = dynamic_cast<klvobj::Track *>(source->getTracks().at(0));
+  EXPECT_EQ(48000, track->getOrigin());
+  klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+  klvobj::TimecodeComponent *tc = dynamic_cast<klvobj::TimecodeComponent *>(sequence->getStructuralComponents().at(0));
+  ASSERT_TRUE(tc);
+  EXPECT_EQ(10 * 3600 * 25 - 25, tc->getStartTimecode());
+}
