@@ -169,20 +169,25 @@ TEST(OP1ALayoutTest, CompleteSinglePassNeedsTheSetDuration) {
 
 TEST(OP1ALayoutTest, FileMD5IsTheDigestOfTheBytes) {
   KIV_REQUIRE_TOOL("md5sum");
-  std::string path = kiv_test::TempPath("md5.mxf");
-  std::string md5;
-  {
-    Writer writer(path, OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR);
-    writer.AddTracks();
-    writer.file->SetInputDuration(20);
-    writer.file->PrepareWrite();
-    writer.Write(20);
-    writer.file->CompleteWrite();
-    md5 = writer.file->GetMD5DigestString();
+  // the MD5 flavour alone implies single pass, so nothing is written behind the digest
+  for (int flavour : {OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR, (int)OP1A_FILE_MD5_FLAVOUR}) {
+    for (int64_t input_duration : {20, -1}) {
+      std::string path = kiv_test::TempPath("md5.mxf");
+      std::string md5;
+      {
+        Writer writer(path, flavour);
+        writer.AddTracks();
+        writer.file->SetInputDuration(input_duration);
+        writer.file->PrepareWrite();
+        writer.Write(20);
+        writer.file->CompleteWrite();
+        md5 = writer.file->GetMD5DigestString();
+      }
+      std::string output;
+      ASSERT_EQ(0, kiv_test::RunCommand("md5sum '" + path + "'", &output));
+      EXPECT_EQ(output.substr(0, 32), md5) << flavour << " " << input_duration;
+    }
   }
-  std::string output;
-  ASSERT_EQ(0, kiv_test::RunCommand("md5sum '" + path + "'", &output));
-  EXPECT_EQ(output.substr(0, 32), md5);
 }
 
 TEST(OP1ALayoutTest, OutputOffsets) {
