@@ -10,6 +10,7 @@
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
 #include "src/mxf_op1a/OP1ATrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveChunkIDs.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/DataModel.h"
@@ -79,7 +80,11 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mSupportCompleteSinglePass(false),
       mFooterPartitionOffset(0),
       mMXFChecksumFile(nullptr),
-      mCBEIndexPartitionIndex(0) {
+      mCBEIndexPartitionIndex(0),
+      mFirstWrite(true),
+      mWaitForIndexComplete(false),
+      mMemoryFileInUse(false),
+      mDuration(-1) {
   try {
     // every rate calculation below divides by the rate or its denominator
     KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);
@@ -93,6 +98,9 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
     mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);
 
+    // the digest covers the file only when nothing is written backwards at completion
+    if (mFlavour & OP1A_FILE_MD5_FLAVOUR) mFlavour |= OP1A_SINGLE_PASS_WRITE_FLAVOUR;
+
     mDataModel = new klvobj::DataModel();
     mHeaderMetadata = new klvobj::HeaderMetadata(mDataModel);
 
@@ -100,7 +108,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
                                      (flavour & (OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR | OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)));
     mCPManager = new OP1AContentPackageManager(mxf_file, mIndexTable, frame_rate, mEssencePartitionKAGSize, 4);
 
-    if (flavour & (OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR)) {
+    if (mFlavour & (OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR)) {
       mMXFChecksumFile = mxf_checksum_file_open(mxf_file->getCFile(), MD5_CHECKSUM);
       mxf_file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
     }
@@ -122,6 +130,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
 
 OP1AFile::~OP1AFile() {
   for (OP1ATrack *track : mTracks) delete track;
+  for (OP1AXMLTrack *track : mXMLTracks) delete track;
   for (WaveChunk *chunk : mOwnedWaveChunks) delete chunk;
   delete mMXFFile;
   // the header metadata is made over the data model, which outlives it
@@ -175,6 +184,10 @@ void OP1AFile::SetPartitionInterval(int64_t frame_count) {
 
 void OP1AFile::SetClipWrapped(bool enable) {
   KIV_CHECK(mTracks.empty());
+  // completion rewrites the clip element's length behind the checksum layer and the footer
+  // offset worked out ahead does not count the element's key and length
+  if (enable && (mFlavour & (OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR)))
+    KIV_THROW("OP-1A clip wrapping cannot be combined with the single pass or file MD5 flavour");
   mCPManager->SetClipWrapped(enable);
   mFrameWrapped = !enable;
 }
@@ -237,6 +250,14 @@ OP1ATrack *OP1AFile::CreateTrack(EssenceType essence_type) {
     mEditRate = track->GetEditRate();
     mIndexTable->SetEditRate(mEditRate);
   }
+  return track;
+}
+
+OP1AXMLTrack *OP1AFile::CreateXMLTrack() {
+  KIV_CHECK(!mHavePreparedHeaderMetadata);
+  OP1AXMLTrack *track = new OP1AXMLTrack((uint32_t)(mTracks.size() + mXMLTracks.size()),
+                                         mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE), CreateStreamId());
+  mXMLTracks.push_back(track);
   return track;
 }
 

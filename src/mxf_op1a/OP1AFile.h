@@ -17,8 +17,10 @@
 namespace klvobj {
 class DataModel;
 class File;
+class GenericPackage;
 class HeaderMetadata;
 class MaterialPackage;
+class Partition;
 class SourcePackage;
 }  // namespace klvobj
 
@@ -28,6 +30,7 @@ struct MXFChecksumFile;
 class OP1AContentPackageManager;
 class OP1AIndexTable;
 class OP1ATrack;
+class OP1AXMLTrack;
 
 // Flavour bits of an OP-1A file; several may be combined.
 enum {
@@ -102,6 +105,8 @@ class OP1AFile {
 
   // The file owns the track.
   OP1ATrack *CreateTrack(EssenceType essence_type);
+  // An XML document on a static descriptive metadata track; the file owns it.
+  OP1AXMLTrack *CreateXMLTrack();
 
   // A chunk written in a generic stream partition; returns its stream id.
   uint32_t AddWaveChunk(WaveChunk *chunk, bool take_ownership);
@@ -115,6 +120,20 @@ class OP1AFile {
 
   OP1ATrack *GetTrack(uint32_t track_index) const;
   size_t GetNumTracks() const { return mTracks.size(); }
+
+  // Fixes the track order and numbers and builds the header metadata; once.
+  void PrepareHeaderMetadata();
+  // Writes everything up to the first content package.
+  void PrepareWrite();
+  void WriteUserTimecode(Timecode user_timecode);
+  // Null data or size 0 does nothing.
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  // Finishes and closes the file, which is deleted; durations and the MD5 digest stay readable.
+  void CompleteWrite();
+
+  int64_t GetContainerDuration() const;
+  int64_t GetDuration() const;
+  mxfUL GetOPLabel() const { return mOPLabel; }
 
   int GetFlavour() const { return mFlavour; }
   mxfRational GetFrameRate() const { return mFrameRate; }
@@ -148,6 +167,22 @@ class OP1AFile {
  private:
   void ApplyProfile();
 
+  void CreateHeaderMetadata();
+  void CheckMCALabels();
+  void UpdatePackageMetadata();
+  void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration);
+
+  void CreateFile();
+  klvobj::Partition *StartGenericStreamPartition(const char *what, uint32_t stream_id);
+  void WriteXMLTracks();
+  void WriteWaveChunks();
+  void WriteContentPackages(bool final_write);
+  void StartPartition();
+  void OpenMemoryFile();
+  void FlushMemoryFile();
+  void SetPartitionsFooterOffset();
+  void RewriteHeaderPartition();
+
   int mFlavour;
   klvobj::File *mMXFFile;
   std::string mClipName;
@@ -175,6 +210,7 @@ class OP1AFile {
   int64_t mOutputEndOffset;
 
   std::vector<OP1ATrack *> mTracks;
+  std::vector<OP1AXMLTrack *> mXMLTracks;
   std::map<uint32_t, OP1ATrack *> mTrackMap;
   std::map<MXFDataDefEnum, uint8_t> mTrackCounts;
   bool mHaveANCTrack;
@@ -202,6 +238,10 @@ class OP1AFile {
   MXFChecksumFile *mMXFChecksumFile;
   std::string mMD5DigestStr;
   uint64_t mCBEIndexPartitionIndex;
+  bool mFirstWrite;
+  bool mWaitForIndexComplete;
+  bool mMemoryFileInUse;
+  int64_t mDuration;
 
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;

@@ -1,0 +1,256 @@
+#include <algorithm>
+
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/mxf_helper/ADMCHNAMCAHelper.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "src/mxf_op1a/OP1AIndexTable.h"
+#include "src/mxf_op1a/OP1APCMTrack.h"
+#include "src/mxf_op1a/OP1ATrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "mxf/mxf_label_helper.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/HeaderMetadata.h"
+#include "objects/metadata/SetClasses.h"
+
+namespace kiv {
+
+namespace {
+
+const uint32_t TIMECODE_TRACK_ID = 901;
+const char TIMECODE_TRACK_NAME[] = "TC1";
+const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
+                                   0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
+
+bool compare_track(OP1ATrack *left, OP1ATrack *right) { return left->GetDataDef() < right->GetDataDef(); }
+
+bool have_product_version(const mxfProductVersion &version) {
+  return version.major || version.minor || version.patch || version.build || version.release;
+}
+
+}  // namespace
+
+void OP1AFile::PrepareHeaderMetadata() {
+  if (mHavePreparedHeaderMetadata) return;
+  KIV_CHECK(!mTracks.empty());
+
+  // a stable sort keeps the creation order within a data definition; the index map is unchanged
+  std::stable_sort(mTracks.begin(), mTracks.end(), compare_track);
+
+  // unset numbers continue after the last number of the same data definition
+  std::map<MXFDataDefEnum, uint32_t> last_numbers;
+  std::map<MXFDataDefEnum, uint8_t> counts;
+  for (OP1ATrack *track : mTracks) {
+    uint32_t &last = last_numbers[track->GetDataDef()];
+    if (!track->IsOutputTrackNumberSet()) track->SetOutputTrackNumber(last + 1);
+    last = track->GetOutputTrackNumber();
+    counts[track->GetDataDef()]++;
+  }
+
+  if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) {
+    mxfOptBool value = (!(mFlavour & OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR) && mIndexTable->IsCBE()) ? MXF_OPT_BOOL_TRUE
+                                                                                                : MXF_OPT_BOOL_FALSE;
+    mIndexTable->SetExtensions(value, value, value);
+  }
+
+  for (OP1ATrack *track : mTracks) track->PrepareWrite(counts[track->GetDataDef()]);
+
+  // the first content package is at the output start offset before the start timecode
+  Timecode cp_start_timecode = mStartTimecode;
+  cp_start_timecode.AddOffset(-mOutputStartOffset, mEditRate);
+  mCPManager->SetStartTimecode(cp_start_timecode);
+  mCPManager->PrepareWrite();
+  mIndexTable->PrepareWrite();
+
+  if (mTracks.size() > 1) mEssenceContainerULs.insert(g_MultipleWrappings_esscont_label);
+  for (OP1ATrack *track : mTracks) mEssenceContainerULs.insert(track->GetEssenceContainerUL());
+
+  if ((mFlavour & OP1A_SINGLE_PASS_WRITE_FLAVOUR) && mInputDuration >= 0) {
+    if (mPartitionInterval == 0 && mIndexTable->IsCBE() && !mIndexFollowsEssence) {
+      mSupportCompleteSinglePass = true;
+      mIndexTable->SetInputDuration(mInputDuration);
+    } else {
+      if (!mIndexTable->IsCBE()) {
+        log_warn(
+            "Closing and completing the header partition in a single pass write is not supported because essence "
+            "edit unit size is variable\n");
+      }
+      if (mPartitionInterval != 0) {
+        log_warn(
+            "Closing and completing the header partition in a single pass write is not supported because partition "
+            "interval is non-zero\n");
+      }
+      if (mIndexTable->IsCBE() && mIndexFollowsEssence)
+        log_warn("Index that follows essence in a single pass write is not supported\n");
+    }
+  }
+
+  CreateHeaderMetadata();
+  mHavePreparedHeaderMetadata = true;
+}
+
+void OP1AFile::CreateHeaderMetadata() {
+  KIV_ASSERT(!mHavePreparedHeaderMetadata);
+
+  int64_t material_duration = -1;
+  int64_t source_duration = -1;
+  int64_t source_origin = 0;
+  if (mSupportCompleteSinglePass) {
+    material_duration = std::max<int64_t>(0, mInputDuration - mOutputStartOffset + mOutputEndOffset);
+    source_duration = mInputDuration + mOutputEndOffset;
+    source_origin = mOutputStartOffset;
+  }
+
+  mOPLabel = mTracks.size() > 1 ? g_MultiTrack_Stream_Internal_op_1a_label : g_UniTrack_Stream_Internal_op_1a_label;
+
+  mxfUL timecode_ddef;
+  KIV_CHECK(mxf_get_ddef_label(MXF_TIMECODE_DDEF, &timecode_ddef));
+
+  klvobj::Preface *preface = new klvobj::Preface(mHeaderMetadata);
+  preface->setLastModifiedDate(mCreationDate);
+  preface->setVersion((mFlavour & OP1A_SMPTE_377_2004_FLAVOUR) ? 258 : 259);
+  preface->setOperationalPattern(mOPLabel);
+  for (const mxfUL &label : mEssenceContainerULs) preface->appendEssenceContainers(label);
+  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
+  if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) preface->setIsRIPPresent(true);
+
+  klvobj::Identification *ident = new klvobj::Identification(mHeaderMetadata);
+  preface->appendIdentifications(ident);
+  ident->initialise(mCompanyName, mProductName, mVersionString, mProductUID);
+  if (have_product_version(mProductVersion)) ident->setProductVersion(mProductVersion);
+  ident->setModificationDate(mCreationDate);
+  ident->setThisGenerationUID(mGenerationUID);
+
+  klvobj::ContentStorage *content_storage = new klvobj::ContentStorage(mHeaderMetadata);
+  preface->setContentStorage(content_storage);
+
+  klvobj::EssenceContainerData *ess_container_data = new klvobj::EssenceContainerData(mHeaderMetadata);
+  content_storage->appendEssenceContainerData(ess_container_data);
+  ess_container_data->setLinkedPackageUID(mFileSourcePackageUID);
+  ess_container_data->setIndexSID(mStreamIdHelper.GetId("IndexStream"));
+  ess_container_data->setBodySID(mStreamIdHelper.GetId("BodyStream"));
+
+  mMaterialPackage = new klvobj::MaterialPackage(mHeaderMetadata);
+  content_storage->appendPackages(mMaterialPackage);
+  mMaterialPackage->setPackageUID(mMaterialPackageUID);
+  mMaterialPackage->setPackageCreationDate(mCreationDate);
+  mMaterialPackage->setPackageModifiedDate(mCreationDate);
+  if (!mClipName.empty()) mMaterialPackage->setName(mClipName);
+
+  // one timecode track per package: the start timecode moved back by the package's origin
+  auto add_timecode_track = [&](klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
+    klvobj::Track *track = new klvobj::Track(mHeaderMetadata);
+    package->appendTracks(track);
+    track->setTrackName(TIMECODE_TRACK_NAME);
+    track->setTrackID(TIMECODE_TRACK_ID);
+    track->setTrackNumber(0);
+    track->setEditRate(mEditRate);
+    track->setOrigin(origin);
+    klvobj::Sequence *sequence = new klvobj::Sequence(mHeaderMetadata);
+    track->setSequence(sequence);
+    sequence->setDataDefinition(timecode_ddef);
+    sequence->setDuration(duration);
+    Timecode start_timecode = mStartTimecode;
+    start_timecode.AddOffset(-origin, mEditRate);
+    klvobj::TimecodeComponent *component = new klvobj::TimecodeComponent(mHeaderMetadata);
+    sequence->appendStructuralComponents(component);
+    component->setDataDefinition(timecode_ddef);
+    component->setDuration(duration);
+    component->setRoundedTimecodeBase(start_timecode.GetRoundedTCBase());
+    component->setDropFrame(start_timecode.IsDropFrame());
+    component->setStartTimecode(start_timecode.GetOffset());
+  };
+  if (mAddTimecodeTrack) add_timecode_track(mMaterialPackage, 0, material_duration);
+
+  mFileSourcePackage = new klvobj::SourcePackage(mHeaderMetadata);
+  content_storage->appendPackages(mFileSourcePackage);
+  mFileSourcePackage->setPackageUID(mFileSourcePackageUID);
+  mFileSourcePackage->setPackageCreationDate(mCreationDate);
+  mFileSourcePackage->setPackageModifiedDate(mCreationDate);
+  if (mPrimaryPackage) preface->setPrimaryPackage(mFileSourcePackage);
+  if (mAddTimecodeTrack) add_timecode_track(mFileSourcePackage, source_origin, source_duration);
+  if (mTracks.size() > 1) {
+    klvobj::MultipleDescriptor *mult_descriptor = new klvobj::MultipleDescriptor(mHeaderMetadata);
+    mFileSourcePackage->setDescriptor(mult_descriptor);
+    mult_descriptor->setSampleRate(mEditRate);
+    mult_descriptor->setEssenceContainer(g_MultipleWrappings_esscont_label);
+    if (mSupportCompleteSinglePass) mult_descriptor->setContainerDuration(mInputDuration);
+  }
+
+  for (OP1ATrack *track : mTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage, mFileSourcePackage);
+  for (OP1AXMLTrack *track : mXMLTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
+
+  if (mFileSourcePackage->haveDescriptor()) {
+    klvobj::GenericDescriptor *descriptor = mFileSourcePackage->getDescriptor();
+    for (const std::map<uint32_t, WaveChunk *>::value_type &entry : mWaveChunks) {
+      klvobj::RIFFChunkDefinitionSubDescriptor *chunk_sub =
+          new klvobj::RIFFChunkDefinitionSubDescriptor(mHeaderMetadata);
+      descriptor->appendSubDescriptors(chunk_sub);
+      chunk_sub->setRIFFChunkStreamID(entry.first);
+      chunk_sub->setRIFFChunkID(entry.second->Id());
+      std::map<uint32_t, ADMWaveChunkInfo>::const_iterator adm = mADMWaveChunkInfo.find(entry.first);
+      if (adm == mADMWaveChunkInfo.end()) continue;
+      klvobj::ADMAudioMetadataSubDescriptor *adm_sub = new klvobj::ADMAudioMetadataSubDescriptor(mHeaderMetadata);
+      descriptor->appendSubDescriptors(adm_sub);
+      adm_sub->setRIFFChunkStreamID_link1(entry.first);
+      if (!adm->second.profile_and_level_uls.empty())
+        adm_sub->setADMProfileLevelULBatch(adm->second.profile_and_level_uls);
+    }
+    if (mSignalST3792) descriptor->appendSubDescriptors(new klvobj::ContainerConstraintsSubDescriptor(mHeaderMetadata));
+  }
+}
+
+void OP1AFile::CheckMCALabels() {
+  std::vector<klvobj::MCALabelSubDescriptor *> mca_labels;
+  for (OP1ATrack *track : mTracks) {
+    OP1APCMTrack *pcm_track = dynamic_cast<OP1APCMTrack *>(track);
+    if (pcm_track)
+      mca_labels.insert(mca_labels.end(), pcm_track->GetMCALabels().begin(), pcm_track->GetMCALabels().end());
+  }
+  if (!check_mca_labels(mca_labels)) KIV_THROW("Invalid MCA labels");
+}
+
+void OP1AFile::UpdatePackageMetadata() {
+  int64_t container_duration = mIndexTable->GetDuration();
+  int64_t output_duration = std::max<int64_t>(0, container_duration - mOutputStartOffset + mOutputEndOffset);
+
+  UpdateTrackMetadata(mMaterialPackage, 0, output_duration);
+  UpdateTrackMetadata(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration);
+
+  KIV_ASSERT(mFileSourcePackage->haveDescriptor());
+  klvobj::FileDescriptor *descriptor = dynamic_cast<klvobj::FileDescriptor *>(mFileSourcePackage->getDescriptor());
+  if (descriptor) descriptor->setContainerDuration(container_duration);
+  klvobj::MultipleDescriptor *mult_descriptor = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
+  if (mult_descriptor) {
+    for (klvobj::GenericDescriptor *sub_descriptor : mult_descriptor->getSubDescriptorUIDs()) {
+      klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
+      if (file_descriptor) file_descriptor->setContainerDuration(container_duration);
+    }
+  }
+}
+
+void OP1AFile::UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
+  for (klvobj::GenericTrack *generic_track : package->getTracks()) {
+    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
+    if (!track) continue;
+    track->setOrigin(origin);
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+    KIV_ASSERT(sequence);
+    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
+    if (sequence->getDuration() < 0) {
+      sequence->setDuration(duration);
+      if (components.size() == 1) components[0]->setDuration(duration);
+    }
+    if (components.size() != 1) continue;
+    klvobj::TimecodeComponent *timecode_component = dynamic_cast<klvobj::TimecodeComponent *>(components[0]);
+    if (!timecode_component) continue;
+    Timecode start_timecode = mStartTimecode;
+    start_timecode.AddOffset(-origin, mEditRate);
+    timecode_component->setRoundedTimecodeBase(start_timecode.GetRoundedTCBase());
+    timecode_component->setDropFrame(start_timecode.IsDropFrame());
+    timecode_component->setStartTimecode(start_timecode.GetOffset());
+  }
+}
+
+}  // namespace kiv
