@@ -4,7 +4,7 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyE.h"
 #include "src/st436/RDD6XMLValues.h"
 
 using namespace kiv;

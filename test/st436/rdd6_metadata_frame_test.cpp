@@ -13,7 +13,7 @@
 #include "src/common/Logging.h"
 #include "src/common/XMLWriter.h"
 #include "test/support/common/failure_capture.h"
-#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyE.h"
 #include "src/st436/RDD6XMLItems.h"
 #include "test/support/test_util.h"
 
