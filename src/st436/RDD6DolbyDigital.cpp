@@ -174,17 +174,22 @@ const RDD6PayloadField<RDD6DolbyDigitalEssentialBase> RDD6DolbyDigitalEssentialB
       KIV_RDD6_XML_ROW(T, "copyright", RDD6_XML_BOOL, nullptr, ac3_copyrightb, nullptr),                           \
       KIV_RDD6_XML_ROW(T, "orig_bs", RDD6_XML_BOOL, nullptr, ac3_origbs, nullptr)
 // A gain word sets its enable bit; a profile leaves it as it is.
-#define KIV_RDD6_XML_GAIN_ROW(T, name, enable, field)                                          \
+// The profile elements come first: a profile, when present, chooses the profile set; otherwise
+// the gain words are required and set the enable bit.
+#define KIV_RDD6_XML_GAIN_ROW(T, name, enable, field, choice)                                  \
   {                                                                                            \
     name, RDD6_XML_HEX_UINT8, nullptr, nullptr, [](const T &o) -> int64_t { return o.field; }, \
         [](T *o, int64_t v) {                                                                  \
           o->enable = 1;                                                                       \
           o->field = (uint8_t)v;                                                               \
         },                                                                                     \
-        [](const T &o) { return o.enable != 0; }                                               \
+        [](const T &o) { return o.enable != 0; }, RDD6_XML_READ_FALLBACK, choice               \
   }
-#define KIV_RDD6_XML_PROFILE_ROW(T, name, enable, field) \
-  KIV_RDD6_XML_ROW(T, name, RDD6_XML_ENUM, COMPR_ENUM, field, [](const T &o) { return o.enable == 0; })
+#define KIV_RDD6_XML_PROFILE_ROW(T, name, enable, field, choice)                                                      \
+  {                                                                                                                   \
+    name, RDD6_XML_ENUM, COMPR_ENUM, nullptr, KIV_RDD6_XML_FIELD(T, field), [](const T &o) { return o.enable == 0; }, \
+        RDD6_XML_READ_CHOSEN, choice                                                                                  \
+  }
 #define KIV_RDD6_XML_FILTER_ROWS(T)                                                              \
   KIV_RDD6_XML_ROW(T, "hp_filter", RDD6_XML_BOOL, nullptr, ac3_hpfon, nullptr),                  \
       KIV_RDD6_XML_ROW(T, "bw_lp_filter", RDD6_XML_BOOL, nullptr, ac3_bwlpfon, nullptr),         \
@@ -192,16 +197,16 @@ const RDD6PayloadField<RDD6DolbyDigitalEssentialBase> RDD6DolbyDigitalEssentialB
       KIV_RDD6_XML_ROW(T, "sur_90_filter", RDD6_XML_BOOL, nullptr, ac3_sur90on, nullptr),        \
       KIV_RDD6_XML_ROW(T, "sur_att_filter", RDD6_XML_BOOL, nullptr, ac3_suratton, nullptr),      \
       KIV_RDD6_XML_ROW(T, "rf_preemph_filter", RDD6_XML_BOOL, nullptr, ac3_rfpremphon, nullptr), \
-      KIV_RDD6_XML_GAIN_ROW(T, "compr_wd_1", ac3_compre, ac3_compr1),                            \
-      KIV_RDD6_XML_PROFILE_ROW(T, "compr_pf_1", ac3_compre, ac3_compr1),                         \
-      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_1", ac3_dynrnge, ac3_dynrng1),                      \
-      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_2", ac3_dynrnge, ac3_dynrng2),                      \
-      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_3", ac3_dynrnge, ac3_dynrng3),                      \
-      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_4", ac3_dynrnge, ac3_dynrng4),                      \
-      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_1", ac3_dynrnge, ac3_dynrng1),                   \
-      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_2", ac3_dynrnge, ac3_dynrng2),                   \
-      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_3", ac3_dynrnge, ac3_dynrng3),                   \
-      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_4", ac3_dynrnge, ac3_dynrng4), KIV_RDD6_XML_ITEMS_END
+      KIV_RDD6_XML_PROFILE_ROW(T, "compr_pf_1", ac3_compre, ac3_compr1, "compr_pf_1"),           \
+      KIV_RDD6_XML_GAIN_ROW(T, "compr_wd_1", ac3_compre, ac3_compr1, "compr_pf_1"),              \
+      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_1", ac3_dynrnge, ac3_dynrng1, "dyn_range_pf_1"), \
+      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_2", ac3_dynrnge, ac3_dynrng2, "dyn_range_pf_1"), \
+      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_3", ac3_dynrnge, ac3_dynrng3, "dyn_range_pf_1"), \
+      KIV_RDD6_XML_PROFILE_ROW(T, "dyn_range_pf_4", ac3_dynrnge, ac3_dynrng4, "dyn_range_pf_1"), \
+      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_1", ac3_dynrnge, ac3_dynrng1, "dyn_range_pf_1"),    \
+      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_2", ac3_dynrnge, ac3_dynrng2, "dyn_range_pf_1"),    \
+      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_3", ac3_dynrnge, ac3_dynrng3, "dyn_range_pf_1"),    \
+      KIV_RDD6_XML_GAIN_ROW(T, "dyn_range_wd_4", ac3_dynrnge, ac3_dynrng4, "dyn_range_pf_1"), KIV_RDD6_XML_ITEMS_END
 
 typedef RDD6DolbyDigitalCompleteExtBSI ExtBSI;
 
@@ -257,16 +262,16 @@ const RDD6XMLItem<Essential> RDD6DolbyDigitalEssentialBase::XML_ITEMS[] = {
     KIV_RDD6_XML_AC_MODE_ROWS(Essential),
     KIV_RDD6_XML_ROW(Essential, "lfe_on", RDD6_XML_BOOL, nullptr, ac3_lfeon, nullptr),
     KIV_RDD6_XML_DIALNORM_ROW(Essential),
-    KIV_RDD6_XML_GAIN_ROW(Essential, "compr_wd_2", ac3_compre, ac3_compr2),
-    KIV_RDD6_XML_PROFILE_ROW(Essential, "compr_pf_2", ac3_compre, ac3_compr2),
-    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_5", ac3_dynrnge, ac3_dynrng5),
-    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_6", ac3_dynrnge, ac3_dynrng6),
-    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_7", ac3_dynrnge, ac3_dynrng7),
-    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_8", ac3_dynrnge, ac3_dynrng8),
-    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_5", ac3_dynrnge, ac3_dynrng5),
-    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_6", ac3_dynrnge, ac3_dynrng6),
-    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_7", ac3_dynrnge, ac3_dynrng7),
-    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_8", ac3_dynrnge, ac3_dynrng8),
+    KIV_RDD6_XML_PROFILE_ROW(Essential, "compr_pf_2", ac3_compre, ac3_compr2, "compr_pf_2"),
+    KIV_RDD6_XML_GAIN_ROW(Essential, "compr_wd_2", ac3_compre, ac3_compr2, "compr_pf_2"),
+    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_5", ac3_dynrnge, ac3_dynrng5, "dyn_range_pf_5"),
+    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_6", ac3_dynrnge, ac3_dynrng6, "dyn_range_pf_5"),
+    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_7", ac3_dynrnge, ac3_dynrng7, "dyn_range_pf_5"),
+    KIV_RDD6_XML_PROFILE_ROW(Essential, "dyn_range_pf_8", ac3_dynrnge, ac3_dynrng8, "dyn_range_pf_5"),
+    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_5", ac3_dynrnge, ac3_dynrng5, "dyn_range_pf_5"),
+    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_6", ac3_dynrnge, ac3_dynrng6, "dyn_range_pf_5"),
+    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_7", ac3_dynrnge, ac3_dynrng7, "dyn_range_pf_5"),
+    KIV_RDD6_XML_GAIN_ROW(Essential, "dyn_range_wd_8", ac3_dynrnge, ac3_dynrng8, "dyn_range_pf_5"),
     KIV_RDD6_XML_ITEMS_END,
 };
 
