@@ -287,49 +287,12 @@ const RDD6XMLItem<Essential> RDD6DolbyDigitalEssentialBase::XML_ITEMS[] = {
 #undef KIV_RDD6_XML_PROFILE_ROW
 #undef KIV_RDD6_XML_FILTER_ROWS
 
-RDD6DolbyDigitalCompleteExtBSI::RDD6DolbyDigitalCompleteExtBSI()
-    : program_id(0),
-      ac3_datarate(DATARATE_NOT_GIVEN),
-      ac3_bsmod(0),
-      ac3_acmod(1),
-      ac3_cmixlev(0),
-      ac3_surmixlev(0),
-      ac3_dsurmod(0),
-      ac3_lfeon(0),
-      ac3_dialnorm(0),
-      ac3_langcode(0),
-      ac3_langcod(0),
-      ac3_audprodie(0),
-      ac3_mixlevel(0),
-      ac3_roomtyp(0),
-      ac3_copyrightb(0),
-      ac3_origbs(0),
-      ac3_xbsi1e(1),
-      ac3_dmixmod(0),
-      ac3_ltrtcmixlev(0),
-      ac3_ltrtsurmixlev(0),
-      ac3_lorocmixlev(0),
-      ac3_lorosurmixlev(0),
-      ac3_xbsi2e(1),
-      ac3_dsurexmod(0),
-      ac3_dheadphonmod(0),
-      ac3_adconvtyp(0),
-      xbsi2_byte(0),
-      xbsi2_flag(0),
-      ac3_hpfon(0),
-      ac3_bwlpfon(0),
-      ac3_lfelpfon(0),
-      ac3_sur90on(0),
-      ac3_suratton(0),
-      ac3_rfpremphon(0),
-      ac3_compre(0),
-      ac3_compr1(0),
-      ac3_dynrnge(0),
-      ac3_dynrng1(0),
-      ac3_dynrng2(0),
-      ac3_dynrng3(0),
-      ac3_dynrng4(0),
-      final_flag(0) {}
+RDD6DolbyDigitalCompleteExtBSI::RDD6DolbyDigitalCompleteExtBSI() {
+  ac3_datarate = DATARATE_NOT_GIVEN;
+  ac3_acmod = 1;
+  ac3_xbsi1e = 1;
+  ac3_xbsi2e = 1;
+}
 
 bool RDD6DolbyDigitalCompleteExtBSI::Validate() const { return validate_payload_fields(*this, FIELDS); }
 
@@ -364,41 +327,7 @@ void RDD6DolbyDigitalComplete::UpdateStatic(uint8_t *payload, uint32_t size) {
   buffer.PutBits(TIMECODE_BITS, (uint64_t)0);
 }
 
-RDD6DolbyDigitalComplete::RDD6DolbyDigitalComplete()
-    : program_id(0),
-      rate_bits(0),
-      ac3_bsmod(0),
-      ac3_acmod(0),
-      ac3_cmixlev(0),
-      ac3_surmixlev(0),
-      ac3_dsurmod(0),
-      ac3_lfeon(0),
-      ac3_dialnorm(0),
-      ac3_langcode(0),
-      ac3_langcod(0),
-      ac3_audprodie(0),
-      ac3_mixlevel(0),
-      ac3_roomtyp(0),
-      ac3_copyrightb(0),
-      ac3_origbs(0),
-      ac3_timecod1e(0),
-      ac3_timecod1(0),
-      ac3_timecod2e(0),
-      ac3_timecod2(0),
-      ac3_hpfon(0),
-      ac3_bwlpfon(0),
-      ac3_lfelpfon(0),
-      ac3_sur90on(0),
-      ac3_suratton(0),
-      ac3_rfpremphon(0),
-      ac3_compre(0),
-      ac3_compr1(0),
-      ac3_dynrnge(0),
-      ac3_dynrng1(0),
-      ac3_dynrng2(0),
-      ac3_dynrng3(0),
-      ac3_dynrng4(0),
-      final_flag(0) {}
+RDD6DolbyDigitalComplete::RDD6DolbyDigitalComplete() {}
 
 bool RDD6DolbyDigitalComplete::Validate() const { return validate_payload_fields(*this, FIELDS); }
 
@@ -424,21 +353,10 @@ void RDD6DolbyDigitalComplete::UnparseXML(XMLWriter *writer) const {
 }
 
 RDD6DolbyDigitalEssentialBase::RDD6DolbyDigitalEssentialBase(uint8_t segment_id, const char *element_name)
-    : program_id(0),
-      ac3_datarate(DATARATE_NOT_GIVEN),
-      ac3_bsmod(0),
-      ac3_acmod(1),
-      ac3_lfeon(0),
-      ac3_dialnorm(0),
-      ac3_compre(0),
-      ac3_compr2(0),
-      ac3_dynrnge(0),
-      ac3_dynrng5(0),
-      ac3_dynrng6(0),
-      ac3_dynrng7(0),
-      ac3_dynrng8(0),
-      mSegmentId(segment_id),
-      mElementName(element_name) {}
+    : mSegmentId(segment_id), mElementName(element_name) {
+  ac3_datarate = DATARATE_NOT_GIVEN;
+  ac3_acmod = 1;
+}
 
 bool RDD6DolbyDigitalEssentialBase::Validate() const { return validate_payload_fields(*this, FIELDS); }
 

@@ -470,9 +470,10 @@ bool RDD6MetadataExpat::ParseXML(const std::string &filename) {
   return result;
 }
 
-void RDD6MetadataExpat::StartElement(const std::string &ns, const std::string &name, const char **attributes) {
+template <class F>
+void RDD6MetadataExpat::CallHandler(F f) {
   try {
-    DoStartElement(ns, name, attributes);
+    f();
   } catch (const KIVException &ex) {
     log_error("%s\n", ex.what());
     Stop();
@@ -485,35 +486,19 @@ void RDD6MetadataExpat::StartElement(const std::string &ns, const std::string &n
   }
 }
 
+void RDD6MetadataExpat::StartElement(const std::string &ns, const std::string &name, const char **attributes) {
+  CallHandler([&] { DoStartElement(ns, name, attributes); });
+}
+
 bool RDD6MetadataExpat::EndElement(const std::string &ns, const std::string &name) {
-  try {
-    DoEndElement(ns, name);
-  } catch (const KIVException &ex) {
-    log_error("%s\n", ex.what());
-    Stop();
-  } catch (const std::exception &ex) {
-    log_error("Exception: %s\n", ex.what());
-    Stop();
-  } catch (...) {
-    log_error("Unknown exception thrown\n");
-    Stop();
-  }
+  CallHandler([&] { DoEndElement(ns, name); });
   return false;
 }
 
 void RDD6MetadataExpat::CharacterData(const char *data, int length) {
-  try {
+  CallHandler([&] {
     if (mChild) mChild->CharacterData(data, length);
-  } catch (const KIVException &ex) {
-    log_error("%s\n", ex.what());
-    Stop();
-  } catch (const std::exception &ex) {
-    log_error("Exception: %s\n", ex.what());
-    Stop();
-  } catch (...) {
-    log_error("Unknown exception thrown\n");
-    Stop();
-  }
+  });
 }
 
 void RDD6MetadataExpat::Stop() {

@@ -55,6 +55,9 @@ class RDD6MetadataExpat : public ExpatHandler {
  private:
   void DoStartElement(const std::string &ns, const std::string &name, const char **attributes);
   void DoEndElement(const std::string &ns, const std::string &name);
+  // Runs a handler call; a failure is logged and stops the parser.
+  template <class F>
+  void CallHandler(F f);
   void Stop();
 
   RDD6MetadataFrame *mFrame;

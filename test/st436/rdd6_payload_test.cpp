@@ -211,6 +211,16 @@ TEST(RDD6PayloadTest, ParseFailures) {
             "Insufficient payload data in RDD6 data segment with id 1");
 }
 
+// The static update of a Dolby Digital complete payload clears bits 47 to 76 and needs them all.
+TEST(RDD6PayloadTest, DolbyDigitalStaticUpdateNeedsTheTimeCodeBits) {
+  Bytes payload(10, 0xFF);
+  EXPECT_EQ(failure_of([&] { RDD6DolbyDigitalComplete::UpdateStatic(payload.data(), 9); }),
+            "Insufficient payload data in RDD6 data segment with id 5");
+  EXPECT_EQ(payload, Bytes(10, 0xFF));
+  EXPECT_EQ(failure_of([&] { RDD6DolbyDigitalComplete::UpdateStatic(payload.data(), 10); }), "(no exception)");
+  EXPECT_EQ(payload, Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0x00, 0x00, 0x00, 0x07}));
+}
+
 TEST(RDD6PayloadTest, Validate) {
   RDD6DolbyEComplete dolby_e;
   EXPECT_EQ(validation_error(dolby_e), "");
