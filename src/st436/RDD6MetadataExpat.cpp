@@ -276,6 +276,7 @@ class DolbyECompleteExpatHandler : public DataSegmentHandler, public ParentExpat
       mSegment->cumulative_description_text[i].swap(mPayload.cumulative_description_text[i]);
       mPayload.cumulative_description_text[i].clear();
     }
+    check_payload_fields_width(mPayload, RDD6DolbyEComplete::FIELDS);
     CompletePayload(&mPayload);
   }
 
@@ -315,6 +316,7 @@ class PayloadExpatHandler : public DataSegmentHandler, public SimpleChildrenExpa
  protected:
   void OwnEnd() override {
     read_payload(*this, &mPayload);
+    check_payload_fields_width(mPayload, T::FIELDS);
     CompletePayload(&mPayload);
   }
 

@@ -45,6 +45,14 @@ void RDD6ParsedPayload::SetConstructId(RDD6DataSegment *segment, uint8_t class_i
   segment->id = class_id;
 }
 
+void check_field_width(const char *name, uint8_t bits, bool is_signed, int64_t value) {
+  if (bits >= 64) return;
+  int64_t min = is_signed ? -(INT64_C(1) << (bits - 1)) : 0;
+  int64_t max = is_signed ? (INT64_C(1) << (bits - 1)) - 1 : (INT64_C(1) << bits) - 1;
+  if (value < min || value > max)
+    throw KIVException("Value %lld of '%s' does not fit in %u bits", (long long)value, name, (unsigned)bits);
+}
+
 bool validate_range(const char *name, int value, int min, int max) {
   if (value < min) {
     log_error("Validation error: '%s' value %d < %d\n", name, value, min);

@@ -89,6 +89,15 @@ void construct_payload_fields(PutBitBuffer *buffer, const T &object, const RDD6P
   }
 }
 
+// Every value fits its field's width (construction would cut it silently); throws KIVException
+// naming the field otherwise, logging nothing, as the value parsers do. U is T or derived from it.
+void check_field_width(const char *name, uint8_t bits, bool is_signed, int64_t value);
+template <class T, class U>
+void check_payload_fields_width(const U &object, const RDD6PayloadField<T> *fields) {
+  for (const RDD6PayloadField<T> *field = fields; field->name; field++)
+    check_field_width(field->name, field->bits, field->is_signed, field->get(object));
+}
+
 // The first field that fails its check is logged and ends the test with false.
 template <class T>
 bool validate_payload_fields(const T &object, const RDD6PayloadField<T> *fields) {

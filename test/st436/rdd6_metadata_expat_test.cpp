@@ -241,6 +241,14 @@ TEST_F(RDD6MetadataExpatTest, RootNamespace) {
                                                   "Missing first subframe element\n"}));
 }
 
+// A Dolby Digital essential element up to its dialnorm, and its end.
+const std::string DD_ESSENTIAL_START =
+    "<dolby_digital_essential><program_id>0</program_id><ac_mode>1/0</ac_mode><bs_mode>main_complete</bs_mode>"
+    "<lfe_on>true</lfe_on>";
+const std::string DD_ESSENTIAL_END =
+    "<dyn_range_wd_5>0x01</dyn_range_wd_5><dyn_range_wd_6>0x01</dyn_range_wd_6>"
+    "<dyn_range_wd_7>0x01</dyn_range_wd_7><dyn_range_wd_8>0x01</dyn_range_wd_8></dolby_digital_essential>\n";
+
 TEST_F(RDD6MetadataExpatTest, Failures) {
   const std::string first = std::string(HEADER) + "<first_subframe>" + SYNC;
   const std::string end = "</first_subframe></rdd6>\n";
@@ -274,6 +282,26 @@ TEST_F(RDD6MetadataExpatTest, Failures) {
        "Count of 'program' elements, 2 does not equal expected value 3\n"},
       {first + "<dolby_e_complete><descr_text><program/><program/><program/></descr_text></dolby_e_complete>\n" + end,
        "Too many 'program' elements in 'descr_text'\n"},
+      {first +
+           "<dolby_digital_complete_ext_bsi><program_id>0</program_id><ac_mode>1/0</ac_mode>"
+           "<bs_mode>main_complete</bs_mode><center_mix_level>-3.0</center_mix_level>"
+           "<sur_mix_level>-3.0</sur_mix_level></dolby_digital_complete_ext_bsi>\n" +
+           end,
+       "Missing 'lfe_on' in element 'dolby_digital_complete_ext_bsi'\n"},
+      // Values that the layout cannot hold are refused rather than cut to their width.
+      {first + DD_ESSENTIAL_START + "<dialnorm>5</dialnorm><compr_pf_2>none</compr_pf_2>" + DD_ESSENTIAL_END + end,
+       "Value 251 of 'ac3_dialnorm' does not fit in 5 bits\n"},
+      {first + DD_ESSENTIAL_START + "<dialnorm>-32</dialnorm><compr_pf_2>none</compr_pf_2>" + DD_ESSENTIAL_END + end,
+       "Value 32 of 'ac3_dialnorm' does not fit in 5 bits\n"},
+      {first + "<dolby_e_complete><pitch_shift_code>2048</pitch_shift_code></dolby_e_complete>\n" + end,
+       "Value 2048 of 'pitch_shift_code' does not fit in 12 bits\n"},
+      {first + DD_ESSENTIAL_START + "<dialnorm>-1</dialnorm>" + DD_ESSENTIAL_END + end,
+       "Missing 'compr_wd_2' in element 'dolby_digital_essential'\n"},
+      {first + DD_ESSENTIAL_START +
+           "<dialnorm>-1</dialnorm><compr_pf_2>none</compr_pf_2>"
+           "<dyn_range_pf_5>none</dyn_range_pf_5>" +
+           DD_ESSENTIAL_END + end,
+       "Missing 'dyn_range_pf_6' in element 'dolby_digital_essential'\n"},
       {first + "<dolby_e_essential><program_config>25</program_config></dolby_e_essential>\n" + end,
        "Failed to parse enumerated string '25' for 'program_config'\n"},
   };
