@@ -76,6 +76,19 @@ std::string xml_of(const RDD6ParsedPayload &payload) {
   if (!result) return "(failed)";
   Bytes bytes = kiv_test::ReadFileBytes(filename);
   std::string text(bytes.begin(), bytes.end());
+
+  // What is written reads back and is written again unchanged.
+  RDD6MetadataFrame read;
+  std::string rewritten = kiv_test::TempPath("payload_rewritten.xml");
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(read.ParseXML(filename));
+  EXPECT_TRUE(read.UnparseXML(rewritten));
+  testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  Bytes rewritten_bytes = kiv_test::ReadFileBytes(rewritten);
+  EXPECT_EQ(std::string(rewritten_bytes.begin(), rewritten_bytes.end()), text);
+
   size_t start = text.find("    </sync>\n");
   size_t end = text.find("  </first_subframe>");
   if (start == std::string::npos || end == std::string::npos) return text;
