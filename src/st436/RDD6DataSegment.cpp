@@ -4,8 +4,8 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/st436/RDD6DolbyDigitalComplete.h"
-#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyDigital.h"
+#include "src/st436/RDD6DolbyE.h"
 #include "src/st436/RDD6ParsedPayload.h"
 #include "src/st436/RDD6XMLValues.h"
 

@@ -4,7 +4,8 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyE.h"
+#include "src/st436/RDD6MetadataExpat.h"
 #include "src/st436/RDD6XMLValues.h"
 
 using namespace kiv;
@@ -166,6 +167,14 @@ bool RDD6MetadataFrame::UnparseXML(const std::string &filename) const {
   bool result = UnparseXML(writer);
   delete writer;
   return result;
+}
+
+bool RDD6MetadataFrame::ParseXML(const std::string &filename) {
+  Reset();
+  RDD6MetadataExpat reader(this);
+  if (reader.ParseXML(filename)) return true;
+  Reset();
+  return false;
 }
 
 void RDD6MetadataFrame::Reset() {

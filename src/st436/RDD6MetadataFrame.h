@@ -54,6 +54,10 @@ class RDD6MetadataFrame {
   bool UnparseXML(XMLWriter *writer) const;
   bool UnparseXML(const std::string &filename) const;
 
+  // Reads the XML form into this frame, which is emptied first and again on failure; false after
+  // logging when the file cannot be read or is not a valid document.
+  bool ParseXML(const std::string &filename);
+
   void Reset();
   // Makes the frame independent of the bytes it was parsed from.
   void BufferPayloads();

@@ -15,7 +15,7 @@ const RDD6XMLItem<RDD6MetadataSubFrame> RDD6MetadataSubFrame::SYNC_XML_ITEMS[] =
     {"rev_id", RDD6_XML_HEX_UINT8, nullptr, nullptr, KIV_RDD6_XML_FIELD(RDD6MetadataSubFrame, rev_id), nullptr},
     {"orig_id", RDD6_XML_HEX_UINT8, nullptr, nullptr, KIV_RDD6_XML_FIELD(RDD6MetadataSubFrame, orig_id), nullptr},
     {"orig_addr", RDD6_XML_HEX_UINT16, nullptr, nullptr, KIV_RDD6_XML_FIELD(RDD6MetadataSubFrame, orig_addr),
-     [](const RDD6MetadataSubFrame &s) { return s.orig_id != 0; }},
+     [](const RDD6MetadataSubFrame &s) { return s.orig_id != 0; }, RDD6_XML_READ_IF_WRITTEN},
     {"frame_count", RDD6_XML_UINT16, nullptr, nullptr, KIV_RDD6_XML_FIELD(RDD6MetadataSubFrame, frame_count), nullptr},
     {nullptr, RDD6_XML_INT, nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -23,9 +23,19 @@ enum RDD6XMLCoding {
   RDD6_XML_SMPTE_TIMECODE,
 };
 
+// When the reader takes an element of a group.
+enum RDD6XMLRead {
+  RDD6_XML_READ_BY_WRITTEN,  // required when always written, else optional
+  RDD6_XML_READ_OPTIONAL,
+  RDD6_XML_READ_IF_WRITTEN,  // read, and required, only when it would be written
+  RDD6_XML_READ_CHOSEN,      // read, and required, when the choice element is present
+  RDD6_XML_READ_FALLBACK,    // read, and required, when the choice element is absent
+};
+
 // One element of an element group of object type T: its name, coding, the value as the element
-// holds it (get and set convert from and to the fields) and when it is written. One table per
-// group drives both the writing and the reading of the group; a row with a null name ends it.
+// holds it (get and set convert from and to the fields), when it is written and when it is read.
+// One table per group drives both the writing and the reading of the group; a row with a null
+// name ends it.
 template <class T>
 struct RDD6XMLItem {
   const char *name;
@@ -35,6 +45,8 @@ struct RDD6XMLItem {
   int64_t (*get)(const T &);
   void (*set)(T *, int64_t);
   bool (*written)(const T &);  // null: always written
+  RDD6XMLRead read = RDD6_XML_READ_BY_WRITTEN;
+  const char *choice = nullptr;  // RDD6_XML_READ_CHOSEN and RDD6_XML_READ_FALLBACK
 };
 
 // A row's get and set for a field held as it is written.

@@ -7,7 +7,7 @@
 
 #include "src/common/BitBuffer.h"
 #include "test/support/common/failure_capture.h"
-#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyE.h"
 
 using namespace kiv;
 

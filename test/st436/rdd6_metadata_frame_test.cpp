@@ -13,7 +13,7 @@
 #include "src/common/Logging.h"
 #include "src/common/XMLWriter.h"
 #include "test/support/common/failure_capture.h"
-#include "src/st436/RDD6DolbyEComplete.h"
+#include "src/st436/RDD6DolbyE.h"
 #include "src/st436/RDD6XMLItems.h"
 #include "test/support/test_util.h"
 
@@ -409,6 +409,25 @@ TEST_F(RDD6MetadataFrameTest, XMLOfRawSegments) {
   ASSERT_TRUE(frame.UnparseXML(filename));
   Bytes text = kiv_test::ReadFileBytes(filename);
   EXPECT_EQ(std::string(text.begin(), text.end()), RAW_SEGMENT_XML);
+
+  // Read back, the document gives the same segments and the same document; sync_spare, and
+  // orig_addr beside an orig_id of 0, are not part of the form.
+  RDD6MetadataFrame read;
+  ASSERT_TRUE(read.ParseXML(filename));
+  ASSERT_TRUE(read.first_sub_frame && read.second_sub_frame);
+  EXPECT_EQ(read.first_sub_frame->sync_spare, 0);
+  EXPECT_EQ(read.second_sub_frame->orig_addr, 0);
+  read.first_sub_frame->sync_spare = frame.first_sub_frame->sync_spare;
+  read.second_sub_frame->orig_addr = frame.second_sub_frame->orig_addr;
+  ByteArray original_bytes, read_bytes;
+  frame.Construct8Bit(&original_bytes, nullptr);
+  read.Construct8Bit(&read_bytes, nullptr);
+  EXPECT_EQ(bytes_of(read_bytes), bytes_of(original_bytes));
+  std::string rewritten = kiv_test::TempPath("rdd6_rewritten.xml");
+  ASSERT_TRUE(read.UnparseXML(rewritten));
+  text = kiv_test::ReadFileBytes(rewritten);
+  EXPECT_EQ(std::string(text.begin(), text.end()), RAW_SEGMENT_XML);
+  EXPECT_TRUE(g_warnings.empty());
 
   // Failures give false: a file that cannot be opened, a writer that has written its document.
   testing::internal::CaptureStderr();
