@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -53,6 +53,15 @@ raw 9 vc2.drc -c:v vc2 -b:v 1M -f dirac
 raw 10 dnxhr.vc3 -vf scale=256:144 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f rawvideo
 # JPEG XS has no encoder here: its parser gets the other streams behind its byte.
 { printf '\x04'; head -c 2000 "$work/j2k.j2c"; } > "$out/essence_fuzz/jxs_from_j2k"
+
+# RDD 6: one frame's two subframes (sync, a raw segment, end of segments), split where the
+# subframes meet, in the 8-bit form (even first byte) and behind ST 2020 headers (odd byte).
+first='\xcf\xfc\x12\x34\x56\x78\x9a\xbc\xde\x09\x02\x01\xab\x52\x80\x01\x55\xaa\x00'
+second='\x3f\xf3\x20\x00\x01\xff\xff\xf0\x00\x07\x00'
+{ printf '\x5a'; printf "$first"; printf "$second"; head -c 256 /dev/zero; printf '\x00\x00\x0a\x0a'; } \
+  > "$out/rdd6_fuzz/frame_8bit"
+{ printf '\x5b\x45\x01\x13'; printf "$first"; printf '\x45\x02\x0b'; printf "$second"; } \
+  > "$out/rdd6_fuzz/frame_st2020"
 
 # Files the library writes.
 "$build/write_seeds" "$work"
