@@ -711,9 +711,15 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
     }
   }
 
-  track_info->essence_type = MXFDescriptorHelper::IsSupported(file_descriptor, track_info->essence_container_label);
-  if (track_info->essence_container_label == g_Null_UL)
-    track_info->essence_container_label = get_essence_container_label(file_descriptor);
+  if (data_def == MXF_PICTURE_DDEF) {
+    ProcessDescriptor(file_descriptor, track_info.get());
+    ProcessPictureDescriptor(file_descriptor, static_cast<MXFPictureTrackInfo *>(track_info.get()));
+  } else if (data_def == MXF_SOUND_DDEF) {
+    ProcessDescriptor(file_descriptor, track_info.get());
+    ProcessSoundDescriptor(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info.get()));
+  } else {
+    ProcessDescriptor(file_descriptor, track_info.get());
+  }
 
   if (track_info->essence_type == Timed_Text) {
     if (origin != 0) {

@@ -26,6 +26,8 @@ namespace kiv {
 
 class MXFFileFactory;
 class MXFPackageResolver;
+class MXFPictureTrackInfo;
+class MXFSoundTrackInfo;
 class MXFTrackInfo;
 class ResolvedPackage;
 class URI;
@@ -114,6 +116,13 @@ class MXFFileReader : public MXFReader {
   uint32_t GetIndexSID() const { return mIndexSID; }
   int64_t GetFileOrigin() const { return mFileOrigin; }
   uint32_t GetST436ManifestFrameCount() const { return mST436ManifestFrameCount; }
+
+  // The track information of a file descriptor; these throw KIVException for a descriptor of
+  // the wrong kind and for MCA channel labels that do not fit the channels.
+  void ProcessDescriptor(klvobj::FileDescriptor *file_descriptor, MXFTrackInfo *track_info);
+  void ProcessPictureDescriptor(klvobj::FileDescriptor *file_descriptor, MXFPictureTrackInfo *picture_track_info);
+  void ProcessSoundDescriptor(klvobj::FileDescriptor *file_descriptor, MXFSoundTrackInfo *sound_track_info);
+  void ProcessMCALabels(klvobj::FileDescriptor *file_descriptor, MXFSoundTrackInfo *sound_track_info);
 
  private:
   void ProcessMetadata(klvobj::Partition *metadata_partition);
