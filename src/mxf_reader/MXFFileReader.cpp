@@ -366,6 +366,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   mxfUL preface_op_label = preface->getOperationalPattern();
 
   uint32_t num_skipped = 0;
+  klvobj::Track *timecode_track = nullptr;
   for (klvobj::GenericTrack *generic_track : mMaterialPackage->getTracks()) {
     klvobj::Track *mp_track = dynamic_cast<klvobj::Track *>(generic_track);
     if (!mp_track) continue;
@@ -470,10 +471,15 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
       track_info->edit_rate = normalize_rate(mp_track->getEditRate());
       track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
       track_info->lead_filler_offset = lead_filler_offset;
-      if (track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor() &&
-          FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id) &&
-          mMCALabelIndexedPackages.insert(file_source_package).second)
-        IndexMCALabels(file_source_package->getDescriptorLight());
+      klvobj::FileDescriptor *file_descriptor =
+          track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor()
+              ? FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id)
+              : nullptr;
+      if (file_descriptor) {
+        if (mMCALabelIndexedPackages.insert(file_source_package).second)
+          IndexMCALabels(file_source_package->getDescriptorLight());
+        ProcessMCALabels(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info));
+      }
     } else {
       track_reader = CreateInternalTrackReader(metadata_partition, mp_track, mp_clip, data_def, resolved_package);
       if (!track_reader) {
@@ -484,6 +490,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
       track_reader->GetTrackInfo()->lead_filler_offset = lead_filler_offset;
     }
     mTrackReaders.push_back(track_reader);
+    if (!timecode_track) timecode_track = mp_track;
   }
 
   if (mTrackReaders.empty()) {
@@ -510,6 +517,8 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   }
 
   std::stable_sort(mTrackReaders.begin(), mTrackReaders.end(), compare_track_readers);
+
+  GetStartTimecodes(preface, timecode_track);
 
   ProcessEssenceContainer();
   ProcessTimeline();
