@@ -75,9 +75,7 @@ void GenericStreamReader::Read(FILE *file) {
     Target target = {FILE_TARGET, file, nullptr, {}, {}};
     ReadOnePass(&target);
   } else {
-    mPosition = 0;
-    mRangeIndex = 0;
-    mRangeOffset = 0;
+    Rewind();
     KIVIO::Read(file);
   }
 }
@@ -87,9 +85,7 @@ void GenericStreamReader::Read(KIVIO *target_io) {
     Target target = {KIVIO_TARGET, nullptr, target_io, {}, {}};
     ReadOnePass(&target);
   } else {
-    mPosition = 0;
-    mRangeIndex = 0;
-    mRangeOffset = 0;
+    Rewind();
     KIVIO::Read(target_io);
   }
 }
@@ -132,6 +128,10 @@ void GenericStreamReader::BuildRanges() {
   mSize = 0;
   for (const std::pair<int64_t, int64_t> &range : mFileOffsetRanges) mSize += range.second;
   mHaveFileOffsetRanges = true;
+  Rewind();
+}
+
+void GenericStreamReader::Rewind() {
   mPosition = 0;
   mRangeIndex = 0;
   mRangeOffset = 0;

@@ -45,6 +45,7 @@ class GenericStreamReader : public KIVIO {
   struct Target;
 
   void BuildRanges();
+  void Rewind();
   void ReadOnePass(Target *target);
   void ReadPartitions(Target *target);
   void CopyValue(Target *target, uint64_t len);
