@@ -25,6 +25,7 @@
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 #include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTimedTextTrackReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
 using namespace kiv;
@@ -548,9 +549,13 @@ void MXFFileReader::ProcessEssenceContainer() {
       THROW_RESULT(MXF_RESULT_NO_ESSENCE);
     }
     // timed text has a generic stream of its own
-    bool timed_text = false;
-    for (auto iter = range.first; iter != range.second; ++iter) timed_text = timed_text || is_timed_text(iter->second);
-    if (timed_text) continue;
+    MXFTimedTextTrackReader *timed_text = nullptr;
+    for (auto iter = range.first; iter != range.second && !timed_text; ++iter)
+      timed_text = dynamic_cast<MXFTimedTextTrackReader *>(iter->second);
+    if (timed_text) {
+      timed_text->SetBodySID(ecd->getBodySID());
+      continue;
+    }
 
     if (mBodySID != 0) {
       if (mxf_is_op_1b(&mOPLabel))
@@ -744,8 +749,14 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
     THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
   }
 
-  MXFTrackReader *track_reader = new MXFFileTrackReader(this, mInternalTrackReaders.size(), track_info.get(),
-                                                        file_descriptor, file_source_package);
+  MXFTrackReader *track_reader;
+  if (track_info->essence_type == Timed_Text) {
+    track_reader = new MXFTimedTextTrackReader(this, mInternalTrackReaders.size(), track_info.get(), file_descriptor,
+                                               file_source_package);
+  } else {
+    track_reader = new MXFFileTrackReader(this, mInternalTrackReaders.size(), track_info.get(), file_descriptor,
+                                          file_source_package);
+  }
   track_info.release();
   try {
     mInternalTrackReaders.push_back(track_reader);

@@ -53,6 +53,10 @@ class MXFFileTrackReader : public MXFTrackReader {
 
   MXFFileReader *GetFileReader() const { return mFileReader; }
 
+ protected:
+  // For a subclass whose construction fails: the record stays its caller's.
+  void ReleaseTrackInfo() { mTrackInfo = nullptr; }
+
  private:
   MXFFileTrackReader(const MXFFileTrackReader &) = delete;
   MXFFileTrackReader &operator=(const MXFFileTrackReader &) = delete;
