@@ -221,3 +221,20 @@ TEST_F(AvidDescriptors, MCAChannelLabelChecks) {
     }
   }
 }
+
+TEST_F(AvidDescriptors, FileDescriptorOfATrack) {
+  auto *multiple = new klvobj::MultipleDescriptor(&header_metadata_);
+  std::vector<klvobj::GenericDescriptor *> subs;
+  for (uint32_t track_id : {2, 3, 3}) {
+    auto *wave = new klvobj::WaveAudioDescriptor(&header_metadata_);
+    wave->setLinkedTrackID(track_id);
+    subs.push_back(wave);
+  }
+  multiple->setSubDescriptorUIDs(subs);
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(multiple, 3), subs[1]);
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(multiple, 2), subs[0]);
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(multiple, 4), nullptr);
+  // a single descriptor serves whatever its link
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(subs[0], 9), subs[0]);
+  EXPECT_EQ(MXFFileReader::GetFileDescriptor(nullptr, 1), nullptr);
+}
