@@ -93,6 +93,8 @@ std::vector<ResolvedPackage> DefaultMXFPackageResolver::ResolveSourceClip(klvobj
   for (const ResolvedPackage &resolved_package : resolved_packages) {
     if (!resolved_package.is_file_source_package || !resolved_package.essence_is_external) return resolved_packages;
   }
+  // Relative locators need the top file, known once its packages were extracted.
+  if (!mFileReader) return resolved_packages;
 
   for (klvobj::Locator *locator : locators) {
     klvobj::NetworkLocator *network_locator = dynamic_cast<klvobj::NetworkLocator *>(locator);
