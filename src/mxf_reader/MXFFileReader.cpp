@@ -25,6 +25,7 @@
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 #include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTimedTextTrackReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
 using namespace kiv;
@@ -366,6 +367,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   mxfUL preface_op_label = preface->getOperationalPattern();
 
   uint32_t num_skipped = 0;
+  klvobj::Track *timecode_track = nullptr;
   for (klvobj::GenericTrack *generic_track : mMaterialPackage->getTracks()) {
     klvobj::Track *mp_track = dynamic_cast<klvobj::Track *>(generic_track);
     if (!mp_track) continue;
@@ -470,10 +472,15 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
       track_info->edit_rate = normalize_rate(mp_track->getEditRate());
       track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
       track_info->lead_filler_offset = lead_filler_offset;
-      if (track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor() &&
-          FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id) &&
-          mMCALabelIndexedPackages.insert(file_source_package).second)
-        IndexMCALabels(file_source_package->getDescriptorLight());
+      klvobj::FileDescriptor *file_descriptor =
+          track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor()
+              ? FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id)
+              : nullptr;
+      if (file_descriptor) {
+        if (mMCALabelIndexedPackages.insert(file_source_package).second)
+          IndexMCALabels(file_source_package->getDescriptorLight());
+        ProcessMCALabels(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info));
+      }
     } else {
       track_reader = CreateInternalTrackReader(metadata_partition, mp_track, mp_clip, data_def, resolved_package);
       if (!track_reader) {
@@ -484,6 +491,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
       track_reader->GetTrackInfo()->lead_filler_offset = lead_filler_offset;
     }
     mTrackReaders.push_back(track_reader);
+    if (!timecode_track) timecode_track = mp_track;
   }
 
   if (mTrackReaders.empty()) {
@@ -510,6 +518,8 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   }
 
   std::stable_sort(mTrackReaders.begin(), mTrackReaders.end(), compare_track_readers);
+
+  GetStartTimecodes(preface, timecode_track);
 
   ProcessEssenceContainer();
   ProcessTimeline();
@@ -539,9 +549,13 @@ void MXFFileReader::ProcessEssenceContainer() {
       THROW_RESULT(MXF_RESULT_NO_ESSENCE);
     }
     // timed text has a generic stream of its own
-    bool timed_text = false;
-    for (auto iter = range.first; iter != range.second; ++iter) timed_text = timed_text || is_timed_text(iter->second);
-    if (timed_text) continue;
+    MXFTimedTextTrackReader *timed_text = nullptr;
+    for (auto iter = range.first; iter != range.second && !timed_text; ++iter)
+      timed_text = dynamic_cast<MXFTimedTextTrackReader *>(iter->second);
+    if (timed_text) {
+      timed_text->SetBodySID(ecd->getBodySID());
+      continue;
+    }
 
     if (mBodySID != 0) {
       if (mxf_is_op_1b(&mOPLabel))
@@ -711,9 +725,15 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
     }
   }
 
-  track_info->essence_type = MXFDescriptorHelper::IsSupported(file_descriptor, track_info->essence_container_label);
-  if (track_info->essence_container_label == g_Null_UL)
-    track_info->essence_container_label = get_essence_container_label(file_descriptor);
+  if (data_def == MXF_PICTURE_DDEF) {
+    ProcessDescriptor(file_descriptor, track_info.get());
+    ProcessPictureDescriptor(file_descriptor, static_cast<MXFPictureTrackInfo *>(track_info.get()));
+  } else if (data_def == MXF_SOUND_DDEF) {
+    ProcessDescriptor(file_descriptor, track_info.get());
+    ProcessSoundDescriptor(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info.get()));
+  } else {
+    ProcessDescriptor(file_descriptor, track_info.get());
+  }
 
   if (track_info->essence_type == Timed_Text) {
     if (origin != 0) {
@@ -729,8 +749,14 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
     THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
   }
 
-  MXFTrackReader *track_reader = new MXFFileTrackReader(this, mInternalTrackReaders.size(), track_info.get(),
-                                                        file_descriptor, file_source_package);
+  MXFTrackReader *track_reader;
+  if (track_info->essence_type == Timed_Text) {
+    track_reader = new MXFTimedTextTrackReader(this, mInternalTrackReaders.size(), track_info.get(), file_descriptor,
+                                               file_source_package);
+  } else {
+    track_reader = new MXFFileTrackReader(this, mInternalTrackReaders.size(), track_info.get(), file_descriptor,
+                                          file_source_package);
+  }
   track_info.release();
   try {
     mInternalTrackReaders.push_back(track_reader);

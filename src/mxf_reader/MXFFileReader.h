@@ -16,7 +16,9 @@ class DataModel;
 class File;
 class FileDescriptor;
 class GenericDescriptor;
+class GenericPackage;
 class Partition;
+class Preface;
 class SourceClip;
 class SourcePackage;
 class Track;
@@ -26,8 +28,11 @@ namespace kiv {
 
 class MXFFileFactory;
 class MXFPackageResolver;
+class MXFPictureTrackInfo;
+class MXFSoundTrackInfo;
 class MXFTrackInfo;
 class ResolvedPackage;
+class Timecode;
 class URI;
 
 // Reads one MXF file: opens it, reads its header metadata and makes one track reader per usable
@@ -48,12 +53,22 @@ class MXFFileReader : public MXFReader {
     MXF_RESULT_GENERAL_ERROR,
   };
 
+  // The package kinds that GetReferencedPackage looks for.
+  enum PackageType {
+    MATERIAL_PACKAGE_TYPE = 0,
+    FILE_SOURCE_PACKAGE_TYPE,
+    PHYSICAL_SOURCE_PACKAGE_TYPE,
+  };
+
   // Asserts that the value is one of the ten.
   static std::string ResultToString(OpenResult result);
 
   // A file descriptor, or the sub-descriptor of a multiple descriptor linked to the track; null
   // when there is none.
   static klvobj::FileDescriptor *GetFileDescriptor(klvobj::GenericDescriptor *descriptor, uint32_t track_id);
+  // The first timecode track's start, at the offset counted in the reference track's edit units.
+  static bool GetStartTimecode(klvobj::GenericPackage *package, klvobj::Track *ref_track, int64_t offset,
+                               Timecode *timecode);
 
  public:
   MXFFileReader();
@@ -116,6 +131,21 @@ class MXFFileReader : public MXFReader {
   uint32_t GetIndexSID() const { return mIndexSID; }
   int64_t GetFileOrigin() const { return mFileOrigin; }
   uint32_t GetST436ManifestFrameCount() const { return mST436ManifestFrameCount; }
+
+  // The track information of a file descriptor; these throw KIVException for a descriptor of
+  // the wrong kind and for MCA channel labels that do not fit the channels.
+  void ProcessDescriptor(klvobj::FileDescriptor *file_descriptor, MXFTrackInfo *track_info);
+  void ProcessPictureDescriptor(klvobj::FileDescriptor *file_descriptor, MXFPictureTrackInfo *picture_track_info);
+  void ProcessSoundDescriptor(klvobj::FileDescriptor *file_descriptor, MXFSoundTrackInfo *sound_track_info);
+  void ProcessMCALabels(klvobj::FileDescriptor *file_descriptor, MXFSoundTrackInfo *sound_track_info);
+
+  // The material, file source and physical source start timecodes that the material track leads
+  // to; the Avid auxiliary timecodes of an OP-Atom physical source.
+  void GetStartTimecodes(klvobj::Preface *preface, klvobj::Track *mp_track);
+  // Follows the track's source clips to a package of the kind; false at a dead end or a cycle.
+  bool GetReferencedPackage(klvobj::Preface *preface, klvobj::Track *track, int64_t offset, PackageType package_type,
+                            klvobj::GenericPackage **ref_package, klvobj::Track **ref_track, int64_t *ref_offset);
+  bool GetPhysicalSourceStartTimecodes(klvobj::GenericPackage *package, klvobj::Track *ref_track, int64_t offset);
 
  private:
   void ProcessMetadata(klvobj::Partition *metadata_partition);

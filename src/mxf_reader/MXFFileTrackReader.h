@@ -1,46 +1,79 @@
 #ifndef KIV_MXF_FILE_TRACK_READER_H_
 #define KIV_MXF_FILE_TRACK_READER_H_
 
+#include "src/mxf_reader/MXFFrameBuffer.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
 namespace kiv {
 
 class MXFFileReader;
+class MXFWaveChunk;
 
-// An internal track of a file reader: its record, descriptor and package; the rates, durations
-// and positions are those of the file reader.
+// An internal track of a file reader: its record, descriptor and package, its frame buffer and
+// the WAVE chunks and CHNA chunk its descriptor names; the rates, durations and positions are
+// those of the file reader.
 class MXFFileTrackReader : public MXFTrackReader {
  public:
-  // Takes ownership of the record.
+  // Takes ownership of the record once constructed.
   MXFFileTrackReader(MXFFileReader *file_reader, size_t track_index, MXFTrackInfo *track_info,
                      klvobj::FileDescriptor *file_descriptor, klvobj::SourcePackage *file_source_package);
   virtual ~MXFFileTrackReader();
 
-  virtual void SetEmptyFrames(bool enable) { mEmptyFrames = enable; }
-  virtual void SetEnable(bool enable) { mIsEnabled = enable; }
+  virtual void SetEmptyFrames(bool enable) override { mFrameBuffer.SetEmptyFrames(enable); }
+  virtual void SetEnable(bool enable) override { mIsEnabled = enable; }
+  virtual void SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) override;
 
-  virtual mxfRational GetEditRate() const;
-  virtual int64_t GetDuration() const;
-  virtual int64_t GetOrigin() const;
+  virtual std::vector<size_t> GetFileIds(bool essence_only) const override;
 
-  virtual MXFTrackInfo *GetTrackInfo() const { return mTrackInfo; }
-  virtual klvobj::FileDescriptor *GetFileDescriptor() const { return mFileDescriptor; }
-  virtual klvobj::SourcePackage *GetFileSourcePackage() const { return mFileSourcePackage; }
-  virtual size_t GetTrackIndex() const { return mTrackIndex; }
+  virtual mxfRational GetEditRate() const override;
+  virtual int64_t GetDuration() const override;
+  virtual int64_t GetOrigin() const override;
 
-  virtual bool IsEnabled() const { return mIsEnabled; }
+  virtual MXFTrackInfo *GetTrackInfo() const override { return mTrackInfo; }
+  virtual klvobj::FileDescriptor *GetFileDescriptor() const override { return mFileDescriptor; }
+  virtual klvobj::SourcePackage *GetFileSourcePackage() const override { return mFileSourcePackage; }
+  virtual size_t GetTrackIndex() const override { return mTrackIndex; }
 
-  bool GetEmptyFrames() const { return mEmptyFrames; }
+  virtual bool HaveAVCIHeader() const override { return mAVCIHeader != nullptr; }
+  virtual const uint8_t *GetAVCIHeader() const override { return mAVCIHeader; }
+
+  virtual std::vector<WaveCHNA::AudioID> GetCHNAAudioIDs(uint32_t channel_index) const override;
+  virtual size_t GetNumWaveChunks() const override { return mWaveChunks.size(); }
+  virtual WaveChunk *GetWaveChunk(size_t index) const override;
+  virtual WaveChunk *GetWaveChunk(mxfRIFFChunkIDType id) const override;
+  virtual WaveCHNA *GetWaveCHNA() const override { return mWaveCHNA; }
+
+  virtual bool IsEnabled() const override { return mIsEnabled; }
+
+  virtual FrameBuffer *GetFrameBuffer() override { return &mFrameBuffer; }
+  virtual MXFFrameBuffer *GetMXFFrameBuffer() override { return &mFrameBuffer; }
+
+  // Keeps a copy of the first 512 bytes; throws KIVException for a shorter frame.
+  void SetAVCIHeader(const uint8_t *frame_data, uint32_t frame_data_size);
+
   MXFFileReader *GetFileReader() const { return mFileReader; }
 
+ protected:
+  // For a subclass whose construction fails: the record stays its caller's.
+  void ReleaseTrackInfo() { mTrackInfo = nullptr; }
+
  private:
+  MXFFileTrackReader(const MXFFileTrackReader &) = delete;
+  MXFFileTrackReader &operator=(const MXFFileTrackReader &) = delete;
+
+  void CollectWaveChunks();
+  void DeleteWaveChunks();
+
   MXFFileReader *mFileReader;
   size_t mTrackIndex;
   MXFTrackInfo *mTrackInfo;
   klvobj::FileDescriptor *mFileDescriptor;
   klvobj::SourcePackage *mFileSourcePackage;
   bool mIsEnabled;
-  bool mEmptyFrames;
+  MXFFrameBuffer mFrameBuffer;
+  uint8_t *mAVCIHeader;
+  std::vector<MXFWaveChunk *> mWaveChunks;
+  WaveCHNA *mWaveCHNA;
 };
 
 }  // namespace kiv

@@ -1,10 +1,19 @@
 #include "src/mxf_reader/MXFPackageResolver.h"
 
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <memory>
+
 #include "objects/AvidHeaderMetadata.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/URI.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 
 using namespace kiv;
@@ -13,6 +22,7 @@ DefaultMXFPackageResolver::DefaultMXFPackageResolver()
     : mFileFactory(new DefaultMXFFileFactory()), mOwnFileFactory(true), mFileReader(nullptr) {}
 
 DefaultMXFPackageResolver::~DefaultMXFPackageResolver() {
+  for (MXFFileReader *external_reader : mExternalReaders) delete external_reader;
   if (mOwnFileFactory) delete mFileFactory;
 }
 
@@ -78,6 +88,72 @@ std::vector<ResolvedPackage> DefaultMXFPackageResolver::ResolveSourceClip(klvobj
 }
 
 std::vector<ResolvedPackage> DefaultMXFPackageResolver::ResolveSourceClip(klvobj::SourceClip *source_clip,
-                                                                          std::vector<klvobj::Locator *> &) {
+                                                                          std::vector<klvobj::Locator *> &locators) {
+  std::vector<ResolvedPackage> resolved_packages = ResolveSourceClip(source_clip);
+  for (const ResolvedPackage &resolved_package : resolved_packages) {
+    if (!resolved_package.is_file_source_package || !resolved_package.essence_is_external) return resolved_packages;
+  }
+  // Relative locators need the top file, known once its packages were extracted.
+  if (!mFileReader) return resolved_packages;
+
+  for (klvobj::Locator *locator : locators) {
+    klvobj::NetworkLocator *network_locator = dynamic_cast<klvobj::NetworkLocator *>(locator);
+    if (network_locator) OpenExternalReader(network_locator->getURLString());
+  }
   return ResolveSourceClip(source_clip);
+}
+
+void DefaultMXFPackageResolver::OpenExternalReader(const std::string &url_string) {
+  const char *url = url_string.c_str();
+  URI uri;
+  if (!uri.Parse(url_string)) {
+    log_warn("Failed to parse network locator URL string '%s'\n", url);
+    if (strncasecmp(url, "file://", 7) == 0) return;
+    log_warn("Assuming network locator URL string '%s' is a file path\n", url);
+    if (!uri.ParseFilename(url_string)) {
+      log_warn("Failed to parse network locator URL string '%s' as a file path\n", url);
+      return;
+    }
+  }
+  if (!uri.IsAbsFile() && !uri.IsRelative()) {
+    log_warn("Skipping network locator URL string '%s' that is not a relative URI or 'file://' URL\n", url);
+    return;
+  }
+
+  // Relative names are next to the top file, whatever the current directory.
+  URI top_uri = mFileReader->GetFileIndex()->GetAbsoluteURI(mFileReader->GetFileId());
+  if (uri.IsRelative()) uri.MakeAbsolute(top_uri);
+  std::string abs_uri = uri.ToString();
+  if (abs_uri == top_uri.ToString() ||
+      std::find(mExternalReaderURIs.begin(), mExternalReaderURIs.end(), abs_uri) != mExternalReaderURIs.end())
+    return;
+  if (std::find(mOpenChain.begin(), mOpenChain.end(), abs_uri) != mOpenChain.end()) {
+    log_warn("Skipping network locator URL string '%s' that names a file being opened\n", url);
+    return;
+  }
+
+  std::string filename = uri.IsAbsFile() ? uri.ToFilename() : abs_uri;
+  // A locator comes from the file: a FIFO or device would block the open, a directory fail it.
+  struct stat file_stat;
+  if (uri.IsAbsFile() && stat(filename.c_str(), &file_stat) == 0 && !S_ISREG(file_stat.st_mode)) {
+    log_warn("Skipping network locator URL string '%s' that does not name a regular file\n", url);
+    return;
+  }
+
+  std::unique_ptr<MXFFileReader> external_reader(new MXFFileReader());
+  std::unique_ptr<DefaultMXFPackageResolver> resolver(new DefaultMXFPackageResolver());
+  std::vector<std::string> chain = mOpenChain;
+  chain.push_back(top_uri.ToString());
+  resolver->SetOpenChain(chain);
+  resolver->SetFileFactory(mFileFactory, false);
+  external_reader->SetPackageResolver(resolver.release(), true);
+  external_reader->SetFileFactory(mFileFactory, false);
+  if (external_reader->Open(filename, 0) != MXFFileReader::MXF_RESULT_SUCCESS) {
+    log_warn("Failed to open external MXF file '%s'\n", url);
+    return;
+  }
+  mExternalReaders.push_back(external_reader.get());
+  MXFFileReader *reader = external_reader.release();
+  mExternalReaderURIs.push_back(abs_uri);
+  ExtractPackages(reader);
 }

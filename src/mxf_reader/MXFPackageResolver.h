@@ -2,6 +2,7 @@
 #define KIV_MXF_PACKAGE_RESOLVER_H_
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "mxf/mxf_types.h"
@@ -54,12 +55,16 @@ class MXFPackageResolver {
   virtual std::vector<ResolvedPackage> GetResolvedPackages() = 0;
 };
 
-// Resolves clips to the packages of the files whose packages were extracted; the locators of
-// external essence are not followed yet, so such clips resolve to what is already known.
+// Resolves clips to the packages of the files whose packages were extracted, opening the files
+// that the network locators of external essence name as further readers, which it owns.
 class DefaultMXFPackageResolver : public MXFPackageResolver {
  public:
   DefaultMXFPackageResolver();
   virtual ~DefaultMXFPackageResolver();
+
+  // The absolute URIs of the files whose opening led to this resolver's top reader; a locator
+  // naming one of them is skipped, so that files naming each other are not opened without end.
+  void SetOpenChain(const std::vector<std::string> &abs_uris) { mOpenChain = abs_uris; }
 
   virtual void SetFileFactory(MXFFileFactory *file_factory, bool take_ownership);
   virtual void ExtractPackages(MXFFileReader *file_reader);
@@ -69,6 +74,8 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
   virtual std::vector<ResolvedPackage> GetResolvedPackages() { return mResolvedPackages; }
 
  private:
+  void OpenExternalReader(const std::string &url_string);
+
   MXFFileFactory *mFileFactory;
   bool mOwnFileFactory;
   MXFFileReader *mFileReader;
@@ -79,6 +86,9 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
   std::map<mxfUMID, mxfUL> mPackageKinds;
   // the first track of each TrackID, per package
   std::map<klvobj::GenericPackage *, std::map<uint32_t, klvobj::GenericTrack *>> mTracksById;
+  std::vector<MXFFileReader *> mExternalReaders;
+  std::vector<std::string> mExternalReaderURIs;
+  std::vector<std::string> mOpenChain;
 };
 
 }  // namespace kiv

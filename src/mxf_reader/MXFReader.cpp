@@ -1,6 +1,8 @@
 #include "src/mxf_reader/MXFReader.h"
 
 #include "mxf/mxf_labels_and_keys.h"
+#include "src/common/KIVException.h"
+#include "src/common/Timecode.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 
@@ -16,11 +18,46 @@ MXFReader::MXFReader()
       mFileIndex(new MXFFileIndex()),
       mOwnFileIndex(true),
       mMCALabelIndex(new MXFMCALabelIndex()),
-      mOwnMCALabelIndex(true) {}
+      mOwnMCALabelIndex(true),
+      mMaterialStartTimecode(nullptr),
+      mFileSourceStartTimecode(nullptr),
+      mPhysicalSourceStartTimecode(nullptr),
+      mAvidAuxTimecodes(5, nullptr) {}
 
 MXFReader::~MXFReader() {
   if (mOwnFileIndex) delete mFileIndex;
   if (mOwnMCALabelIndex) delete mMCALabelIndex;
+  delete mMaterialStartTimecode;
+  delete mFileSourceStartTimecode;
+  delete mPhysicalSourceStartTimecode;
+  for (Timecode *timecode : mAvidAuxTimecodes) delete timecode;
+}
+
+namespace {
+
+void replace_timecode(Timecode **target, const Timecode &timecode) {
+  Timecode *copy = new Timecode(timecode);
+  delete *target;
+  *target = copy;
+}
+
+}  // namespace
+
+void MXFReader::SetMaterialStartTimecode(const Timecode &timecode) {
+  replace_timecode(&mMaterialStartTimecode, timecode);
+}
+
+void MXFReader::SetFileSourceStartTimecode(const Timecode &timecode) {
+  replace_timecode(&mFileSourceStartTimecode, timecode);
+}
+
+void MXFReader::SetPhysicalSourceStartTimecode(const Timecode &timecode) {
+  replace_timecode(&mPhysicalSourceStartTimecode, timecode);
+}
+
+void MXFReader::SetAvidAuxTimecode(size_t index, const Timecode &timecode) {
+  KIV_CHECK(index < mAvidAuxTimecodes.size());
+  replace_timecode(&mAvidAuxTimecodes[index], timecode);
 }
 
 void MXFReader::SetFileIndex(MXFFileIndex *file_index, bool take_ownership) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "mxf/mxf_types.h"
 
@@ -15,6 +16,7 @@ namespace kiv {
 class MXFFileIndex;
 class MXFMCALabelIndex;
 class MXFTrackReader;
+class Timecode;
 
 // What every reader (file, group, sequence) offers its user. The base keeps what the concrete
 // readers fill while opening and the two indexes that a reader shares with the readers around
@@ -48,7 +50,20 @@ class MXFReader {
   MXFFileIndex *GetFileIndex() const { return mFileIndex; }
   MXFMCALabelIndex *GetMCALabelIndex() const { return mMCALabelIndex; }
 
+  // The start timecodes found while opening; null when there is none.
+  const Timecode *GetMaterialStartTimecode() const { return mMaterialStartTimecode; }
+  const Timecode *GetFileSourceStartTimecode() const { return mFileSourceStartTimecode; }
+  const Timecode *GetPhysicalSourceStartTimecode() const { return mPhysicalSourceStartTimecode; }
+  std::string GetPhysicalSourcePackageName() const { return mPhysicalSourcePackageName; }
+  // Five entries, null where there is none.
+  const std::vector<Timecode *> &GetAvidAuxTimecodes() const { return mAvidAuxTimecodes; }
+
  protected:
+  void SetMaterialStartTimecode(const Timecode &timecode);
+  void SetFileSourceStartTimecode(const Timecode &timecode);
+  void SetPhysicalSourceStartTimecode(const Timecode &timecode);
+  void SetAvidAuxTimecode(size_t index, const Timecode &timecode);
+
   mxfRational mEditRate;
   int64_t mDuration;
   int64_t mOrigin;
@@ -61,6 +76,11 @@ class MXFReader {
   bool mOwnFileIndex;
   MXFMCALabelIndex *mMCALabelIndex;
   bool mOwnMCALabelIndex;
+  Timecode *mMaterialStartTimecode;
+  Timecode *mFileSourceStartTimecode;
+  Timecode *mPhysicalSourceStartTimecode;
+  std::string mPhysicalSourcePackageName;
+  std::vector<Timecode *> mAvidAuxTimecodes;
 };
 
 }  // namespace kiv

@@ -3,8 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/wave/WaveCHNA.h"
 
 namespace klvobj {
 class FileDescriptor;
@@ -13,7 +15,20 @@ class SourcePackage;
 
 namespace kiv {
 
+class FrameBuffer;
+class MXFFrameBuffer;
 class MXFTrackInfo;
+class WaveChunk;
+
+// The index entry of one edit unit as the readers report it.
+struct MXFIndexEntryExt {
+  int64_t container_offset = 0;
+  int64_t file_offset = 0;
+  int64_t edit_unit_size = 0;
+  int8_t temporal_offset = 0;
+  int8_t key_frame_offset = 0;
+  uint8_t flags = 0;
+};
 
 // One track of an opened reader as its user sees it. Reading is done by the reader that owns
 // the track for all its enabled tracks at once.
@@ -23,6 +38,10 @@ class MXFTrackReader {
 
   virtual void SetEmptyFrames(bool enable) = 0;
   virtual void SetEnable(bool enable) = 0;
+  virtual void SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) = 0;
+
+  // The ids of the files the track reads from.
+  virtual std::vector<size_t> GetFileIds(bool essence_only) const = 0;
 
   virtual mxfRational GetEditRate() const = 0;
   virtual int64_t GetDuration() const = 0;
@@ -34,7 +53,32 @@ class MXFTrackReader {
   virtual klvobj::SourcePackage *GetFileSourcePackage() const = 0;
   virtual size_t GetTrackIndex() const = 0;
 
+  virtual bool HaveAVCIHeader() const = 0;
+  // The stored 512 bytes, or null.
+  virtual const uint8_t *GetAVCIHeader() const = 0;
+
+  // The CHNA audio ids of track index channel_index + 1; empty without a CHNA chunk.
+  virtual std::vector<WaveCHNA::AudioID> GetCHNAAudioIDs(uint32_t channel_index) const {
+    (void)channel_index;
+    return std::vector<WaveCHNA::AudioID>();
+  }
+  virtual size_t GetNumWaveChunks() const { return 0; }
+  // Throws KIVException for an index out of range.
+  virtual WaveChunk *GetWaveChunk(size_t index) const {
+    (void)index;
+    return nullptr;
+  }
+  // The first chunk with the id, or null.
+  virtual WaveChunk *GetWaveChunk(mxfRIFFChunkIDType id) const {
+    (void)id;
+    return nullptr;
+  }
+  virtual WaveCHNA *GetWaveCHNA() const { return nullptr; }
+
   virtual bool IsEnabled() const = 0;
+
+  virtual FrameBuffer *GetFrameBuffer() = 0;
+  virtual MXFFrameBuffer *GetMXFFrameBuffer() = 0;
 };
 
 }  // namespace kiv

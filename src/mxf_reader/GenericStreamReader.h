@@ -1,0 +1,66 @@
+#ifndef KIV_GENERIC_STREAM_READER_H_
+#define KIV_GENERIC_STREAM_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+#include "mxf/mxf_types.h"
+#include "src/common/KIVIO.h"
+
+namespace klvobj {
+class File;
+}
+
+namespace kiv {
+
+// The data of one generic stream: the values of its data elements in every partition with the
+// stream's BodySID, in file order. Read either as a byte stream over a list of file byte ranges
+// (built on first use) or in one pass into a stdio file, a byte stream or memory. The one-pass
+// reads throw KIVException and leave the file where they found it.
+class GenericStreamReader : public KIVIO {
+ public:
+  // No expected keys: any generic stream data element key is stream data.
+  GenericStreamReader(klvobj::File *file, uint32_t stream_id, const std::vector<mxfUL> &expected_stream_keys);
+  virtual ~GenericStreamReader();
+
+  virtual uint32_t Read(uint8_t *data, uint32_t size) override;
+  virtual void Read(FILE *file) override;
+  virtual void Read(KIVIO *target) override;
+  virtual int64_t Tell() override { return mPosition; }
+  virtual int64_t Size() override;
+
+  // A new buffer the caller owns (delete []); null and 0 for an empty stream. A range list built
+  // before stays as it was.
+  void Read(uint8_t **data, size_t *size);
+
+  const std::vector<std::pair<int64_t, int64_t>> &GetFileOffsetRanges();
+
+  bool MatchesExpectedStreamKey(const mxfUL *key) const;
+
+ private:
+  enum TargetKind { NO_TARGET, FILE_TARGET, KIVIO_TARGET, MEMORY_TARGET };
+  struct Target;
+
+  void BuildRanges();
+  void Rewind();
+  void ReadOnePass(Target *target);
+  void ReadPartitions(Target *target);
+  void CopyValue(Target *target, uint64_t len);
+
+  klvobj::File *mFile;
+  uint32_t mStreamId;
+  std::vector<mxfUL> mExpectedStreamKeys;
+  bool mHaveFileOffsetRanges;
+  std::vector<std::pair<int64_t, int64_t>> mFileOffsetRanges;
+  int64_t mSize;
+  int64_t mPosition;
+  size_t mRangeIndex;
+  int64_t mRangeOffset;
+};
+
+}  // namespace kiv
+
+#endif

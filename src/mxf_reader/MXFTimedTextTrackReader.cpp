@@ -1,0 +1,73 @@
+#include "src/mxf_reader/MXFTimedTextTrackReader.h"
+
+#include <vector>
+
+#include "mxf/mxf_labels_and_keys.h"
+#include "src/common/KIVException.h"
+#include "src/mxf_reader/GenericStreamReader.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+
+using namespace kiv;
+
+MXFTimedTextTrackReader::MXFTimedTextTrackReader(MXFFileReader *file_reader, size_t track_index,
+                                                 MXFTrackInfo *track_info, klvobj::FileDescriptor *file_descriptor,
+                                                 klvobj::SourcePackage *file_source_package)
+    : MXFFileTrackReader(file_reader, track_index, track_info, file_descriptor, file_source_package),
+      mBodySID(0),
+      mTimedTextKey(g_TimedText_esselement_key) {
+  try {
+    KIV_ASSERT(track_info->essence_type == Timed_Text);
+  } catch (...) {
+    // The record stays the caller's when the construction fails.
+    ReleaseTrackInfo();
+    throw;
+  }
+  // The element key ends with the low three bytes of the track number.
+  uint32_t track_number = track_info->file_track_number;
+  mTimedTextKey.octet13 = (uint8_t)(track_number >> 16);
+  mTimedTextKey.octet14 = (uint8_t)(track_number >> 8);
+  mTimedTextKey.octet15 = (uint8_t)track_number;
+}
+
+MXFTimedTextTrackReader::~MXFTimedTextTrackReader() {}
+
+int16_t MXFTimedTextTrackReader::GetPrecharge(int64_t position, bool limit_to_available) const {
+  (void)position;
+  (void)limit_to_available;
+  return 0;
+}
+
+int16_t MXFTimedTextTrackReader::GetAvailablePrecharge(int64_t position) const {
+  return position >= 0 ? (int16_t)(-position) : 0;
+}
+
+int16_t MXFTimedTextTrackReader::GetRollout(int64_t position, bool limit_to_available) const {
+  (void)position;
+  (void)limit_to_available;
+  return 0;
+}
+
+int16_t MXFTimedTextTrackReader::GetAvailableRollout(int64_t position) const {
+  int64_t duration = GetDuration();
+  return position < duration ? (int16_t)(duration - position - 1) : 0;
+}
+
+void MXFTimedTextTrackReader::ReadTimedText(FILE *file, uint8_t **data, size_t *size) {
+  KIV_ASSERT(mBodySID != 0);
+  ReadStream(mBodySID, &mTimedTextKey, file, data, size);
+}
+
+void MXFTimedTextTrackReader::ReadAncillaryResourceByStreamId(uint32_t stream_id, FILE *file, uint8_t **data,
+                                                              size_t *size) {
+  ReadStream(stream_id, &g_TimedTextAnc_esselement_key, file, data, size);
+}
+
+void MXFTimedTextTrackReader::ReadStream(uint32_t stream_id, const mxfKey *key, FILE *file, uint8_t **data,
+                                         size_t *size) {
+  GenericStreamReader reader(GetFileReader()->GetFile(), stream_id, std::vector<mxfUL>(1, *key));
+  if (file)
+    reader.Read(file);
+  else if (data && size)
+    reader.Read(data, size);
+}

@@ -1,0 +1,45 @@
+#ifndef KIV_MXF_TIMED_TEXT_TRACK_READER_H_
+#define KIV_MXF_TIMED_TEXT_TRACK_READER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "src/mxf_reader/MXFFileTrackReader.h"
+
+namespace kiv {
+
+// A timed text track: no per-frame essence, but a timed text document in a generic stream and
+// ancillary resources in generic streams of their own. The reads throw KIVException.
+class MXFTimedTextTrackReader : public MXFFileTrackReader {
+ public:
+  // Throws KIVException when the record is not a timed text record.
+  MXFTimedTextTrackReader(MXFFileReader *file_reader, size_t track_index, MXFTrackInfo *track_info,
+                          klvobj::FileDescriptor *file_descriptor, klvobj::SourcePackage *file_source_package);
+  virtual ~MXFTimedTextTrackReader();
+
+  virtual int64_t GetOrigin() const override { return 0; }
+  int16_t GetPrecharge(int64_t position, bool limit_to_available) const;
+  int16_t GetAvailablePrecharge(int64_t position) const;
+  int16_t GetRollout(int64_t position, bool limit_to_available) const;
+  int16_t GetAvailableRollout(int64_t position) const;
+
+  // The stream that the essence container data names for the track's package.
+  void SetBodySID(uint32_t body_sid) { mBodySID = body_sid; }
+  uint32_t GetBodySID() const { return mBodySID; }
+  mxfUL GetTimedTextKey() const { return mTimedTextKey; }
+
+  // Into the file when it is given, else into a new buffer the caller owns (delete []).
+  void ReadTimedText(FILE *file, uint8_t **data, size_t *size);
+  void ReadAncillaryResourceByStreamId(uint32_t stream_id, FILE *file, uint8_t **data, size_t *size);
+
+ private:
+  void ReadStream(uint32_t stream_id, const mxfKey *key, FILE *file, uint8_t **data, size_t *size);
+
+  uint32_t mBodySID;
+  mxfUL mTimedTextKey;
+};
+
+}  // namespace kiv
+
+#endif

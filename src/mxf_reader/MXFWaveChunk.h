@@ -1,0 +1,40 @@
+#ifndef KIV_MXF_WAVE_CHUNK_H_
+#define KIV_MXF_WAVE_CHUNK_H_
+
+#include <cstdint>
+
+#include "src/wave/WaveChunk.h"
+
+namespace klvobj {
+class File;
+class RIFFChunkDefinitionSubDescriptor;
+}  // namespace klvobj
+
+namespace kiv {
+
+class GenericStreamReader;
+
+// A WAVE chunk held in the generic stream that a RIFF chunk definition sub-descriptor names.
+class MXFWaveChunk : public WaveChunk {
+ public:
+  MXFWaveChunk(klvobj::File *file, const klvobj::RIFFChunkDefinitionSubDescriptor *descriptor);
+  // Takes ownership of the stream reader.
+  MXFWaveChunk(mxfRIFFChunkIDType id, GenericStreamReader *reader);
+  virtual ~MXFWaveChunk();
+
+  using WaveChunk::Read;
+  virtual uint32_t Read(uint8_t *data, uint32_t size) override;
+  virtual int64_t Tell() override;
+  // Throws KIVException for a stream too large for a WAVE chunk.
+  virtual int64_t Size() override;
+
+ private:
+  MXFWaveChunk(const MXFWaveChunk &) = delete;
+  MXFWaveChunk &operator=(const MXFWaveChunk &) = delete;
+
+  GenericStreamReader *mReader;
+};
+
+}  // namespace kiv
+
+#endif

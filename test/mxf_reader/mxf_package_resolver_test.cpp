@@ -1,0 +1,133 @@
+// External essence through network locators: a metadata-only file made here whose locators name
+// ffmpeg-made OP-Atom files, and the locators that must not be followed.
+#include <sys/stat.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
+#include "test/support/mxf_reader/reader_test_support.h"
+#include "test/support/test_util.h"
+
+using namespace kiv;
+using kiv_test::HeaderBuilder;
+using kiv_test::ReaderLogCapture;
+
+namespace {
+
+// Records the names of the files it opens.
+class CountingFileFactory : public DefaultMXFFileFactory {
+ public:
+  klvobj::File *OpenRead(std::string filename) override {
+    names.push_back(filename);
+    return DefaultMXFFileFactory::OpenRead(filename);
+  }
+  std::vector<std::string> names;
+};
+
+// A metadata-only file: its material track plays track `track_id` of the source package
+// `package_uid`, whose essence is elsewhere, at the locators' URL strings.
+void WriteMetadataFile(const std::string &path, mxfUMID package_uid, uint32_t track_id,
+                       const std::vector<std::string> &urls) {
+  HeaderBuilder builder;
+  builder.source()->setPackageUID(package_uid);
+  builder.ecd()->setLinkedPackageUID(package_uid);
+  builder.ecd()->setBodySID(0);
+  builder.AddFileTrack(MXF_SOUND_DDEF, track_id, 0x16010100, 25);
+  builder.AddPlayedTrack(MXF_SOUND_DDEF, 1, 1, track_id, 25);
+  std::vector<klvobj::Locator *> locators;
+  for (const std::string &url : urls) {
+    auto *locator = new klvobj::NetworkLocator(builder.get());
+    locator->setURLString(url);
+    locators.push_back(locator);
+  }
+  builder.source()->getDescriptor()->setLocators(locators);
+  kiv_test::WriteHeaderOnly(path, builder.get(), g_NTracks_NSourceClips_op_atom_label);
+}
+
+struct ExternalTrack {
+  mxfUMID package_uid;
+  uint32_t track_id;
+};
+
+bool MakeOpAtomFile(const std::string &path, ExternalTrack *track) {
+  if (!kiv_test::MakeFfmpegFile(path, "-map 1 -c:a pcm_s16le -f mxf_opatom")) return false;
+  MXFFileReader reader;
+  if (reader.Open(path) != MXFFileReader::MXF_RESULT_SUCCESS || reader.GetNumTrackReaders() != 1) return false;
+  track->package_uid = reader.GetTrackReader(0)->GetFileSourcePackage()->getPackageUID();
+  track->track_id = reader.GetTrackReader(0)->GetTrackInfo()->file_track_id;
+  return true;
+}
+
+}  // namespace
+
+// The locator names the file by relative name, twice; the metadata file itself and an http URL
+// are not opened.
+TEST(MXFPackageResolver, RelativeLocatorOpensTheFileNextToTheMetadataOnce) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::string dir = kiv_test::TempDir();
+  ExternalTrack track;
+  ASSERT_TRUE(MakeOpAtomFile(dir + "/audio.mxf", &track));
+  std::string path = dir + "/meta.mxf";
+  WriteMetadataFile(path, track.package_uid, track.track_id,
+                    {"meta.mxf", "http://example.com/audio.mxf", "audio.mxf", "audio.mxf"});
+
+  auto *factory = new CountingFileFactory();
+  auto *resolver = new DefaultMXFPackageResolver();
+  resolver->SetFileFactory(factory, true);
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  reader.SetPackageResolver(resolver, true);
+  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  EXPECT_EQ(factory->names, std::vector<std::string>{dir + "/audio.mxf"});
+  EXPECT_EQ(log.count("W: Skipping network locator URL string 'http://example.com/audio.mxf' that is not a relative "
+                      "URI or 'file://' URL\n"),
+            1u)
+      << log.text();
+  ASSERT_EQ(reader.GetNumTrackReaders(), 1u);
+  MXFTrackReader *external = reader.GetTrackReader(0);
+  EXPECT_TRUE(external->GetFileSourcePackage()->getPackageUID() == track.package_uid);
+  EXPECT_EQ(external->GetTrackInfo()->essence_type, WAVE_PCM);
+  EXPECT_EQ(reader.GetNumInternalTrackReaders(), 0u);
+}
+
+// Each file's locator names the other: the second file does not open the first again.
+TEST(MXFPackageResolver, FilesNamingEachOtherEnd) {
+  std::string dir = kiv_test::TempDir();
+  WriteMetadataFile(dir + "/a.mxf", kiv_test::TestUMID(0x0b), 1, {"b.mxf"});
+  WriteMetadataFile(dir + "/b.mxf", kiv_test::TestUMID(0x0a), 1, {"a.mxf"});
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  MXFFileReader::OpenResult result = reader.Open(dir + "/a.mxf");
+  EXPECT_TRUE(result == MXFFileReader::MXF_RESULT_SUCCESS || result == MXFFileReader::MXF_RESULT_NO_ESSENCE)
+      << log.text();
+  EXPECT_EQ(log.count("W: Skipping network locator URL string 'a.mxf' that names a file being opened\n"), 1u)
+      << log.text();
+  EXPECT_EQ(reader.GetNumTrackReaders(), 0u);
+}
+
+// Only regular files are opened: a FIFO would block the open and a directory fail it.
+TEST(MXFPackageResolver, LocatorNotNamingARegularFileIsSkipped) {
+  std::string dir = kiv_test::TempDir();
+  ASSERT_EQ(mkfifo((dir + "/fifo.mxf").c_str(), 0600), 0);
+  ASSERT_EQ(mkdir((dir + "/dir.mxf").c_str(), 0700), 0);
+  WriteMetadataFile(dir + "/meta.mxf", kiv_test::TestUMID(0x0c), 1, {"fifo.mxf", "dir.mxf", "missing.mxf"});
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  reader.Open(dir + "/meta.mxf");
+  for (const char *name : {"fifo.mxf", "dir.mxf"}) {
+    EXPECT_EQ(log.count(std::string("W: Skipping network locator URL string '") + name +
+                        "' that does not name a regular file\n"),
+              1u)
+        << log.text();
+  }
+  EXPECT_EQ(log.count("W: Failed to open external MXF file 'missing.mxf'\n"), 1u) << log.text();
+  EXPECT_EQ(reader.GetNumTrackReaders(), 0u);
+}
