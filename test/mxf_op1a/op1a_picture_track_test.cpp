@@ -1,0 +1,291 @@
+// The compressed picture kinds of an OP-1A file: the kind and element key of every picture type,
+// the element sizes in the content packages, and the index entries each kind gives.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "src/mxf_op1a/OP1AAVCITrack.h"
+#include "src/mxf_op1a/OP1AAVCTrack.h"
+#include "src/mxf_op1a/OP1AD10Track.h"
+#include "src/mxf_op1a/OP1ADVTrack.h"
+#include "src/mxf_op1a/OP1AJPEG2000Track.h"
+#include "src/mxf_op1a/OP1AJPEGXSTrack.h"
+#include "src/mxf_op1a/OP1AMPEG2LGTrack.h"
+#include "src/mxf_op1a/OP1ARDD36Track.h"
+#include "src/mxf_op1a/OP1AVC2Track.h"
+#include "src/mxf_op1a/OP1AVC3Track.h"
+#include "test/support/common/failure_capture.h"
+#include "test/support/essence_parser/essence_test_support.h"
+#include "test/support/essence_parser/j2k_codestream_support.h"
+#include "test/support/essence_parser/jxs_codestream_support.h"
+#include "test/support/essence_parser/mpeg2_stream_support.h"
+#include "test/support/essence_parser/rdd36_frame_support.h"
+#include "test/support/essence_parser/vc2_stream_support.h"
+#include "test/support/mxf_op1a/op1a_file_support.h"
+#include "objects/metadata/SetClasses.h"
+
+using namespace kiv;
+using kiv_test::Bytes;
+using kiv_test::failure_of;
+using kiv_test::Hex;
+using kiv_test::KeyBytes;
+using kiv_test::MemoryMXFFile;
+using kiv_test::OP1AFileFixture;
+using kiv_test::ReadKLs;
+using kiv_test::ReadSegments;
+
+namespace {
+
+const mxfRational k25 = {25, 1};
+
+Bytes ElementKey(const char *last4) { return Hex(std::string("06 0e 2b 34 01 02 01 01 0d 01 03 01 ") + last4); }
+
+std::vector<uint64_t> ElementSizes(const Bytes &bytes, const Bytes &key) {
+  std::vector<uint64_t> sizes;
+  for (const auto &kl : ReadKLs(bytes))
+    if (kl.first == key) sizes.push_back(kl.second);
+  return sizes;
+}
+
+struct Entry {
+  int8_t temporal_offset;
+  int8_t key_frame_offset;
+  uint8_t flags;
+  bool operator==(const Entry &o) const {
+    return temporal_offset == o.temporal_offset && key_frame_offset == o.key_frame_offset && flags == o.flags;
+  }
+};
+
+std::ostream &operator<<(std::ostream &out, const Entry &e) {
+  return out << "(" << (int)e.temporal_offset << "," << (int)e.key_frame_offset << "," << (int)e.flags << ")";
+}
+
+// The index entries of the file's index table, written as at the end of the file.
+std::vector<Entry> IndexEntries(OP1AFile *file) {
+  MemoryMXFFile mem;
+  klvobj::Partition *partition = mem.WritePartition(&g_ClosedComplete_Footer_pp_key, 1);
+  file->GetIndexTable()->WriteSegments(mem.get(), partition, true);
+  std::vector<Entry> entries;
+  for (const auto &segment : ReadSegments(mem.bytes()))
+    for (const MXFIndexEntry *e = segment->getCIndexTableSegment()->indexEntryArray; e; e = e->next)
+      entries.push_back({e->temporalOffset, e->keyFrameOffset, e->flags});
+  return entries;
+}
+
+// The track's package tracks and descriptor in the file's header metadata, as the file adds them
+// before the first frame.
+klvobj::FileDescriptor *AddHeaderMetadata(OP1AFile *file, OP1ATrack *track) {
+  klvobj::HeaderMetadata *header_metadata = file->GetHeaderMetadata();
+  klvobj::MaterialPackage *material = new klvobj::MaterialPackage(header_metadata);
+  material->setPackageUID(OP1AFile::CreatePackageUID());
+  klvobj::SourcePackage *file_source = new klvobj::SourcePackage(header_metadata);
+  file_source->setPackageUID(OP1AFile::CreatePackageUID());
+  track->AddHeaderMetadata(header_metadata, material, file_source);
+  return dynamic_cast<klvobj::FileDescriptor *>(file_source->getDescriptor());
+}
+
+template <class T>
+bool IsA(OP1ATrack *track) {
+  return dynamic_cast<T *>(track) != nullptr;
+}
+
+Bytes VC2Frame(uint32_t picture_number) {
+  using namespace coded_stream_test;
+  return stream(
+      {{SEQUENCE_HEADER, sequence_header(14, 0)}, {HQ_PICTURE, picture(picture_number)}, {END_OF_SEQUENCE, {}}});
+}
+
+Bytes MPEG2Frame(const char *headers, uint32_t temporal_reference) {
+  using namespace mpeg2_stream_test;
+  Bytes bytes;
+  const char *c = headers;
+  for (; *c == 'S' || *c == 'G'; c++) {
+    if (*c == 'S') {
+      essence_test::append(&bytes, sequence_header(1920, 1088, 3, 3, 20000));
+      SequenceExtension ext;
+      ext.profile_and_level = 0x82;
+      ext.progressive = 0;
+      ext.chroma = 2;
+      essence_test::append(&bytes, sequence_extension(ext));
+    } else {
+      essence_test::append(&bytes, gop_header(true));
+    }
+  }
+  essence_test::append(&bytes, picture_header(temporal_reference, *c == 'I' ? 1 : *c == 'P' ? 2 : 3));
+  essence_test::append(&bytes, slice(1));
+  return bytes;
+}
+
+}  // namespace
+
+TEST(OP1APictureTrackTest, KindsAndElementKeys) {
+  const struct {
+    EssenceType type;
+    bool (*is_kind)(OP1ATrack *);
+    const char *key;
+    int cbe;  // -1: not asked
+  } cases[] = {
+      {D10_50, IsA<OP1AD10Track>, "05 01 01 00", 1},
+      {DV_Based_DV_25, IsA<OP1ADVTrack>, "18 01 01 00", 1},
+      {AVCI_100_1080i, IsA<OP1AAVCITrack>, "15 01 05 00", -1},
+      {AVC_High, IsA<OP1AAVCTrack>, "15 01 05 00", 0},
+      {MPEG_2_Long_GOP_422P_HL_1080i, IsA<OP1AMPEG2LGTrack>, "15 01 05 00", 0},
+      {RDD36_422_HQ, IsA<OP1ARDD36Track>, "15 01 17 00", 0},
+      {JPEG2000_CDCI, IsA<OP1AJPEG2000Track>, "15 01 08 00", 0},
+      {JPEGXS_RGBA, IsA<OP1AJPEGXSTrack>, "15 01 1a 00", 0},
+      {VC2, IsA<OP1AVC2Track>, "15 01 10 00", 0},
+      {VC3_1080i_1242, IsA<OP1AVC3Track>, "15 01 0c 00", 1},
+  };
+  for (const auto &c : cases) {
+    OP1AFileFixture file(0, k25);
+    OP1ATrack *track = file->CreateTrack(c.type);
+    file.PrepareTracks();
+    EXPECT_TRUE(c.is_kind(track)) << essence_type_to_string(c.type);
+    EXPECT_EQ(ElementKey(c.key), KeyBytes(track->GetEssenceElementKey())) << essence_type_to_string(c.type);
+    if (c.cbe >= 0) {
+      EXPECT_EQ(c.cbe == 1, file->GetIndexTable()->IsCBE()) << essence_type_to_string(c.type);
+    }
+  }
+}
+
+TEST(OP1APictureTrackTest, ConstantSizeKindsHaveNoIndexEntries) {
+  const struct {
+    EssenceType type;
+    const char *key;
+    uint64_t size;
+  } cases[] = {
+      {IEC_DV_25, "18 01 01 00", 144000},
+      {VC3_1080p_1235, "15 01 0c 00", 917504},
+  };
+  for (const auto &c : cases) {
+    OP1AFileFixture file(0, k25);
+    OP1ATrack *track = file->CreateTrack(c.type);
+    file.PrepareTracks();
+    ASSERT_EQ(c.size, track->GetSampleSize());
+    std::vector<uint8_t> frames(2 * c.size, 0x44);
+    track->WriteSamplesInt(frames.data(), (uint32_t)frames.size(), 2);
+    file.WriteContentPackages();
+    EXPECT_EQ(std::vector<uint64_t>({c.size, c.size}), ElementSizes(file.bytes(), ElementKey(c.key)));
+    EXPECT_TRUE(file->GetIndexTable()->IsCBE());
+    EXPECT_TRUE(IndexEntries(file.get()).empty()) << essence_type_to_string(c.type);
+  }
+}
+
+TEST(OP1APictureTrackTest, VariableSizeKindsIndexEveryFrame) {
+  rdd36_frame_test::FrameHeader rdd36_header;
+  coded_stream_test::J2KCodestream j2k;
+  coded_stream_test::JXSCodestream jxs;
+  const struct {
+    EssenceType type;
+    const char *key;
+    std::vector<Bytes> frames;
+  } cases[] = {
+      {RDD36_422,
+       "15 01 17 00",
+       {rdd36_frame_test::rdd36_frame(rdd36_header), rdd36_frame_test::rdd36_frame(rdd36_header, 300)}},
+      {JPEG2000_CDCI, "15 01 08 00", {j2k.Build(), j2k.Build()}},
+      {JPEGXS_CDCI, "15 01 1a 00", {jxs.Build(), jxs.Build()}},
+      {VC2, "15 01 10 00", {VC2Frame(0), VC2Frame(1)}},
+  };
+  for (const auto &c : cases) {
+    OP1AFileFixture file(0, k25);
+    OP1ATrack *track = file->CreateTrack(c.type);
+    file.PrepareTracks();
+    AddHeaderMetadata(file.get(), track);
+    for (const Bytes &frame : c.frames) track->WriteSamplesInt(frame.data(), (uint32_t)frame.size(), 1);
+    EXPECT_EQ("'num_samples == 1' check failed",
+              failure_of([&] { track->WriteSamplesInt(c.frames[0].data(), (uint32_t)c.frames[0].size(), 2); }));
+    file.WriteContentPackages();
+    track->CompleteWrite();
+    Bytes bytes = file.bytes();
+    EXPECT_EQ(std::vector<uint64_t>({c.frames[0].size(), c.frames[1].size()}), ElementSizes(bytes, ElementKey(c.key)))
+        << essence_type_to_string(c.type);
+    EXPECT_FALSE(file->GetIndexTable()->IsCBE());
+    EXPECT_EQ(std::vector<Entry>({{0, 0, 0x80}, {0, 0, 0x80}}), IndexEntries(file.get()))
+        << essence_type_to_string(c.type);
+    // RDD 36 lengths always take 5 bytes
+    if (c.type == RDD36_422) {
+      EXPECT_EQ(Hex("84 00 00 00 c8"), Bytes(bytes.begin() + 16, bytes.begin() + 21));
+    }
+  }
+}
+
+TEST(OP1AD10TrackTest, FramesLoseTheirKLAndArePaddedToTheMaximumSize) {
+  OP1AFileFixture file(0, k25);
+  OP1ATrack *track = file->CreateTrack(D10_50);
+  file.PrepareTracks();
+  EXPECT_EQ(250000u, track->GetSampleSize());
+
+  Bytes frame = Hex("06 0e 2b 34 01 02 01 01 0d 01 03 01 05 01 01 01 83 00 03 e8");
+  frame.resize(frame.size() + 1000, 0x55);
+  track->WriteSamplesInt(frame.data(), (uint32_t)frame.size(), 1);
+  EXPECT_EQ("'size > 0 && num_samples > 0' check failed",
+            failure_of([&] { track->WriteSamplesInt(frame.data(), 0, 1); }));
+  file.WriteContentPackages();
+  Bytes bytes = file.bytes();
+  ASSERT_EQ(std::vector<uint64_t>({250000}), ElementSizes(bytes, ElementKey("05 01 01 00")));
+  EXPECT_EQ(0x55, bytes[20]);
+  EXPECT_EQ(0x55, bytes[20 + 999]);
+  EXPECT_EQ(0x00, bytes[20 + 1000]);
+  EXPECT_EQ(0x00, bytes[20 + 250000 - 1]);
+}
+
+TEST(OP1AAVCITrackTest, FrameSizesAndModes) {
+  OP1AFileFixture file(0, k25);
+  OP1AAVCITrack *track = dynamic_cast<OP1AAVCITrack *>(file->CreateTrack(AVCI_100_1080i));
+  ASSERT_NE(nullptr, track);
+  file.PrepareTracks();
+  EXPECT_EQ(track->GetSampleSize() - 512, track->GetSampleWithoutHeaderSize());
+  std::vector<uint8_t> frames(2 * (track->GetSampleSize() + 1), 0);
+  // clang-format off
+  EXPECT_EQ("'sample_size == GetSampleSize() || sample_size == GetSampleWithoutHeaderSize()' check failed",
+            failure_of([&] { track->WriteSamplesInt(frames.data(), (uint32_t)frames.size(), 2); }));
+  EXPECT_EQ("'sample_size * num_samples == size' check failed",
+            failure_of([&] { track->WriteSamplesInt(frames.data(), 5, 2); }));
+  // clang-format on
+  file.WriteContentPackages();
+  EXPECT_TRUE(file.bytes().empty());
+
+  for (int flavour : {0, (int)OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR}) {
+    OP1AFileFixture other(flavour, k25);
+    OP1AAVCITrack *avci = dynamic_cast<OP1AAVCITrack *>(other->CreateTrack(AVCI_100_1080i));
+    avci->SetMode(OP1A_AVCI_ALL_FRAME_HEADER_MODE);
+    for (OP1AAVCIMode mode : {OP1A_AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE, OP1A_AVCI_NO_FRAME_HEADER_MODE}) {
+      EXPECT_EQ(
+          flavour ? "ARD ZDF HDF flavour requires all AVC-I frames to contain SPS+PPS header data" : "(no exception)",
+          failure_of([&] { avci->SetMode(mode); }));
+    }
+  }
+}
+
+TEST(OP1AMPEG2LGTrackTest, TemporalOffsetsCompletedAsFramesArrive) {
+  // coded order I0 P3 B1 B2 P6 B4 B5
+  const struct {
+    const char *headers;
+    uint32_t temporal_reference;
+  } pictures[] = {{"SGI", 0}, {"P", 3}, {"B", 1}, {"B", 2}, {"P", 6}, {"B", 4}, {"B", 5}};
+
+  OP1AFileFixture file(0, k25);
+  OP1ATrack *track = file->CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
+  file.PrepareTracks();
+  klvobj::FileDescriptor *descriptor = AddHeaderMetadata(file.get(), track);
+  for (const auto &p : pictures) {
+    Bytes frame = MPEG2Frame(p.headers, p.temporal_reference);
+    track->WriteSamplesInt(frame.data(), (uint32_t)frame.size(), 1);
+  }
+  file.WriteContentPackages();
+  std::vector<Entry> entries = IndexEntries(file.get());
+  ASSERT_EQ(7u, entries.size());
+  const int8_t expected[] = {0, 1, 1, -2, 1, 1, -2};
+  for (size_t i = 0; i < 7; i++) EXPECT_EQ(expected[i], entries[i].temporal_offset) << i;
+  EXPECT_EQ(7u, ElementSizes(file.bytes(), ElementKey("15 01 05 00")).size());
+
+  // the GOP summary goes into the descriptor
+  track->CompleteWrite();
+  klvobj::MPEGVideoDescriptor *mpeg = dynamic_cast<klvobj::MPEGVideoDescriptor *>(descriptor);
+  ASSERT_NE(nullptr, mpeg);
+  EXPECT_TRUE(mpeg->getClosedGOP());
+  EXPECT_EQ(2, mpeg->getMaxBPictureCount());
+}
