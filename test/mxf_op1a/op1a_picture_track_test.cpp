@@ -289,3 +289,42 @@ TEST(OP1AMPEG2LGTrackTest, TemporalOffsetsCompletedAsFramesArrive) {
   EXPECT_TRUE(mpeg->getClosedGOP());
   EXPECT_EQ(2, mpeg->getMaxBPictureCount());
 }
+
+TEST(OP1AMPEG2LGTrackTest, AGOPStartWithUpdatesPendingWarnsAndGoesOn) {
+  essence_test::LogCapture log;
+  OP1AFileFixture file(0, k25);
+  OP1ATrack *track = file->CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
+  file.PrepareTracks();
+  AddHeaderMetadata(file.get(), track);
+  // the B pictures of the first GOP never arrive
+  const struct {
+    const char *headers;
+    uint32_t temporal_reference;
+  } pictures[] = {{"SGI", 0}, {"P", 3}, {"SGI", 0}, {"P", 1}};
+  for (const auto &p : pictures) {
+    Bytes frame = MPEG2Frame(p.headers, p.temporal_reference);
+    track->WriteSamplesInt(frame.data(), (uint32_t)frame.size(), 1);
+  }
+  EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Ignoring incomplete index table information in previous GOP\n"));
+  file.WriteContentPackages();
+  EXPECT_EQ(4u, IndexEntries(file.get()).size());
+}
+
+TEST(OP1APictureTrackTest, EveryPictureTypeOfTheRateTableIsCreated) {
+  const mxfRational rates[] = {{25, 1}, {30000, 1001}, {24000, 1001}};
+  size_t created = 0;
+#define KIV_ESSENCE_TYPE(name, data_def, text)                                           \
+  if (data_def == Picture) {                                                             \
+    for (mxfRational rate : rates) {                                                     \
+      if (!OP1ATrack::IsSupported(name, rate)) continue;                                 \
+      OP1AFileFixture file(0, rate);                                                     \
+      EXPECT_EQ("(no exception)", failure_of([&] { file->CreateTrack(name); })) << text; \
+      created++;                                                                         \
+      break;                                                                             \
+    }                                                                                    \
+  }
+#include "src/common/essence_type.def"
+  // 3 D-10, 5 DV, 9 AVC-Intra, 12 AVC, 5 uncompressed, 12 MPEG-2 long GOP, 6 RDD 36, 2 JPEG 2000,
+  // 2 JPEG XS, VC-2 and 14 VC-3
+  EXPECT_EQ(71u, created);
+}
