@@ -24,6 +24,7 @@
 #include "test/support/essence_parser/rdd36_frame_support.h"
 #include "test/support/essence_parser/vc2_stream_support.h"
 #include "test/support/mxf_op1a/op1a_file_support.h"
+#include "test/support/writer_helper/avc_frame_support.h"
 #include "objects/metadata/SetClasses.h"
 
 using namespace kiv;
@@ -327,4 +328,36 @@ TEST(OP1APictureTrackTest, EveryPictureTypeOfTheRateTableIsCreated) {
   // 3 D-10, 5 DV, 9 AVC-Intra, 12 AVC, 5 uncompressed, 12 MPEG-2 long GOP, 6 RDD 36, 2 JPEG 2000,
   // 2 JPEG XS, VC-2 and 14 VC-3
   EXPECT_EQ(71u, created);
+}
+
+TEST(OP1AAVCTrackTest, IndexValuesKnownLaterAreUpdated) {
+  const struct {
+    MPEGFrameType type;
+    bool idr;
+    uint32_t poc;
+  } pictures[] = {{I_FRAME, true, 0},   {P_FRAME, false, 6}, {B_FRAME, false, 2},  {B_FRAME, false, 4},
+                  {I_FRAME, false, 12}, {B_FRAME, false, 8}, {B_FRAME, false, 10}, {P_FRAME, false, 18},
+                  {B_FRAME, false, 14}, {B_FRAME, false, 16}};
+  const std::vector<Entry> expected = {{0, 0, 0xc4},  {1, -1, 0x22},  {1, -2, 0x33}, {-2, -3, 0x33}, {1, 0, 0x00},
+                                       {1, -5, 0x33}, {-2, -6, 0x33}, {1, -3, 0x22}, {1, -4, 0x33},  {-2, -5, 0x33}};
+
+  essence_test::LogCapture log;
+  OP1AFileFixture file(0, k25);
+  OP1ATrack *track = file->CreateTrack(AVC_High);
+  EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "AVC support is work-in-progress\n"));
+  file.PrepareTracks();
+  AddHeaderMetadata(file.get(), track);
+  avc_test::SPSParams sps = avc_frame_test::progressive_sps();
+  sps.log2_max_frame_num_minus4 = 12;
+  uint64_t frame_num = 0;
+  for (size_t i = 0; i < sizeof(pictures) / sizeof(pictures[0]); i++) {
+    if (pictures[i].idr) frame_num = 0;
+    Bytes frame = avc_frame_test::avc_frame(sps, pictures[i].type, pictures[i].idr, pictures[i].poc, frame_num, i == 0);
+    if (pictures[i].type != B_FRAME) frame_num++;
+    track->WriteSamplesInt(frame.data(), (uint32_t)frame.size(), 1);
+  }
+  track->CompleteWrite();
+  file.WriteContentPackages();
+  EXPECT_EQ(expected, IndexEntries(file.get()));
+  EXPECT_EQ(10u, ElementSizes(file.bytes(), ElementKey("15 01 05 00")).size());
 }
