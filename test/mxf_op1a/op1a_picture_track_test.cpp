@@ -24,6 +24,7 @@
 #include "test/support/essence_parser/rdd36_frame_support.h"
 #include "test/support/essence_parser/vc2_stream_support.h"
 #include "test/support/mxf_op1a/op1a_file_support.h"
+#include "test/support/test_util.h"
 #include "test/support/writer_helper/avc_frame_support.h"
 #include "objects/metadata/SetClasses.h"
 
@@ -360,4 +361,30 @@ TEST(OP1AAVCTrackTest, IndexValuesKnownLaterAreUpdated) {
   file.WriteContentPackages();
   EXPECT_EQ(expected, IndexEntries(file.get()));
   EXPECT_EQ(10u, ElementSizes(file.bytes(), ElementKey("15 01 05 00")).size());
+}
+
+TEST(OP1AAVCITrackTest, X264FramesWithAndWithoutHeader) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::vector<Bytes> frames =
+      avc_frame_test::x264_frames(kiv_test::TempPath("op1a_avci100_1080p25.264"), "testsrc=size=1920x1080:rate=25",
+                                  "-pix_fmt yuv422p10le -x264-params avcintra-class=100", 3);
+  ASSERT_EQ(3u, frames.size());
+
+  OP1AFileFixture file(0, k25);
+  OP1AAVCITrack *track = dynamic_cast<OP1AAVCITrack *>(file->CreateTrack(AVCI_100_1080p));
+  file.PrepareTracks();
+  AddHeaderMetadata(file.get(), track);
+  const uint32_t sample_size = track->GetSampleSize();
+  ASSERT_EQ(sample_size, frames[0].size());
+  // the later frames arrive without their header, which every stored frame gets back
+  track->WriteSamplesInt(frames[0].data(), sample_size, 1);
+  for (size_t i = 1; i < frames.size(); i++)
+    track->WriteSamplesInt(frames[i].data() + 512, track->GetSampleWithoutHeaderSize(), 1);
+  track->CompleteWrite();
+  file.WriteContentPackages();
+  Bytes bytes = file.bytes();
+  EXPECT_EQ(std::vector<uint64_t>(3, sample_size), ElementSizes(bytes, ElementKey("15 01 05 00")));
+  const uint32_t header_offset = 20 + sample_size + 20;
+  ASSERT_GT(bytes.size(), header_offset + 512);
+  EXPECT_TRUE(std::equal(frames[0].begin(), frames[0].begin() + 512, bytes.begin() + header_offset));
 }
