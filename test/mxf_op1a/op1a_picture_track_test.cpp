@@ -21,6 +21,7 @@
 #include "test/support/essence_parser/j2k_codestream_support.h"
 #include "test/support/essence_parser/jxs_codestream_support.h"
 #include "test/support/essence_parser/mpeg2_stream_support.h"
+#include "test/support/essence_parser/raw_fixture_support.h"
 #include "test/support/essence_parser/rdd36_frame_support.h"
 #include "test/support/essence_parser/vc2_stream_support.h"
 #include "test/support/mxf_op1a/op1a_file_support.h"
@@ -387,4 +388,60 @@ TEST(OP1AAVCITrackTest, X264FramesWithAndWithoutHeader) {
   const uint32_t header_offset = 20 + sample_size + 20;
   ASSERT_GT(bytes.size(), header_offset + 512);
   EXPECT_TRUE(std::equal(frames[0].begin(), frames[0].begin() + 512, bytes.begin() + header_offset));
+}
+
+TEST(OP1APictureTrackTest, FFmpegFramesOfEveryKind) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  const char *hd = "testsrc=size=1920x1080:rate=25";
+  const struct {
+    const char *name;
+    EssenceType type;
+    const char *source;
+    const char *options;
+    const char *key;
+    uint64_t constant_size;  // 0: each stored frame has its packet's size
+    int entries;             // 0: none (CBE), 1: one of offsets 0 and flags 0x80 per frame, 2: one per frame
+  } cases[] = {
+      {"dv25.dv", IEC_DV_25, "testsrc=size=720x576:rate=25", "-c:v dvvideo -pix_fmt yuv420p", "18 01 01 00", 144000, 0},
+      {"dnxhd.dnxhd", VC3_1080p_1235, hd, "-c:v dnxhd -b:v 185M -pix_fmt yuv422p10le", "15 01 0c 00", 917504, 0},
+      {"d10.m2v", D10_50, "testsrc=size=720x608:rate=25",
+       "-c:v mpeg2video -pix_fmt yuv422p -flags +ildct+ilme -top 1 -g 1 -b:v 30M -maxrate 50M -bufsize 2000000",
+       "05 01 01 00", 250000, 0},
+      {"prores.prores", RDD36_422_HQ, hd, "-c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le", "15 01 17 00", 0, 1},
+      {"j2k.j2k", JPEG2000_CDCI, "testsrc=size=320x240:rate=25", "-c:v jpeg2000 -format j2k -pix_fmt yuv422p",
+       "15 01 08 00", 0, 1},
+      {"mpeg2lg.m2v", MPEG_2_Long_GOP_MP_HL_1920_1080p, hd, "-c:v mpeg2video -pix_fmt yuv420p -g 12 -bf 2 -b:v 20M",
+       "15 01 05 00", 0, 2},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    raw_fixture::RawFixture fixture;
+    ASSERT_TRUE(raw_fixture::make_raw_fixture(std::string("op1a_") + c.name, c.source, 4, c.options, &fixture));
+    std::vector<unsigned char> stream = kiv_test::ReadFileBytes(fixture.path);
+
+    OP1AFileFixture file(0, k25);
+    OP1ATrack *track = file->CreateTrack(c.type);
+    file.PrepareTracks();
+    AddHeaderMetadata(file.get(), track);
+    size_t offset = 0;
+    std::vector<uint64_t> expected_sizes;
+    for (uint32_t size : fixture.packet_sizes) {
+      ASSERT_LE(offset + size, stream.size());
+      track->WriteSamplesInt(stream.data() + offset, size, 1);
+      offset += size;
+      expected_sizes.push_back(c.constant_size ? c.constant_size : size);
+    }
+    track->CompleteWrite();
+    file.WriteContentPackages();
+    EXPECT_EQ(expected_sizes, ElementSizes(file.bytes(), ElementKey(c.key)));
+    std::vector<Entry> entries = IndexEntries(file.get());
+    if (c.entries == 0) {
+      EXPECT_TRUE(entries.empty());
+    } else if (c.entries == 1) {
+      EXPECT_EQ(std::vector<Entry>(4, {0, 0, 0x80}), entries);
+    } else {
+      ASSERT_EQ(4u, entries.size());
+      EXPECT_EQ(0xc0, entries[0].flags & 0xc0);
+    }
+  }
 }
