@@ -25,11 +25,7 @@ void OP1AAVCTrack::SetSPS(const uint8_t *data, uint32_t size) { mWriterHelper.Se
 
 void OP1AAVCTrack::SetPPS(const uint8_t *data, uint32_t size) { mWriterHelper.SetPPS(data, size); }
 
-void OP1AAVCTrack::PrepareWrite(uint8_t track_count) {
-  CompleteEssenceKeyAndTrackNum(track_count);
-  mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, false);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, false, true);
-}
+void OP1AAVCTrack::PrepareWrite(uint8_t track_count) { RegisterPictureElement(track_count, false, true); }
 
 void OP1AAVCTrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_CHECK(num_samples == 1);

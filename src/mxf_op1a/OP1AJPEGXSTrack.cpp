@@ -2,7 +2,6 @@
 
 #include "src/common/KIVException.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
-#include "src/mxf_op1a/OP1AIndexTable.h"
 
 namespace kiv {
 
@@ -16,11 +15,7 @@ OP1AJPEGXSTrack::OP1AJPEGXSTrack(OP1AFile *file, uint32_t track_index, uint32_t 
 
 OP1AJPEGXSTrack::~OP1AJPEGXSTrack() {}
 
-void OP1AJPEGXSTrack::PrepareWrite(uint8_t track_count) {
-  CompleteEssenceKeyAndTrackNum(track_count);
-  mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, false);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, false, false);
-}
+void OP1AJPEGXSTrack::PrepareWrite(uint8_t track_count) { RegisterPictureElement(track_count, false, false); }
 
 void OP1AJPEGXSTrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_CHECK(num_samples == 1);
@@ -28,7 +23,7 @@ void OP1AJPEGXSTrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32
 
   mWriterHelper.ProcessFrame(data, size);
   mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
-  mIndexTable->AddIndexEntry(mTrackIndex, mWriterHelper.GetFrameCount() - 1, 0, 0, 0x80, true, false);
+  AddIntraFrameIndexEntry(mWriterHelper.GetFrameCount() - 1);
 }
 
 }  // namespace kiv

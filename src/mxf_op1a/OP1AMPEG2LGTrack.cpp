@@ -19,11 +19,7 @@ OP1AMPEG2LGTrack::OP1AMPEG2LGTrack(OP1AFile *file, uint32_t track_index, uint32_
 
 OP1AMPEG2LGTrack::~OP1AMPEG2LGTrack() {}
 
-void OP1AMPEG2LGTrack::PrepareWrite(uint8_t track_count) {
-  CompleteEssenceKeyAndTrackNum(track_count);
-  mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, false);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, false, true);
-}
+void OP1AMPEG2LGTrack::PrepareWrite(uint8_t track_count) { RegisterPictureElement(track_count, false, true); }
 
 void OP1AMPEG2LGTrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_CHECK(num_samples == 1);

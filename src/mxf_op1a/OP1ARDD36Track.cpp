@@ -3,7 +3,6 @@
 #include "src/common/KIVException.h"
 #include "src/essence_parser/RDD36EssenceParser.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
-#include "src/mxf_op1a/OP1AIndexTable.h"
 
 namespace kiv {
 
@@ -29,9 +28,7 @@ OP1ARDD36Track::~OP1ARDD36Track() {}
 void OP1ARDD36Track::SetComponentDepth(uint32_t depth) { mRDD36DescriptorHelper->SetComponentDepth(depth); }
 
 void OP1ARDD36Track::PrepareWrite(uint8_t track_count) {
-  CompleteEssenceKeyAndTrackNum(track_count);
-  mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, false, RDD36_ESSENCE_LLEN);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, false, false);
+  RegisterPictureElement(track_count, false, false, RDD36_ESSENCE_LLEN);
 }
 
 void OP1ARDD36Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
@@ -45,7 +42,7 @@ void OP1ARDD36Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_
   }
 
   mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
-  mIndexTable->AddIndexEntry(mTrackIndex, mSampleCount, 0, 0, 0x80, true, false);
+  AddIntraFrameIndexEntry(mSampleCount);
   mSampleCount++;
 }
 

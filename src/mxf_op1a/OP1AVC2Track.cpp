@@ -1,8 +1,6 @@
 #include "src/mxf_op1a/OP1AVC2Track.h"
 
 #include "src/common/KIVException.h"
-#include "src/mxf_op1a/OP1AContentPackage.h"
-#include "src/mxf_op1a/OP1AIndexTable.h"
 
 namespace kiv {
 
@@ -32,11 +30,7 @@ void OP1AVC2Track::SetSequenceHeader(const uint8_t *data, uint32_t size) {
   mWriterHelper.SetSequenceHeader(data, size);
 }
 
-void OP1AVC2Track::PrepareWrite(uint8_t track_count) {
-  CompleteEssenceKeyAndTrackNum(track_count);
-  mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, false);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, false, false);
-}
+void OP1AVC2Track::PrepareWrite(uint8_t track_count) { RegisterPictureElement(track_count, false, false); }
 
 void OP1AVC2Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_CHECK(num_samples == 1);
@@ -46,7 +40,7 @@ void OP1AVC2Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t 
   uint32_t num_pieces;
   mWriterHelper.ProcessFrame(data, size, &pieces, &num_pieces);
   WriteSampleInt(pieces, num_pieces);
-  mIndexTable->AddIndexEntry(mTrackIndex, mFrameCount, 0, 0, 0x80, true, false);
+  AddIntraFrameIndexEntry(mFrameCount);
   mFrameCount++;
 }
 

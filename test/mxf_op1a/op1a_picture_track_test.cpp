@@ -31,26 +31,18 @@
 
 using namespace kiv;
 using kiv_test::Bytes;
+using kiv_test::ElementKey;
+using kiv_test::ElementSizes;
 using kiv_test::failure_of;
 using kiv_test::Hex;
 using kiv_test::KeyBytes;
 using kiv_test::MemoryMXFFile;
 using kiv_test::OP1AFileFixture;
-using kiv_test::ReadKLs;
 using kiv_test::ReadSegments;
 
 namespace {
 
 const mxfRational k25 = {25, 1};
-
-Bytes ElementKey(const char *last4) { return Hex(std::string("06 0e 2b 34 01 02 01 01 0d 01 03 01 ") + last4); }
-
-std::vector<uint64_t> ElementSizes(const Bytes &bytes, const Bytes &key) {
-  std::vector<uint64_t> sizes;
-  for (const auto &kl : ReadKLs(bytes))
-    if (kl.first == key) sizes.push_back(kl.second);
-  return sizes;
-}
 
 struct Entry {
   int8_t temporal_offset;
