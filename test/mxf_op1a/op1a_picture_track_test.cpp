@@ -391,8 +391,8 @@ TEST(OP1APictureTrackTest, FFmpegFramesOfEveryKind) {
     const char *source;
     const char *options;
     const char *key;
-    uint64_t constant_size;  // 0: each stored frame has its packet's size
-    int entries;             // 0: none (CBE), 1: one of offsets 0 and flags 0x80 per frame, 2: one per frame
+    int64_t constant_size;  // 0: each stored frame has its packet's size, -1: rebuilt, only counted
+    int entries;            // 0: none (CBE), 1: one of offsets 0 and flags 0x80 per frame, 2: one per frame
   } cases[] = {
       {"dv25.dv", IEC_DV_25, "testsrc=size=720x576:rate=25", "-c:v dvvideo -pix_fmt yuv420p", "18 01 01 00", 144000, 0},
       {"dnxhd.dnxhd", VC3_1080p_1235, hd, "-c:v dnxhd -b:v 185M -pix_fmt yuv422p10le", "15 01 0c 00", 917504, 0},
@@ -404,6 +404,7 @@ TEST(OP1APictureTrackTest, FFmpegFramesOfEveryKind) {
        "15 01 08 00", 0, 1},
       {"mpeg2lg.m2v", MPEG_2_Long_GOP_MP_HL_1920_1080p, hd, "-c:v mpeg2video -pix_fmt yuv420p -g 12 -bf 2 -b:v 20M",
        "15 01 05 00", 0, 2},
+      {"vc2.vc2", VC2, "testsrc=size=1920x1080:rate=25", "-c:v vc2 -pix_fmt yuv422p10le", "15 01 10 00", -1, 1},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -421,11 +422,15 @@ TEST(OP1APictureTrackTest, FFmpegFramesOfEveryKind) {
       ASSERT_LE(offset + size, stream.size());
       track->WriteSamplesInt(stream.data() + offset, size, 1);
       offset += size;
-      expected_sizes.push_back(c.constant_size ? c.constant_size : size);
+      expected_sizes.push_back(c.constant_size > 0 ? (uint64_t)c.constant_size : size);
     }
     track->CompleteWrite();
     file.WriteContentPackages();
-    EXPECT_EQ(expected_sizes, ElementSizes(file.bytes(), ElementKey(c.key)));
+    std::vector<uint64_t> sizes = ElementSizes(file.bytes(), ElementKey(c.key));
+    if (c.constant_size >= 0)
+      EXPECT_EQ(expected_sizes, sizes);
+    else
+      EXPECT_EQ(expected_sizes.size(), sizes.size());
     std::vector<Entry> entries = IndexEntries(file.get());
     if (c.entries == 0) {
       EXPECT_TRUE(entries.empty());
