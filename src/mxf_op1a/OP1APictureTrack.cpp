@@ -23,10 +23,20 @@ void OP1APictureTrack::SetAspectRatio(mxfRational aspect_ratio) {
 
 void OP1APictureTrack::SetAFD(uint8_t afd) { mPictureDescriptorHelper->SetAFD(afd); }
 
-void OP1APictureTrack::PrepareWrite(uint8_t track_count) {
+void OP1APictureTrack::PrepareWrite(uint8_t track_count) { RegisterPictureElement(track_count, true, false); }
+
+void OP1APictureTrack::RegisterPictureElement(uint8_t track_count, bool is_cbe, bool apply_temporal_reordering,
+                                              uint8_t essence_llen) {
   CompleteEssenceKeyAndTrackNum(track_count);
-  mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, true);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, true, false);
+  if (essence_llen == 0)
+    mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, is_cbe);
+  else
+    mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, is_cbe, essence_llen);
+  mIndexTable->RegisterPictureTrackElement(mTrackIndex, is_cbe, apply_temporal_reordering);
+}
+
+void OP1APictureTrack::AddIntraFrameIndexEntry(int64_t position) {
+  mIndexTable->AddIndexEntry(mTrackIndex, position, 0, 0, 0x80, true, false);
 }
 
 }  // namespace kiv

@@ -21,6 +21,13 @@ class OP1APictureTrack : public OP1ATrack {
   OP1APictureTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                    mxfRational frame_rate, EssenceType essence_type);
 
+  // Completes the element key and track number and registers the picture element with the content
+  // package manager and the index table; essence_llen 0 for the manager's minimum length field.
+  void RegisterPictureElement(uint8_t track_count, bool is_cbe, bool apply_temporal_reordering,
+                              uint8_t essence_llen = 0);
+  // The entry of a frame that depends on no other: offsets 0, a key frame where a partition may start.
+  void AddIntraFrameIndexEntry(int64_t position);
+
   PictureMXFDescriptorHelper *mPictureDescriptorHelper;
 };
 

@@ -2,7 +2,6 @@
 
 #include "src/common/KIVException.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
-#include "src/mxf_op1a/OP1AIndexTable.h"
 
 namespace kiv {
 
@@ -36,8 +35,6 @@ OP1AUncTrack::~OP1AUncTrack() {}
 void OP1AUncTrack::SetComponentDepth(uint32_t depth) { mUncDescriptorHelper->SetComponentDepth(depth); }
 
 void OP1AUncTrack::PrepareWrite(uint8_t track_count) {
-  CompleteEssenceKeyAndTrackNum(track_count);
-
   uint32_t sample_size = mUncDescriptorHelper->GetSampleSize();
   if (mInputHeight > 0) {
     mInputSampleSize = mUncDescriptorHelper->GetSampleSize(mInputHeight);
@@ -47,11 +44,7 @@ void OP1AUncTrack::PrepareWrite(uint8_t track_count) {
   }
   mSkipSize = mInputSampleSize - sample_size;
 
-  if (sample_size < LARGE_FRAME_SIZE)
-    mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, true);
-  else
-    mCPManager->RegisterPictureTrackElement(mTrackIndex, mEssenceElementKey, true, 8);
-  mIndexTable->RegisterPictureTrackElement(mTrackIndex, true, false);
+  RegisterPictureElement(track_count, true, false, sample_size < LARGE_FRAME_SIZE ? 0 : 8);
 }
 
 void OP1AUncTrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {

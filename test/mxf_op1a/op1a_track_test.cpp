@@ -17,26 +17,17 @@
 
 using namespace kiv;
 using kiv_test::Bytes;
+using kiv_test::ElementKey;
+using kiv_test::ElementSizes;
 using kiv_test::failure_of;
 using kiv_test::Hex;
 using kiv_test::KeyBytes;
 using kiv_test::OP1AFileFixture;
-using kiv_test::ReadKLs;
 
 namespace {
 
 const mxfRational k25 = {25, 1};
 const mxfRational k2997 = {30000, 1001};
-
-Bytes ElementKey(const char *last4) { return Hex(std::string("06 0e 2b 34 01 02 01 01 0d 01 03 01 ") + last4); }
-
-// The value lengths of the KLVs with the key, in file order.
-std::vector<uint64_t> ElementSizes(const Bytes &bytes, const Bytes &key) {
-  std::vector<uint64_t> sizes;
-  for (const auto &kl : ReadKLs(bytes))
-    if (kl.first == key) sizes.push_back(kl.second);
-  return sizes;
-}
 
 // A material and a file source package in the file's header metadata.
 struct Packages {

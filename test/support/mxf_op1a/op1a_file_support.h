@@ -2,6 +2,8 @@
 #define KIV_TEST_MXF_OP1A_OP1A_FILE_SUPPORT_H_
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
@@ -45,6 +47,17 @@ class OP1AFileFixture {
   MXFMemoryFile *mem_file_ = nullptr;
   std::unique_ptr<kiv::OP1AFile> file_;
 };
+
+// The key 06.0e.2b.34.01.02.01.01.0d.01.03.01 followed by the four bytes given in hex.
+inline Bytes ElementKey(const char *last4) { return Hex(std::string("06 0e 2b 34 01 02 01 01 0d 01 03 01 ") + last4); }
+
+// The value lengths of the KLVs with the key, in file order.
+inline std::vector<uint64_t> ElementSizes(const Bytes &bytes, const Bytes &key) {
+  std::vector<uint64_t> sizes;
+  for (const auto &kl : ReadKLs(bytes))
+    if (kl.first == key) sizes.push_back(kl.second);
+  return sizes;
+}
 
 }  // namespace kiv_test
 

@@ -1,0 +1,31 @@
+#include "src/mxf_op1a/OP1AJPEG2000Track.h"
+
+#include "src/common/KIVException.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
+
+namespace kiv {
+
+OP1AJPEG2000Track::OP1AJPEG2000Track(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
+                                     mxfRational frame_rate, EssenceType essence_type)
+    : OP1APictureTrack(file, track_index, track_id, track_type_number, frame_rate, essence_type) {
+  mWriterHelper.SetDescriptorHelper(dynamic_cast<JPEG2000MXFDescriptorHelper *>(mDescriptorHelper));
+
+  SetElementKeyAndTrackNumber(0x15, 0x01, 0x08, 0x00);
+}
+
+OP1AJPEG2000Track::~OP1AJPEG2000Track() {}
+
+void OP1AJPEG2000Track::PrepareWrite(uint8_t track_count) { RegisterPictureElement(track_count, false, false); }
+
+void OP1AJPEG2000Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  KIV_CHECK(num_samples == 1);
+  KIV_CHECK(data && size);
+
+  mWriterHelper.ProcessFrame(data, size);
+  mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
+  AddIntraFrameIndexEntry(mWriterHelper.GetFrameCount() - 1);
+}
+
+void OP1AJPEG2000Track::CompleteWrite() { mWriterHelper.CompleteProcess(); }
+
+}  // namespace kiv
