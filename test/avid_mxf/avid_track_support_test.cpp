@@ -7,7 +7,7 @@ using kiv::EssenceType;
 
 namespace {
 
-TEST(AvidTrackTest, IsSupported) {
+TEST(AvidTrackSupportTest, IsSupported) {
   struct Case {
     EssenceType type;
     mxfRational rate;
