@@ -5,9 +5,11 @@
 #include <string>
 
 #include "mxf/mxf_types.h"
+#include "src/common/Timecode.h"
 
 namespace klvobj {
 class MaterialPackage;
+class SourcePackage;
 }  // namespace klvobj
 
 namespace kiv {
@@ -30,6 +32,9 @@ class AvidClip {
   mxfUUID mProductUID = {};
   // copied into every track file when set; owned by the clip's own header metadata
   klvobj::MaterialPackage *mMaterialPackage = nullptr;
+  // copied into the files of the tracks that refer to it; owned likewise
+  klvobj::SourcePackage *mPhysicalSourcePackage = nullptr;
+  Timecode mStartTimecode;
 };
 
 }  // namespace kiv

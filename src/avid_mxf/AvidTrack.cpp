@@ -1,10 +1,12 @@
 #include "src/avid_mxf/AvidTrack.h"
 
 #include <cstddef>
+#include <vector>
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
 #include "mxf/mxf_identifiers.h"
+#include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
 #include "objects/AvidHeaderMetadata.h"
@@ -18,6 +20,7 @@
 #include "objects/metadata/SetClasses.h"
 #include "src/avid_mxf/AvidClip.h"
 #include "src/common/KIVException.h"
+#include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
 
@@ -82,6 +85,28 @@ void AvidTrack::SetSourceRef(mxfUMID package_uid, uint32_t track_id) {
   mSourceRefTrackId = track_id;
 }
 
+void AvidTrack::SetOutputTrackNumber(uint32_t number) {
+  mOutputTrackNumber = number;
+  mOutputTrackNumberSet = true;
+}
+
+void AvidTrack::SetOutputStartOffset(int64_t offset) {
+  KIV_CHECK(offset == 0 || SupportOutputStartOffset());
+  KIV_CHECK(offset >= 0);
+  mOutputStartOffset = offset;
+}
+
+void AvidTrack::GetSourceReference(mxfUMID *package_uid, uint32_t *track_id) const {
+  *package_uid = mFileSourcePackageUID;
+  *track_id = 1;
+}
+
+int64_t AvidTrack::GetOutputDuration(bool clip_frame_rate) const {
+  KIV_ASSERT(!clip_frame_rate || mClip->mClipFrameRate == GetSampleRate());
+  int64_t duration = mContainerDuration - mOutputStartOffset;
+  return duration < 0 ? 0 : duration;
+}
+
 mxfRational AvidTrack::GetSampleRate() const { return mDescriptorHelper->GetSampleRate(); }
 
 int64_t AvidTrack::GetFilePosition() const {
@@ -140,6 +165,7 @@ void AvidTrack::PrepareHeaderMetadata() {
   }
 
   klvobj::SourcePackage *file_package = new klvobj::SourcePackage(hm);
+  mFileSourcePackage = file_package;
   storage->appendPackages(file_package);
   file_package->setPackageUID(mFileSourcePackageUID);
   file_package->setPackageCreationDate(mClip->mCreationDate);
@@ -177,6 +203,13 @@ void AvidTrack::PrepareHeaderMetadata() {
   ess_data->setIndexSID(mIndexSID);
   ess_data->setBodySID(mBodySID);
 
+  if (mClip->mPhysicalSourcePackage && mClip->mPhysicalSourcePackage->getPackageUID() == mSourceRefPackageUID) {
+    mPhysicalSourcePackage = dynamic_cast<klvobj::SourcePackage *>(mClip->mPhysicalSourcePackage->clone(hm));
+    KIV_ASSERT(mPhysicalSourcePackage);
+    storage->appendPackages(mPhysicalSourcePackage);
+    SetPhysicalSourceStartTimecode();
+  }
+
   klvobj::Identification *identification = new klvobj::Identification(hm);
   preface->appendIdentifications(identification);
   identification->initialise(mClip->mCompanyName, mClip->mProductName, mClip->mVersionString, mClip->mProductUID);
@@ -187,6 +220,62 @@ void AvidTrack::PrepareHeaderMetadata() {
   identification->setThisGenerationUID(mClip->mGenerationUID);
   identification->setAvidProductVersion(&MXF_ITEM_K(Identification, ToolkitVersion),
                                         klvobj::HeaderMetadata::getToolkitVersion());
+}
+
+void AvidTrack::SetPhysicalSourceStartTimecode() {
+  if (!mPhysicalSourcePackage) return;
+  klvobj::GenericDescriptor *descriptor = mPhysicalSourcePackage->getDescriptorLight();
+  if (!descriptor || !mDataModel->isSubclassOf(descriptor, &MXF_SET_K(PhysicalDescriptor))) return;
+
+  // the first timecode component: the tape's main timecode track comes before its auxiliary ones
+  klvobj::TimecodeComponent *tc_component = nullptr;
+  for (klvobj::GenericTrack *generic_track : mPhysicalSourcePackage->getTracks()) {
+    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
+    if (!track) continue;
+    klvobj::StructuralComponent *component = track->getSequence();
+    mxfUL data_def = component->getDataDefinition();
+    if (!mxf_is_timecode(&data_def)) continue;
+    tc_component = dynamic_cast<klvobj::TimecodeComponent *>(component);
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(component);
+    if (!tc_component && sequence) {
+      for (klvobj::StructuralComponent *seq_component : sequence->getStructuralComponents()) {
+        tc_component = dynamic_cast<klvobj::TimecodeComponent *>(seq_component);
+        if (tc_component) break;
+      }
+    }
+    if (tc_component) break;
+  }
+  if (!tc_component) return;
+
+  uint16_t clip_base = get_rounded_tc_base(mClip->mClipFrameRate);
+  const Timecode &start = mClip->mStartTimecode;
+  int64_t tape_start = convert_position(tc_component->getStartTimecode(), clip_base,
+                                        tc_component->getRoundedTimecodeBase(), ROUNDING_AUTO);
+  int64_t clip_start = convert_position(start.GetOffset(), clip_base, start.GetRoundedTCBase(), ROUNDING_AUTO);
+  int64_t position = clip_start - tape_start - mOutputStartOffset;
+  if (position < 0) {
+    log_warn("Not setting start timecode in file source package because start position was negative\n");
+    return;
+  }
+
+  for (klvobj::GenericTrack *generic_track : mFileSourcePackage->getTracks()) {
+    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
+    if (!track) continue;
+    klvobj::StructuralComponent *component = track->getSequence();
+    mxfUL data_def = component->getDataDefinition();
+    if (!mxf_is_picture(&data_def) && !mxf_is_sound(&data_def)) continue;
+
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(component);
+    KIV_ASSERT(sequence);
+    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
+    KIV_ASSERT(components.size() == 1);
+    klvobj::SourceClip *source_clip = dynamic_cast<klvobj::SourceClip *>(components[0]);
+    KIV_ASSERT(source_clip);
+    source_clip->setStartPosition(
+        convert_position(mClip->mClipFrameRate, position, track->getEditRate(), ROUNDING_AUTO));
+    break;
+  }
+  tc_component->setDropFrame(start.IsDropFrame());
 }
 
 void AvidTrack::PrepareWrite() {

@@ -42,7 +42,16 @@ class AvidTrack {
   AvidTrack &operator=(const AvidTrack &) = delete;
 
   void SetSourceRef(mxfUMID package_uid, uint32_t track_id);
+  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
   void SetMaterialTrackId(uint32_t id) { mMaterialTrackId = id; }
+  void SetOutputTrackNumber(uint32_t number);
+  // Edit units at the start that the clip leaves out; only tracks that support it take one.
+  void SetOutputStartOffset(int64_t offset);
+  virtual bool SupportOutputStartOffset() { return false; }
+
+  // Places the file source package's clip at the clip start timecode on the physical source's
+  // timecode track; without a physical source copy with a timecode in this file nothing changes.
+  void SetPhysicalSourceStartTimecode();
 
   virtual void PrepareHeaderMetadata();
   virtual void PrepareWrite();
@@ -53,6 +62,9 @@ class AvidTrack {
   virtual uint32_t GetSampleSize();
   virtual uint32_t GetEditUnitSize() const { return mSampleSize; }
   virtual bool HaveCBEIndexTable() { return mSampleSize != 0; }
+  // Samples written minus the output start offset, at least 0; with clip_frame_rate the track
+  // must run at the clip frame rate.
+  virtual int64_t GetOutputDuration(bool clip_frame_rate) const;
 
   mxfRational GetSampleRate() const;
   int64_t GetDuration() const { return mContainerDuration; }
@@ -60,6 +72,11 @@ class AvidTrack {
   int64_t GetFilePosition() const;
   mxfUL GetEssenceContainerUL() const { return mEssenceContainerUL; }
   mxfUMID GetFileSourcePackageUID() const { return mFileSourcePackageUID; }
+  // the file source package and its one track
+  void GetSourceReference(mxfUMID *package_uid, uint32_t *track_id) const;
+  uint32_t GetMaterialTrackId() const { return mMaterialTrackId; }
+  uint32_t GetOutputTrackNumber() const { return mOutputTrackNumber; }
+  bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata.get(); }
   MXFDescriptorHelper *GetDescriptorHelper() const { return mDescriptorHelper.get(); }
 
@@ -97,7 +114,12 @@ class AvidTrack {
   uint32_t mMaterialTrackId = 0;
   std::unique_ptr<klvobj::DataModel> mDataModel;
   std::unique_ptr<klvobj::AvidHeaderMetadata> mHeaderMetadata;
+  uint32_t mOutputTrackNumber = 0;
+  bool mOutputTrackNumberSet = false;
+  int64_t mOutputStartOffset = 0;
   klvobj::FileDescriptor *mDescriptor = nullptr;
+  klvobj::SourcePackage *mFileSourcePackage = nullptr;
+  klvobj::SourcePackage *mPhysicalSourcePackage = nullptr;
   klvobj::TaggedValue *mMobCompleteAttribute = nullptr;
   klvobj::TaggedValue *mFileMobAttribute = nullptr;
   std::unique_ptr<klvobj::IndexTableSegment> mCBEIndexSegment;

@@ -323,3 +323,91 @@ TEST(AvidTrackTest, FfprobeReadsTheCompletedFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tape source whose "TC1" track starts at 0, and a clip starting at 10:00:00:00.
+TEST(AvidTrackTest, PhysicalSourceStartFollowsTheClipStartTimecode) {
+  AvidClip clip = MakeClip(0);
+  clip.mStartTimecode.Init({25, 1}, false, 10, 0, 0, 0);
+  klvobj::DataModel data_model;
+  klvobj::AvidHeaderMetadata clip_metadata(&data_model);
+  klvobj::SourcePackage *tape = new klvobj::SourcePackage(&clip_metadata);
+  mxfUMID tape_uid;
+  mxf_generate_aafsdk_umid(&tape_uid);
+  tape->setPackageUID(tape_uid);
+  tape->setName("tape");
+  tape->setPackageCreationDate(clip.mCreationDate);
+  tape->setPackageModifiedDate(clip.mCreationDate);
+  tape->setDescriptor(
+      dynamic_cast<klvobj::GenericDescriptor *>(clip_metadata.createAndWrap(&MXF_SET_K(TapeDescriptor))));
+  klvobj::Track *tc_track = new klvobj::Track(&clip_metadata);
+  tape->appendTracks(tc_track);
+  tc_track->setTrackID(1);
+  tc_track->setTrackName("TC1");
+  tc_track->setTrackNumber(1);
+  tc_track->setEditRate({25, 1});
+  tc_track->setOrigin(0);
+  klvobj::Sequence *tc_sequence = new klvobj::Sequence(&clip_metadata);
+  tc_track->setSequence(tc_sequence);
+  tc_sequence->setDataDefinition(g_Timecode_datadef_label);
+  tc_sequence->setDuration(-1);
+  klvobj::TimecodeComponent *tc = new klvobj::TimecodeComponent(&clip_metadata);
+  tc_sequence->appendStructuralComponents(tc);
+  tc->setDataDefinition(g_Timecode_datadef_label);
+  tc->setDuration(-1);
+  tc->setRoundedTimecodeBase(25);
+  tc->setStartTimecode(0);
+  tc->setDropFrame(true);
+  clip.mPhysicalSourcePackage = tape;
+
+  struct Case {
+    bool picture;
+    int64_t start;
+  };
+  for (const Case &c : {Case{true, 900000}, Case{false, 1728000000}}) {
+    TestTrack track(&clip, klvobj::File::openNew(kiv_test::TempPath(c.picture ? "tc_v.mxf" : "tc_a.mxf")),
+                    c.picture ? kiv::DV_Based_DV_25 : kiv::WAVE_PCM, c.picture);
+    track.SetSourceRef(tape_uid, 1);
+    track.PrepareHeaderMetadata();
+    klvobj::ContentStorage *storage = track.GetHeaderMetadata()->getPreface()->getContentStorage();
+    std::vector<klvobj::GenericPackage *> packages = storage->getPackages();
+    ASSERT_EQ(2u, packages.size());  // the file source and the tape (no material package given)
+    EXPECT_TRUE(packages[1]->getPackageUID() == tape_uid);
+    klvobj::Track *file_track = dynamic_cast<klvobj::Track *>(
+        track.GetHeaderMetadata()->getPreface()->findFileSourcePackages()[0]->getTracks()[0]);
+    ASSERT_TRUE(file_track);
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(file_track->getSequence());
+    ASSERT_TRUE(sequence);
+    klvobj::SourceClip *source_clip = dynamic_cast<klvobj::SourceClip *>(sequence->getStructuralComponents()[0]);
+    ASSERT_TRUE(source_clip);
+    EXPECT_EQ(c.start, source_clip->getStartPosition());
+    EXPECT_TRUE(source_clip->getSourcePackageID() == tape_uid);
+    // the copy takes the clip's drop-frame flag
+    klvobj::Track *copied_tc_track =
+        dynamic_cast<klvobj::Track *>(dynamic_cast<klvobj::SourcePackage *>(packages[1])->getTracks()[0]);
+    ASSERT_TRUE(copied_tc_track);
+    klvobj::TimecodeComponent *copied_tc = dynamic_cast<klvobj::TimecodeComponent *>(
+        dynamic_cast<klvobj::Sequence *>(copied_tc_track->getSequence())->getStructuralComponents()[0]);
+    ASSERT_TRUE(copied_tc);
+    EXPECT_FALSE(copied_tc->getDropFrame());
+  }
+}
+
+// Without a source reference the file source package's clip points nowhere, and no tape copy.
+TEST(AvidTrackTest, NoSourceReference) {
+  AvidClip clip = MakeClip(0);
+  TestTrack track(&clip, klvobj::File::openNew(kiv_test::TempPath("noref.mxf")), kiv::WAVE_PCM, false);
+  track.PrepareHeaderMetadata();
+  klvobj::Preface *preface = track.GetHeaderMetadata()->getPreface();
+  EXPECT_EQ(1u, preface->getContentStorage()->getPackages().size());
+  klvobj::Track *file_track = dynamic_cast<klvobj::Track *>(preface->findFileSourcePackages()[0]->getTracks()[0]);
+  klvobj::SourceClip *source_clip = dynamic_cast<klvobj::SourceClip *>(
+      dynamic_cast<klvobj::Sequence *>(file_track->getSequence())->getStructuralComponents()[0]);
+  ASSERT_TRUE(source_clip);
+  EXPECT_TRUE(source_clip->getSourcePackageID() == g_Null_UMID);
+  EXPECT_EQ(0u, source_clip->getSourceTrackID());
+  EXPECT_EQ(0, source_clip->getStartPosition());
+}
+
+}  // namespace
