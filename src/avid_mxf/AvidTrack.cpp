@@ -22,18 +22,12 @@
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
+#include "src/common/SampleRateSupport.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
 
 namespace kiv {
 
 namespace {
-
-const size_t MAX_SUPPORTED_RATES = 10;
-
-struct SampleRateSupport {
-  EssenceType essence_type;
-  mxfRational rates[MAX_SUPPORTED_RATES];
-};
 
 #define KIV_AVID_SAMPLE_RATES(essence_type, ...) {essence_type, {__VA_ARGS__}},
 constexpr SampleRateSupport AVID_SAMPLE_RATE_SUPPORT[] = {
@@ -60,14 +54,9 @@ const int AVID_TRACK_FLAVOUR =
 }  // namespace
 
 bool AvidTrack::IsSupported(EssenceType essence_type, mxfRational edit_rate) {
-  for (const SampleRateSupport &row : AVID_SAMPLE_RATE_SUPPORT) {
-    if (row.essence_type != essence_type) continue;
-    if (row.rates[0].numerator < 0) return true;
-    for (size_t i = 0; i < MAX_SUPPORTED_RATES && row.rates[i].numerator != 0; i++) {
-      if (row.rates[i] == edit_rate) return true;
-    }
-  }
-  return false;
+  return is_sample_rate_supported(AVID_SAMPLE_RATE_SUPPORT,
+                                  sizeof(AVID_SAMPLE_RATE_SUPPORT) / sizeof(AVID_SAMPLE_RATE_SUPPORT[0]), essence_type,
+                                  edit_rate);
 }
 
 AvidTrack::AvidTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
