@@ -17,6 +17,7 @@
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "test/support/common/failure_capture.h"
 #include "test/support/test_util.h"
 
 using kiv::AvidClip;
@@ -133,6 +134,40 @@ AvidClip MakeClip(int flavour) {
   return clip;
 }
 
+// The clip's material package: one sound track of a second at 48 kHz on the track's file.
+void SetMaterialPackage(AvidClip *clip, klvobj::HeaderMetadata *clip_metadata, const AvidTrack &track) {
+  klvobj::MaterialPackage *material = new klvobj::MaterialPackage(clip_metadata);
+  mxf_generate_aafsdk_umid(&clip->mMaterialPackageUID);
+  material->setPackageUID(clip->mMaterialPackageUID);
+  material->setName("clip");
+  material->setPackageCreationDate(clip->mCreationDate);
+  material->setPackageModifiedDate(clip->mCreationDate);
+  klvobj::Track *material_track = new klvobj::Track(clip_metadata);
+  material->appendTracks(material_track);
+  material_track->setTrackID(1);
+  material_track->setTrackNumber(1);
+  material_track->setEditRate({48000, 1});
+  material_track->setOrigin(0);
+  klvobj::Sequence *sequence = new klvobj::Sequence(clip_metadata);
+  material_track->setSequence(sequence);
+  sequence->setDataDefinition(g_LegacySound_datadef_label);
+  sequence->setDuration(48000);
+  klvobj::SourceClip *source_clip = new klvobj::SourceClip(clip_metadata);
+  sequence->appendStructuralComponents(source_clip);
+  source_clip->setDataDefinition(g_LegacySound_datadef_label);
+  source_clip->setDuration(48000);
+  source_clip->setStartPosition(0);
+  source_clip->setSourcePackageID(track.GetFileSourcePackageUID());
+  source_clip->setSourceTrackID(1);
+  clip->mMaterialPackage = material;
+}
+
+klvobj::TaggedValue *FindAttribute(const std::vector<klvobj::TaggedValue *> &attributes, const std::string &name) {
+  for (klvobj::TaggedValue *a : attributes)
+    if (a->getName() == name) return a;
+  return nullptr;
+}
+
 struct Layout {
   const char *name;
   kiv::EssenceType type;
@@ -242,19 +277,33 @@ TEST(AvidTrackTest, HeaderMetadataValues) {
 
 TEST(AvidTrackTest, GrowingFileStates) {
   AvidClip clip = MakeClip(1);
+  klvobj::DataModel data_model;
+  klvobj::AvidHeaderMetadata clip_metadata(&data_model);
   std::string path = kiv_test::TempPath("growing.mxf");
   TestTrack track(&clip, klvobj::File::openNew(path), kiv::WAVE_PCM, false);
+  SetMaterialPackage(&clip, &clip_metadata, track);
   track.PrepareWrite();
-  std::vector<uint8_t> data(track.GetSampleSize() * 100, 1);
-  track.WriteSamples(data.data(), static_cast<uint32_t>(data.size()), 100);
+  std::vector<uint8_t> data(track.GetSampleSize() * 4800, 1);
+  track.WriteSamples(data.data(), static_cast<uint32_t>(data.size()), 4800);
 
-  klvobj::SourcePackage *file_package = track.GetHeaderMetadata()->getPreface()->findFileSourcePackages()[0];
-  std::vector<klvobj::TaggedValue *> attributes = file_package->getAvidAttributes();
-  klvobj::TaggedValue *file_mob = nullptr;
-  for (klvobj::TaggedValue *a : attributes)
-    if (a->getName() == "_EWC_FILE_MOB") file_mob = a;
+  klvobj::Preface *preface = track.GetHeaderMetadata()->getPreface();
+  klvobj::TaggedValue *file_mob =
+      FindAttribute(preface->findFileSourcePackages()[0]->getAvidAttributes(), "_EWC_FILE_MOB");
   ASSERT_TRUE(file_mob);
   EXPECT_EQ(1, file_mob->getInt32Value());
+  klvobj::TaggedValue *bundle = FindAttribute(preface->findMaterialPackage()->getAvidAttributes(), "_OMM_BUNDLE");
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ("__AttributeList", bundle->getStringValue());
+  klvobj::TaggedValue *mob_complete = FindAttribute(bundle->getAvidAttributes(), "_OMM_MOB_COMPLETE");
+  ASSERT_TRUE(mob_complete);
+  EXPECT_EQ(0, mob_complete->getInt32Value());
+
+  // a reader opens the file while it grows
+  if (kiv_test::HaveRequiredTool("ffprobe")) {
+    std::string output;
+    EXPECT_EQ(0, kiv_test::RunCommand("ffprobe -v error -show_streams '" + path + "' 2>&1", &output)) << output;
+    EXPECT_NE(std::string::npos, output.find("codec_name=pcm_s16le")) << output;
+  }
 
   // while writing: complete header pointing at the essence partition as the footer
   Bytes bytes = kiv_test::ReadFileBytes(path);
@@ -268,6 +317,7 @@ TEST(AvidTrackTest, GrowingFileStates) {
 
   track.CompleteWrite();
   EXPECT_EQ(0, file_mob->getInt32Value());
+  EXPECT_EQ(1, mob_complete->getInt32Value());
   bytes = kiv_test::ReadFileBytes(path);
   WalkKLVs(bytes);
   ess = ReadPack(bytes, 0x40020);
@@ -285,30 +335,7 @@ TEST(AvidTrackTest, FfprobeReadsTheCompletedFile) {
   klvobj::AvidHeaderMetadata clip_metadata(&data_model);
   {
     TestTrack track(&clip, klvobj::File::openNew(path), kiv::WAVE_PCM, false);
-    klvobj::MaterialPackage *material = new klvobj::MaterialPackage(&clip_metadata);
-    mxf_generate_aafsdk_umid(&clip.mMaterialPackageUID);
-    material->setPackageUID(clip.mMaterialPackageUID);
-    material->setName("clip");
-    material->setPackageCreationDate(clip.mCreationDate);
-    material->setPackageModifiedDate(clip.mCreationDate);
-    klvobj::Track *material_track = new klvobj::Track(&clip_metadata);
-    material->appendTracks(material_track);
-    material_track->setTrackID(1);
-    material_track->setTrackNumber(1);
-    material_track->setEditRate({48000, 1});
-    material_track->setOrigin(0);
-    klvobj::Sequence *sequence = new klvobj::Sequence(&clip_metadata);
-    material_track->setSequence(sequence);
-    sequence->setDataDefinition(g_LegacySound_datadef_label);
-    sequence->setDuration(48000);
-    klvobj::SourceClip *source_clip = new klvobj::SourceClip(&clip_metadata);
-    sequence->appendStructuralComponents(source_clip);
-    source_clip->setDataDefinition(g_LegacySound_datadef_label);
-    source_clip->setDuration(48000);
-    source_clip->setStartPosition(0);
-    source_clip->setSourcePackageID(track.GetFileSourcePackageUID());
-    source_clip->setSourceTrackID(1);
-    clip.mMaterialPackage = material;
+    SetMaterialPackage(&clip, &clip_metadata, track);
 
     track.PrepareWrite();
     std::vector<uint8_t> data(track.GetSampleSize() * 48000, 0);
@@ -408,6 +435,37 @@ TEST(AvidTrackTest, NoSourceReference) {
   EXPECT_TRUE(source_clip->getSourcePackageID() == g_Null_UMID);
   EXPECT_EQ(0u, source_clip->getSourceTrackID());
   EXPECT_EQ(0, source_clip->getStartPosition());
+}
+
+}  // namespace
+
+namespace {
+
+// Sample checks, and a track deleted before completion: its file stays as written.
+TEST(AvidTrackTest, SampleChecksAndUncompletedTrack) {
+  AvidClip clip = MakeClip(0);
+  std::string path = kiv_test::TempPath("uncompleted.mxf");
+  {
+    TestTrack track(&clip, klvobj::File::openNew(path), kiv::WAVE_PCM, false);
+    track.PrepareWrite();
+    uint32_t sample_size = track.GetSampleSize();
+    std::vector<uint8_t> data(sample_size * 10, 7);
+    EXPECT_NE(std::string::npos, kiv_test::failure_of([&] {
+                                   track.WriteSamples(data.data(), 0, 1);
+                                 }).find("'size > 0 && num_samples > 0' check failed"));
+    EXPECT_NE(std::string::npos, kiv_test::failure_of([&] {
+                                   track.WriteSamples(data.data(), sample_size * 10 - 1, 10);
+                                 }).find("'size >= num_samples * mSampleSize' check failed"));
+    track.WriteSamples(data.data(), static_cast<uint32_t>(data.size()), 10);
+    EXPECT_EQ(10, track.GetOutputDuration(false));
+    EXPECT_NE(std::string::npos,
+              kiv_test::failure_of([&] { track.SetOutputStartOffset(1); }).find("SupportOutputStartOffset()"));
+  }
+  Bytes bytes = kiv_test::ReadFileBytes(path);
+  ASSERT_EQ(0x41000u + 10 * 2, bytes.size());
+  EXPECT_EQ(0x01, ReadPack(bytes, 0).status);  // still the open incomplete header
+  EXPECT_EQ(0u, BigEndian(&bytes[0x40fe7 + 17], 8));
+  EXPECT_EQ(7, bytes.back());
 }
 
 }  // namespace
