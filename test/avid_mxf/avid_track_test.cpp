@@ -11,6 +11,7 @@
 #include "objects/AvidHeaderMetadata.h"
 #include "objects/DataModel.h"
 #include "objects/File.h"
+#include "objects/MXFException.h"
 #include "objects/ValueOperators.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
@@ -466,6 +467,37 @@ TEST(AvidTrackTest, SampleChecksAndUncompletedTrack) {
   EXPECT_EQ(0x01, ReadPack(bytes, 0).status);  // still the open incomplete header
   EXPECT_EQ(0u, BigEndian(&bytes[0x40fe7 + 17], 8));
   EXPECT_EQ(7, bytes.back());
+}
+
+}  // namespace
+
+namespace {
+
+// Comments added after the file was started that no longer fit below the essence partition:
+// completion fails and the header written at the start stays.
+TEST(AvidTrackTest, HeaderThatOutgrowsItsSpaceFailsCompletion) {
+  AvidClip clip = MakeClip(0);
+  klvobj::DataModel data_model;
+  klvobj::AvidHeaderMetadata clip_metadata(&data_model);
+  std::string path = kiv_test::TempPath("overflow.mxf");
+  std::unique_ptr<TestTrack> track(new TestTrack(&clip, klvobj::File::openNew(path), kiv::WAVE_PCM, false));
+  SetMaterialPackage(&clip, &clip_metadata, *track);
+  track->PrepareWrite();
+  klvobj::MaterialPackage *material = track->GetHeaderMetadata()->getPreface()->findMaterialPackage();
+  for (int i = 0; i < 200; i++) material->appendAvidUserComment("comment", std::string(1000, 'x'));
+  bool thrown = false;
+  testing::internal::CaptureStderr();
+  try {
+    track->CompleteWrite();
+  } catch (const klvobj::MXFException &) {
+    thrown = true;
+  }
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(thrown);
+  track.reset();
+  Bytes bytes = kiv_test::ReadFileBytes(path);
+  EXPECT_EQ(0x01, ReadPack(bytes, 0).status);
+  ReadPack(bytes, 0x40020);
 }
 
 }  // namespace
