@@ -38,6 +38,13 @@ int PushedMark(MXFFileReader *reader) {
   return frame->GetSize() == 1 ? frame->GetBytes()[0] : -1;
 }
 
+// Fills and pushes the current read; the mark the picture track was given.
+int CompleteRead(EssenceReaderBuffer *buffer, MXFFileReader *reader, uint32_t samples, uint8_t mark) {
+  FillRead(buffer, samples, mark);
+  buffer->PushFrames(samples);
+  return PushedMark(reader);
+}
+
 }  // namespace
 
 TEST(EssenceReaderBufferTest, ReadsServedDiscardedAndKept) {
@@ -55,14 +62,10 @@ TEST(EssenceReaderBufferTest, ReadsServedDiscardedAndKept) {
   uint32_t num_read = 99;
   ASSERT_FALSE(buffer.PopOrPrepareRead(0, 1, &num_read));
   EXPECT_EQ(buffer.GetFrame(1), nullptr);  // disabled track
-  FillRead(&buffer, 1, 'a');
-  buffer.PushFrames(1);
-  EXPECT_EQ(PushedMark(&reader), 'a');
+  EXPECT_EQ(CompleteRead(&buffer, &reader, 1, 'a'), 'a');
   EXPECT_EQ(sound->GetNumFrames(), 0u);
   ASSERT_FALSE(buffer.PopOrPrepareRead(1, 1, &num_read));
-  FillRead(&buffer, 1, 'b');
-  buffer.PushFrames(1);
-  EXPECT_EQ(PushedMark(&reader), 'b');
+  EXPECT_EQ(CompleteRead(&buffer, &reader, 1, 'b'), 'b');
   EXPECT_EQ(buffer.GetNumBufferedReads(), 2u);
   EXPECT_EQ(buffer.GetFrameBufferOffset(0), 0);
   EXPECT_EQ(buffer.GetFrameBufferOffset(1), 1);
@@ -79,17 +82,13 @@ TEST(EssenceReaderBufferTest, ReadsServedDiscardedAndKept) {
   // a different count at position 1 replaces the read there and everything after it
   ASSERT_FALSE(buffer.PopOrPrepareRead(1, 2, &num_read));
   EXPECT_EQ(buffer.GetNumBufferedReads(), 2u);
-  FillRead(&buffer, 2, 'c');
-  buffer.PushFrames(2);
-  EXPECT_EQ(PushedMark(&reader), 'c');
+  EXPECT_EQ(CompleteRead(&buffer, &reader, 2, 'c'), 'c');
   // a read that was prepared but never completed does not serve
   ASSERT_FALSE(buffer.PopOrPrepareRead(3, 1, &num_read));
   EXPECT_EQ(buffer.GetNumBufferedReads(), 3u);
   ASSERT_FALSE(buffer.PopOrPrepareRead(3, 1, &num_read));
   EXPECT_EQ(buffer.GetNumBufferedReads(), 3u);
-  FillRead(&buffer, 1, 'd');
-  buffer.PushFrames(1);
-  EXPECT_EQ(PushedMark(&reader), 'd');
+  EXPECT_EQ(CompleteRead(&buffer, &reader, 1, 'd'), 'd');
 
   // buffering off: the matching read takes the buffered frame itself, and the reads up to it go
   buffer.SetBufferFrames(false);
@@ -108,9 +107,7 @@ TEST(EssenceReaderBufferTest, ReadsServedDiscardedAndKept) {
   ASSERT_FALSE(buffer.PopOrPrepareRead(10, 1, &num_read));
   EXPECT_EQ(buffer.GetNumBufferedReads(), 1u);
   EXPECT_EQ(buffer.GetStartPosition(), 10);
-  FillRead(&buffer, 1, 'e');
-  buffer.PushFrames(1);
-  EXPECT_EQ(PushedMark(&reader), 'e');
+  EXPECT_EQ(CompleteRead(&buffer, &reader, 1, 'e'), 'e');
   EXPECT_EQ(buffer.GetNumBufferedReads(), 0u);
   EXPECT_EQ(buffer.GetStartPosition(), 11);
 }
