@@ -15,6 +15,7 @@
 #include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 
 using namespace kiv;
 
@@ -569,6 +570,13 @@ int64_t IndexTableHelper::GetEditUnitOffset(int64_t position) {
   int64_t offset;
   GetEditUnit(position, &offset, nullptr);
   return offset;
+}
+
+bool IndexTableHelper::GetIndexEntry(MXFIndexEntryExt *entry, int64_t position) {
+  if (position < 0 || position >= mDuration) return false;
+  GetEditUnit(position, &entry->temporal_offset, &entry->key_frame_offset, &entry->flags, &entry->container_offset,
+              &entry->edit_unit_size);
+  return true;
 }
 
 bool IndexTableHelper::GetTemporalReordering(uint32_t element_delta) const {

@@ -13,6 +13,7 @@ class File;
 namespace kiv {
 
 class MXFFileReader;
+struct MXFIndexEntryExt;
 
 // One index table segment as the index keeps it: the core segment holds the rates, positions,
 // byte count and delta entries, the index entries are kept here in compact form. Failures throw
@@ -124,6 +125,10 @@ class IndexTableHelper {
   int64_t GetEditUnitOffset(int64_t position);
 
   bool GetTemporalReordering(uint32_t element_delta) const;
+
+  // False outside the indexed duration; the file offset is left to the caller, which knows the
+  // chunk map.
+  bool GetIndexEntry(MXFIndexEntryExt *entry, int64_t position);
 
   // A new segment with the edit rate and start of the segment, the duration and a copy of its
   // first entries; the caller owns it.

@@ -14,6 +14,7 @@
 #include "src/mxf_reader/EssenceChunkHelper.h"
 #include "src/mxf_reader/IndexTableHelper.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf_reader/partition_file_support.h"
 #include "test/support/mxf_reader/reader_test_support.h"
@@ -61,6 +62,10 @@ int64_t ExpectEditUnitsAtKeys(IndexTableHelper *index, EssenceChunkHelper *chunk
     mxfKey found = ReadKey(raw.get(), position);
     EXPECT_TRUE(mxf_equals_key(&found, expected_key ? expected_key : &key)) << p;
     EXPECT_EQ(chunks->GetEssenceOffset(position), offset);
+    MXFIndexEntryExt entry;
+    EXPECT_TRUE(index->GetIndexEntry(&entry, p)) << p;
+    EXPECT_EQ(entry.container_offset, offset) << p;
+    EXPECT_EQ(entry.edit_unit_size, size) << p;
   }
   return end;
 }

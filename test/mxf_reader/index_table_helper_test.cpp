@@ -13,6 +13,7 @@
 #include "objects/Partition.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/IndexTableHelper.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf/index_test_util.h"
 #include "test/support/mxf_reader/partition_file_support.h"
@@ -155,6 +156,33 @@ TEST(IndexTableHelperTest, VariableSizeSegmentsAndPairing) {
   EXPECT_EQ(odd.GetNumSegments(), 0u);
   EXPECT_TRUE(log.contains("E: VBE index table duration 199 does not match index entry count 201"));
   EXPECT_TRUE(log.contains("W: Ignoring index table segment that is invalid or could not be processed\n"));
+}
+
+// The entry of an edit unit carries the lookup's values; outside the indexed edit units there is
+// none, and the file offset is left as it was.
+TEST(IndexTableHelperTest, IndexEntries) {
+  std::vector<TestEntry> entries = {{0, 0, 0, 0xc0}, {300, 2, -1, 0x22}, {500, -1, -2, 0x13}, {900, 0, 0, 0}};
+  IndexTableHelper index(nullptr);
+  ASSERT_EQ(index.AddSegment(VBE(0, 3, entries)), 3);
+  const MXFIndexEntryExt expected[] = {
+      {0, 7, 300, 0, 0, 0xc0}, {300, 7, 200, 2, -1, 0x22}, {500, 7, 400, -1, -2, 0x13}};
+  for (int64_t p = 2; p >= 0; p--) {
+    MXFIndexEntryExt entry;
+    entry.file_offset = 7;
+    ASSERT_TRUE(index.GetIndexEntry(&entry, p));
+    EXPECT_EQ(entry.container_offset, expected[p].container_offset) << p;
+    EXPECT_EQ(entry.file_offset, 7) << p;
+    EXPECT_EQ(entry.edit_unit_size, expected[p].edit_unit_size) << p;
+    EXPECT_EQ(entry.temporal_offset, expected[p].temporal_offset) << p;
+    EXPECT_EQ(entry.key_frame_offset, expected[p].key_frame_offset) << p;
+    EXPECT_EQ(entry.flags, expected[p].flags) << p;
+  }
+  MXFIndexEntryExt none;
+  EXPECT_FALSE(index.GetIndexEntry(&none, -1));
+  EXPECT_FALSE(index.GetIndexEntry(&none, 3));
+  EXPECT_FALSE(IndexTableHelper(nullptr).GetIndexEntry(&none, 0));
+  EXPECT_EQ(none.container_offset, 0);
+  EXPECT_EQ(none.edit_unit_size, 0);
 }
 
 TEST(IndexTableHelperTest, InvalidSegmentsAreIgnored) {
