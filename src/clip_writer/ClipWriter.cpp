@@ -51,6 +51,11 @@ ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip),
 
 ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mWaveClip(clip) {}
 
+OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
+  if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  return mOP1AClip;
+}
+
 ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
   // when destroyed.
@@ -60,15 +65,7 @@ ClipWriter::~ClipWriter() {
 }
 
 void ClipWriter::SetClipName(std::string name) {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->SetClipName(name);
-      break;
-    case WAVE_CLIP_TYPE:
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
 }
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
@@ -90,51 +87,20 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
-      break;
-    case WAVE_CLIP_TYPE:
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (OP1AFile *file = OP1AFileOrIgnored())
+    file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->SetCreationDate(creation_date);
-      break;
-    case WAVE_CLIP_TYPE:
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->ReserveHeaderMetadataSpace(min_bytes);
-      break;
-    case WAVE_CLIP_TYPE:
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
 }
 
 void ClipWriter::ForceWriteCBEDuration0(bool force) {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->ForceWriteCBEDuration0(force);
-      break;
-    case WAVE_CLIP_TYPE:
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ForceWriteCBEDuration0(force);
 }
 
 void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
@@ -190,15 +156,7 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->PrepareHeaderMetadata();
-      break;
-    case WAVE_CLIP_TYPE:
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
 }
 
 void ClipWriter::PrepareWrite() {

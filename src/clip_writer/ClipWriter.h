@@ -92,6 +92,9 @@ class ClipWriter {
   ClipWriterTrack *GetTrack(uint32_t track_index) const;
 
  private:
+  // The OP-1A file, or null where the kind ignores the file's settings; refuses the invalid kind.
+  OP1AFile *OP1AFileOrIgnored() const;
+
   ClipWriterType mType;
   OP1AFile *mOP1AClip;
   WaveWriter *mWaveClip;
