@@ -274,3 +274,27 @@ TEST(ClipWriterFFprobeTest, WaveClip) {
   EXPECT_NE(std::string::npos, probe.find("duration_ts=24000\n")) << probe;
   EXPECT_NE(std::string::npos, probe.find("bits_per_sample=24")) << probe;
 }
+
+// The facade owns its writer, which owns what it was given: deleting the clip releases the
+// OP-1A file writer and, through the WAVE writer, the WAVE output.
+TEST(ClipWriterTest, DeletesItsWriter) {
+  std::vector<std::string> deleted;
+  struct CountedOP1AFile : public OP1AFile {
+    CountedOP1AFile(klvobj::File *file, std::vector<std::string> *log)
+        : OP1AFile(OP1A_DEFAULT_FLAVOUR, file, RATE_25), log(log) {}
+    ~CountedOP1AFile() { log->push_back("OP-1A file"); }
+    std::vector<std::string> *log;
+  };
+  struct CountedWaveIO : public kiv_test::MemoryWaveIO {
+    explicit CountedWaveIO(std::vector<std::string> *log) : log(log) {}
+    ~CountedWaveIO() { log->push_back("WAVE output"); }
+    std::vector<std::string> *log;
+  };
+  {
+    ClipWriter op1a(new CountedOP1AFile(klvobj::File::openNew(kiv_test::TempPath("owned.mxf")), &deleted));
+    op1a.CreateTrack(WAVE_PCM);
+    std::unique_ptr<ClipWriter> wave(ClipWriter::OpenNewWaveClip(new CountedWaveIO(&deleted)));
+    wave->CreateTrack(WAVE_PCM);
+  }
+  EXPECT_EQ((std::vector<std::string>{"WAVE output", "OP-1A file"}), deleted);
+}
