@@ -14,6 +14,9 @@ enum ClipWriterType : int {
   WAVE_CLIP_TYPE = 6,
 };
 
+// The kind's name in messages: "AS-02", "OP-1A", "Avid", "D-10", "RDD 9", "WAVE"; "unknown" else.
+const char *clip_writer_type_name(ClipWriterType type);
+
 }  // namespace kiv
 
 #endif

@@ -1,0 +1,271 @@
+#include "src/clip_writer/ClipWriter.h"
+
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "src/wave/WaveWriter.h"
+#include "objects/File.h"
+
+namespace kiv {
+
+namespace {
+
+// The kinds whose writers the toolkit does not have yet: release what the caller handed over,
+// then refuse with the kind's name.
+[[noreturn]] void refuse_kind(ClipWriterType type, klvobj::File *file, MXFFileFactory *file_factory,
+                              bool take_factory_ownership) {
+  delete file;
+  if (take_factory_ownership) delete file_factory;
+  KIV_THROW("%s clips cannot be written: the %s writer is not available", clip_writer_type_name(type),
+            clip_writer_type_name(type));
+}
+
+}  // namespace
+
+ClipWriter *ClipWriter::OpenNewAS02Clip(std::string, bool, mxfRational, MXFFileFactory *file_factory,
+                                        bool take_factory_ownership) {
+  refuse_kind(AS02_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+}
+
+ClipWriter *ClipWriter::OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate) {
+  return new ClipWriter(new OP1AFile(flavour, file, frame_rate));
+}
+
+ClipWriter *ClipWriter::OpenNewAvidClip(int, mxfRational, MXFFileFactory *file_factory, bool take_factory_ownership,
+                                        std::string) {
+  refuse_kind(AVID_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+}
+
+ClipWriter *ClipWriter::OpenNewD10Clip(int, klvobj::File *file, mxfRational) {
+  refuse_kind(D10_CLIP_TYPE, file, nullptr, false);
+}
+
+ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
+  refuse_kind(RDD9_CLIP_TYPE, file, nullptr, false);
+}
+
+ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
+
+ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mWaveClip(nullptr) {}
+
+ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mWaveClip(clip) {}
+
+OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
+  if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  return mOP1AClip;
+}
+
+ClipWriter::~ClipWriter() {
+  // The writers go before the track wrappers, which hold pointers into them but never use them
+  // when destroyed.
+  delete mOP1AClip;
+  delete mWaveClip;
+  for (ClipWriterTrack *track : mTracks) delete track;
+}
+
+void ClipWriter::SetClipName(std::string name) {
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
+}
+
+void ClipWriter::SetStartTimecode(Timecode start_timecode) {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      mOP1AClip->SetStartTimecode(start_timecode);
+      break;
+    case WAVE_CLIP_TYPE:
+      mWaveClip->SetStartTimecode(start_timecode);
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
+  // Only the Avid kind carries auxiliary timecodes; every other kind, the invalid one too, ignores them.
+}
+
+void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
+                                std::string version, mxfUUID product_uid) {
+  if (OP1AFile *file = OP1AFileOrIgnored())
+    file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+}
+
+void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
+}
+
+void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
+}
+
+void ClipWriter::ForceWriteCBEDuration0(bool force) {
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ForceWriteCBEDuration0(force);
+}
+
+void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      mOP1AClip->AddWaveChunk(chunk, take_ownership);
+      break;
+    case WAVE_CLIP_TYPE:
+      mWaveClip->AddChunk(chunk, take_ownership);
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
+                                 const std::vector<mxfUL> &profile_and_level_labels) {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
+      break;
+    case WAVE_CLIP_TYPE:
+      // a WAVE file has nowhere to carry the labels
+      mWaveClip->AddChunk(chunk, take_ownership);
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) {
+  ClipWriterTrack *track = nullptr;
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
+      break;
+    case WAVE_CLIP_TYPE:
+      KIV_CHECK(essence_type == WAVE_PCM);
+      track = new ClipWriterTrack(WAVE_PCM, mWaveClip->CreateTrack());
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
+  mTracks.push_back(track);
+  return track;
+}
+
+ClipWriterTrack *ClipWriter::CreateXMLTrack() {
+  if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
+  ClipWriterTrack *track = new ClipWriterTrack(mOP1AClip->CreateXMLTrack());
+  mTracks.push_back(track);
+  return track;
+}
+
+void ClipWriter::PrepareHeaderMetadata() {
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
+}
+
+void ClipWriter::PrepareWrite() {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      mOP1AClip->PrepareWrite();
+      break;
+    case WAVE_CLIP_TYPE:
+      mWaveClip->PrepareWrite();
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+void ClipWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  GetTrack(track_index)->WriteSamples(data, size, num_samples);
+}
+
+void ClipWriter::CompleteWrite() {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      mOP1AClip->CompleteWrite();
+      break;
+    case WAVE_CLIP_TYPE:
+      mWaveClip->CompleteWrite();
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+klvobj::HeaderMetadata *ClipWriter::GetHeaderMetadata() const {
+  if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
+  return mOP1AClip ? mOP1AClip->GetHeaderMetadata() : nullptr;
+}
+
+klvobj::DataModel *ClipWriter::GetDataModel() const {
+  if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
+  return mOP1AClip ? mOP1AClip->GetDataModel() : nullptr;
+}
+
+UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
+  return mOP1AClip->GetTrackIdHelper();
+}
+
+UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
+  return mOP1AClip->GetStreamIdHelper();
+}
+
+mxfRational ClipWriter::GetFrameRate() const {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      return mOP1AClip->GetEditRate();
+    case WAVE_CLIP_TYPE:
+      return mWaveClip->GetSamplingRate();
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+Timecode ClipWriter::GetStartTimecode() const {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      return mOP1AClip->GetStartTimecode();
+    case WAVE_CLIP_TYPE:
+      return Timecode();
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+int64_t ClipWriter::GetDuration() const {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      return mOP1AClip->GetDuration();
+    case WAVE_CLIP_TYPE:
+      return mWaveClip->GetSampleCount();
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+int64_t ClipWriter::GetInputDuration() const {
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      return mOP1AClip->GetInputDuration();
+    case WAVE_CLIP_TYPE:
+      return -1;
+    default:
+      KIV_ASSERT(false);
+  }
+}
+
+uint32_t ClipWriter::GetWaveChunkStreamID(mxfRIFFChunkIDType chunk_id) const {
+  if (mType != OP1A_CLIP_TYPE) KIV_THROW("Clip type does not support Wave chunks");
+  return mOP1AClip->GetWaveChunkStreamID(chunk_id);
+}
+
+uint32_t ClipWriter::GetADMWaveChunkStreamID(mxfRIFFChunkIDType chunk_id) const {
+  if (mType != OP1A_CLIP_TYPE) KIV_THROW("Clip type does not support Wave chunks");
+  return mOP1AClip->GetADMWaveChunkStreamID(chunk_id);
+}
+
+ClipWriterTrack *ClipWriter::GetTrack(uint32_t track_index) const {
+  KIV_CHECK(track_index < mTracks.size());
+  return mTracks[track_index];
+}
+
+}  // namespace kiv

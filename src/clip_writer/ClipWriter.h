@@ -1,0 +1,106 @@
+#ifndef KIV_CLIP_WRITER_CLIP_WRITER_H_
+#define KIV_CLIP_WRITER_CLIP_WRITER_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/clip_writer/ClipWriterTrack.h"
+#include "src/clip_writer/ClipWriterType.h"
+#include "src/common/EssenceType.h"
+#include "src/common/Timecode.h"
+#include "src/wave/WaveChunk.h"
+#include "mxf/mxf_types.h"
+
+namespace klvobj {
+class DataModel;
+class File;
+class HeaderMetadata;
+}  // namespace klvobj
+
+namespace kiv {
+
+class MXFFileFactory;
+class OP1AFile;
+class UniqueIdHelper;
+class WaveIO;
+class WaveWriter;
+
+// The one object through which a program writes an output clip of any kind once it is opened.
+// It owns the kind's writer and every track wrapper it hands out; operations a kind does not
+// have are ignored or refused. The AS-02, Avid, D-10 and RDD 9 writers are not part of the
+// toolkit yet: their factories refuse with the kind's name.
+class ClipWriter {
+ public:
+  // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
+  // delete the file, and the factory when given ownership, before they throw.
+  static ClipWriter *OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
+                                     MXFFileFactory *file_factory, bool take_factory_ownership);
+  static ClipWriter *OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate);
+  static ClipWriter *OpenNewAvidClip(int flavour, mxfRational frame_rate, MXFFileFactory *file_factory,
+                                     bool take_factory_ownership, std::string filename_prefix);
+  static ClipWriter *OpenNewD10Clip(int flavour, klvobj::File *file, mxfRational frame_rate);
+  static ClipWriter *OpenNewRDD9Clip(int flavour, klvobj::File *file, mxfRational frame_rate);
+  // Owns the output.
+  static ClipWriter *OpenNewWaveClip(WaveIO *output);
+
+ public:
+  // Each takes ownership of the writer.
+  explicit ClipWriter(OP1AFile *clip);
+  explicit ClipWriter(WaveWriter *clip);
+  ~ClipWriter();
+  ClipWriter(const ClipWriter &) = delete;
+  ClipWriter &operator=(const ClipWriter &) = delete;
+
+  void SetClipName(std::string name);
+  void SetStartTimecode(Timecode start_timecode);
+  void SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes);
+  void SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
+                      std::string version, mxfUUID product_uid);
+  void SetCreationDate(mxfTimestamp creation_date);
+  void ReserveHeaderMetadataSpace(uint32_t min_bytes);
+  void ForceWriteCBEDuration0(bool force);
+  void AddWaveChunk(WaveChunk *chunk, bool take_ownership);
+  void AddADMWaveChunk(WaveChunk *chunk, bool take_ownership, const std::vector<mxfUL> &profile_and_level_labels);
+
+  // The filename is for the kinds that write a file per track.
+  ClipWriterTrack *CreateTrack(EssenceType essence_type, std::string filename = "");
+  ClipWriterTrack *CreateXMLTrack();
+
+  void PrepareHeaderMetadata();
+  void PrepareWrite();
+  // track_index is the creation index.
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void CompleteWrite();
+
+  ClipWriterType GetType() const { return mType; }
+  OP1AFile *GetOP1AClip() const { return mOP1AClip; }
+  WaveWriter *GetWaveClip() const { return mWaveClip; }
+
+  klvobj::HeaderMetadata *GetHeaderMetadata() const;
+  klvobj::DataModel *GetDataModel() const;
+  UniqueIdHelper *GetTrackIdHelper();
+  UniqueIdHelper *GetStreamIdHelper();
+  mxfRational GetFrameRate() const;
+  Timecode GetStartTimecode() const;
+  int64_t GetDuration() const;
+  int64_t GetInputDuration() const;
+  uint32_t GetWaveChunkStreamID(mxfRIFFChunkIDType chunk_id) const;
+  uint32_t GetADMWaveChunkStreamID(mxfRIFFChunkIDType chunk_id) const;
+
+  uint32_t GetNumTracks() const { return (uint32_t)mTracks.size(); }
+  ClipWriterTrack *GetTrack(uint32_t track_index) const;
+
+ private:
+  // The OP-1A file, or null where the kind ignores the file's settings; refuses the invalid kind.
+  OP1AFile *OP1AFileOrIgnored() const;
+
+  ClipWriterType mType;
+  OP1AFile *mOP1AClip;
+  WaveWriter *mWaveClip;
+  std::vector<ClipWriterTrack *> mTracks;
+};
+
+}  // namespace kiv
+
+#endif

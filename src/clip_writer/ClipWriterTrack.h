@@ -1,0 +1,109 @@
+#ifndef KIV_CLIP_WRITER_CLIP_WRITER_TRACK_H_
+#define KIV_CLIP_WRITER_CLIP_WRITER_TRACK_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "src/clip_writer/ClipWriterType.h"
+#include "src/common/EssenceType.h"
+#include "src/wave/WaveCHNA.h"
+#include "src/writer_helper/AVCIWriterHelper.h"
+#include "mxf/mxf_types.h"
+
+namespace klvobj {
+class ADMSoundfieldGroupLabelSubDescriptor;
+class AudioChannelLabelSubDescriptor;
+class GroupOfSoundfieldGroupsLabelSubDescriptor;
+class SoundfieldGroupLabelSubDescriptor;
+}  // namespace klvobj
+
+namespace kiv {
+
+class MXFDescriptorHelper;
+class OP1ATrack;
+class OP1AXMLTrack;
+class WaveTrackWriter;
+
+// The one track type a program sees whatever the clip kind. It forwards each setting to the
+// wrapped track when the track's class has it and ignores it otherwise, so that every option can
+// be applied to every track. It never owns the wrapped track. An XML track wrapper refuses the
+// essence track operations.
+class ClipWriterTrack {
+ public:
+  static bool IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate);
+  // The kind's own AVC-Intra mode number; -1 where the kind has none for the mode.
+  static int MapAVCIMode(ClipWriterType clip_type, AVCIMode mode);
+
+ public:
+  ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
+  ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
+  explicit ClipWriterTrack(OP1AXMLTrack *track);
+  virtual ~ClipWriterTrack();
+  ClipWriterTrack(const ClipWriterTrack &) = delete;
+  ClipWriterTrack &operator=(const ClipWriterTrack &) = delete;
+
+  void SetOutputTrackNumber(uint32_t track_number);
+  void SetAspectRatio(mxfRational aspect_ratio);
+  void SetComponentDepth(uint32_t depth);
+  // A mode the track's kind has no mode for logs a warning and changes nothing.
+  void SetAVCIMode(AVCIMode mode);
+  void SetAFD(uint8_t afd);
+  void SetInputHeight(uint32_t height);
+  void SetAES3Mapping(bool enable);
+  void SetSamplingRate(mxfRational sampling_rate);
+  void SetQuantizationBits(uint32_t bits);
+  void SetChannelCount(uint32_t count);
+  void SetLocked(bool locked);
+  void SetAudioRefLevel(int8_t level);
+  void SetDialNorm(int8_t dial_norm);
+  void SetSequenceOffset(uint8_t offset);
+  void SetChannelAssignment(mxfUL label);
+  // The label the track added, or null when ignored.
+  klvobj::AudioChannelLabelSubDescriptor *AddAudioChannelLabel(klvobj::AudioChannelLabelSubDescriptor *copy_from);
+  klvobj::SoundfieldGroupLabelSubDescriptor *AddSoundfieldGroupLabel(
+      klvobj::SoundfieldGroupLabelSubDescriptor *copy_from);
+  klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *AddGroupOfSoundfieldGroupLabel(
+      klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from);
+  klvobj::ADMSoundfieldGroupLabelSubDescriptor *AddADMSoundfieldGroupLabel(
+      klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from);
+  void AddADMAudioID(const WaveCHNA::AudioID &audio_id);
+  void AddWaveChunkReference(uint32_t stream_id);
+  void SetConstantDataSize(uint32_t size);
+  void SetMaxDataSize(uint32_t size);
+  void SetXMLSource(const std::string &filename);
+  void SetXMLSchemeId(mxfUL id);
+  void SetXMLLanguageCode(const std::string &code);
+
+  MXFDescriptorHelper *GetMXFDescriptorHelper() const;
+  void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  bool IsPicture() const;
+  uint32_t GetSampleSize() const;
+  uint32_t GetInputSampleSize() const;
+  uint32_t GetAVCISampleWithoutHeaderSize() const;
+  bool IsSingleField() const;
+  std::vector<uint32_t> GetShiftedSampleSequence() const;
+  uint32_t GetChannelCount() const;
+  int64_t GetDuration() const;
+  int64_t GetContainerDuration() const;
+
+  ClipWriterType GetClipType() const { return mClipType; }
+  EssenceType GetEssenceType() const { return mEssenceType; }
+  OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
+  WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
+  OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
+
+ private:
+  void CheckKind() const;
+  void CheckEssenceTrack() const;
+
+  ClipWriterType mClipType;
+  EssenceType mEssenceType;
+  OP1ATrack *mOP1ATrack;
+  WaveTrackWriter *mWaveTrack;
+  OP1AXMLTrack *mOP1AXMLTrack;
+};
+
+}  // namespace kiv
+
+#endif
