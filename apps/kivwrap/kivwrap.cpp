@@ -10,6 +10,7 @@
 #include "apps/writers/TrackMapper.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/MXFException.h"
+#include "src/apps/AVCIHeaderData.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
 #include "src/common/EssenceType.h"
@@ -142,8 +143,6 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 // Options of the full command line whose handling this version does not have yet: each is
 // refused with a clear message rather than taken and ignored.
 const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--avcihead",
-    "--ps-avcihead",
     "--mic-type",
     "--mic-file",
     "--mpeg-checks",
@@ -321,6 +320,22 @@ void usage(const char *cmd) {
   printf("                          duration\n");
   printf("  --rt <factor>           Wrap at realtime rate x <factor>, where <factor> is a floating point value\n");
   printf("                          greater than 0\n");
+  printf("  --avcihead <format> <file> <offset>\n");
+  printf("                          Default AVC-Intra sequence header data (512 bytes) to use when the input file\n");
+  printf("                          does not have it\n");
+  printf("                          <format> is a comma separated list of one or more of the following integer\n");
+  printf("                          values, or 'all':\n");
+  for (size_t i = 0; i < get_num_avci_header_formats(); i++)
+    printf("                              %2zu: %s\n", i, get_avci_header_format_string(i));
+  printf("                          <file> is the file holding the headers, 512 bytes per format in list order\n");
+  printf("                          <offset> is the byte offset in the file of the first header\n");
+  printf("  --ps-avcihead           Use the built-in Panasonic AVC-Intra sequence header data for these formats:\n");
+  printf("                              ");
+  for (size_t i = 0; i < get_num_ps_avci_header_formats(); i++) {
+    if (i > 0) printf(i % 4 == 0 ? ",\n                              " : ", ");
+    printf("%s", get_ps_avci_header_format_string(i));
+  }
+  printf("\n");
   printf("  --track-map <expr>      Map input audio channels to output tracks. Default is 'mono'\n");
   printf("                          See below for details of the <expr> format\n");
   printf("  --dump-track-map        Dump the output audio track map to stderr.\n");
@@ -460,6 +475,8 @@ struct Settings {
   int64_t duration = -1;
   bool realtime = false;
   float rt_factor = 1.0f;
+  vector<AVCIHeaderInput> avci_header_inputs;
+  bool ps_avci_header = false;
   bool track_map_set = false;
   bool dump_track_map = false;
   bool dump_track_map_exit = false;
@@ -564,6 +581,17 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       KIV_NEED_VALUE();
       if (!parse_float(value, &settings.rt_factor) || !(settings.rt_factor > 0)) KIV_INVALID_VALUE();
       settings.realtime = true;
+    } else if (strcmp(opt, "--avcihead") == 0) {
+      if (cmdln_index + 3 >= argc) return cmdline.Error("Missing argument for Option '%s'\n", opt);
+      if (!parse_avci_header(argv[cmdln_index + 1], argv[cmdln_index + 2], argv[cmdln_index + 3],
+                             &settings.avci_header_inputs)) {
+        return cmdline.Error("Invalid values '%s', '%s', '%s' for Option '%s'\n", argv[cmdln_index + 1],
+                             argv[cmdln_index + 2], argv[cmdln_index + 3], opt);
+      }
+      cmdln_index += 2;  // the first two of the three values
+    } else if (strcmp(opt, "--ps-avcihead") == 0) {
+      settings.ps_avci_header = true;
+      continue;
     } else if (strcmp(opt, "--track-map") == 0) {
       KIV_NEED_VALUE();
       if (!track_mapper->ParseMapDef(value)) KIV_INVALID_VALUE();

@@ -93,7 +93,11 @@ TEST(KivwrapCommandLineTest, Table) {
             0u)
       << usage.out;
   for (const char *text : {"Input Options (must precede the input to which it applies):\n", "\nInputs:\n", "\nNotes:\n",
-                           "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>"})
+                           "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>",
+                           "                               0: AVC-Intra 100 1080i50\n"
+                           "                               1: AVC-Intra 100 1080i59.94\n",
+                           "                              35: AVC-Intra 200 1080p59.94\n", "  --ps-avcihead ",
+                           "AVC-Intra 100 720p50,\n                              AVC-Intra 50 1080i50, "})
     EXPECT_NE(usage.out.find(text), string::npos) << text;
   // What the command line refuses is not documented.
   for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "-q <"})
@@ -188,8 +192,16 @@ TEST(KivwrapCommandLineTest, Table) {
       {with_input({"--dump-track-map-exit", "-o", "x"}), 1, "", STOP, false},
       {{"--regtest-end", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--regtest-end'\n", false},
       {with_input({"--regtest", "--regtest-end", "0", "--regtest-real", "-o", "x"}), 1, "", STOP, false},
-      {{"--avcihead", "0", "h.bin", "0"}, 1, "", REF + "Option '--avcihead' is not available in this version\n",
-       false},
+      // the header file is read at set-up, not while the command line is checked
+      {with_input({"--avcihead", "0,2", "h.bin", "1024", "--avcihead", "all", "g.bin", "0", "--ps-avcihead",
+                   "-o", "x"}), 1, "", STOP, false},
+      {{"--avcihead", "0", "h.bin"}, 1, "", REF + "Missing argument for Option '--avcihead'\n", false},
+      {{"--avcihead", "0,36", "h.bin", "0"}, 1, "",
+       REF + "Invalid values '0,36', 'h.bin', '0' for Option '--avcihead'\n", false},
+      {{"--avcihead", "0", "h.bin", "12k"}, 1, "",
+       REF + "Invalid values '0', 'h.bin', '12k' for Option '--avcihead'\n", false},
+      {{"--ps-avcihead", "--avcihead", "x", "h.bin", "0"}, 1, "",
+       REF + "Invalid values 'x', 'h.bin', '0' for Option '--avcihead'\n", false},
       {{"--clip-wrap"}, 1, "", REF + "Option '--clip-wrap' is not available in this version\n", false},
       // input options and input type options
       {{"-q", "24", "--pcm", "a"}, 1, "", REF + "Input option '-q' is not available in this version\n", false},
