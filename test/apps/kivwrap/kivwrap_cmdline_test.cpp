@@ -100,7 +100,7 @@ TEST(KivwrapCommandLineTest, Table) {
                            "AVC-Intra 100 720p50,\n                              AVC-Intra 50 1080i50, "})
     EXPECT_NE(usage.out.find(text), string::npos) << text;
   // What the command line refuses is not documented.
-  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "-q <"})
+  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "-q <", "--width"})
     EXPECT_EQ(usage.out.find(text), string::npos) << text;
 
   const vector<string> PCM = {"--pcm", "in.raw"};
@@ -204,6 +204,34 @@ TEST(KivwrapCommandLineTest, Table) {
        REF + "Invalid values 'x', 'h.bin', '0' for Option '--avcihead'\n", false},
       {{"--clip-wrap"}, 1, "", REF + "Option '--clip-wrap' is not available in this version\n", false},
       // input options and input type options
+      // picture input options
+      {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--signal-std", "st274", "--frame-layout", "fullframe", "--field-dom", "2", "--video-line-map", "21,584", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--transfer-ch", "hlg", "--coding-eq", "gbr", "--color-prim", "p3", "--color-siting", "unknown", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--black-level", "64", "--white-level", "940", "--color-range", "897", "--comp-max-ref", "1023", "--comp-min-ref", "0", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--scan-dir", "257", "--display-primaries", "1,2,3,4,5,6", "--display-white-point", "7,8", "--display-max-luma", "0", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--display-min-luma", "5", "--active-width", "0", "--active-height", "2", "--active-x-offset", "3", "--active-y-offset", "4", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--display-f2-offset", "-1", "--bsar", "--rdd36-opaque", "--center-cut-4-3", "--center-cut-14-9", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "-a", "4/3", "--pcm", "a"}, 1, "", REF + "Invalid value '4/3' for Option '-a'\n", false},
+      {{"-o", "x", "-a", "0:3", "--pcm", "a"}, 1, "", REF + "Invalid value '0:3' for Option '-a'\n", false},
+      {{"-o", "x", "-a", "4:-3", "--pcm", "a"}, 1, "", REF + "Invalid value '4:-3' for Option '-a'\n", false},
+      {{"-o", "x", "--afd", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--afd'\n", false},
+      {{"-o", "x", "--afd", "256", "--pcm", "a"}, 1, "", REF + "Invalid value '256' for Option '--afd'\n", false},
+      {{"-o", "x", "-c", "12", "--pcm", "a"}, 1, "", REF + "Invalid value '12' for Option '-c'\n", false},
+      {{"-o", "x", "-c", "8x", "--pcm", "a"}, 1, "", REF + "Invalid value '8x' for Option '-c'\n", false},
+      {{"-o", "x", "--width", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--width'\n", false},
+      {{"-o", "x", "--height", "-5", "--pcm", "a"}, 1, "", REF + "Invalid value '-5' for Option '--height'\n", false},
+      {{"-o", "x", "--scan-dir", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--scan-dir'\n", false},
+      {{"-o", "x", "--black-level", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--black-level'\n", false},
+      {{"-o", "x", "--transfer-ch", "bt2100", "--pcm", "a"}, 1, "", REF + "Invalid value 'bt2100' for Option '--transfer-ch'\n", false},
+      {{"-o", "x", "--color-siting", "none", "--pcm", "a"}, 1, "", REF + "Invalid value 'none' for Option '--color-siting'\n", false},
+      {{"-o", "x", "--display-primaries", "1,2,3", "--pcm", "a"}, 1, "", REF + "Invalid value '1,2,3' for Option '--display-primaries'\n", false},
+      {{"-o", "x", "--display-f2-offset", "1.5", "--pcm", "a"}, 1, "", REF + "Invalid value '1.5' for Option '--display-f2-offset'\n", false},
+      {{"-o", "x", "--field-dom", "3", "--pcm", "a"}, 1, "", REF + "Invalid value '3' for Option '--field-dom'\n", false},
+      {{"-o", "x", "--pcm", "a", "--afd"}, 1, "", REF + "Missing argument for Option '--afd'\n", false},
+      // after the last input they are dropped, but their values are still checked
+      {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1, "", STOP, false},
+      {{"-o", "x", "--pcm", "a", "-a", "16/9"}, 1, "", REF + "Invalid value '16/9' for Option '-a'\n", false},
       {{"-q", "24", "--pcm", "a"}, 1, "", REF + "Input option '-q' is not available in this version\n", false},
       {{"--pcm"}, 1, "", REF + "Missing argument for input '--pcm'\n", false},
       {{"--jxs_rgba"}, 1, USAGE, "Missing argument for input '--jxs_rgba'\n", false},
