@@ -208,26 +208,8 @@ const char *const PENDING_GENERAL_OPTIONS[] = {
     "--audio-layout",
 };
 const char *const PENDING_INPUT_OPTIONS[] = {
-    "-s",
-    "-q",
-    "--audio-chan",
-    "--locked",
-    "--audio-ref",
-    "--dial-norm",
-    "--ref-image-edit-rate",
-    "--ref-audio-align-level",
-    "--off",
-    "--maxlen",
-    "--fill-pattern-gaps",
-    "--track-num",
-    "--avci-guess",
-    "--fixed-size",
-    "--vc2-mode",
     "--wave-chunks",
     "--adm-wave-chunk",
-    "--no-chna-chunk",
-    "--trk-out-start",
-    "--trk-out-end",
 };
 
 template <size_t N>
@@ -355,6 +337,32 @@ void usage(const char *cmd) {
   printf("                          Default Display F2 Offset when the essence gives none\n");
   printf("  --center-cut-4-3        Add the Alternative Center Cut 4:3 label\n");
   printf("  --center-cut-14-9       Add the Alternative Center Cut 14:9 label\n");
+  printf("  -s <bps>                Audio sampling rate numerator for raw pcm. Default 48000\n");
+  printf("  -q <bps>                Audio quantization bits per sample for raw pcm. Either 16 or 24. Default 16\n");
+  printf("  --audio-chan <count>    Audio channel count for raw pcm. Default 1\n");
+  printf(
+      "  --locked <bool>         Indicate that the number of audio samples is locked to the video. Either true or false\n");
+  printf("  --audio-ref <level>     Audio reference level, number of dBm for 0VU (-128 to 127)\n");
+  printf("  --dial-norm <value>     Gain to be applied to normalize perceived loudness of the clip (-128 to 127)\n");
+  printf("  --ref-image-edit-rate <rate>\n");
+  printf("                          Reference Image Edit Rate of the sound descriptor\n");
+  printf("  --ref-audio-align-level <value>\n");
+  printf("                          Reference Audio Alignment Level of the sound descriptor\n");
+  printf("  --off <bytes>           Skip <bytes> at the start of the next input file\n");
+  printf("  --maxlen <bytes>        Maximum number of essence data bytes to read from the next input file\n");
+  printf("  --fill-pattern-gaps     Fill gaps in a numbered file sequence by repeating the file before the gap\n");
+  printf(
+      "  --track-num <num>       Set the output track number. Default is the last track number of the same kind plus 1\n");
+  printf(
+      "  --avci-guess <i/p>      Guess interlaced (i) or progressive (p) AVC-Intra for 1080p25/i50 and 1080p30/i60\n");
+  printf("                          frame sizes instead of using the H.264 frame_mbs_only_flag\n");
+  printf("  --fixed-size            D-10 frames have a fixed size: only the first frame is parsed\n");
+  printf("  --vc2-mode <mode>       VC-2 wrapping mode: 0 passes the input through, 1 (the default) also removes\n");
+  printf("                          auxiliary and padding data and completes the sequence in each frame\n");
+  printf("  --no-chna-chunk         Do not carry the input's 'chna' chunk across\n");
+  printf("  --trk-out-start <offset>\n");
+  printf("                          AS-02: the output start offset (precharge) of the track\n");
+  printf("  --trk-out-end <offset>  AS-02: the output end offset (rollout) of the track\n");
   printf("  --anc-const <size>      Set the constant ANC data frame <size>\n");
   printf("  --vbi-const <size>      Set the constant VBI data frame <size>\n");
   printf("  --klv <key>             Essence is wrapped in KLV. The <key> value is a 32 hex digit key, an\n");
@@ -784,6 +792,109 @@ static bool read_picture_input_option(CommandLine &cmdline, const char *opt, con
   return true;
 }
 
+// One sound, data or reading input option into the input; false when the option is none of
+// them. *result is the exit code of a refused value, *num_values the number of values taken.
+static bool read_sound_and_reading_input_option(CommandLine &cmdline, const char *opt, const char *value,
+                                                RawInput *input, int *result, int *num_values) {
+  *num_values = 0;
+  if (strcmp(opt, "--fill-pattern-gaps") == 0) {
+    input->fill_pattern_gaps = true;
+    return true;
+  } else if (strcmp(opt, "--fixed-size") == 0) {
+    input->d10_fixed_frame_size = true;
+    return true;
+  } else if (strcmp(opt, "--no-chna-chunk") == 0) {
+    input->no_chna_chunk = true;
+    return true;
+  }
+  static const char *const VALUE_OPTIONS[] = {
+      "-s",
+      "-q",
+      "--audio-chan",
+      "--locked",
+      "--audio-ref",
+      "--dial-norm",
+      "--ref-image-edit-rate",
+      "--ref-audio-align-level",
+      "--off",
+      "--maxlen",
+      "--track-num",
+      "--avci-guess",
+      "--vc2-mode",
+      "--trk-out-start",
+      "--trk-out-end",
+  };
+  if (!is_listed(VALUE_OPTIONS, opt)) return false;
+
+  *num_values = 1;
+  if (!value) {
+    *result = cmdline.Error("Missing argument for Option '%s'\n", opt);
+    return true;
+  }
+  bool ok = true;
+  unsigned int unsigned_number = 0;
+  int number = 0;
+  long long bytes = 0;
+  if (strcmp(opt, "-s") == 0) {
+    ok = is_unsigned_text(value) && parse_int(value, &unsigned_number) && unsigned_number > 0 &&
+         unsigned_number <= INT32_MAX;
+    if (ok) input->sampling_rate = {(int32_t)unsigned_number, 1};
+  } else if (strcmp(opt, "-q") == 0) {
+    ok = parse_int(value, &number) && (number == 16 || number == 24);
+    if (ok) input->bits_per_sample = (uint32_t)number;
+  } else if (strcmp(opt, "--audio-chan") == 0) {
+    ok = is_unsigned_text(value) && parse_int(value, &unsigned_number) && unsigned_number > 0;
+    if (ok) input->channel_count = unsigned_number;
+  } else if (strcmp(opt, "--locked") == 0) {
+    ok = input->locked_set = parse_bool(value, &input->locked);
+  } else if (strcmp(opt, "--audio-ref") == 0 || strcmp(opt, "--dial-norm") == 0) {
+    bool is_ref = strcmp(opt, "--audio-ref") == 0;
+    ok = parse_int(value, &number) && number >= -128 && number <= 127;
+    if (ok) {
+      (is_ref ? input->audio_ref_level : input->dial_norm) = (int8_t)number;
+      (is_ref ? input->audio_ref_level_set : input->dial_norm_set) = true;
+    }
+  } else if (strcmp(opt, "--ref-image-edit-rate") == 0) {
+    ok = input->ref_image_edit_rate_set = parse_frame_rate(value, &input->ref_image_edit_rate);
+  } else if (strcmp(opt, "--ref-audio-align-level") == 0) {
+    // Stored as the low byte of the number, as given.
+    ok = parse_int(value, &number);
+    if (ok) {
+      input->ref_audio_align_level = (int8_t)(uint8_t)number;
+      input->ref_audio_align_level_set = true;
+    }
+  } else if (strcmp(opt, "--off") == 0 || strcmp(opt, "--trk-out-start") == 0 || strcmp(opt, "--trk-out-end") == 0) {
+    ok = parse_int(value, &bytes) && bytes >= 0;
+    if (ok) {
+      if (strcmp(opt, "--off") == 0)
+        input->file_start_offset = bytes;
+      else if (strcmp(opt, "--trk-out-start") == 0)
+        input->output_start_offset = bytes;
+      else
+        input->output_end_offset = bytes;
+    }
+  } else if (strcmp(opt, "--maxlen") == 0) {
+    ok = parse_int(value, &bytes) && bytes > 0;
+    if (ok) input->max_length = bytes;
+  } else if (strcmp(opt, "--track-num") == 0) {
+    ok = is_unsigned_text(value) && parse_int(value, &unsigned_number);
+    if (ok) {
+      input->track_number = unsigned_number;
+      input->track_number_set = true;
+    }
+  } else if (strcmp(opt, "--avci-guess") == 0) {
+    ok = strcmp(value, "i") == 0 || strcmp(value, "p") == 0;
+    if (ok) {
+      input->avci_guess_interlaced = value[0] == 'i';
+      input->avci_guess_progressive = value[0] == 'p';
+    }
+  } else if (strcmp(opt, "--vc2-mode") == 0) {
+    ok = parse_vc2_mode(value, &input->vc2_mode_flags);
+  }
+  if (!ok) *result = cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt);
+  return true;
+}
+
 // Phase 2: groups of input options, each closed by an input type option, up to the first
 // argument that is none of them. Gives -1 to go on, or the exit code.
 static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inputs) {
@@ -818,7 +929,8 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
       continue;
     }
     int num_values;
-    if (read_picture_input_option(cmdline, opt, value, &input, &result, &num_values)) {
+    if (read_picture_input_option(cmdline, opt, value, &input, &result, &num_values) ||
+        read_sound_and_reading_input_option(cmdline, opt, value, &input, &result, &num_values)) {
       cmdln_index += num_values;
       continue;
     }

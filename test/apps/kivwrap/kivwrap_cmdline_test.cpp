@@ -92,15 +92,17 @@ TEST(KivwrapCommandLineTest, Table) {
                                      "Options (* means option is required):\n"),
             0u)
       << usage.out;
-  for (const char *text : {"Input Options (must precede the input to which it applies):\n", "\nInputs:\n", "\nNotes:\n",
-                           "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>",
-                           "                               0: AVC-Intra 100 1080i50\n"
-                           "                               1: AVC-Intra 100 1080i59.94\n",
-                           "                              35: AVC-Intra 200 1080p59.94\n", "  --ps-avcihead ",
-                           "AVC-Intra 100 720p50,\n                              AVC-Intra 50 1080i50, "})
+  for (const char *text :
+       {"Input Options (must precede the input to which it applies):\n", "\nInputs:\n", "\nNotes:\n",
+        "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>",
+        "                               0: AVC-Intra 100 1080i50\n"
+        "                               1: AVC-Intra 100 1080i59.94\n",
+        "                              35: AVC-Intra 200 1080p59.94\n", "  --ps-avcihead ",
+        "AVC-Intra 100 720p50,\n                              AVC-Intra 50 1080i50, ", "  -a <n:d>",
+        "  --center-cut-14-9", "  --display-white-point <value>\n", "  -q <bps>", "  --trk-out-end <offset>  AS-02"})
     EXPECT_NE(usage.out.find(text), string::npos) << text;
   // What the command line refuses is not documented.
-  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "-q <", "--width"})
+  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "--width"})
     EXPECT_EQ(usage.out.find(text), string::npos) << text;
 
   const vector<string> PCM = {"--pcm", "in.raw"};
@@ -232,7 +234,28 @@ TEST(KivwrapCommandLineTest, Table) {
       // after the last input they are dropped, but their values are still checked
       {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1, "", STOP, false},
       {{"-o", "x", "--pcm", "a", "-a", "16/9"}, 1, "", REF + "Invalid value '16/9' for Option '-a'\n", false},
-      {{"-q", "24", "--pcm", "a"}, 1, "", REF + "Input option '-q' is not available in this version\n", false},
+      // sound, data and reading input options
+      {{"-o", "x", "-s", "44100", "-q", "24", "--audio-chan", "2", "--locked", "true", "--audio-ref", "-128", "--dial-norm", "127", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--ref-image-edit-rate", "25", "--ref-audio-align-level", "128", "--off", "0", "--maxlen", "1", "--track-num", "3", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--avci-guess", "i", "--vc2-mode", "0", "--trk-out-start", "0", "--trk-out-end", "5", "--fill-pattern-gaps", "--fixed-size", "--no-chna-chunk", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "-q", "24", "--pcm", "a", "-q", "16", "--pcm", "b"}, 1, "", STOP, false},
+      {{"-o", "x", "-s", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '-s'\n", false},
+      {{"-o", "x", "-s", "-48000", "--pcm", "a"}, 1, "", REF + "Invalid value '-48000' for Option '-s'\n", false},
+      {{"-o", "x", "-s", "48k", "--pcm", "a"}, 1, "", REF + "Invalid value '48k' for Option '-s'\n", false},
+      {{"-o", "x", "-q", "20", "--pcm", "a"}, 1, "", REF + "Invalid value '20' for Option '-q'\n", false},
+      {{"-o", "x", "--audio-chan", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--audio-chan'\n", false},
+      {{"-o", "x", "--locked", "yes", "--pcm", "a"}, 1, "", REF + "Invalid value 'yes' for Option '--locked'\n", false},
+      {{"-o", "x", "--audio-ref", "128", "--pcm", "a"}, 1, "", REF + "Invalid value '128' for Option '--audio-ref'\n", false},
+      {{"-o", "x", "--dial-norm", "-129", "--pcm", "a"}, 1, "", REF + "Invalid value '-129' for Option '--dial-norm'\n", false},
+      {{"-o", "x", "--ref-image-edit-rate", "x", "--pcm", "a"}, 1, "", REF + "Invalid value 'x' for Option '--ref-image-edit-rate'\n", false},
+      {{"-o", "x", "--off", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--off'\n", false},
+      {{"-o", "x", "--maxlen", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--maxlen'\n", false},
+      {{"-o", "x", "--track-num", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--track-num'\n", false},
+      {{"-o", "x", "--avci-guess", "interlaced", "--pcm", "a"}, 1, "", REF + "Invalid value 'interlaced' for Option '--avci-guess'\n", false},
+      {{"-o", "x", "--vc2-mode", "2", "--pcm", "a"}, 1, "", REF + "Invalid value '2' for Option '--vc2-mode'\n", false},
+      {{"-o", "x", "--trk-out-start", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--trk-out-start'\n", false},
+      {{"-o", "x", "--trk-out-end", "-5", "--pcm", "a"}, 1, "", REF + "Invalid value '-5' for Option '--trk-out-end'\n", false},
+      {{"-o", "x", "--pcm", "a", "--maxlen"}, 1, "", REF + "Missing argument for Option '--maxlen'\n", false},
       {{"--pcm"}, 1, "", REF + "Missing argument for input '--pcm'\n", false},
       {{"--jxs_rgba"}, 1, USAGE, "Missing argument for input '--jxs_rgba'\n", false},
       {{"--jxs_cdci"}, 1, USAGE, "Missing argument for input '--jxs_cdci'\n", false},
