@@ -296,7 +296,7 @@ void usage(const char *cmd) {
   printf("Input Options (must precede the input to which it applies):\n");
   printf("  -a <n:d>                Override or set the image aspect ratio. Default is 16:9\n");
   printf("  --bsar                  D-10 only: write the aspect ratio into the video bitstream\n");
-  printf("  --afd <value>           Active Format Descriptor 4-bit code (1 to 255)\n");
+  printf("  --afd <value>           Active Format Descriptor code (1 to 255)\n");
   printf("  -c <depth>              Component depth for uncompressed, DV100 and RDD 36 video: 8 or 10\n");
   printf(
       "  --height <value>        Input video height; uncompressed video default is the production aperture height\n");
