@@ -10,6 +10,7 @@
 #include "apps/writers/TrackMapper.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/MXFException.h"
+#include "src/apps/AVCIHeaderData.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
 #include "src/common/EssenceType.h"
@@ -142,8 +143,6 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 // Options of the full command line whose handling this version does not have yet: each is
 // refused with a clear message rather than taken and ignored.
 const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--avcihead",
-    "--ps-avcihead",
     "--mic-type",
     "--mic-file",
     "--mpeg-checks",
@@ -209,58 +208,8 @@ const char *const PENDING_GENERAL_OPTIONS[] = {
     "--audio-layout",
 };
 const char *const PENDING_INPUT_OPTIONS[] = {
-    "-a",
-    "--bsar",
-    "--afd",
-    "-c",
-    "--width",
-    "--height",
-    "--signal-std",
-    "--frame-layout",
-    "--field-dom",
-    "--video-line-map",
-    "--transfer-ch",
-    "--coding-eq",
-    "--color-prim",
-    "--color-siting",
-    "--black-level",
-    "--white-level",
-    "--color-range",
-    "--comp-max-ref",
-    "--comp-min-ref",
-    "--scan-dir",
-    "--display-primaries",
-    "--display-white-point",
-    "--display-max-luma",
-    "--display-min-luma",
-    "--rdd36-opaque",
-    "--active-width",
-    "--active-height",
-    "--active-x-offset",
-    "--active-y-offset",
-    "--display-f2-offset",
-    "--center-cut-4-3",
-    "--center-cut-14-9",
-    "-s",
-    "-q",
-    "--audio-chan",
-    "--locked",
-    "--audio-ref",
-    "--dial-norm",
-    "--ref-image-edit-rate",
-    "--ref-audio-align-level",
-    "--off",
-    "--maxlen",
-    "--fill-pattern-gaps",
-    "--track-num",
-    "--avci-guess",
-    "--fixed-size",
-    "--vc2-mode",
     "--wave-chunks",
     "--adm-wave-chunk",
-    "--no-chna-chunk",
-    "--trk-out-start",
-    "--trk-out-end",
 };
 
 template <size_t N>
@@ -321,6 +270,22 @@ void usage(const char *cmd) {
   printf("                          duration\n");
   printf("  --rt <factor>           Wrap at realtime rate x <factor>, where <factor> is a floating point value\n");
   printf("                          greater than 0\n");
+  printf("  --avcihead <format> <file> <offset>\n");
+  printf("                          Default AVC-Intra sequence header data (512 bytes) to use when the input file\n");
+  printf("                          does not have it\n");
+  printf("                          <format> is a comma separated list of one or more of the following integer\n");
+  printf("                          values, or 'all':\n");
+  for (size_t i = 0; i < get_num_avci_header_formats(); i++)
+    printf("                              %2zu: %s\n", i, get_avci_header_format_string(i));
+  printf("                          <file> is the file holding the headers, 512 bytes per format in list order\n");
+  printf("                          <offset> is the byte offset in the file of the first header\n");
+  printf("  --ps-avcihead           Use the built-in Panasonic AVC-Intra sequence header data for these formats:\n");
+  printf("                              ");
+  for (size_t i = 0; i < get_num_ps_avci_header_formats(); i++) {
+    if (i > 0) printf(i % 4 == 0 ? ",\n                              " : ", ");
+    printf("%s", get_ps_avci_header_format_string(i));
+  }
+  printf("\n");
   printf("  --track-map <expr>      Map input audio channels to output tracks. Default is 'mono'\n");
   printf("                          See below for details of the <expr> format\n");
   printf("  --dump-track-map        Dump the output audio track map to stderr.\n");
@@ -329,6 +294,75 @@ void usage(const char *cmd) {
   printf("  --dump-track-map-exit   Same as --dump-track-map, but exit immediately afterwards\n");
   printf("\n");
   printf("Input Options (must precede the input to which it applies):\n");
+  printf("  -a <n:d>                Override or set the image aspect ratio. Default is 16:9\n");
+  printf("  --bsar                  D-10 only: write the aspect ratio into the video bitstream\n");
+  printf("  --afd <value>           Active Format Descriptor code (1 to 255)\n");
+  printf("  -c <depth>              Component depth for uncompressed, DV100 and RDD 36 video: 8 or 10\n");
+  printf(
+      "  --height <value>        Input video height; uncompressed video default is the production aperture height\n");
+  printf("  --signal-std <value>    Signal standard: none, bt601, bt1358, st347, st274, st296, st349 or st428\n");
+  printf(
+      "  --frame-layout <value>  Frame layout: fullframe, separatefield, singlefield, mixedfield or segmentedframe\n");
+  printf("  --field-dom <value>     Field dominance: 1 or 2\n");
+  printf("  --video-line-map <value>\n");
+  printf("                          Video line map: two line numbers separated by a ','\n");
+  printf("  --transfer-ch <value>   Transfer characteristic: a 'urn:smpte:ul:' label or bt470, bt709, st240, st274,\n");
+  printf("                          bt1361, linear, dcdm, iec61966, bt2020, st2084 or hlg\n");
+  printf("  --coding-eq <value>     Coding equations: a label or bt601, bt709, st240, ycgco, gbr or bt2020\n");
+  printf("  --color-prim <value>    Color primaries: a label or st170, bt470, bt709, bt2020, dcdm or p3\n");
+  printf(
+      "  --color-siting <value>  Color siting: cositing, horizmp, 3tap, quincunx, bt601, linealt, vertmp or unknown\n");
+  printf("  --black-level <value>   CDCI black reference level\n");
+  printf("  --white-level <value>   CDCI white reference level\n");
+  printf("  --color-range <value>   CDCI color range\n");
+  printf("  --comp-max-ref <value>  RGBA component maximum reference level\n");
+  printf("  --comp-min-ref <value>  RGBA component minimum reference level\n");
+  printf("  --scan-dir <value>      RGBA scanning direction\n");
+  printf("  --display-primaries <value>\n");
+  printf("                          Mastering display primaries: six unsigned integers separated by ','\n");
+  printf("  --display-white-point <value>\n");
+  printf("                          Mastering display white point: two unsigned integers separated by ','\n");
+  printf("  --display-max-luma <value>\n");
+  printf("                          Mastering display maximum luminance\n");
+  printf("  --display-min-luma <value>\n");
+  printf("                          Mastering display minimum luminance\n");
+  printf("  --rdd36-opaque          Treat RDD 36 4444 video as opaque: the Alpha Sample Depth property is left out\n");
+  printf("  --active-width <value>  Active area width\n");
+  printf("  --active-height <value> Active area height\n");
+  printf("  --active-x-offset <value>\n");
+  printf("                          Active area X offset\n");
+  printf("  --active-y-offset <value>\n");
+  printf("                          Active area Y offset\n");
+  printf("  --display-f2-offset <value>\n");
+  printf("                          Default Display F2 Offset when the essence gives none\n");
+  printf("  --center-cut-4-3        Add the Alternative Center Cut 4:3 label\n");
+  printf("  --center-cut-14-9       Add the Alternative Center Cut 14:9 label\n");
+  printf("  -s <bps>                Audio sampling rate numerator for raw pcm. Default 48000\n");
+  printf("  -q <bps>                Audio quantization bits per sample for raw pcm. Either 16 or 24. Default 16\n");
+  printf("  --audio-chan <count>    Audio channel count for raw pcm. Default 1\n");
+  printf(
+      "  --locked <bool>         Indicate that the number of audio samples is locked to the video. Either true or false\n");
+  printf("  --audio-ref <level>     Audio reference level, number of dBm for 0VU (-128 to 127)\n");
+  printf("  --dial-norm <value>     Gain to be applied to normalize perceived loudness of the clip (-128 to 127)\n");
+  printf("  --ref-image-edit-rate <rate>\n");
+  printf("                          Reference Image Edit Rate of the sound descriptor\n");
+  printf("  --ref-audio-align-level <value>\n");
+  printf("                          Reference Audio Alignment Level of the sound descriptor\n");
+  printf("  --off <bytes>           Skip <bytes> at the start of the next input file\n");
+  printf("  --maxlen <bytes>        Maximum number of essence data bytes to read from the next input file\n");
+  printf("  --fill-pattern-gaps     Fill gaps in a numbered file sequence by repeating the file before the gap\n");
+  printf(
+      "  --track-num <num>       Set the output track number. Default is the last track number of the same kind plus 1\n");
+  printf(
+      "  --avci-guess <i/p>      Guess interlaced (i) or progressive (p) AVC-Intra for 1080p25/i50 and 1080p30/i60\n");
+  printf("                          frame sizes instead of using the H.264 frame_mbs_only_flag\n");
+  printf("  --fixed-size            D-10 frames have a fixed size: only the first frame is parsed\n");
+  printf("  --vc2-mode <mode>       VC-2 wrapping mode: 0 passes the input through, 1 (the default) also removes\n");
+  printf("                          auxiliary and padding data and completes the sequence in each frame\n");
+  printf("  --no-chna-chunk         Do not carry the input's 'chna' chunk across\n");
+  printf("  --trk-out-start <offset>\n");
+  printf("                          AS-02: the output start offset (precharge) of the track\n");
+  printf("  --trk-out-end <offset>  AS-02: the output end offset (rollout) of the track\n");
   printf("  --anc-const <size>      Set the constant ANC data frame <size>\n");
   printf("  --vbi-const <size>      Set the constant VBI data frame <size>\n");
   printf("  --klv <key>             Essence is wrapped in KLV. The <key> value is a 32 hex digit key, an\n");
@@ -460,6 +494,8 @@ struct Settings {
   int64_t duration = -1;
   bool realtime = false;
   float rt_factor = 1.0f;
+  vector<AVCIHeaderInput> avci_header_inputs;
+  bool ps_avci_header = false;
   bool track_map_set = false;
   bool dump_track_map = false;
   bool dump_track_map_exit = false;
@@ -564,6 +600,17 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       KIV_NEED_VALUE();
       if (!parse_float(value, &settings.rt_factor) || !(settings.rt_factor > 0)) KIV_INVALID_VALUE();
       settings.realtime = true;
+    } else if (strcmp(opt, "--avcihead") == 0) {
+      if (cmdln_index + 3 >= argc) return cmdline.Error("Missing argument for Option '%s'\n", opt);
+      if (!parse_avci_header(argv[cmdln_index + 1], argv[cmdln_index + 2], argv[cmdln_index + 3],
+                             &settings.avci_header_inputs)) {
+        return cmdline.Error("Invalid values '%s', '%s', '%s' for Option '%s'\n", argv[cmdln_index + 1],
+                             argv[cmdln_index + 2], argv[cmdln_index + 3], opt);
+      }
+      cmdln_index += 2;  // the first two of the three values
+    } else if (strcmp(opt, "--ps-avcihead") == 0) {
+      settings.ps_avci_header = true;
+      continue;
     } else if (strcmp(opt, "--track-map") == 0) {
       KIV_NEED_VALUE();
       if (!track_mapper->ParseMapDef(value)) KIV_INVALID_VALUE();
@@ -600,6 +647,254 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
   return -1;
 }
 
+// The picture input options that take an unsigned number into a field of their own.
+struct UnsignedPictureOption {
+  const char *name;
+  uint32_t RawInput::*value;
+  bool RawInput::*is_set;  // null: none
+  bool zero_allowed;
+};
+const UnsignedPictureOption UNSIGNED_PICTURE_OPTIONS[] = {
+    {"--width", &RawInput::input_width, nullptr, false},
+    {"--height", &RawInput::input_height, nullptr, false},
+    {"--black-level", &RawInput::black_ref_level, &RawInput::black_ref_level_set, true},
+    {"--white-level", &RawInput::white_ref_level, &RawInput::white_ref_level_set, true},
+    {"--color-range", &RawInput::color_range, &RawInput::color_range_set, true},
+    {"--comp-max-ref", &RawInput::component_max_ref, &RawInput::component_max_ref_set, true},
+    {"--comp-min-ref", &RawInput::component_min_ref, &RawInput::component_min_ref_set, true},
+    {"--display-max-luma", &RawInput::mastering_display_max_luminance, &RawInput::mastering_display_max_luminance_set,
+     true},
+    {"--display-min-luma", &RawInput::mastering_display_min_luminance, &RawInput::mastering_display_min_luminance_set,
+     true},
+    {"--active-width", &RawInput::active_width, &RawInput::active_width_set, true},
+    {"--active-height", &RawInput::active_height, &RawInput::active_height_set, true},
+    {"--active-x-offset", &RawInput::active_x_offset, &RawInput::active_x_offset_set, true},
+    {"--active-y-offset", &RawInput::active_y_offset, &RawInput::active_y_offset_set, true},
+};
+
+// One picture input option into the input; false when the option is none of them. *result is
+// the exit code of a refused value, *num_values the number of values taken.
+static bool read_picture_input_option(CommandLine &cmdline, const char *opt, const char *value, RawInput *input,
+                                      int *result, int *num_values) {
+  *num_values = 0;
+  if (strcmp(opt, "--bsar") == 0) {
+    input->set_bs_aspect_ratio = true;
+    return true;
+  } else if (strcmp(opt, "--rdd36-opaque") == 0) {
+    input->rdd36_opaque = true;
+    input->rdd36_opaque_set = true;
+    return true;
+  } else if (strcmp(opt, "--center-cut-4-3") == 0) {
+    input->center_cut_4_3 = true;
+    input->center_cut_4_3_set = true;
+    return true;
+  } else if (strcmp(opt, "--center-cut-14-9") == 0) {
+    input->center_cut_14_9 = true;
+    input->center_cut_14_9_set = true;
+    return true;
+  }
+
+  const UnsignedPictureOption *unsigned_option = nullptr;
+  for (const UnsignedPictureOption &row : UNSIGNED_PICTURE_OPTIONS) {
+    if (strcmp(row.name, opt) == 0) unsigned_option = &row;
+  }
+  static const char *const VALUE_OPTIONS[] = {
+      "-a",
+      "--afd",
+      "-c",
+      "--signal-std",
+      "--frame-layout",
+      "--field-dom",
+      "--video-line-map",
+      "--transfer-ch",
+      "--coding-eq",
+      "--color-prim",
+      "--color-siting",
+      "--scan-dir",
+      "--display-primaries",
+      "--display-white-point",
+      "--display-f2-offset",
+  };
+  if (!unsigned_option && !is_listed(VALUE_OPTIONS, opt)) return false;
+
+  *num_values = 1;
+  if (!value) {
+    *result = cmdline.Error("Missing argument for Option '%s'\n", opt);
+    return true;
+  }
+  bool ok = true;
+  if (unsigned_option) {
+    unsigned int number;
+    ok = is_unsigned_text(value) && parse_int(value, &number) && (number > 0 || unsigned_option->zero_allowed);
+    if (ok) {
+      input->*unsigned_option->value = number;
+      if (unsigned_option->is_set) input->*unsigned_option->is_set = true;
+    }
+  } else if (strcmp(opt, "-a") == 0) {
+    int num, den;
+    ok = parse_int_pair(value, ':', &num, &den) && num > 0 && den > 0;
+    if (ok) {
+      input->aspect_ratio = {num, den};
+      input->aspect_ratio_set = true;
+    }
+  } else if (strcmp(opt, "--afd") == 0) {
+    int afd;
+    ok = parse_int(value, &afd) && afd > 0 && afd < 256;
+    if (ok) {
+      input->afd = (uint8_t)afd;
+      input->afd_set = true;
+    }
+  } else if (strcmp(opt, "-c") == 0) {
+    int depth;
+    ok = parse_int(value, &depth) && (depth == 8 || depth == 10);
+    if (ok) {
+      input->component_depth = (uint32_t)depth;
+      input->component_depth_set = true;
+    }
+  } else if (strcmp(opt, "--signal-std") == 0) {
+    ok = input->signal_standard_set = parse_signal_standard(value, &input->signal_standard);
+  } else if (strcmp(opt, "--frame-layout") == 0) {
+    ok = input->frame_layout_set = parse_frame_layout(value, &input->frame_layout);
+  } else if (strcmp(opt, "--field-dom") == 0) {
+    ok = input->field_dominance_set = parse_field_dominance(value, &input->field_dominance);
+  } else if (strcmp(opt, "--video-line-map") == 0) {
+    ok = input->video_line_map_set = parse_video_line_map(value, &input->video_line_map);
+  } else if (strcmp(opt, "--transfer-ch") == 0) {
+    ok = input->transfer_ch_set = parse_transfer_ch(value, &input->transfer_ch);
+  } else if (strcmp(opt, "--coding-eq") == 0) {
+    ok = input->coding_equations_set = parse_coding_equations(value, &input->coding_equations);
+  } else if (strcmp(opt, "--color-prim") == 0) {
+    ok = input->color_primaries_set = parse_color_primaries(value, &input->color_primaries);
+  } else if (strcmp(opt, "--color-siting") == 0) {
+    ok = input->color_siting_set = parse_color_siting(value, &input->color_siting);
+  } else if (strcmp(opt, "--scan-dir") == 0) {
+    // Stored as the low byte of the number, as given.
+    unsigned int direction;
+    ok = is_unsigned_text(value) && parse_int(value, &direction);
+    if (ok) {
+      input->scanning_direction = (uint8_t)direction;
+      input->scanning_direction_set = true;
+    }
+  } else if (strcmp(opt, "--display-primaries") == 0) {
+    ok = input->mastering_display_primaries_set =
+        parse_three_color_primaries(value, &input->mastering_display_primaries);
+  } else if (strcmp(opt, "--display-white-point") == 0) {
+    ok = input->mastering_display_white_point_set = parse_color_primary(value, &input->mastering_display_white_point);
+  } else if (strcmp(opt, "--display-f2-offset") == 0) {
+    int offset;
+    ok = parse_int(value, &offset);
+    if (ok) {
+      input->display_f2_offset = offset;
+      input->display_f2_offset_set = true;
+    }
+  }
+  if (!ok) *result = cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt);
+  return true;
+}
+
+// One sound, data or reading input option into the input; false when the option is none of
+// them. *result is the exit code of a refused value, *num_values the number of values taken.
+static bool read_sound_and_reading_input_option(CommandLine &cmdline, const char *opt, const char *value,
+                                                RawInput *input, int *result, int *num_values) {
+  *num_values = 0;
+  if (strcmp(opt, "--fill-pattern-gaps") == 0) {
+    input->fill_pattern_gaps = true;
+    return true;
+  } else if (strcmp(opt, "--fixed-size") == 0) {
+    input->d10_fixed_frame_size = true;
+    return true;
+  } else if (strcmp(opt, "--no-chna-chunk") == 0) {
+    input->no_chna_chunk = true;
+    return true;
+  }
+  static const char *const VALUE_OPTIONS[] = {
+      "-s",
+      "-q",
+      "--audio-chan",
+      "--locked",
+      "--audio-ref",
+      "--dial-norm",
+      "--ref-image-edit-rate",
+      "--ref-audio-align-level",
+      "--off",
+      "--maxlen",
+      "--track-num",
+      "--avci-guess",
+      "--vc2-mode",
+      "--trk-out-start",
+      "--trk-out-end",
+  };
+  if (!is_listed(VALUE_OPTIONS, opt)) return false;
+
+  *num_values = 1;
+  if (!value) {
+    *result = cmdline.Error("Missing argument for Option '%s'\n", opt);
+    return true;
+  }
+  bool ok = true;
+  unsigned int unsigned_number = 0;
+  int number = 0;
+  long long bytes = 0;
+  if (strcmp(opt, "-s") == 0) {
+    ok = is_unsigned_text(value) && parse_int(value, &unsigned_number) && unsigned_number > 0 &&
+         unsigned_number <= INT32_MAX;
+    if (ok) input->sampling_rate = {(int32_t)unsigned_number, 1};
+  } else if (strcmp(opt, "-q") == 0) {
+    ok = parse_int(value, &number) && (number == 16 || number == 24);
+    if (ok) input->bits_per_sample = (uint32_t)number;
+  } else if (strcmp(opt, "--audio-chan") == 0) {
+    ok = is_unsigned_text(value) && parse_int(value, &unsigned_number) && unsigned_number > 0;
+    if (ok) input->channel_count = unsigned_number;
+  } else if (strcmp(opt, "--locked") == 0) {
+    ok = input->locked_set = parse_bool(value, &input->locked);
+  } else if (strcmp(opt, "--audio-ref") == 0 || strcmp(opt, "--dial-norm") == 0) {
+    bool is_ref = strcmp(opt, "--audio-ref") == 0;
+    ok = parse_int(value, &number) && number >= -128 && number <= 127;
+    if (ok) {
+      (is_ref ? input->audio_ref_level : input->dial_norm) = (int8_t)number;
+      (is_ref ? input->audio_ref_level_set : input->dial_norm_set) = true;
+    }
+  } else if (strcmp(opt, "--ref-image-edit-rate") == 0) {
+    ok = input->ref_image_edit_rate_set = parse_frame_rate(value, &input->ref_image_edit_rate);
+  } else if (strcmp(opt, "--ref-audio-align-level") == 0) {
+    // Stored as the low byte of the number, as given.
+    ok = parse_int(value, &number);
+    if (ok) {
+      input->ref_audio_align_level = (int8_t)(uint8_t)number;
+      input->ref_audio_align_level_set = true;
+    }
+  } else if (strcmp(opt, "--off") == 0 || strcmp(opt, "--trk-out-start") == 0 || strcmp(opt, "--trk-out-end") == 0) {
+    ok = parse_int(value, &bytes) && bytes >= 0;
+    if (ok) {
+      if (strcmp(opt, "--off") == 0)
+        input->file_start_offset = bytes;
+      else if (strcmp(opt, "--trk-out-start") == 0)
+        input->output_start_offset = bytes;
+      else
+        input->output_end_offset = bytes;
+    }
+  } else if (strcmp(opt, "--maxlen") == 0) {
+    ok = parse_int(value, &bytes) && bytes > 0;
+    if (ok) input->max_length = bytes;
+  } else if (strcmp(opt, "--track-num") == 0) {
+    ok = is_unsigned_text(value) && parse_int(value, &unsigned_number);
+    if (ok) {
+      input->track_number = unsigned_number;
+      input->track_number_set = true;
+    }
+  } else if (strcmp(opt, "--avci-guess") == 0) {
+    ok = strcmp(value, "i") == 0 || strcmp(value, "p") == 0;
+    if (ok) {
+      input->avci_guess_interlaced = value[0] == 'i';
+      input->avci_guess_progressive = value[0] == 'p';
+    }
+  } else if (strcmp(opt, "--vc2-mode") == 0) {
+    ok = parse_vc2_mode(value, &input->vc2_mode_flags);
+  }
+  if (!ok) *result = cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt);
+  return true;
+}
+
 // Phase 2: groups of input options, each closed by an input type option, up to the first
 // argument that is none of them. Gives -1 to go on, or the exit code.
 static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inputs) {
@@ -631,6 +926,12 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
         result = cmdline.Error("Invalid value '%s' for Option '%s'\n", value, opt);
       input.parse_klv = true;
       cmdln_index++;
+      continue;
+    }
+    int num_values;
+    if (read_picture_input_option(cmdline, opt, value, &input, &result, &num_values) ||
+        read_sound_and_reading_input_option(cmdline, opt, value, &input, &result, &num_values)) {
+      cmdln_index += num_values;
       continue;
     }
     if (is_listed(PENDING_INPUT_OPTIONS, opt)) {

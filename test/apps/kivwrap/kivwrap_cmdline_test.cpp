@@ -92,11 +92,17 @@ TEST(KivwrapCommandLineTest, Table) {
                                      "Options (* means option is required):\n"),
             0u)
       << usage.out;
-  for (const char *text : {"Input Options (must precede the input to which it applies):\n", "\nInputs:\n", "\nNotes:\n",
-                           "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>"})
+  for (const char *text :
+       {"Input Options (must precede the input to which it applies):\n", "\nInputs:\n", "\nNotes:\n",
+        "  --track-map <expr>", "--vc3_dnxhr_lb <name>\n", "  --tt <manifest>",
+        "                               0: AVC-Intra 100 1080i50\n"
+        "                               1: AVC-Intra 100 1080i59.94\n",
+        "                              35: AVC-Intra 200 1080p59.94\n", "  --ps-avcihead ",
+        "AVC-Intra 100 720p50,\n                              AVC-Intra 50 1080i50, ", "  -a <n:d>",
+        "  --center-cut-14-9", "  --display-white-point <value>\n", "  -q <bps>", "  --trk-out-end <offset>  AS-02"})
     EXPECT_NE(usage.out.find(text), string::npos) << text;
   // What the command line refuses is not documented.
-  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "-q <"})
+  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "--width"})
     EXPECT_EQ(usage.out.find(text), string::npos) << text;
 
   const vector<string> PCM = {"--pcm", "in.raw"};
@@ -188,11 +194,68 @@ TEST(KivwrapCommandLineTest, Table) {
       {with_input({"--dump-track-map-exit", "-o", "x"}), 1, "", STOP, false},
       {{"--regtest-end", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--regtest-end'\n", false},
       {with_input({"--regtest", "--regtest-end", "0", "--regtest-real", "-o", "x"}), 1, "", STOP, false},
-      {{"--avcihead", "0", "h.bin", "0"}, 1, "", REF + "Option '--avcihead' is not available in this version\n",
-       false},
+      // the header file is read at set-up, not while the command line is checked
+      {with_input({"--avcihead", "0,2", "h.bin", "1024", "--avcihead", "all", "g.bin", "0", "--ps-avcihead",
+                   "-o", "x"}), 1, "", STOP, false},
+      {{"--avcihead", "0", "h.bin"}, 1, "", REF + "Missing argument for Option '--avcihead'\n", false},
+      {{"--avcihead", "0,36", "h.bin", "0"}, 1, "",
+       REF + "Invalid values '0,36', 'h.bin', '0' for Option '--avcihead'\n", false},
+      {{"--avcihead", "0", "h.bin", "12k"}, 1, "",
+       REF + "Invalid values '0', 'h.bin', '12k' for Option '--avcihead'\n", false},
+      {{"--ps-avcihead", "--avcihead", "x", "h.bin", "0"}, 1, "",
+       REF + "Invalid values 'x', 'h.bin', '0' for Option '--avcihead'\n", false},
       {{"--clip-wrap"}, 1, "", REF + "Option '--clip-wrap' is not available in this version\n", false},
       // input options and input type options
-      {{"-q", "24", "--pcm", "a"}, 1, "", REF + "Input option '-q' is not available in this version\n", false},
+      // picture input options
+      {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--signal-std", "st274", "--frame-layout", "fullframe", "--field-dom", "2", "--video-line-map", "21,584", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--transfer-ch", "hlg", "--coding-eq", "gbr", "--color-prim", "p3", "--color-siting", "unknown", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--black-level", "64", "--white-level", "940", "--color-range", "897", "--comp-max-ref", "1023", "--comp-min-ref", "0", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--scan-dir", "257", "--display-primaries", "1,2,3,4,5,6", "--display-white-point", "7,8", "--display-max-luma", "0", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--display-min-luma", "5", "--active-width", "0", "--active-height", "2", "--active-x-offset", "3", "--active-y-offset", "4", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--display-f2-offset", "-1", "--bsar", "--rdd36-opaque", "--center-cut-4-3", "--center-cut-14-9", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "-a", "4/3", "--pcm", "a"}, 1, "", REF + "Invalid value '4/3' for Option '-a'\n", false},
+      {{"-o", "x", "-a", "0:3", "--pcm", "a"}, 1, "", REF + "Invalid value '0:3' for Option '-a'\n", false},
+      {{"-o", "x", "-a", "4:-3", "--pcm", "a"}, 1, "", REF + "Invalid value '4:-3' for Option '-a'\n", false},
+      {{"-o", "x", "--afd", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--afd'\n", false},
+      {{"-o", "x", "--afd", "256", "--pcm", "a"}, 1, "", REF + "Invalid value '256' for Option '--afd'\n", false},
+      {{"-o", "x", "-c", "12", "--pcm", "a"}, 1, "", REF + "Invalid value '12' for Option '-c'\n", false},
+      {{"-o", "x", "-c", "8x", "--pcm", "a"}, 1, "", REF + "Invalid value '8x' for Option '-c'\n", false},
+      {{"-o", "x", "--width", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--width'\n", false},
+      {{"-o", "x", "--height", "-5", "--pcm", "a"}, 1, "", REF + "Invalid value '-5' for Option '--height'\n", false},
+      {{"-o", "x", "--scan-dir", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--scan-dir'\n", false},
+      {{"-o", "x", "--black-level", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--black-level'\n", false},
+      {{"-o", "x", "--transfer-ch", "bt2100", "--pcm", "a"}, 1, "", REF + "Invalid value 'bt2100' for Option '--transfer-ch'\n", false},
+      {{"-o", "x", "--color-siting", "none", "--pcm", "a"}, 1, "", REF + "Invalid value 'none' for Option '--color-siting'\n", false},
+      {{"-o", "x", "--display-primaries", "1,2,3", "--pcm", "a"}, 1, "", REF + "Invalid value '1,2,3' for Option '--display-primaries'\n", false},
+      {{"-o", "x", "--display-f2-offset", "1.5", "--pcm", "a"}, 1, "", REF + "Invalid value '1.5' for Option '--display-f2-offset'\n", false},
+      {{"-o", "x", "--field-dom", "3", "--pcm", "a"}, 1, "", REF + "Invalid value '3' for Option '--field-dom'\n", false},
+      {{"-o", "x", "--pcm", "a", "--afd"}, 1, "", REF + "Missing argument for Option '--afd'\n", false},
+      // after the last input they are dropped, but their values are still checked
+      {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1, "", STOP, false},
+      {{"-o", "x", "--pcm", "a", "-a", "16/9"}, 1, "", REF + "Invalid value '16/9' for Option '-a'\n", false},
+      // sound, data and reading input options
+      {{"-o", "x", "-s", "44100", "-q", "24", "--audio-chan", "2", "--locked", "true", "--audio-ref", "-128", "--dial-norm", "127", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--ref-image-edit-rate", "25", "--ref-audio-align-level", "128", "--off", "0", "--maxlen", "1", "--track-num", "3", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--avci-guess", "i", "--vc2-mode", "0", "--trk-out-start", "0", "--trk-out-end", "5", "--fill-pattern-gaps", "--fixed-size", "--no-chna-chunk", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "-q", "24", "--pcm", "a", "-q", "16", "--pcm", "b"}, 1, "", STOP, false},
+      {{"-o", "x", "-s", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '-s'\n", false},
+      {{"-o", "x", "-s", "-48000", "--pcm", "a"}, 1, "", REF + "Invalid value '-48000' for Option '-s'\n", false},
+      {{"-o", "x", "-s", "48k", "--pcm", "a"}, 1, "", REF + "Invalid value '48k' for Option '-s'\n", false},
+      {{"-o", "x", "-q", "20", "--pcm", "a"}, 1, "", REF + "Invalid value '20' for Option '-q'\n", false},
+      {{"-o", "x", "--audio-chan", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--audio-chan'\n", false},
+      {{"-o", "x", "--locked", "yes", "--pcm", "a"}, 1, "", REF + "Invalid value 'yes' for Option '--locked'\n", false},
+      {{"-o", "x", "--audio-ref", "128", "--pcm", "a"}, 1, "", REF + "Invalid value '128' for Option '--audio-ref'\n", false},
+      {{"-o", "x", "--dial-norm", "-129", "--pcm", "a"}, 1, "", REF + "Invalid value '-129' for Option '--dial-norm'\n", false},
+      {{"-o", "x", "--ref-image-edit-rate", "x", "--pcm", "a"}, 1, "", REF + "Invalid value 'x' for Option '--ref-image-edit-rate'\n", false},
+      {{"-o", "x", "--off", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--off'\n", false},
+      {{"-o", "x", "--maxlen", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '--maxlen'\n", false},
+      {{"-o", "x", "--track-num", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--track-num'\n", false},
+      {{"-o", "x", "--avci-guess", "interlaced", "--pcm", "a"}, 1, "", REF + "Invalid value 'interlaced' for Option '--avci-guess'\n", false},
+      {{"-o", "x", "--vc2-mode", "2", "--pcm", "a"}, 1, "", REF + "Invalid value '2' for Option '--vc2-mode'\n", false},
+      {{"-o", "x", "--trk-out-start", "-1", "--pcm", "a"}, 1, "", REF + "Invalid value '-1' for Option '--trk-out-start'\n", false},
+      {{"-o", "x", "--trk-out-end", "-5", "--pcm", "a"}, 1, "", REF + "Invalid value '-5' for Option '--trk-out-end'\n", false},
+      {{"-o", "x", "--pcm", "a", "--maxlen"}, 1, "", REF + "Missing argument for Option '--maxlen'\n", false},
       {{"--pcm"}, 1, "", REF + "Missing argument for input '--pcm'\n", false},
       {{"--jxs_rgba"}, 1, USAGE, "Missing argument for input '--jxs_rgba'\n", false},
       {{"--jxs_cdci"}, 1, USAGE, "Missing argument for input '--jxs_cdci'\n", false},
