@@ -88,7 +88,8 @@ void RDD9IndexTable::SetExtensions(mxfOptBool single_index_location, mxfOptBool 
 
 void RDD9IndexTable::RegisterElement(RDD9IndexTableElement *element) {
   mIndexElements.push_back(element);
-  mIndexElementsMap[element->track_index] = element;
+  // The system item's track index 0 is also the first track's; tracks never address it.
+  if (element->element_type != RDD9IndexTableElement::SYSTEM_ITEM) mIndexElementsMap[element->track_index] = element;
 }
 
 void RDD9IndexTable::RegisterSystemItem() {
