@@ -278,19 +278,7 @@ void RDD9IndexTable::WriteSegment(klvobj::File *mxf_file, klvobj::Partition *par
                                   RDD9IndexTableSegment *segment) {
   int64_t start = mxf_file->tell();
 
-  klvobj::IndexTableSegment *set = segment->GetSegment();
-  const ByteArray &entries = segment->GetEntries();
-  uint32_t num_index_entries = (uint32_t)segment->GetDuration();
-  uint32_t num_delta_entries = (uint32_t)mDeltaEntries.size();
-
-  set->writeHeader(mxf_file, num_delta_entries, num_index_entries);
-  if (num_delta_entries > 0) {
-    set->writeDeltaEntryArrayHeader(mxf_file, num_delta_entries);
-    for (const RDD9DeltaEntry &entry : mDeltaEntries)
-      set->writeDeltaEntry(mxf_file, entry.pos_table_index, entry.slice, entry.element_delta);
-  }
-  set->writeIndexEntryArrayHeader(mxf_file, mSliceCount, 0, num_index_entries);
-  KIV_CHECK(mxf_file->write(entries.GetBytes(), entries.GetSize()) == entries.GetSize());
+  segment->WriteVBE(mxf_file, mDeltaEntries, mSliceCount);
 
   // Every segment takes at least the room of the first one.
   int64_t size = mxf_file->tell() - start;
