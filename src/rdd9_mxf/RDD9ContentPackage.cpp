@@ -365,15 +365,18 @@ uint32_t RDD9ContentPackageManager::WriteSamples(uint32_t track_index, const uin
   RDD9ContentPackageElement *element = GetElement(track_index);
 
   size_t index = GetCurrentContentPackage(track_index);
-  uint32_t sample_size = element->sample_size ? element->sample_size : size / num_samples;
-  KIV_CHECK(size >= (uint64_t)sample_size * num_samples);
+  // 64-bit, so that the check cannot wrap
+  uint64_t sample_size = element->sample_size ? element->sample_size : size / num_samples;
+  // clang-format off
+  KIV_CHECK(size >= sample_size * num_samples);
+  // clang-format on
 
   const uint8_t *data_ptr = data;
   uint32_t rem_num_samples = num_samples;
   while (true) {
     if (index >= mContentPackages.size()) CreateContentPackage();
-    uint32_t num_taken =
-        mContentPackages[index]->WriteSamples(track_index, data_ptr, rem_num_samples * sample_size, rem_num_samples);
+    uint32_t num_taken = mContentPackages[index]->WriteSamples(
+        track_index, data_ptr, (uint32_t)(rem_num_samples * sample_size), rem_num_samples);
     if (num_taken >= rem_num_samples) break;
     data_ptr += num_taken * sample_size;
     rem_num_samples -= num_taken;

@@ -219,6 +219,14 @@ TEST(RDD9ContentPackageTest, Failures) {
     EXPECT_EQ("Invalid sound sample count 1000 for sample sequence", failure_of([&] { writer.Write(1, 2000, 1000); }));
   }
   {
+    // Fewer bytes than the samples claim.
+    Writer writer(k25);
+    writer.Sound(1, Sequence(k25), 4);
+    writer.Prepare();
+    std::string message = failure_of([&] { writer.Write(1, 1920 * 2, 1920); });
+    EXPECT_NE(std::string::npos, message.find("'size >= sample_size * num_samples' check failed")) << message;
+  }
+  {
     Writer writer(k2997);
     writer.Sound(1, Sequence(k2997), 2);
     writer.Sound(2, {1602}, 2);
