@@ -398,19 +398,6 @@ void OP1AIndexTable::WriteVBESegments(klvobj::File *mxf_file, klvobj::Partition 
 
 void OP1AIndexTable::WriteVBESegment(klvobj::File *mxf_file, klvobj::Partition *partition,
                                      OP1AIndexTableSegment *segment) {
-  klvobj::IndexTableSegment *set = segment->GetSegment();
-  const ByteArray &entries = segment->GetEntries();
-  uint32_t num_index_entries = entries.GetSize() / segment->GetIndexEntrySize();
-  uint32_t num_delta_entries = (uint32_t)mDeltaEntries.size();
-
-  set->writeHeader(mxf_file, num_delta_entries, num_index_entries);
-  if (num_delta_entries > 0) {
-    set->writeDeltaEntryArrayHeader(mxf_file, num_delta_entries);
-    for (const OP1ADeltaEntry &entry : mDeltaEntries)
-      set->writeDeltaEntry(mxf_file, entry.pos_table_index, entry.slice, entry.element_delta);
-  }
-  set->writeIndexEntryArrayHeader(mxf_file, mSliceCount, 0, num_index_entries);
-  KIV_CHECK(mxf_file->write(entries.GetBytes(), entries.GetSize()) == entries.GetSize());
-
+  segment->WriteVBE(mxf_file, mDeltaEntries, mSliceCount);
   partition->fillToKag(mxf_file);
 }

@@ -3,6 +3,7 @@
 #include "src/common/KIVException.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_item_values.h"
+#include "objects/File.h"
 
 using namespace kiv;
 
@@ -87,4 +88,19 @@ void OP1AIndexTableSegment::AddCBEIndexEntries(uint32_t edit_unit_size, uint32_t
     KIV_THROW("Failed to index variable content package size in CBE index table");
 
   mSegment->setIndexDuration(mSegment->getIndexDuration() + num_entries);
+}
+
+void OP1AIndexTableSegment::WriteVBE(klvobj::File *mxf_file, const std::vector<OP1ADeltaEntry> &delta_entries,
+                                     uint8_t slice_count) const {
+  uint32_t num_index_entries = mEntries.GetSize() / mIndexEntrySize;
+  uint32_t num_delta_entries = (uint32_t)delta_entries.size();
+
+  mSegment->writeHeader(mxf_file, num_delta_entries, num_index_entries);
+  if (num_delta_entries > 0) {
+    mSegment->writeDeltaEntryArrayHeader(mxf_file, num_delta_entries);
+    for (const OP1ADeltaEntry &entry : delta_entries)
+      mSegment->writeDeltaEntry(mxf_file, entry.pos_table_index, entry.slice, entry.element_delta);
+  }
+  mSegment->writeIndexEntryArrayHeader(mxf_file, slice_count, 0, num_index_entries);
+  KIV_CHECK(mxf_file->write(mEntries.GetBytes(), mEntries.GetSize()) == mEntries.GetSize());
 }

@@ -34,6 +34,9 @@ class OP1AIndexTableSegment {
 
   void AddCBEIndexEntries(uint32_t edit_unit_size, uint32_t num_entries);
 
+  // The segment set, the delta entries and the entry bytes, without fill.
+  void WriteVBE(klvobj::File *mxf_file, const std::vector<OP1ADeltaEntry> &delta_entries, uint8_t slice_count) const;
+
   int64_t GetDuration() const { return mSegment->getIndexDuration(); }
   klvobj::IndexTableSegment *GetSegment() const { return mSegment; }
   const ByteArray &GetEntries() const { return mEntries; }

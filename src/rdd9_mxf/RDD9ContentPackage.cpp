@@ -1,0 +1,457 @@
+#include "src/rdd9_mxf/RDD9ContentPackage.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstring>
+
+#include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_item_values.h"
+#include "objects/File.h"
+#include "src/common/KIVException.h"
+#include "src/common/MXFCoding.h"
+#include "src/common/RateAndPosition.h"
+#include "src/rdd9_mxf/RDD9IndexTable.h"
+
+using namespace kiv;
+
+namespace {
+
+const uint32_t KAG_SIZE = 512;
+const uint8_t LLEN = 4;
+// Key and 4-byte length of an element, and the same again for the smallest fill item.
+const uint32_t KL_SIZE = 16 + LLEN;
+
+// The system metadata pack, the two stamps and the empty package metadata set's KL.
+const uint32_t SYSTEM_ITEM_HEADER_SIZE = 97;
+
+bool element_type_less(const RDD9ContentPackageElement *left, const RDD9ContentPackageElement *right) {
+  return left->element_type < right->element_type;
+}
+
+}  // namespace
+
+RDD9ContentPackageElement::RDD9ContentPackageElement(uint32_t track_index_, mxfUL element_key_,
+                                                     ElementType element_type_)
+    : track_index(track_index_),
+      element_key(element_key_),
+      element_type(element_type_),
+      sample_sequence(1, 1),
+      sample_size(0),
+      fixed_element_size(0),
+      first_sample_sequence_offset(0),
+      offset_set(false) {}
+
+uint32_t RDD9ContentPackageElement::GetKAGAlignedSize(uint32_t size) {
+  return (uint32_t)get_kag_aligned_size(size, KAG_SIZE, LLEN);
+}
+
+uint32_t RDD9ContentPackageElement::GetNumSamples(int64_t position) const {
+  if (element_type == PICTURE_ELEMENT) return 1;
+  if (element_type == SOUND_ELEMENT && offset_set)
+    return sample_sequence[(size_t)((position + first_sample_sequence_offset) % (int64_t)sample_sequence.size())];
+  return 0;
+}
+
+bool RDD9ContentPackageElement::CheckValidSampleCount(uint32_t count) const {
+  return std::find(sample_sequence.begin(), sample_sequence.end(), count) != sample_sequence.end();
+}
+
+uint32_t RDD9ContentPackageElement::GetElementSize(uint32_t data_size) const {
+  if (fixed_element_size) return fixed_element_size;
+  return GetKAGAlignedSize(data_size + KL_SIZE);
+}
+
+void RDD9ContentPackageElement::SetSoundSequenceOffset(uint8_t offset) {
+  first_sample_sequence_offset = offset;
+  offset_set = true;
+}
+
+void RDD9ContentPackageElement::Write(klvobj::File *mxf_file, const uint8_t *data, uint32_t size) const {
+  mxf_file->writeFixedKL(&element_key, LLEN, size);
+  KIV_CHECK(mxf_file->write(data, size) == size);
+  uint32_t element_size = GetElementSize(size);
+  if (size + KL_SIZE < element_size) mxf_file->writeFill(element_size - (size + KL_SIZE));
+}
+
+RDD9ContentPackageElementData::RDD9ContentPackageElementData(RDD9ContentPackageElement *element, int64_t position)
+    : mElement(element), mNumSamples(0), mNumSamplesWritten(0) {
+  Reset(position);
+}
+
+void RDD9ContentPackageElementData::Reset(int64_t position) {
+  mData.SetSize(0);
+  mNumSamples = mElement->GetNumSamples(position);
+  mNumSamplesWritten = 0;
+}
+
+uint32_t RDD9ContentPackageElementData::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  KIV_ASSERT(size % num_samples == 0);
+  uint32_t sample_size = size / num_samples;
+
+  if (mNumSamples == 0) {
+    if (!mElement->CheckValidSampleCount(num_samples))
+      KIV_THROW("Invalid sound sample count %u for sample sequence", num_samples);
+    mNumSamples = num_samples;
+  }
+  KIV_ASSERT(mNumSamples > mNumSamplesWritten);
+
+  uint32_t num_taken = std::min(mNumSamples - mNumSamplesWritten, num_samples);
+  uint64_t new_size = (uint64_t)mData.GetSize() + (uint64_t)num_taken * sample_size;
+  // A frame beyond the fixed slot would shift every later element and stream offset.
+  if (mElement->fixed_element_size && new_size + KL_SIZE > mElement->fixed_element_size) {
+    KIV_THROW("Element data size %" PRIu64 " exceeds the space of %u bytes of the fixed element size %u", new_size,
+              mElement->fixed_element_size - KL_SIZE, mElement->fixed_element_size);
+  }
+  mData.Append(data, num_taken * sample_size);
+  mNumSamplesWritten += num_taken;
+  return num_taken;
+}
+
+RDD9ContentPackage::RDD9ContentPackage(klvobj::File *mxf_file, RDD9IndexTable *index_table,
+                                       bool have_input_user_timecode, mxfRational frame_rate, uint8_t element_flags,
+                                       const std::vector<RDD9ContentPackageElement *> &elements, int64_t position,
+                                       Timecode start_timecode)
+    : mMXFFile(mxf_file),
+      mIndexTable(index_table),
+      mHaveInputUserTimecode(have_input_user_timecode),
+      mFrameRate(frame_rate),
+      mElementFlags(element_flags),
+      mStartTimecode(start_timecode),
+      mPosition(position),
+      mUserTimecodeSet(false),
+      mHaveUpdatedIndexTable(false) {
+  for (RDD9ContentPackageElement *element : elements) {
+    RDD9ContentPackageElementData *element_data = new RDD9ContentPackageElementData(element, position);
+    mElementData.push_back(element_data);
+    mElementTrackIndexMap[element->track_index] = element_data;
+  }
+}
+
+RDD9ContentPackage::~RDD9ContentPackage() {
+  for (RDD9ContentPackageElementData *element_data : mElementData) delete element_data;
+}
+
+uint32_t RDD9ContentPackage::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size,
+                                          uint32_t num_samples) {
+  auto result = mElementTrackIndexMap.find(track_index);
+  KIV_ASSERT(result != mElementTrackIndexMap.end());
+  return result->second->WriteSamples(data, size, num_samples);
+}
+
+bool RDD9ContentPackage::IsComplete() const {
+  if (mHaveInputUserTimecode && !mUserTimecodeSet) return false;
+  for (const RDD9ContentPackageElementData *element_data : mElementData) {
+    if (!element_data->IsComplete()) return false;
+  }
+  return true;
+}
+
+bool RDD9ContentPackage::IsComplete(uint32_t track_index) const {
+  auto result = mElementTrackIndexMap.find(track_index);
+  KIV_ASSERT(result != mElementTrackIndexMap.end());
+  return result->second->IsComplete();
+}
+
+void RDD9ContentPackage::WriteUserTimecode(Timecode user_timecode) {
+  mUserTimecode = user_timecode;
+  mUserTimecodeSet = true;
+}
+
+bool RDD9ContentPackage::HaveSoundElements() const {
+  for (const RDD9ContentPackageElementData *element_data : mElementData) {
+    if (element_data->GetElement()->element_type == RDD9ContentPackageElement::SOUND_ELEMENT) return true;
+  }
+  return false;
+}
+
+uint32_t RDD9ContentPackage::GetSoundSampleCount() const {
+  uint32_t count = 0;
+  bool have_sound = false;
+  for (const RDD9ContentPackageElementData *element_data : mElementData) {
+    if (element_data->GetElement()->element_type != RDD9ContentPackageElement::SOUND_ELEMENT) continue;
+    if (!have_sound || element_data->GetNumSamplesWritten() < count) count = element_data->GetNumSamplesWritten();
+    have_sound = true;
+  }
+  return count;
+}
+
+void RDD9ContentPackage::UpdateIndexTable() {
+  if (mHaveUpdatedIndexTable) return;
+
+  mElementSizes.clear();
+  mElementSizes.push_back(SYSTEM_ITEM_SIZE);
+  uint32_t size = SYSTEM_ITEM_SIZE;
+  for (const RDD9ContentPackageElementData *element_data : mElementData) {
+    mElementSizes.push_back(element_data->GetElementSize());
+    size += mElementSizes.back();
+  }
+  mIndexTable->UpdateIndex(size, mElementSizes);
+  mHaveUpdatedIndexTable = true;
+}
+
+void RDD9ContentPackage::Write() {
+  KIV_ASSERT(mHaveUpdatedIndexTable);
+  WriteSystemItem();
+  for (const RDD9ContentPackageElementData *element_data : mElementData) element_data->Write(mMXFFile);
+}
+
+void RDD9ContentPackage::Reset(int64_t position) {
+  mPosition = position;
+  for (RDD9ContentPackageElementData *element_data : mElementData) element_data->Reset(position);
+  mUserTimecodeSet = false;
+  mHaveUpdatedIndexTable = false;
+}
+
+void RDD9ContentPackage::WriteSystemItem() {
+  uint8_t bytes[SYSTEM_ITEM_HEADER_SIZE];
+  memset(bytes, 0, sizeof(bytes));
+
+  memcpy(&bytes[0], &g_SDTI_CP_System_Pack_esselement_key, 16);
+  bytes[16] = 0x83;
+  bytes[19] = 0x39;
+  bytes[20] = 0x50 | mElementFlags;
+  bytes[21] = get_system_item_cp_rate(mFrameRate);
+  // content package type and channel handle stay 0
+  mxf_set_uint16((uint16_t)(mPosition & 0xffff), &bytes[25]);  // continuity count
+  memcpy(&bytes[27], &g_MultipleWrappings_esscont_label, 16);
+  // the creation date/time stamp at 43 stays zero
+
+  Timecode timecode;
+  if (mHaveInputUserTimecode) {
+    timecode = mUserTimecode;
+  } else if (!mStartTimecode.IsInvalid()) {
+    timecode = mStartTimecode;
+    timecode.AddOffset(mPosition);
+  } else {
+    timecode = Timecode(get_rounded_tc_base(mFrameRate), false, mPosition);
+  }
+  bytes[60] = 0x81;
+  encode_smpte_timecode(timecode, false, &bytes[61], 16);
+
+  memcpy(&bytes[77], &g_EmptyPackageMetadataSet_esselement_key, 16);
+  bytes[93] = 0x83;  // and a zero length
+
+  KIV_CHECK(mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes));
+  mMXFFile->writeFill(SYSTEM_ITEM_SIZE - SYSTEM_ITEM_HEADER_SIZE);
+}
+
+RDD9ContentPackageManager::RDD9ContentPackageManager(klvobj::File *mxf_file, RDD9IndexTable *index_table,
+                                                     mxfRational frame_rate)
+    : mMXFFile(mxf_file),
+      mIndexTable(index_table),
+      mFrameRate(frame_rate),
+      mHaveInputUserTimecode(false),
+      mSoundSequenceOffsetSet(false),
+      mSoundSequenceOffset(0),
+      mElementFlags(0),
+      mPositionCount(0) {}
+
+RDD9ContentPackageManager::~RDD9ContentPackageManager() {
+  for (RDD9ContentPackage *content_package : mContentPackages) delete content_package;
+  for (RDD9ContentPackage *content_package : mFreeContentPackages) delete content_package;
+  for (RDD9ContentPackageElement *element : mElements) delete element;
+}
+
+void RDD9ContentPackageManager::SetStartTimecode(Timecode start_timecode) {
+  uint16_t rounded_base = get_rounded_tc_base(mFrameRate);
+  if (start_timecode.GetRoundedTCBase() != 0 && start_timecode.GetRoundedTCBase() == rounded_base)
+    mStartTimecode = start_timecode;
+  else
+    mStartTimecode.SetInvalid();
+}
+
+void RDD9ContentPackageManager::SetSoundSequenceOffset(uint8_t offset) {
+  KIV_CHECK(!mSoundSequenceOffsetSet || offset == mSoundSequenceOffset);
+  mSoundSequenceOffset = offset;
+  mSoundSequenceOffsetSet = true;
+}
+
+void RDD9ContentPackageManager::AddElement(RDD9ContentPackageElement *element) {
+  mElements.push_back(element);
+  mElementTrackIndexMap[element->track_index] = element;
+}
+
+RDD9ContentPackageElement *RDD9ContentPackageManager::GetElement(uint32_t track_index) const {
+  auto result = mElementTrackIndexMap.find(track_index);
+  KIV_ASSERT(result != mElementTrackIndexMap.end());
+  return result->second;
+}
+
+uint32_t RDD9ContentPackageManager::GetFixedElementSize(uint32_t track_index) const {
+  return GetElement(track_index)->fixed_element_size;
+}
+
+void RDD9ContentPackageManager::RegisterPictureTrackElement(uint32_t track_index, mxfUL element_key) {
+  AddElement(new RDD9ContentPackageElement(track_index, element_key, RDD9ContentPackageElement::PICTURE_ELEMENT));
+  mElementFlags |= 0x08;
+}
+
+void RDD9ContentPackageManager::RegisterSoundTrackElement(uint32_t track_index, mxfUL element_key,
+                                                          const std::vector<uint32_t> &sample_sequence,
+                                                          uint32_t sample_size) {
+  KIV_CHECK(!sample_sequence.empty());
+  RDD9ContentPackageElement *element =
+      new RDD9ContentPackageElement(track_index, element_key, RDD9ContentPackageElement::SOUND_ELEMENT);
+  element->sample_sequence = sample_sequence;
+  element->sample_size = sample_size;
+
+  uint32_t max_count = *std::max_element(sample_sequence.begin(), sample_sequence.end());
+  uint32_t min_count = *std::min_element(sample_sequence.begin(), sample_sequence.end());
+  uint32_t max_size = sample_size * max_count + KL_SIZE;
+  // The largest element must not fill the slot exactly when smaller ones need room for a fill item.
+  if (min_count != max_count && max_size % KAG_SIZE == 0)
+    element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(max_size + KL_SIZE);
+  else
+    element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(max_size);
+
+  AddElement(element);
+  mElementFlags |= 0x04;
+}
+
+void RDD9ContentPackageManager::RegisterDataTrackElement(uint32_t track_index, mxfUL element_key,
+                                                         uint32_t constant_data_size, uint32_t max_data_size) {
+  RDD9ContentPackageElement *element =
+      new RDD9ContentPackageElement(track_index, element_key, RDD9ContentPackageElement::DATA_ELEMENT);
+  if (constant_data_size) {
+    element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(constant_data_size + KL_SIZE);
+  } else if (max_data_size) {
+    if ((max_data_size + KL_SIZE) % KAG_SIZE == 0)
+      element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(max_data_size + 2 * KL_SIZE);
+    else
+      element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(max_data_size + KL_SIZE);
+  }
+  AddElement(element);
+  mElementFlags |= 0x02;
+}
+
+void RDD9ContentPackageManager::PrepareWrite() {
+  std::stable_sort(mElements.begin(), mElements.end(), element_type_less);
+
+  bool have_sound = false;
+  for (const RDD9ContentPackageElement *element : mElements) {
+    if (element->element_type != RDD9ContentPackageElement::SOUND_ELEMENT) continue;
+    if (!have_sound)
+      mSoundSampleSequence = element->sample_sequence;
+    else if (element->sample_sequence != mSoundSampleSequence)
+      KIV_THROW("Sound tracks have different number of samples per frame");
+    have_sound = true;
+  }
+
+  if (mSoundSampleSequence.size() == 1)
+    mSoundSequenceOffsetSet = true;
+  else if (mSoundSequenceOffsetSet && mSoundSequenceOffset >= mSoundSampleSequence.size() &&
+           !mSoundSampleSequence.empty())
+    mSoundSequenceOffset = (uint8_t)(mSoundSequenceOffset % mSoundSampleSequence.size());
+  if (!have_sound) mSoundSequenceOffsetSet = true;
+
+  if (mSoundSequenceOffsetSet) {
+    for (RDD9ContentPackageElement *element : mElements) element->SetSoundSequenceOffset(mSoundSequenceOffset);
+  }
+
+  mIndexTable->RegisterSystemItem();
+}
+
+size_t RDD9ContentPackageManager::GetCurrentContentPackage(uint32_t track_index) const {
+  size_t i = 0;
+  for (; i < mContentPackages.size(); i++) {
+    if (!mContentPackages[i]->IsComplete(track_index)) break;
+  }
+  return i;
+}
+
+uint32_t RDD9ContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size,
+                                                 uint32_t num_samples) {
+  KIV_ASSERT(data && size && num_samples);
+  RDD9ContentPackageElement *element = GetElement(track_index);
+
+  size_t index = GetCurrentContentPackage(track_index);
+  // 64-bit, so that the check cannot wrap
+  uint64_t sample_size = element->sample_size ? element->sample_size : size / num_samples;
+  // clang-format off
+  KIV_CHECK(size >= sample_size * num_samples);
+  // clang-format on
+
+  const uint8_t *data_ptr = data;
+  uint32_t rem_num_samples = num_samples;
+  while (true) {
+    if (index >= mContentPackages.size()) CreateContentPackage();
+    uint32_t num_taken = mContentPackages[index]->WriteSamples(
+        track_index, data_ptr, (uint32_t)(rem_num_samples * sample_size), rem_num_samples);
+    if (num_taken >= rem_num_samples) break;
+    data_ptr += num_taken * sample_size;
+    rem_num_samples -= num_taken;
+    index++;
+  }
+  return num_samples;
+}
+
+void RDD9ContentPackageManager::WriteUserTimecode(Timecode user_timecode) {
+  if (!mHaveInputUserTimecode) return;
+  for (RDD9ContentPackage *content_package : mContentPackages) {
+    if (!content_package->HaveUserTimecode()) {
+      content_package->WriteUserTimecode(user_timecode);
+      return;
+    }
+  }
+}
+
+void RDD9ContentPackageManager::CreateContentPackage() {
+  if (!mSoundSequenceOffsetSet) CalcSoundSequenceOffset(false);
+
+  int64_t position = mPositionCount + (int64_t)mContentPackages.size();
+  if (mFreeContentPackages.empty()) {
+    KIV_CHECK(mContentPackages.size() < MAX_CONTENT_PACKAGES);
+    mContentPackages.push_back(new RDD9ContentPackage(mMXFFile, mIndexTable, mHaveInputUserTimecode, mFrameRate,
+                                                      mElementFlags, mElements, position, mStartTimecode));
+  } else {
+    RDD9ContentPackage *content_package = mFreeContentPackages.back();
+    mFreeContentPackages.pop_back();
+    content_package->Reset(position);
+    mContentPackages.push_back(content_package);
+  }
+}
+
+void RDD9ContentPackageManager::CalcSoundSequenceOffset(bool final) {
+  std::vector<uint32_t> counts;
+  for (const RDD9ContentPackage *content_package : mContentPackages) {
+    if (!content_package->HaveSoundElements()) break;
+    uint32_t count = content_package->GetSoundSampleCount();
+    if (count == 0) break;
+    counts.push_back(count);
+  }
+
+  if (mSoundSampleSequence.empty()) KIV_THROW("Invalid sound sample sequence");
+
+  size_t sequence_size = mSoundSampleSequence.size();
+  size_t offset = 0;
+  for (; offset < sequence_size; offset++) {
+    size_t i = 0;
+    for (; i < counts.size(); i++) {
+      if (counts[i] != mSoundSampleSequence[(i + offset) % sequence_size]) break;
+    }
+    if (i == counts.size()) break;
+  }
+  if (offset == sequence_size) KIV_THROW("Invalid sound sample sequence");
+
+  if (final || counts.size() >= sequence_size) {
+    mSoundSequenceOffset = (uint8_t)offset;
+    mSoundSequenceOffsetSet = true;
+    for (RDD9ContentPackageElement *element : mElements) element->SetSoundSequenceOffset(mSoundSequenceOffset);
+  }
+}
+
+bool RDD9ContentPackageManager::HaveContentPackage(bool flush) {
+  if (flush && !mSoundSequenceOffsetSet) CalcSoundSequenceOffset(true);
+  if (mContentPackages.empty() || !mContentPackages.front()->IsComplete()) return false;
+  return mSoundSequenceOffsetSet;
+}
+
+void RDD9ContentPackageManager::WriteNextContentPackage() {
+  KIV_ASSERT(HaveContentPackage(false));
+  RDD9ContentPackage *content_package = mContentPackages.front();
+  content_package->UpdateIndexTable();
+  content_package->Write();
+  mContentPackages.pop_front();
+  mFreeContentPackages.push_back(content_package);
+  mPositionCount++;
+}
