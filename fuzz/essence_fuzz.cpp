@@ -54,7 +54,7 @@ class BytesSource : public kiv::EssenceSource {
   size_t mPos = 0;
 };
 
-const int kParserCount = 11;
+const int PARSER_COUNT = 11;
 
 // The exception types the parsers report bad data with: the toolkit's, and the byte buffer's
 // that the JPEG 2000, JPEG XS and VC-2 parsers pass on as documented.
@@ -129,7 +129,7 @@ void ParseWhole(int which, const uint8_t *data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (size < 1 || size > (1u << 24)) return 0;
   kiv_fuzz::QuietLogging();
-  int which = data[0] % kParserCount;
+  int which = data[0] % PARSER_COUNT;
   SplitAndParse(which, data + 1, size - 1);
   ParseWhole(which, data + 1, size - 1);
   return 0;

@@ -22,8 +22,8 @@ using namespace klvobj;
 
 namespace {
 
-const mxfRational kRate = {25, 1};
-const mxfTimestamp kDate = {2025, 6, 7, 8, 9, 10, 0};
+const mxfRational SEED_RATE = {25, 1};
+const mxfTimestamp SEED_DATE = {2025, 6, 7, 8, 9, 10, 0};
 
 mxfUMID Umid(uint8_t last) {
   mxfUMID umid = g_Null_UMID;
@@ -37,13 +37,13 @@ template <class P>
 P *Package(HeaderMetadata *hm, uint8_t uid, mxfUMID source, const std::vector<mxfUL> &dataDefs) {
   P *package = new P(hm);
   package->setPackageUID(Umid(uid));
-  package->setPackageCreationDate(kDate);
-  package->setPackageModifiedDate(kDate);
+  package->setPackageCreationDate(SEED_DATE);
+  package->setPackageModifiedDate(SEED_DATE);
   for (size_t i = 0; i < dataDefs.size(); i++) {
     Track *track = new Track(hm);
     track->setTrackID((uint32_t)i + 1);
     track->setTrackNumber((uint32_t)i);
-    track->setEditRate(kRate);
+    track->setEditRate(SEED_RATE);
     track->setOrigin(0);
     Sequence *sequence = new Sequence(hm);
     sequence->setDataDefinition(dataDefs[i]);
@@ -65,7 +65,7 @@ P *Package(HeaderMetadata *hm, uint8_t uid, mxfUMID source, const std::vector<mx
 Preface *Header(HeaderMetadata *hm, const mxfUL &pattern, GenericDescriptor *descriptor,
                 const std::vector<mxfUL> &dataDefs, bool avid) {
   Preface *preface = new Preface(hm);
-  preface->setLastModifiedDate(kDate);
+  preface->setLastModifiedDate(SEED_DATE);
   preface->setVersion(0x0103);
   preface->setOperationalPattern(pattern);
   preface->setEssenceContainers(std::vector<mxfUL>{g_Null_UL});
@@ -96,7 +96,7 @@ Preface *Header(HeaderMetadata *hm, const mxfUL &pattern, GenericDescriptor *des
 
 GenericDescriptor *Picture(HeaderMetadata *hm) {
   CDCIEssenceDescriptor *descriptor = new CDCIEssenceDescriptor(hm);
-  descriptor->setSampleRate(kRate);
+  descriptor->setSampleRate(SEED_RATE);
   descriptor->setEssenceContainer(g_Null_UL);
   descriptor->setLinkedTrackID(1);
   descriptor->setStoredWidth(64);
@@ -108,11 +108,11 @@ GenericDescriptor *Picture(HeaderMetadata *hm) {
 
 GenericDescriptor *Multiple(HeaderMetadata *hm) {
   MultipleDescriptor *multiple = new MultipleDescriptor(hm);
-  multiple->setSampleRate(kRate);
+  multiple->setSampleRate(SEED_RATE);
   multiple->setEssenceContainer(g_Null_UL);
   multiple->appendSubDescriptorUIDs(Picture(hm));
   WaveAudioDescriptor *sound = new WaveAudioDescriptor(hm);
-  sound->setSampleRate(kRate);
+  sound->setSampleRate(SEED_RATE);
   sound->setEssenceContainer(g_Null_UL);
   sound->setLinkedTrackID(2);
   sound->setAudioSamplingRate({48000, 1});
@@ -139,7 +139,7 @@ void WriteFile(const std::string &path, HeaderMetadata *hm, const mxfUL &pattern
   footer->setIndexSID(1);
   footer->write(file.get());
   IndexTableSegment segment;
-  segment.setIndexEditRate(kRate);
+  segment.setIndexEditRate(SEED_RATE);
   segment.setIndexSID(1);
   segment.setBodySID(2);
   segment.setSliceCount(1);

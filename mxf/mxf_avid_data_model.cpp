@@ -15,7 +15,7 @@
                                          typeId, isRequired))
 
 int mxf_avid_load_extensions(MXFDataModel *dataModel) {
-  MXFItemType *itemType = NULL;
+  MXFItemType *itemType = nullptr;
 
   /* the type first: a second load fails here, before anything is registered twice */
 #define MXF_COMPOUND_TYPE_DEF(typeId, name) \

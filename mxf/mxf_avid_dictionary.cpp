@@ -73,7 +73,7 @@ int mxf_avid_create_default_dictionary(MXFHeaderMetadata *headerMetadata, MXFMet
 #define MXF_AVID_CONTAINER_DEF(id, name, description) {CONTAINER_DEF, id, name, description},
 #include "mxf/mxf_avid_dictionary.def"
   };
-  MXFMetadataSet *newSet = NULL;
+  MXFMetadataSet *newSet = nullptr;
   MXFMetadataSet *defSet;
 
   MXF_CHECK_RETURN(mxf_avid_create_dictionary(headerMetadata, &newSet));
@@ -161,7 +161,7 @@ int mxf_initialise_dict_read_filter(MXFReadFilter *filter, int skipDataDefs) {
   MXF_MALLOC_OR_RETURN(data, MXFDictReadFilterData);
   data->skipDataDefs = skipDataDefs;
   filter->before_set_read = dict_before_set_read;
-  filter->after_set_read = NULL;
+  filter->after_set_read = nullptr;
   filter->privateData = data;
   return 1;
 }

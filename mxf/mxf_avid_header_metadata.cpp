@@ -47,7 +47,7 @@ static int add_object_directory_entry(MXFAvidObjectDirectory *objectDirectory, c
   newEntry->instanceUID = *instanceUID;
   newEntry->offset = offset;
   newEntry->flags = flags;
-  newEntry->next = NULL;
+  newEntry->next = nullptr;
   if (objectDirectory->tail)
     objectDirectory->tail->next = newEntry;
   else
@@ -149,7 +149,7 @@ static int write_preface_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadat
 }
 
 int mxf_avid_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, MXFPartition *headerPartition) {
-  MXFAvidObjectDirectory *objectDirectory = NULL;
+  MXFAvidObjectDirectory *objectDirectory = nullptr;
   MXFAvidMetadataRoot root;
   MXFMetadataSet *metaDictSet;
   MXFMetadataSet *prefaceSet;

@@ -22,8 +22,8 @@ static void initialise_state(AvidMetaDictionary *metaDict, MXFHeaderMetadata *he
   mxf_initialise_list(&metaDict->classWeakRefList, free);
   mxf_initialise_list(&metaDict->typeWeakRefList, free);
   /* the indexes hold records that the lists own */
-  mxf_tree_init(&metaDict->classMetaDefIndex, 0, compare_metadef_identification, NULL);
-  mxf_tree_init(&metaDict->typeMetaDefIndex, 0, compare_metadef_identification, NULL);
+  mxf_tree_init(&metaDict->classMetaDefIndex, 0, compare_metadef_identification, nullptr);
+  mxf_tree_init(&metaDict->typeMetaDefIndex, 0, compare_metadef_identification, nullptr);
 }
 
 void mxf_avid_free_metadictionary(AvidMetaDictionary **metaDict) {
@@ -91,7 +91,7 @@ static int append_ul_element(MXFMetadataSet *set, const mxfKey *itemKey, const m
 /* A string array is the names one after the other, each as big-endian UTF-16 with its null
    unit, without an array header. */
 static int append_name_to_string_array(MXFMetadataSet *set, const mxfKey *itemKey, const mxfUTF16Char *name) {
-  MXFMetadataItem *item = NULL;
+  MXFMetadataItem *item = nullptr;
   uint16_t existingNameArraySize = 0;
   if (mxf_get_item(set, itemKey, &item)) existingNameArraySize = item->length;
   uint16_t nameArraySize = mxf_get_external_utf16string_size(name);
@@ -397,7 +397,7 @@ int mxf_avid_finalise_metadictionary(AvidMetaDictionary **metaDict, MXFMetadataS
                                       "&data->targetIdentification, &targetInstanceUID)"));
 
   *metaDictSet = (*metaDict)->metaDictSet;
-  (*metaDict)->metaDictSet = NULL;
+  (*metaDict)->metaDictSet = nullptr;
   mxf_avid_free_metadictionary(metaDict);
   return 1;
 }
@@ -414,8 +414,8 @@ static int metadict_before_set_read(void *privateData, MXFHeaderMetadata *header
 
 int mxf_initialise_metadict_read_filter(MXFReadFilter *filter) {
   filter->before_set_read = metadict_before_set_read;
-  filter->after_set_read = NULL;
-  filter->privateData = NULL;
+  filter->after_set_read = nullptr;
+  filter->privateData = nullptr;
   return 1;
 }
 
@@ -575,7 +575,7 @@ static const DefaultTypeRow g_typeRows[] = {
 #define MXF_AVID_TYPEDEF_WEAKREF(name, id, referencedClassName) \
   {ROW_WEAKREF, L"" #name, id, g_classIds[CLASS_##referencedClassName], 0, 0},
 #define MXF_AVID_TARGET_ROOT_ID(name) TARGET_ROOT_##name
-#define MXF_AVID_WEAKREF_TARGET(typeName, targetId) {ROW_WEAKREF_TARGET, NULL, targetId, {}, 0, 0},
+#define MXF_AVID_WEAKREF_TARGET(typeName, targetId) {ROW_WEAKREF_TARGET, nullptr, targetId, {}, 0, 0},
 #include "mxf/mxf_avid_metadict_types.def"
 #undef MXF_AVID_TARGET_ROOT_ID
 };
@@ -601,7 +601,7 @@ static int add_default_classes(AvidMetaDictionary *metaDict) {
 }
 
 static int add_default_types(AvidMetaDictionary *metaDict) {
-  MXFMetadataSet *typeDefSet = NULL;
+  MXFMetadataSet *typeDefSet = nullptr;
   for (size_t i = 0; i < sizeof(g_typeRows) / sizeof(g_typeRows[0]); i++) {
     const DefaultTypeRow *row = &g_typeRows[i];
     if (row->kind >= ROW_ENUM_ELEMENT) MXF_CHECK_RETURN(typeDefSet != NULL);
@@ -675,7 +675,7 @@ int mxf_avid_add_default_metadictionary(AvidMetaDictionary *metaDict) {
 }
 
 int mxf_avid_create_default_metadictionary(MXFHeaderMetadata *headerMetadata, MXFMetadataSet **metaDictSet) {
-  AvidMetaDictionary *metaDict = NULL;
+  AvidMetaDictionary *metaDict = nullptr;
   MXF_CHECK_RETURN(mxf_avid_create_metadictionary(headerMetadata, &metaDict));
   MXF_CHECK_FAIL(mxf_avid_add_default_metadictionary(metaDict));
   MXF_CHECK_FAIL(mxf_avid_finalise_metadictionary(&metaDict, metaDictSet));

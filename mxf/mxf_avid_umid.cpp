@@ -36,7 +36,7 @@ static uint32_t next_tick(uint32_t *lastTick) {
 
 static void generate_aaf_umid(mxfUMID *umid, const uint8_t *label, uint32_t *lastTick) {
   uint8_t *bytes = (uint8_t *)umid;
-  uint32_t seconds = (uint32_t)time(NULL);
+  uint32_t seconds = (uint32_t)time(nullptr);
   uint32_t tick = next_tick(lastTick);
 
   memcpy(bytes, label, 12);

@@ -163,7 +163,7 @@ int mxf_avid_get_int32_tagged_value(MXFMetadataSet *taggedValueSet, int32_t *val
    leaves a reference to a removed set. */
 static int attach_tagged_value(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *packageSet, const mxfKey *itemKey,
                                const mxfUTF16Char *name, const mxfUTF16Char *stringValue, int32_t int32Value) {
-  MXFMetadataSet *taggedValueSet = NULL;
+  MXFMetadataSet *taggedValueSet = nullptr;
 
   MXF_CHECK_RETURN(mxf_create_set(headerMetadata, &MXF_SET_K(TaggedValue), &taggedValueSet));
   MXF_CHECK_FAIL(mxf_set_utf16string_item(taggedValueSet, &MXF_ITEM_K(TaggedValue, Name), name));
@@ -233,8 +233,8 @@ static int int32_to_string(int32_t value, mxfUTF16Char **result) {
 
 int mxf_avid_read_string_tagged_value(MXFMetadataSet *taggedValueSet, mxfUTF16Char **name, mxfUTF16Char **value) {
   MXFMetadataItem *item;
-  mxfUTF16Char *taggedValue = NULL;
-  mxfUTF16Char *taggedValueName = NULL;
+  mxfUTF16Char *taggedValue = nullptr;
+  mxfUTF16Char *taggedValueName = nullptr;
 
   if (!get_value_item(taggedValueSet, &item)) return 0;
   if (is_indirect_string(item)) {
@@ -255,10 +255,10 @@ int mxf_avid_read_string_tagged_value(MXFMetadataSet *taggedValueSet, mxfUTF16Ch
 }
 
 int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKey, MXFList **names, MXFList **values) {
-  MXFList *newNames = NULL;
-  MXFList *newValues = NULL;
-  mxfUTF16Char *taggedValueName = NULL;
-  mxfUTF16Char *taggedValue = NULL;
+  MXFList *newNames = nullptr;
+  MXFList *newValues = nullptr;
+  mxfUTF16Char *taggedValueName = nullptr;
+  mxfUTF16Char *taggedValue = nullptr;
   uint32_t count;
 
   if (!mxf_have_item(set, itemKey)) return 0;
@@ -274,9 +274,9 @@ int mxf_avid_read_string_tagged_values(MXFMetadataSet *set, const mxfKey *itemKe
     if (!mxf_avid_read_string_tagged_value(taggedValueSet, &taggedValueName, &taggedValue)) continue;
 
     MXF_CHECK_FAIL(mxf_append_list_element(newNames, taggedValueName));
-    taggedValueName = NULL;
+    taggedValueName = nullptr;
     MXF_CHECK_FAIL(mxf_append_list_element(newValues, taggedValue));
-    taggedValue = NULL;
+    taggedValue = nullptr;
   }
 
   *names = newNames;

@@ -44,7 +44,7 @@
 #define MXF_FREE(ptr) \
   do {                \
     free(ptr);        \
-    ptr = NULL;       \
+    ptr = nullptr;    \
   } while (0)
 
 #endif

@@ -54,7 +54,7 @@ static void clear_type(MXFItemType *type) {
 
 /* Copies a name that may be absent; 0 only when a present name could not be copied. */
 static int copy_name(const char *name, char **copy) {
-  *copy = NULL;
+  *copy = nullptr;
   if (!name) return 1;
   MXF_CHECK_RETURN((*copy = strdup(name)) != NULL);
   return 1;
@@ -115,7 +115,7 @@ static MXFItemType *register_type(MXFDataModel *dataModel, const char *name, uin
 
 MXFItemType *mxf_register_basic_type(MXFDataModel *dataModel, const char *name, uint32_t typeId, uint32_t size) {
   MXFItemType *type = register_type(dataModel, name, typeId, MXF_BASIC_TYPE_CAT);
-  if (!type) return NULL;
+  if (!type) return nullptr;
   type->info.basic.size = size;
   return type;
 }
@@ -123,7 +123,7 @@ MXFItemType *mxf_register_basic_type(MXFDataModel *dataModel, const char *name, 
 MXFItemType *mxf_register_array_type(MXFDataModel *dataModel, const char *name, uint32_t typeId, uint32_t elementTypeId,
                                      uint32_t fixedCount) {
   MXFItemType *type = register_type(dataModel, name, typeId, MXF_ARRAY_TYPE_CAT);
-  if (!type) return NULL;
+  if (!type) return nullptr;
   type->info.array.elementTypeId = elementTypeId;
   type->info.array.fixedCount = fixedCount;
   return type;
@@ -154,7 +154,7 @@ int mxf_register_compound_type_member(MXFItemType *itemType, const char *memberN
 MXFItemType *mxf_register_interpret_type(MXFDataModel *dataModel, const char *name, uint32_t typeId,
                                          uint32_t interpretedTypeId, uint32_t fixedArrayCount) {
   MXFItemType *type = register_type(dataModel, name, typeId, MXF_INTERPRET_TYPE_CAT);
-  if (!type) return NULL;
+  if (!type) return nullptr;
   type->info.interpret.typeId = interpretedTypeId;
   type->info.interpret.fixedArrayCount = fixedArrayCount;
   return type;
@@ -163,8 +163,8 @@ MXFItemType *mxf_register_interpret_type(MXFDataModel *dataModel, const char *na
 static int create_set_def(const char *name, const mxfKey *parentKey, const mxfKey *key, MXFSetDef **setDef) {
   MXFSetDef *newSetDef;
   MXF_CHECK_RETURN((newSetDef = static_cast<MXFSetDef *>(calloc(1, sizeof(MXFSetDef)))) != NULL);
-  mxf_initialise_list(&newSetDef->itemDefs, NULL);
-  mxf_tree_init(&newSetDef->itemDefsByKey, 0, compare_item_def_keys, NULL);
+  mxf_initialise_list(&newSetDef->itemDefs, nullptr);
+  mxf_tree_init(&newSetDef->itemDefsByKey, 0, compare_item_def_keys, nullptr);
   newSetDef->parentSetDefKey = *parentKey;
   newSetDef->key = *key;
   if (!copy_name(name, &newSetDef->name)) {
@@ -226,7 +226,7 @@ static int finalise_set_def(void *nodeData, void *processData) {
   MXFDataModel *dataModel = static_cast<MXFDataModel *>(processData);
 
   clear_set_def_items(setDef);
-  setDef->parentSetDef = NULL;
+  setDef->parentSetDef = nullptr;
   if (!mxf_equals_key(&setDef->parentSetDefKey, &g_Null_Key))
     MXF_CHECK_RETURN(mxf_find_set_def(dataModel, &setDef->parentSetDefKey, &setDef->parentSetDef));
   return 1;
@@ -344,7 +344,7 @@ int mxf_find_item_def_in_set_def(const mxfKey *key, MXFSetDef *setDef, MXFItemDe
 }
 
 MXFItemType *mxf_get_item_def_type(MXFDataModel *dataModel, uint32_t typeId) {
-  if (typeId == 0 || typeId >= ARRAY_SIZE(dataModel->types) || dataModel->types[typeId].typeId == 0) return NULL;
+  if (typeId == 0 || typeId >= ARRAY_SIZE(dataModel->types) || dataModel->types[typeId].typeId == 0) return nullptr;
   return &dataModel->types[typeId];
 }
 
@@ -439,7 +439,7 @@ int mxf_clone_set_def(MXFDataModel *fromDataModel, MXFSetDef *fromSetDef, MXFDat
   MXFSetDef *clonedSetDef;
 
   if (!mxf_find_set_def(toDataModel, &fromSetDef->key, &clonedSetDef)) {
-    MXFSetDef *toParentSetDef = NULL;
+    MXFSetDef *toParentSetDef = nullptr;
     if (fromSetDef->parentSetDef)
       MXF_CHECK_RETURN(mxf_clone_set_def(fromDataModel, fromSetDef->parentSetDef, toDataModel, &toParentSetDef));
     MXF_CHECK_RETURN(
@@ -465,12 +465,12 @@ int mxf_clone_set_def(MXFDataModel *fromDataModel, MXFSetDef *fromSetDef, MXFDat
 
 int mxf_load_data_model(MXFDataModel **dataModel) {
   MXFDataModel *newDataModel;
-  MXFItemType *itemType = NULL;
+  MXFItemType *itemType = nullptr;
 
   MXF_CHECK_RETURN((newDataModel = static_cast<MXFDataModel *>(calloc(1, sizeof(MXFDataModel)))) != NULL);
   mxf_initialise_list(&newDataModel->itemDefs, free_item_def);
   mxf_tree_init(&newDataModel->setDefs, 0, compare_set_def_keys, free_set_def);
-  mxf_tree_init(&newDataModel->itemDefsByKey, 0, compare_item_def_keys, NULL);
+  mxf_tree_init(&newDataModel->itemDefsByKey, 0, compare_item_def_keys, nullptr);
 
 #define MXF_BASIC_TYPE_DEF(typeId, name, size) \
   MXF_CHECK_FAIL(mxf_register_basic_type(newDataModel, name, typeId, size));

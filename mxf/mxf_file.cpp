@@ -29,9 +29,9 @@ struct StreamFile {
 DiskFile *disk(MXFFileSysData *sysData) { return reinterpret_cast<DiskFile *>(sysData); }
 StreamFile *stream(MXFFileSysData *sysData) { return reinterpret_cast<StreamFile *>(sysData); }
 
-const uint32_t kSkipPieceSize = 2048;
-const uint32_t kZerosBufferMax = 16384;
-const uint32_t kZerosBufferStep = 2048;
+const uint32_t SKIP_PIECE_SIZE = 2048;
+const uint32_t ZEROS_BUFFER_MAX = 16384;
+const uint32_t ZEROS_BUFFER_STEP = 2048;
 
 }  // namespace
 
@@ -48,7 +48,7 @@ static void disk_file_close(MXFFileSysData *sysData) {
     /* the final flush can fail (disk full): report it rather than lose data silently */
     MXF_CHECK_LOG(fclose(diskFile->file) == 0);
   }
-  diskFile->file = NULL;
+  diskFile->file = nullptr;
 }
 
 static uint32_t disk_file_read(MXFFileSysData *sysData, uint8_t *data, uint32_t count) {
@@ -104,15 +104,15 @@ static int64_t disk_file_size(MXFFileSysData *sysData) {
 
 static void disk_file_free_sys_data(MXFFileSysData *sysData) { free(disk(sysData)); }
 
-static const MXFFileOperations kDiskFileOperations = {
+static const MXFFileOperations DISK_FILE_OPERATIONS = {
     disk_file_close, disk_file_read, disk_file_write,       disk_file_getchar, disk_file_putchar,       disk_file_eof,
     disk_file_seek,  disk_file_tell, disk_file_is_seekable, disk_file_size,    disk_file_free_sys_data,
 };
 
 static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
-  MXFFile *newFile = NULL;
-  DiskFile *newDiskFile = NULL;
-  MXFFile *streamFile = NULL;
+  MXFFile *newFile = nullptr;
+  DiskFile *newDiskFile = nullptr;
+  MXFFile *streamFile = nullptr;
 
   struct stat st;
   if (fstat(fileno(file), &st) != 0) {
@@ -128,7 +128,7 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
   newDiskFile->mode = mode;
   newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
 
-  mxf_file_init(newFile, &kDiskFileOperations, reinterpret_cast<MXFFileSysData *>(newDiskFile), NULL);
+  mxf_file_init(newFile, &DISK_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newDiskFile), nullptr);
 
   if (newDiskFile->isSeekable) {
     *mxfFile = newFile;
@@ -268,15 +268,15 @@ static int64_t stream_file_size(MXFFileSysData *sysData) {
 
 static void stream_file_free_sys_data(MXFFileSysData *sysData) { free(stream(sysData)); }
 
-static const MXFFileOperations kStreamFileOperations = {
+static const MXFFileOperations STREAM_FILE_OPERATIONS = {
     stream_file_close,       stream_file_read, stream_file_write,         stream_file_getchar,
     stream_file_putchar,     stream_file_eof,  stream_file_seek,          stream_file_tell,
     stream_file_is_seekable, stream_file_size, stream_file_free_sys_data,
 };
 
 int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
-  MXFFile *newFile = NULL;
-  StreamFile *newStreamFile = NULL;
+  MXFFile *newFile = nullptr;
+  StreamFile *newStreamFile = nullptr;
 
   MXF_CHECK_FAIL((newFile = (MXFFile *)calloc(1, sizeof(MXFFile))) != NULL);
   MXF_CHECK_FAIL((newStreamFile = (StreamFile *)calloc(1, sizeof(StreamFile))) != NULL);
@@ -284,7 +284,7 @@ int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
   newStreamFile->mxfFile = newFile;
   newStreamFile->readMode = readMode;
 
-  mxf_file_init(newFile, &kStreamFileOperations, reinterpret_cast<MXFFileSysData *>(newStreamFile), mxfFile);
+  mxf_file_init(newFile, &STREAM_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newStreamFile), mxfFile);
 
   *streamFile = newFile;
   return 1;
@@ -324,7 +324,7 @@ static void close_handle(MXFFile *mxfFile) {
   if (mxfFile->sysData) {
     mxfFile->close(mxfFile->sysData);
     if (mxfFile->free_sys_data) mxfFile->free_sys_data(mxfFile->sysData);
-    mxfFile->sysData = NULL;
+    mxfFile->sysData = nullptr;
   }
 }
 
@@ -338,7 +338,7 @@ void mxf_file_close_2(MXFFile **mxfFile, void (*freeFunc)(MXFFile *mxfFile)) {
   if (!*mxfFile) return;
   close_handle(*mxfFile);
   freeFunc(*mxfFile);
-  *mxfFile = NULL;
+  *mxfFile = nullptr;
 }
 
 uint32_t mxf_file_read(MXFFile *mxfFile, uint8_t *data, uint32_t count) {
@@ -566,9 +566,9 @@ int mxf_write_array_header(MXFFile *mxfFile, uint32_t len, uint32_t eleLen) {
 int mxf_write_zeros(MXFFile *mxfFile, uint64_t len) {
   if (len == 0) return 1;
 
-  if (mxfFile->zerosBufferSize < kZerosBufferMax && mxfFile->zerosBufferSize < len) {
+  if (mxfFile->zerosBufferSize < ZEROS_BUFFER_MAX && mxfFile->zerosBufferSize < len) {
     uint32_t newSize =
-        len >= kZerosBufferMax ? kZerosBufferMax : (uint32_t)(len / kZerosBufferStep + 1) * kZerosBufferStep;
+        len >= ZEROS_BUFFER_MAX ? ZEROS_BUFFER_MAX : (uint32_t)(len / ZEROS_BUFFER_STEP + 1) * ZEROS_BUFFER_STEP;
     uint8_t *newBuffer;
     MXF_CHECK_RETURN((newBuffer = (uint8_t *)realloc(mxfFile->zerosBuffer, newSize)) != NULL);
     memset(newBuffer + mxfFile->zerosBufferSize, 0, newSize - mxfFile->zerosBufferSize);
@@ -591,10 +591,10 @@ int mxf_skip(MXFFile *mxfFile, uint64_t len) {
 
   if (mxf_file_is_seekable(mxfFile)) return mxf_file_seek(mxfFile, (int64_t)len, SEEK_CUR);
 
-  uint8_t buffer[kSkipPieceSize];
+  uint8_t buffer[SKIP_PIECE_SIZE];
   uint64_t remaining = len;
   while (remaining > 0) {
-    uint32_t count = remaining < kSkipPieceSize ? (uint32_t)remaining : kSkipPieceSize;
+    uint32_t count = remaining < SKIP_PIECE_SIZE ? (uint32_t)remaining : SKIP_PIECE_SIZE;
     if (mxf_file_read(mxfFile, buffer, count) != count) return 0;
     remaining -= count;
   }

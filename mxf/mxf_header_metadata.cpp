@@ -43,7 +43,7 @@ struct SetSlot {
 struct MXFSetIndex {
   std::unordered_map<mxfUUID, SetSlot, mxf_index::IdHash<mxfUUID>, mxf_index::IdEqual<mxfUUID>> byUID;
   size_t count = 0;
-  MXFListElement *last = NULL;
+  MXFListElement *last = nullptr;
   bool stale = false;
 };
 
@@ -63,7 +63,7 @@ static void index_set(MXFSetIndex *index, MXFMetadataSet *set, MXFListElement *e
 
 static void drop_set_index(MXFHeaderMetadata *headerMetadata) {
   delete headerMetadata->setIndex;
-  headerMetadata->setIndex = NULL;
+  headerMetadata->setIndex = nullptr;
 }
 
 /* The current index, or NULL when it could not be built (look-ups then walk the list). */
@@ -75,7 +75,7 @@ static MXFSetIndex *get_set_index(MXFHeaderMetadata *headerMetadata) {
     MXFSetIndex *index = headerMetadata->setIndex;
     index->byUID.clear();
     index->count = 0;
-    index->last = NULL;
+    index->last = nullptr;
     index->stale = false;
     index->byUID.reserve(headerMetadata->sets.len);
     for (MXFListElement *element = headerMetadata->sets.elements; element; element = element->next)
@@ -83,7 +83,7 @@ static MXFSetIndex *get_set_index(MXFHeaderMetadata *headerMetadata) {
     return index;
   } catch (const std::bad_alloc &) {
     drop_set_index(headerMetadata);
-    return NULL;
+    return nullptr;
   }
 }
 
@@ -180,11 +180,11 @@ void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata) {
   mxf_clear_list(&hm->sets);
   mxf_free_primer_pack(&hm->primerPack);
   free(hm);
-  *headerMetadata = NULL;
+  *headerMetadata = nullptr;
 }
 
 int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
-  MXFMetadataSet *newSet = NULL;
+  MXFMetadataSet *newSet = nullptr;
   mxfUUID uuid;
 
   MXF_CHECK_RETURN(create_empty_set(key, &newSet));
@@ -220,7 +220,7 @@ static int eq_set_identity(void *data, void *info) { return data == info; }
 
 int mxf_remove_set(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *set) {
   if (!mxf_remove_list_element(&headerMetadata->sets, set, eq_set_identity)) return 0;
-  set->headerMetadata = NULL;
+  set->headerMetadata = nullptr;
   if (headerMetadata->setIndex) headerMetadata->setIndex->stale = true;
   return 1;
 }
@@ -229,7 +229,7 @@ void mxf_free_set(MXFMetadataSet **set) {
   if (!set || !*set) return;
   mxf_clear_list(&(*set)->items);
   free(*set);
-  *set = NULL;
+  *set = nullptr;
 }
 
 int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMetadataItem **item) {
@@ -252,7 +252,7 @@ void mxf_free_item(MXFMetadataItem **item) {
   if (!item || !*item) return;
   free((*item)->value);
   free(*item);
-  *item = NULL;
+  *item = nullptr;
 }
 
 static int eq_item_key(void *data, void *info) {
@@ -263,7 +263,7 @@ int mxf_remove_item(MXFMetadataSet *set, const mxfKey *key, MXFMetadataItem **it
   MXFMetadataItem *removed =
       static_cast<MXFMetadataItem *>(mxf_remove_list_element(&set->items, const_cast<mxfKey *>(key), eq_item_key));
   if (!removed) return 0;
-  removed->set = NULL;
+  removed->set = nullptr;
   *item = removed;
   return 1;
 }
@@ -316,7 +316,7 @@ int mxf_find_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MX
 }
 
 int mxf_find_singular_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
-  MXFMetadataSet *found = NULL;
+  MXFMetadataSet *found = nullptr;
   size_t count = 0;
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &headerMetadata->sets);
@@ -414,7 +414,7 @@ int mxf_set_item_value(MXFMetadataItem *item, const uint8_t *value, uint16_t len
     return 1;
   }
 
-  uint8_t *itemValue = NULL;
+  uint8_t *itemValue = nullptr;
   MXF_CHECK_RETURN(mxf_alloc_item_value(item, length, &itemValue));
   if (length) memcpy(itemValue, value, length);
   item->isPersistent = 0;
@@ -520,7 +520,7 @@ template <typename Char, typename SetFunc>
 static int set_string_item(MXFMetadataSet *set, const mxfKey *itemKey, const Char *value, uint16_t itemValueSize,
                            SetFunc setFunc) {
   MXFMetadataItem *newItem;
-  uint8_t *itemValue = NULL;
+  uint8_t *itemValue = nullptr;
   MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
   MXF_CHECK_RETURN(mxf_alloc_item_value(newItem, itemValueSize, &itemValue));
   setFunc(value, itemValue, itemValueSize);
@@ -656,7 +656,7 @@ int mxf_dereference_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIt
      one) to the end of the list, then the sets before its index; an iterator at no index
      (fresh or past the end) covers the whole list. With one set per UID this is just that
      set. */
-  const SetRef *match = NULL;
+  const SetRef *match = nullptr;
   size_t noted = mxf_get_list_iter_index(setsIter);
   if (noted == MXF_LIST_NPOS) {
     match = &slot.first;
@@ -822,7 +822,7 @@ int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, ui
                                   uint8_t **elements) {
   if (count == 0) {
     MXF_CHECK_RETURN(set_empty_array(set, itemKey, elementLen));
-    *elements = NULL;
+    *elements = nullptr;
     return 1;
   }
 
@@ -834,7 +834,7 @@ int mxf_alloc_array_item_elements(MXFMetadataSet *set, const mxfKey *itemKey, ui
   }
 
   MXFMetadataItem *newItem;
-  uint8_t *itemValue = NULL;
+  uint8_t *itemValue = nullptr;
   MXF_CHECK_RETURN(get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem));
   MXF_CHECK_RETURN(mxf_alloc_item_value(newItem, (uint16_t)itemLen, &itemValue));
   mxf_set_array_header(count, elementLen, itemValue);
@@ -848,7 +848,7 @@ int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t ele
                         uint8_t **elements) {
   if (count == 0) {
     MXF_CHECK_RETURN(set_empty_array(set, itemKey, elementLen));
-    *elements = NULL;
+    *elements = nullptr;
     return 1;
   }
 

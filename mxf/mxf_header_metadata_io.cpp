@@ -53,7 +53,7 @@ static void log_set_length_error(void) {
 int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFHeaderMetadata *headerMetadata,
                             int addToHeaderMetadata, MXFMetadataSet **set) {
   MXFSetDef *setDef;
-  MXFMetadataSet *newSet = NULL;
+  MXFMetadataSet *newSet = nullptr;
   MXFMetadataItem *newItem;
   mxfKey itemKey;
   MXFItemDef *itemDef;
@@ -64,7 +64,7 @@ int mxf_read_and_return_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, M
 
   if (!mxf_find_set_def(headerMetadata->dataModel, key, &setDef)) {
     MXF_CHECK_RETURN(mxf_skip(mxfFile, (int64_t)len));
-    *set = NULL;
+    *set = nullptr;
     return 2;
   }
 
@@ -147,7 +147,7 @@ static void log_klv_past_header(uint64_t count, uint8_t llen, uint64_t len, uint
 
 int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, MXFHeaderMetadata *headerMetadata,
                                       uint64_t headerByteCount, const mxfKey *pkey, uint8_t pllen, uint64_t plen) {
-  MXFPrimerPack *newPrimerPack = NULL;
+  MXFPrimerPack *newPrimerPack = nullptr;
   MXFMetadataSet *newSet;
   mxfKey key;
   uint8_t llen;
@@ -186,7 +186,7 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
       if (skip) {
         MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
       } else {
-        newSet = NULL;
+        newSet = nullptr;
         if (!((result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0)) {
           MXF_LOG_KEY_CHECK_FAILED(
               "(result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0", "set", &key);
@@ -223,7 +223,7 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
 
 int mxf_read_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, uint64_t headerByteCount,
                              const mxfKey *key, uint8_t llen, uint64_t len) {
-  return mxf_read_filtered_header_metadata(mxfFile, NULL, headerMetadata, headerByteCount, key, llen, len);
+  return mxf_read_filtered_header_metadata(mxfFile, nullptr, headerMetadata, headerByteCount, key, llen, len);
 }
 
 /* Writing --------------------------------------------------------------------------------------- */

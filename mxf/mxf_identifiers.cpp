@@ -28,7 +28,7 @@ void mxf_default_generate_uuid(mxfUUID *uuid) {
 
 void mxf_default_get_timestamp_now(mxfTimestamp *now) {
   struct timeval tv;
-  gettimeofday(&tv, NULL);
+  gettimeofday(&tv, nullptr);
   time_t seconds = tv.tv_sec;
   struct tm gmt;
   gmtime_r(&seconds, &gmt);

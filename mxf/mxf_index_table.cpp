@@ -127,7 +127,7 @@ static const SegmentItem *find_segment_item(uint16_t tag) {
   for (i = 0; i < NUM_SEGMENT_ITEMS; i++) {
     if (SEGMENT_ITEMS[i].tag == tag) return &SEGMENT_ITEMS[i];
   }
-  return NULL;
+  return nullptr;
 }
 
 static uint64_t index_entry_array_len(uint32_t numIndexEntries, uint32_t entryLen) {
@@ -318,7 +318,7 @@ void mxf_free_index_table_segment(MXFIndexTableSegment **segment) {
   }
 
   free(*segment);
-  *segment = NULL;
+  *segment = nullptr;
 }
 
 uint32_t mxf_get_index_entry_length(uint8_t sliceCount, uint8_t posTableCount) {
@@ -512,8 +512,8 @@ static int read_index_entry_array(MXFFile *mxfFile, uint16_t localLen, uint64_t 
   mxfRational posTableBuf[255];
   uint8_t sliceCount = newSegment->sliceCount;
   uint8_t posTableCount = newSegment->posTableCount;
-  uint32_t *sliceOffset = sliceCount ? sliceOffsetBuf : NULL;
-  mxfRational *posTable = posTableCount ? posTableBuf : NULL;
+  uint32_t *sliceOffset = sliceCount ? sliceOffsetBuf : nullptr;
+  mxfRational *posTable = posTableCount ? posTableBuf : nullptr;
   uint32_t expectedEntryLen = mxf_get_index_entry_length(sliceCount, posTableCount);
   uint32_t numEntries;
   uint64_t indexEntryArrayLen; /* 64-bit, so that the length checks below cannot wrap */
@@ -643,7 +643,7 @@ int mxf_read_index_table_segment_common(MXFFile *mxfFile, uint64_t segmentLen, i
                                         mxf_add_delta_entry_func addDeltaEntry, void *addDeltaEntryData,
                                         mxf_add_index_entry_func addIndexEntry, void *addIndexEntryData,
                                         MXFIndexTableSegment **segment) {
-  MXFIndexTableSegment *newSegment = NULL;
+  MXFIndexTableSegment *newSegment = nullptr;
   uint64_t totalLen = 0;
   uint64_t itemLen;
   uint16_t localTag;

@@ -19,8 +19,8 @@ void mxf_free_list(MXFList **list) {
 }
 
 void mxf_initialise_list(MXFList *list, free_func_type freeFunc) {
-  list->elements = NULL;
-  list->lastElement = NULL;
+  list->elements = nullptr;
+  list->lastElement = nullptr;
   list->len = 0;
   list->freeFunc = freeFunc;
 }
@@ -35,8 +35,8 @@ void mxf_clear_list(MXFList *list) {
     free(element);
     element = next;
   }
-  list->elements = NULL;
-  list->lastElement = NULL;
+  list->elements = nullptr;
+  list->lastElement = nullptr;
   list->len = 0;
 }
 
@@ -44,7 +44,7 @@ static int create_element(MXFList *list, void *data, MXFListElement **element) {
   MXF_CHECK_RETURN(list->len + 1 != MXF_LIST_NPOS);
   MXFListElement *newElement;
   MXF_MALLOC_OR_RETURN(newElement, MXFListElement);
-  newElement->next = NULL;
+  newElement->next = nullptr;
   newElement->data = data;
   *element = newElement;
   return 1;
@@ -104,7 +104,7 @@ int mxf_insert_list_element(MXFList *list, size_t index, int before, void *data)
 size_t mxf_get_list_length(MXFList *list) { return list->len; }
 
 void *mxf_get_list_element(MXFList *list, size_t index) {
-  if (index == MXF_LIST_NPOS || index >= list->len) return NULL;
+  if (index == MXF_LIST_NPOS || index >= list->len) return nullptr;
   if (index == list->len - 1) return list->lastElement->data;
 
   MXFListElement *element = list->elements;
@@ -112,15 +112,15 @@ void *mxf_get_list_element(MXFList *list, size_t index) {
   return element->data;
 }
 
-void *mxf_get_first_list_element(MXFList *list) { return list->elements ? list->elements->data : NULL; }
+void *mxf_get_first_list_element(MXFList *list) { return list->elements ? list->elements->data : nullptr; }
 
-void *mxf_get_last_list_element(MXFList *list) { return list->lastElement ? list->lastElement->data : NULL; }
+void *mxf_get_last_list_element(MXFList *list) { return list->lastElement ? list->lastElement->data : nullptr; }
 
 void *mxf_find_list_element(MXFList *list, void *info, eq_func_type eqFunc) {
   for (MXFListElement *element = list->elements; element; element = element->next) {
     if (eqFunc(element->data, info)) return element->data;
   }
-  return NULL;
+  return nullptr;
 }
 
 static void *unlink_element(MXFList *list, MXFListElement *prev, MXFListElement *element) {
@@ -137,18 +137,18 @@ static void *unlink_element(MXFList *list, MXFListElement *prev, MXFListElement 
 }
 
 void *mxf_remove_list_element(MXFList *list, void *info, eq_func_type eqFunc) {
-  MXFListElement *prev = NULL;
+  MXFListElement *prev = nullptr;
   for (MXFListElement *element = list->elements; element; element = element->next) {
     if (eqFunc(element->data, info)) return unlink_element(list, prev, element);
     prev = element;
   }
-  return NULL;
+  return nullptr;
 }
 
 void *mxf_remove_list_element_at_index(MXFList *list, size_t index) {
-  if (index == MXF_LIST_NPOS || index >= list->len) return NULL;
+  if (index == MXF_LIST_NPOS || index >= list->len) return nullptr;
 
-  MXFListElement *prev = NULL;
+  MXFListElement *prev = nullptr;
   MXFListElement *element = list->elements;
   for (size_t i = 0; i < index; i++) {
     prev = element;
@@ -163,7 +163,7 @@ void mxf_free_list_element_data(MXFList *list, void *data) {
 
 void mxf_initialise_list_iter(MXFListIterator *iter, const MXFList *list) {
   iter->nextElement = list->elements;
-  iter->data = NULL;
+  iter->data = nullptr;
   iter->index = MXF_LIST_NPOS;
 }
 
@@ -182,7 +182,7 @@ void mxf_initialise_list_iter_at(MXFListIterator *iter, const MXFList *list, siz
 
 int mxf_next_list_iter_element(MXFListIterator *iter) {
   if (!iter->nextElement || !iter->nextElement->data) {
-    iter->data = NULL;
+    iter->data = nullptr;
     iter->index = MXF_LIST_NPOS;
     return 0;
   }

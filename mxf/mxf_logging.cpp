@@ -5,7 +5,7 @@
 mxf_vlog_func mxf_vlog = mxf_vlog_default;
 mxf_log_func mxf_log = mxf_log_default;
 MXFLogLevel g_mxfLogLevel = MXF_DLOG;
-FILE *g_mxfFileLog = NULL;
+FILE *g_mxfFileLog = nullptr;
 
 static const char *level_prefix(MXFLogLevel level) {
   switch (level) {
@@ -39,7 +39,7 @@ void mxf_log_default(MXFLogLevel level, const char *format, ...) {
 static void vlog_to_file(MXFLogLevel level, const char *format, va_list p_arg) {
   if (level < g_mxfLogLevel || !g_mxfFileLog) return;
 
-  time_t t = time(NULL);
+  time_t t = time(nullptr);
   struct tm gmt;
   if (!gmtime_r(&t, &gmt)) return;
   char timeText[64];
@@ -73,7 +73,7 @@ void mxf_log_file_flush(void) {
 void mxf_log_file_close(void) {
   if (g_mxfFileLog) {
     fclose(g_mxfFileLog);
-    g_mxfFileLog = NULL;
+    g_mxfFileLog = nullptr;
   }
 }
 

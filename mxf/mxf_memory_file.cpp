@@ -223,8 +223,8 @@ const MXFFileOperations MEM_FILE_OPERATIONS = {
 };
 
 int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXFMemoryFile **memFile) {
-  MXFFile *newFile = NULL;
-  MXFMemoryFile *newMemFile = NULL;
+  MXFFile *newFile = nullptr;
+  MXFMemoryFile *newMemFile = nullptr;
 
   MXF_CHECK_FAIL((newFile = (MXFFile *)calloc(1, sizeof(MXFFile))) != NULL);
   MXF_CHECK_FAIL((newMemFile = (MXFMemoryFile *)calloc(1, sizeof(MXFMemoryFile))) != NULL);
@@ -233,7 +233,7 @@ int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXF
   newMemFile->readOnly = readOnly;
   newMemFile->virtualStartPos = virtualStartPos;
 
-  mxf_file_init(newFile, &MEM_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newMemFile), NULL);
+  mxf_file_init(newFile, &MEM_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newMemFile), nullptr);
 
   *memFile = newMemFile;
   return 1;
@@ -280,7 +280,7 @@ size_t mxf_mem_file_get_num_chunks(MXFMemoryFile *mxfMemFile) { return mxfMemFil
 unsigned char *mxf_mem_file_get_chunk_data(MXFMemoryFile *mxfMemFile, size_t index) {
   if (index >= mxfMemFile->numChunks) {
     mxf_log_error("Invalid chunk index value %zu, in %s:%d\n", index, __FILE__, __LINE__);
-    return NULL;
+    return nullptr;
   }
   return mxfMemFile->chunks[index].data;
 }

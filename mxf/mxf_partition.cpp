@@ -367,9 +367,9 @@ int mxf_write_partition(MXFFile *mxfFile, MXFPartition *partition) {
 int mxf_update_partitions_in_memory(MXFFilePartitions *partitions) {
   MXFPartition *footer = (MXFPartition *)mxf_get_last_list_element(partitions);
   if (!footer) return 1;
-  if (!mxf_is_footer_partition_pack(&footer->key)) footer = NULL;
+  if (!mxf_is_footer_partition_pack(&footer->key)) footer = nullptr;
 
-  MXFPartition *previous = NULL;
+  MXFPartition *previous = nullptr;
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, partitions);
   while (mxf_next_list_iter_element(&iter)) {
@@ -413,7 +413,7 @@ int mxf_update_partitions(MXFFile *mxfFile, MXFFilePartitions *partitions) {
 }
 
 int mxf_read_partition(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFPartition **partition) {
-  MXFPartition *newPartition = NULL;
+  MXFPartition *newPartition = nullptr;
   uint8_t value[PACK_FIXED_LEN];
   uint32_t numLabels;
   uint32_t labelLen;
@@ -498,7 +498,7 @@ int mxf_read_header_pp_kl_with_runin(MXFFile *mxfFile, mxfKey *key, uint8_t *lle
 
 int mxf_find_footer_partition(MXFFile *mxfFile) {
   const uint8_t *prefix = bytes(&g_OpenIncomplete_Header_pp_key);
-  uint8_t *buffer = NULL;
+  uint8_t *buffer = nullptr;
   int64_t fileSize;
   int64_t blockStart;
   uint32_t blockLen = 0;
@@ -665,14 +665,14 @@ int mxf_read_rip(MXFFile *mxfFile, MXFRIP *rip) {
 
   uint64_t numEntries = (len - 4) / 12;
   uint8_t entry[12];
-  MXFRIPEntry *newEntry = NULL;
+  MXFRIPEntry *newEntry = nullptr;
   for (uint64_t i = 0; i < numEntries; i++) {
     MXF_CHECK_FAIL(mxf_file_read(mxfFile, entry, sizeof(entry)) == sizeof(entry));
     MXF_MALLOC_OR_FAIL(newEntry, MXFRIPEntry);
     mxf_get_uint32(&entry[0], &newEntry->bodySID);
     mxf_get_uint64(&entry[4], &newEntry->thisPartition);
     MXF_CHECK_FAIL(mxf_append_list_element(&rip->entries, newEntry));
-    newEntry = NULL;
+    newEntry = nullptr;
   }
   return 1;
 

@@ -30,7 +30,7 @@ static void free_primer_pack_entry(void *data) { free(data); }
 
 static void drop_index(MXFPrimerPack *primerPack) {
   delete primerPack->index;
-  primerPack->index = NULL;
+  primerPack->index = nullptr;
 }
 
 static void index_entry(MXFPrimerPackIndex *index, MXFPrimerPackEntry *entry) {
@@ -58,7 +58,7 @@ static MXFPrimerPackIndex *get_index(MXFPrimerPack *primerPack) {
     return index;
   } catch (const std::bad_alloc &) {
     drop_index(primerPack);
-    return NULL;
+    return nullptr;
   }
 }
 
@@ -77,7 +77,7 @@ static MXFPrimerPackEntry *find_entry_by_tag(MXFPrimerPack *primerPack, uint16_t
   MXFPrimerPackIndex *index = get_index(primerPack);
   if (index) {
     auto it = index->byTag.find(localTag);
-    return it == index->byTag.end() ? NULL : it->second;
+    return it == index->byTag.end() ? nullptr : it->second;
   }
 
   MXFListIterator iter;
@@ -86,14 +86,14 @@ static MXFPrimerPackEntry *find_entry_by_tag(MXFPrimerPack *primerPack, uint16_t
     MXFPrimerPackEntry *entry = static_cast<MXFPrimerPackEntry *>(mxf_get_iter_element(&iter));
     if (entry->localTag == localTag) return entry;
   }
-  return NULL;
+  return nullptr;
 }
 
 static MXFPrimerPackEntry *find_entry_by_key(MXFPrimerPack *primerPack, const mxfUID *key) {
   MXFPrimerPackIndex *index = get_index(primerPack);
   if (index) {
     auto it = index->byKey.find(*key);
-    return it == index->byKey.end() ? NULL : it->second;
+    return it == index->byKey.end() ? nullptr : it->second;
   }
 
   MXFListIterator iter;
@@ -102,7 +102,7 @@ static MXFPrimerPackEntry *find_entry_by_key(MXFPrimerPack *primerPack, const mx
     MXFPrimerPackEntry *entry = static_cast<MXFPrimerPackEntry *>(mxf_get_iter_element(&iter));
     if (mxf_equals_uid(&entry->uid, key)) return entry;
   }
-  return NULL;
+  return nullptr;
 }
 
 static int create_primer_pack_entry(MXFPrimerPack *primerPack, MXFPrimerPackEntry **entry) {
@@ -133,7 +133,7 @@ int mxf_create_primer_pack(MXFPrimerPack **primerPack) {
   memset(newPrimerPack, 0, sizeof(*newPrimerPack));
   newPrimerPack->nextTag = FIRST_DYNAMIC_TAG;
   mxf_initialise_list(&newPrimerPack->entries, free_primer_pack_entry);
-  newPrimerPack->index = NULL;
+  newPrimerPack->index = nullptr;
   *primerPack = newPrimerPack;
   return 1;
 }
@@ -143,7 +143,7 @@ void mxf_free_primer_pack(MXFPrimerPack **primerPack) {
   mxf_clear_list(&(*primerPack)->entries);
   drop_index(*primerPack);
   free(*primerPack);
-  *primerPack = NULL;
+  *primerPack = nullptr;
 }
 
 int mxf_create_item_tag(MXFPrimerPack *primerPack, uint16_t *tag) {
@@ -201,7 +201,7 @@ int mxf_get_item_tag(MXFPrimerPack *primerPack, const mxfKey *key, uint16_t *loc
 }
 
 int mxf_read_primer_pack(MXFFile *mxfFile, MXFPrimerPack **primerPack, uint64_t len) {
-  MXFPrimerPack *newPrimerPack = NULL;
+  MXFPrimerPack *newPrimerPack = nullptr;
   uint32_t numberOfItems;
   uint32_t itemLength;
   uint64_t entriesLen;

@@ -48,7 +48,7 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
   MXFSetDef *fromSetDef;
   MXFSetDef *toSetDef;
   MXFItemDef *toItemDef;
-  MXFMetadataSet *clonedSet = NULL;
+  MXFMetadataSet *clonedSet = nullptr;
   MXFMetadataSet *fromRefSet;
   MXFMetadataSet *toRefSet;
   MXFMetadataItem *toItem;
@@ -134,5 +134,5 @@ fail:
 }  // namespace
 
 int mxf_clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFMetadataSet **clonedSet) {
-  return clone_set(fromSet, toHeaderMetadata, clonedSet, NULL);
+  return clone_set(fromSet, toHeaderMetadata, clonedSet, nullptr);
 }

@@ -69,7 +69,7 @@ int mxf_tree_create(MXFTree **tree, int allowDuplicates, mxf_tree_compare_func c
 }
 
 void mxf_tree_init(MXFTree *tree, int allowDuplicates, mxf_tree_compare_func compareFunc, mxf_tree_free_func freeFunc) {
-  tree->root = NULL;
+  tree->root = nullptr;
   tree->allowDuplicates = allowDuplicates;
   tree->compareFunc = compareFunc;
   tree->freeFunc = freeFunc;
@@ -83,7 +83,7 @@ void mxf_tree_free(MXFTree **tree) {
 
 void mxf_tree_clear(MXFTree *tree) {
   free_nodes(tree->root, tree->freeFunc);
-  tree->root = NULL;
+  tree->root = nullptr;
 }
 
 /* Returns the new subtree root; *result is 1 when inserted, 0 for a refused duplicate. */
@@ -107,8 +107,8 @@ static MXFTreeNode *insert_node(MXFTree *tree, MXFTreeNode *subtree, MXFTreeNode
 int mxf_tree_insert(MXFTree *tree, void *data) {
   MXFTreeNode *node;
   MXF_MALLOC_OR_RETURN(node, MXFTreeNode);
-  node->left = NULL;
-  node->right = NULL;
+  node->left = nullptr;
+  node->right = nullptr;
   node->height = 1;
   node->data = data;
 
@@ -133,7 +133,7 @@ void *mxf_tree_find(MXFTree *tree, void *data) {
     else
       return node->data;
   }
-  return NULL;
+  return nullptr;
 }
 
 /* Hangs subtree below the rightmost node of spine, rebalancing the nodes along that path. */
@@ -146,7 +146,7 @@ static MXFTreeNode *attach_rightmost(MXFTreeNode *spine, MXFTreeNode *subtree) {
 static MXFTreeNode *remove_node(MXFTree *tree, MXFTreeNode *subtree, void *data, int *result) {
   if (!subtree) {
     *result = 0;
-    return NULL;
+    return nullptr;
   }
   int cmp = tree->compareFunc(subtree->data, data);
   if (cmp < 0) {

@@ -27,7 +27,7 @@ int mxf_apply_describe_tag(mxfProductVersion *version, const char *describeTag, 
   /* the count sits between the second '-' from the end and the last one */
   const char *last = strrchr(describeTag, '-');
   if (!last || last == describeTag) return 0;
-  const char *countStart = NULL;
+  const char *countStart = nullptr;
   for (const char *p = last - 1; p >= describeTag; p--) {
     if (*p == '-') {
       countStart = p + 1;

@@ -14,7 +14,7 @@ class AvidHeaderMetadata : public HeaderMetadata {
   // Adds the Avid extensions to the caller's data model, which must not have them yet, and
   // finalises it.
   explicit AvidHeaderMetadata(DataModel *dataModel);
-  virtual ~AvidHeaderMetadata();
+  ~AvidHeaderMetadata() override;
 
   // The class, property and type definitions that Avid files carry; found by the writer itself.
   void createDefaultMetaDictionary();
@@ -22,10 +22,10 @@ class AvidHeaderMetadata : public HeaderMetadata {
   void createDefaultDictionary(Preface *preface);
 
   // Reads with the meta-dictionary and dictionary filtered out (data definitions kept).
-  virtual void read(File *file, Partition *partition, const mxfUL *key, uint8_t llen, uint64_t len);
+  void read(File *file, Partition *partition, const mxfUL *key, uint8_t llen, uint64_t len) override;
   // The core writes the primer pack, the root set, the sets and the object directory; then the
   // filler writer's fill, or fill to the KAG without one.
-  virtual void write(File *file, Partition *partition, FillerWriter *filler);
+  void write(File *file, Partition *partition, FillerWriter *filler) override;
 };
 
 }  // namespace klvobj

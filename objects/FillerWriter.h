@@ -21,9 +21,9 @@ class FillerWriter {
 class KAGFillerWriter : public FillerWriter {
  public:
   KAGFillerWriter(Partition *partition, uint32_t reserveSize);
-  virtual ~KAGFillerWriter() {}
+  ~KAGFillerWriter() override {}
 
-  virtual void write(File *file);
+  void write(File *file) override;
 
  private:
   Partition *_partition;
@@ -34,9 +34,9 @@ class KAGFillerWriter : public FillerWriter {
 class PositionFillerWriter : public FillerWriter {
  public:
   explicit PositionFillerWriter(int64_t position);
-  virtual ~PositionFillerWriter() {}
+  ~PositionFillerWriter() override {}
 
-  virtual void write(File *file);
+  void write(File *file) override;
 
  private:
   int64_t _position;

@@ -29,9 +29,9 @@ class AbsMetadataSetFactory {
 template <class T>
 class MetadataSetFactory : public AbsMetadataSetFactory {
  public:
-  virtual ~MetadataSetFactory() {}
+  ~MetadataSetFactory() override {}
 
-  virtual MetadataSet *create(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet) {
+  MetadataSet *create(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet) override {
     return new T(headerMetadata, cMetadataSet);
   }
 };

@@ -31,9 +31,9 @@ class WrapObjectVectorIterator : public ObjectIterator {
  public:
   explicit WrapObjectVectorIterator(const std::vector<T *> &objects)
       : _objects(objects), _size((uint32_t)objects.size()), _pos(-1) {}
-  virtual ~WrapObjectVectorIterator() {}
+  ~WrapObjectVectorIterator() override {}
 
-  virtual bool next() {
+  bool next() override {
     if ((uint32_t)_pos < _size)
       _pos++;
     else if (_pos == -1)
@@ -41,13 +41,13 @@ class WrapObjectVectorIterator : public ObjectIterator {
     return (uint32_t)_pos < _size;
   }
 
-  virtual MetadataSet *get() {
+  MetadataSet *get() override {
     if (_pos == -1) throw MXFException("Must call next() before calling get() in object iterator");
     if ((uint32_t)_pos >= _size) throw MXFException("Object iterator has no more objects to return");
     return _objects.at(_pos);
   }
 
-  virtual uint32_t size() { return _size; }
+  uint32_t size() override { return _size; }
 
  private:
   const std::vector<T *> &_objects;
@@ -63,13 +63,13 @@ class ReferencedObjectIterator : public klvobj::ObjectIterator {
  public:
   ReferencedObjectIterator(klvobj::HeaderMetadata *headerMetadata, const klvobj::MetadataSet *metadataSet,
                            const mxfKey *itemKey);
-  virtual ~ReferencedObjectIterator() {}
+  ~ReferencedObjectIterator() override {}
 
-  virtual bool next();
-  virtual klvobj::MetadataSet *get();
+  bool next() override;
+  klvobj::MetadataSet *get() override;
   // The element count of the array header, unresolvable elements included; the construction
   // makes sure the item's value holds that many elements.
-  virtual uint32_t size();
+  uint32_t size() override;
 
  private:
   klvobj::HeaderMetadata *_headerMetadata;

@@ -29,7 +29,7 @@ class TaggedValue : public InterchangeObject {
   TaggedValue(HeaderMetadata *headerMetadata, std::string name, std::string value);
   TaggedValue(HeaderMetadata *headerMetadata, std::string name, int32_t value);
   TaggedValue(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet);
-  virtual ~TaggedValue();
+  ~TaggedValue() override;
 
   std::string getName() const;
   void setName(std::string name);

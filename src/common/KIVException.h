@@ -15,9 +15,9 @@ class KIVException : public std::exception {
   // printf-style; the message is cut at 1023 characters.
   explicit KIVException(const char *format, ...) __attribute__((format(printf, 2, 3)));
   explicit KIVException(const std::string &message);
-  virtual ~KIVException() noexcept;
+  ~KIVException() noexcept override;
 
-  virtual const char *what() const noexcept;
+  const char *what() const noexcept override;
 
  protected:
   std::string mMessage;

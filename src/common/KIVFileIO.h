@@ -14,16 +14,16 @@ class KIVFileIO : public virtual KIVIO {
   static KIVFileIO *OpenNew(const std::string &filename);
 
   KIVFileIO(FILE *file, bool read_only);
-  virtual ~KIVFileIO();
+  ~KIVFileIO() override;
 
   using KIVIO::Read;
   using KIVIO::Write;
 
-  virtual uint32_t Read(uint8_t *data, uint32_t size);
-  virtual uint32_t Write(const uint8_t *data, uint32_t size);
-  virtual bool Seek(int64_t offset, int whence);
-  virtual int64_t Tell();
-  virtual int64_t Size();
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  uint32_t Write(const uint8_t *data, uint32_t size) override;
+  bool Seek(int64_t offset, int whence) override;
+  int64_t Tell() override;
+  int64_t Size() override;
 
  protected:
   FILE *mFile;

@@ -14,17 +14,17 @@ namespace kiv {
 class KIVMXFIO : public KIVIO {
  public:
   explicit KIVMXFIO(klvobj::File *mxf_file);
-  virtual ~KIVMXFIO() {}
+  ~KIVMXFIO() override {}
 
   using KIVIO::Read;
   using KIVIO::Write;
 
-  virtual uint32_t Read(uint8_t *data, uint32_t size);
-  virtual uint32_t Write(const uint8_t *data, uint32_t size);
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  uint32_t Write(const uint8_t *data, uint32_t size) override;
   // False when the file refuses the seek (its exception is not passed on).
-  virtual bool Seek(int64_t offset, int whence);
-  virtual int64_t Tell();
-  virtual int64_t Size();
+  bool Seek(int64_t offset, int whence) override;
+  int64_t Tell() override;
+  int64_t Size() override;
 
  private:
   klvobj::File *mMXFFile;

@@ -171,12 +171,12 @@ class AVCCodedPictureEssenceParser : public EssenceParser {
 
  public:
   AVCCodedPictureEssenceParser();
-  virtual ~AVCCodedPictureEssenceParser();
+  ~AVCCodedPictureEssenceParser() override;
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   bool ParseSliceHeader(const uint8_t *data, uint32_t size, uint8_t nal_header_byte, SliceHeader *header,
                         bool *invalid);

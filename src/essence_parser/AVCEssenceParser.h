@@ -14,7 +14,7 @@ namespace kiv {
 class AVCEssenceParser : public EssenceParser {
  public:
   AVCEssenceParser();
-  virtual ~AVCEssenceParser();
+  ~AVCEssenceParser() override;
 
   void SetSPS(const uint8_t *data, uint32_t size) { mCodedPictureParser.SetSPS(data, size); }
   void SetPPS(const uint8_t *data, uint32_t size) { mCodedPictureParser.SetPPS(data, size); }
@@ -25,10 +25,10 @@ class AVCEssenceParser : public EssenceParser {
     return mCodedPictureParser.CheckFrameHasAVCIHeader(data, size);
   }
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual ParsedFrameSize ParseFrameSize2(const uint8_t *data, uint32_t data_size);
-  virtual ParsedFrameSize ParseFrameInfo2(const uint8_t *data, ParsedFrameSize frame_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  ParsedFrameSize ParseFrameSize2(const uint8_t *data, uint32_t data_size) override;
+  ParsedFrameSize ParseFrameInfo2(const uint8_t *data, ParsedFrameSize frame_size) override;
 
   // The count of the first field or frame of the last frame parsed; the second field's is
   // decoded too, to keep the state going.

@@ -11,13 +11,13 @@ namespace kiv {
 class AVCIRawEssenceReader : public RawEssenceReader {
  public:
   explicit AVCIRawEssenceReader(EssenceSource *essence_source);
-  virtual ~AVCIRawEssenceReader();
+  ~AVCIRawEssenceReader() override;
 
   // Only an AVCEssenceParser
-  virtual void SetEssenceParser(EssenceParser *essence_parser);
+  void SetEssenceParser(EssenceParser *essence_parser) override;
 
   // One sample at a time
-  virtual uint32_t ReadSamples(uint32_t num_samples);
+  uint32_t ReadSamples(uint32_t num_samples) override;
 
  private:
   AVCEssenceParser *mAVCEssenceParser;

@@ -14,9 +14,9 @@ extern const mxfKey BASE_D10_ELEMENT_KEY;
 class D10RawEssenceReader : public RawEssenceReader {
  public:
   explicit D10RawEssenceReader(EssenceSource *essence_source);
-  virtual ~D10RawEssenceReader();
+  ~D10RawEssenceReader() override;
 
-  virtual uint32_t ReadSamples(uint32_t num_samples);
+  uint32_t ReadSamples(uint32_t num_samples) override;
 
  private:
   bool mCheckedKLPrefix;

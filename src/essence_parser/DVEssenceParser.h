@@ -23,12 +23,12 @@ class DVEssenceParser : public EssenceParser {
 
  public:
   DVEssenceParser();
-  virtual ~DVEssenceParser() {}
+  ~DVEssenceParser() override {}
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   DVEssenceType GetEssenceType() const { return mEssenceType; }
   // 625-line (25 Hz) system; otherwise 525 lines (29.97 Hz)

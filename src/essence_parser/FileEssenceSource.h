@@ -17,17 +17,17 @@ class FileEssenceSource : public EssenceSource {
 
  public:
   FileEssenceSource();
-  virtual ~FileEssenceSource();
+  ~FileEssenceSource() override;
 
   bool Open(const std::string &filename, int64_t start_offset);
 
-  virtual uint32_t Read(uint8_t *data, uint32_t size);
-  virtual bool SeekStart();
-  virtual bool Skip(int64_t offset);
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  bool SeekStart() override;
+  bool Skip(int64_t offset) override;
 
-  virtual bool HaveError() const { return mErrno != 0; }
-  virtual int GetErrno() const { return mErrno; }
-  virtual std::string GetStrError() const;
+  bool HaveError() const override { return mErrno != 0; }
+  int GetErrno() const override { return mErrno; }
+  std::string GetStrError() const override;
 
  private:
   void Close();

@@ -15,19 +15,19 @@ namespace kiv {
 class FilePatternEssenceSource : public EssenceSource {
  public:
   explicit FilePatternEssenceSource(bool fill_gaps);
-  virtual ~FilePatternEssenceSource();
+  ~FilePatternEssenceSource() override;
 
   // False with an error logged when the pattern is not usable; a pattern that matches no
   // file opens an empty stream.
   bool Open(const std::string &pattern, int64_t start_offset);
 
-  virtual uint32_t Read(uint8_t *data, uint32_t size);
-  virtual bool SeekStart();
-  virtual bool Skip(int64_t offset);
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  bool SeekStart() override;
+  bool Skip(int64_t offset) override;
 
-  virtual bool HaveError() const { return mErrno != 0; }
-  virtual int GetErrno() const { return mErrno; }
-  virtual std::string GetStrError() const;
+  bool HaveError() const override { return mErrno != 0; }
+  int GetErrno() const override { return mErrno; }
+  std::string GetStrError() const override;
 
   // Whether the file name part of a pattern holds exactly one integer conversion and no other
   // conversion than %%; *conversion is the conversion character.

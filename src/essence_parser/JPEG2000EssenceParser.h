@@ -16,14 +16,14 @@ namespace kiv {
 class J2CEssenceParser : public EssenceParser {
  public:
   J2CEssenceParser();
-  virtual ~J2CEssenceParser();
+  ~J2CEssenceParser() override;
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
   // InsufficientBytes gives ESSENCE_PARSER_NULL_OFFSET, InvalidData 0.
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
   // Throws InsufficientBytes or InvalidData.
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   // Markers without a segment.
   static bool IsMarkerOnly(uint16_t marker);

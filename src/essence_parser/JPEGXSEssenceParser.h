@@ -39,14 +39,14 @@ struct Marker {
 class JXSEssenceParser : public EssenceParser {
  public:
   JXSEssenceParser();
-  virtual ~JXSEssenceParser();
+  ~JXSEssenceParser() override;
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
   // The frame size, also when the buffer does not hold all of it yet; 0 for invalid data.
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
   // Throws InsufficientBytes (carrying Lcod when it is known) or InvalidData.
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   // 1 for a marker read, -1 when the byte at the cursor is not 0xFF (the cursor moves one byte).
   static int GetNextMarker(const uint8_t **cursor, const uint8_t **end, Marker &marker);

@@ -17,16 +17,16 @@ class KLVEssenceSource : public EssenceSource {
   // The inner source is already inside the value of a packet with this key and length.
   KLVEssenceSource(EssenceSource *source, const mxfUL *key, uint64_t len);
   KLVEssenceSource(EssenceSource *source, uint32_t track_num);
-  virtual ~KLVEssenceSource();
+  ~KLVEssenceSource() override;
 
   // A null data pointer skips.
-  virtual uint32_t Read(uint8_t *data, uint32_t size);
-  virtual bool SeekStart();
-  virtual bool Skip(int64_t offset);
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  bool SeekStart() override;
+  bool Skip(int64_t offset) override;
 
-  virtual bool HaveError() const;
-  virtual int GetErrno() const;
-  virtual std::string GetStrError() const;
+  bool HaveError() const override;
+  int GetErrno() const override;
+  std::string GetStrError() const override;
 
   // Moves to the next wanted value (if not inside one) and gives the bytes left in it.
   bool PositionInV(uint64_t *size);

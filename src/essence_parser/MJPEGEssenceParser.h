@@ -11,12 +11,12 @@ namespace kiv {
 class MJPEGEssenceParser : public EssenceParser {
  public:
   explicit MJPEGEssenceParser(bool single_field);
-  virtual ~MJPEGEssenceParser() {}
+  ~MJPEGEssenceParser() override {}
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
  private:
   bool mSingleField;

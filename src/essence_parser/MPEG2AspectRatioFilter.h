@@ -14,14 +14,14 @@ class MPEG2AspectRatioFilter : public EssenceFilter {
   // 16/9
   MPEG2AspectRatioFilter();
   explicit MPEG2AspectRatioFilter(mxfRational aspect_ratio);
-  virtual ~MPEG2AspectRatioFilter();
+  ~MPEG2AspectRatioFilter() override;
 
   // 4/3 or 16/9; anything else throws.
   void SetAspectRatio(mxfRational aspect_ratio);
 
-  virtual void Filter(const uint8_t *data, uint32_t size, uint8_t **out_data, uint32_t *out_size);
-  virtual bool SupportsInPlaceFilter() const { return true; }
-  virtual void Filter(uint8_t *data, uint32_t size);
+  void Filter(const uint8_t *data, uint32_t size, uint8_t **out_data, uint32_t *out_size) override;
+  bool SupportsInPlaceFilter() const override { return true; }
+  void Filter(uint8_t *data, uint32_t size) override;
 
  private:
   uint8_t mAspectRatioCode;

@@ -23,14 +23,14 @@ constexpr uint8_t MPEG2_GROUP_START_CODE = 0xB8;
 class MPEG2EssenceParser : public EssenceParser {
  public:
   MPEG2EssenceParser();
-  virtual ~MPEG2EssenceParser();
+  ~MPEG2EssenceParser() override;
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
 
   // The headers up to and including the picture header.
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
   // Every header and extension up to the first slice.
   virtual void ParseFrameAllInfo(const uint8_t *data, uint32_t data_size);
 

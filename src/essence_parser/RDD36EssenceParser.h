@@ -28,12 +28,12 @@ class RDD36GetBitBuffer : public GetBitBuffer {
 class RDD36EssenceParser : public EssenceParser {
  public:
   RDD36EssenceParser();
-  virtual ~RDD36EssenceParser() {}
+  ~RDD36EssenceParser() override {}
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   void ResetFrameInfo();
 

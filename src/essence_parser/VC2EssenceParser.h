@@ -91,12 +91,12 @@ class VC2EssenceParser : public EssenceParser {
 
  public:
   VC2EssenceParser();
-  virtual ~VC2EssenceParser();
+  ~VC2EssenceParser() override;
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   void ResetFrameInfo();
   void ResetFrameParse();

@@ -32,12 +32,12 @@ uint32_t get_hr_frame_size(const CompressionParameters &cp, uint32_t w, uint32_t
 class VC3EssenceParser : public EssenceParser {
  public:
   VC3EssenceParser();
-  virtual ~VC3EssenceParser() {}
+  ~VC3EssenceParser() override {}
 
-  virtual uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size);
-  virtual void ResetParseFrameSize();
-  virtual uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size);
-  virtual void ParseFrameInfo(const uint8_t *data, uint32_t data_size);
+  uint32_t ParseFrameStart(const uint8_t *data, uint32_t data_size) override;
+  void ResetParseFrameSize() override;
+  uint32_t ParseFrameSize(const uint8_t *data, uint32_t data_size) override;
+  void ParseFrameInfo(const uint8_t *data, uint32_t data_size) override;
 
   uint32_t GetCompressionId() const { return mCompressionId; }
   bool IsProgressive() const { return mIsProgressive; }

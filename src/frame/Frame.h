@@ -74,17 +74,17 @@ class Frame {
 class DefaultFrame : public Frame {
  public:
   DefaultFrame();
-  virtual ~DefaultFrame();
+  ~DefaultFrame() override;
 
-  virtual uint32_t GetSize() const override;
-  virtual const uint8_t *GetBytes() const override;
-  virtual void Grow(uint32_t min_size) override;
-  virtual uint32_t GetSizeAvailable() const override;
-  virtual uint8_t *GetBytesAvailable() const override;
-  virtual void SetSize(uint32_t size) override;
-  virtual void IncrementSize(uint32_t inc) override;
+  uint32_t GetSize() const override;
+  const uint8_t *GetBytes() const override;
+  void Grow(uint32_t min_size) override;
+  uint32_t GetSizeAvailable() const override;
+  uint8_t *GetBytesAvailable() const override;
+  void SetSize(uint32_t size) override;
+  void IncrementSize(uint32_t inc) override;
 
-  virtual Frame *Clone() const override;
+  Frame *Clone() const override;
 
  protected:
   DefaultFrame(const DefaultFrame &from);
@@ -102,9 +102,9 @@ class FrameFactory {
 
 class DefaultFrameFactory : public FrameFactory {
  public:
-  virtual ~DefaultFrameFactory() {}
+  ~DefaultFrameFactory() override {}
 
-  virtual Frame *CreateFrame() override;
+  Frame *CreateFrame() override;
 };
 
 }  // namespace kiv

@@ -37,21 +37,21 @@ class DefaultFrameBuffer : public FrameBuffer {
  public:
   DefaultFrameBuffer();
   DefaultFrameBuffer(FrameFactory *factory, bool take_ownership);
-  virtual ~DefaultFrameBuffer();
+  ~DefaultFrameBuffer() override;
 
-  virtual void SetFrameFactory(FrameFactory *factory, bool take_ownership) override;
+  void SetFrameFactory(FrameFactory *factory, bool take_ownership) override;
 
-  virtual void StartRead() override;
-  virtual void CompleteRead() override;
-  virtual void AbortRead() override;
+  void StartRead() override;
+  void CompleteRead() override;
+  void AbortRead() override;
 
-  virtual Frame *CreateFrame() override;
-  virtual void PushFrame(Frame *frame) override;
-  virtual void PopFrame(bool del) override;
-  virtual Frame *GetLastFrame(bool pop) override;
-  virtual size_t GetNumFrames() const override;
+  Frame *CreateFrame() override;
+  void PushFrame(Frame *frame) override;
+  void PopFrame(bool del) override;
+  Frame *GetLastFrame(bool pop) override;
+  size_t GetNumFrames() const override;
 
-  virtual void Clear(bool del) override;
+  void Clear(bool del) override;
 
  private:
   DefaultFrameBuffer(const DefaultFrameBuffer &) = delete;

@@ -32,28 +32,28 @@ class AVCIMXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   AVCIMXFDescriptorHelper();
-  virtual ~AVCIMXFDescriptorHelper();
+  ~AVCIMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
   // Only while no descriptor exists; the row is chosen again.
-  virtual void SetEssenceType(EssenceType essence_type);
-  virtual void SetSampleRate(mxfRational sample_rate);
+  void SetEssenceType(EssenceType essence_type) override;
+  void SetSampleRate(mxfRational sample_rate) override;
   // Only while no descriptor exists. Whether the Avid frame sample size counts the header.
   void SetIncludeHeader(bool include_header);
   // Only while no descriptor exists.
   void SetUseAVCSubDescriptor(bool enable);
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using PictureMXFDescriptorHelper::UpdateFileDescriptor;
   // Adds the colour description of the first parsed frame.
   void UpdateFileDescriptor(AVCEssenceParser *essence_parser);
 
   // The frame size of the row in use, with the 512-byte header and without it.
-  virtual uint32_t GetSampleSize() const;
+  uint32_t GetSampleSize() const override;
   uint32_t GetSampleWithoutHeaderSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   klvobj::AVCSubDescriptor *GetAVCSubDescriptor() const { return mAVCSubDescriptor; }
 

@@ -43,19 +43,19 @@ class AVCMXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   AVCMXFDescriptorHelper();
-  virtual ~AVCMXFDescriptorHelper();
+  ~AVCMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual void SetEssenceType(EssenceType essence_type);
+  void SetEssenceType(EssenceType essence_type) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   // Copies the items of a CDCI source that this descriptor lacks; never overwrites.
-  virtual void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in);
+  void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in) override;
   // Fills the descriptor from the first frame that the parser parsed.
   void UpdateFileDescriptor(AVCEssenceParser *essence_parser);
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   klvobj::AVCSubDescriptor *GetAVCSubDescriptor() const { return mAVCSubDescriptor; }
 

@@ -17,18 +17,18 @@ class D10MXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
 
  public:
   D10MXFDescriptorHelper();
-  virtual ~D10MXFDescriptorHelper();
+  ~D10MXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual void SetFlavour(int flavour);
+  void SetFlavour(int flavour) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
   // The size set with SetSampleSize, else the row's.
-  virtual uint32_t GetSampleSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  uint32_t GetSampleSize() const override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // Only while no descriptor exists.
   void SetSampleSize(uint32_t size);
@@ -37,7 +37,7 @@ class D10MXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
 
   // The first row of the type, rate and wrapping; without the Avid flavour only rows without
   // an Avid resolution id.
-  virtual void UpdateEssenceIndex();
+  void UpdateEssenceIndex() override;
 
  private:
   size_t mEssenceIndex;

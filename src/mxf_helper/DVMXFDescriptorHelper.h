@@ -17,20 +17,20 @@ class DVMXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
 
  public:
   DVMXFDescriptorHelper();
-  virtual ~DVMXFDescriptorHelper();
+  ~DVMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
-  virtual uint32_t GetSampleSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  uint32_t GetSampleSize() const override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // Only while no descriptor exists; 8, or 10 for DV100.
   void SetComponentDepth(uint32_t depth);
 
-  virtual void UpdateEssenceIndex();
+  void UpdateEssenceIndex() override;
 
  private:
   size_t mEssenceIndex;

@@ -17,14 +17,14 @@ class DataMXFDescriptorHelper : public MXFDescriptorHelper {
 
  public:
   DataMXFDescriptorHelper();
-  virtual ~DataMXFDescriptorHelper();
+  ~DataMXFDescriptorHelper() override;
 
-  virtual bool IsData() const { return true; }
+  bool IsData() const override { return true; }
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual uint32_t GetSampleSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  uint32_t GetSampleSize() const override;
+  mxfUL ChooseEssenceContainerUL() const override;
 };
 
 }  // namespace kiv

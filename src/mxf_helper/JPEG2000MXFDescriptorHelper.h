@@ -17,19 +17,19 @@ class JPEG2000MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   JPEG2000MXFDescriptorHelper();
-  virtual ~JPEG2000MXFDescriptorHelper();
+  ~JPEG2000MXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
-  virtual void SetEssenceType(EssenceType essence_type);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
+  void SetEssenceType(EssenceType essence_type) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   // Copies the picture properties this descriptor lacks from another file's descriptor.
-  virtual void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in);
+  void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in) override;
   // The values of a parsed codestream. A layout that does not fit the descriptor kind and a
   // tile or image geometry the stored size cannot be computed from are refused.
   void UpdateFileDescriptor(J2CEssenceParser *parser);
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // Null when reading a descriptor without one.
   klvobj::JPEG2000SubDescriptor *GetJPEG2000SubDescriptor() const { return mJ2CSubDescriptor; }

@@ -26,17 +26,17 @@ class JPEGXSMXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   JPEGXSMXFDescriptorHelper();
-  virtual ~JPEGXSMXFDescriptorHelper();
+  ~JPEGXSMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
-  virtual void SetEssenceType(EssenceType essence_type);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
+  void SetEssenceType(EssenceType essence_type) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
   // The picture properties and, once a frame was seen, the values kept from it.
-  virtual void UpdateFileDescriptor();
-  virtual void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in);
+  void UpdateFileDescriptor() override;
+  void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in) override;
   void UpdateFileDescriptor(JXSEssenceParser *parser);
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   void SetJPEGXSComponentTable(const std::vector<uint8_t> &component_table);
 

@@ -14,7 +14,7 @@ class MGAMXFDescriptorHelper : public SoundMXFDescriptorHelper {
 
  public:
   MGAMXFDescriptorHelper();
-  virtual ~MGAMXFDescriptorHelper();
+  ~MGAMXFDescriptorHelper() override;
 };
 
 }  // namespace kiv

@@ -16,20 +16,20 @@ class MJPEGMXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
 
  public:
   MJPEGMXFDescriptorHelper();
-  virtual ~MJPEGMXFDescriptorHelper();
+  ~MJPEGMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
   // Refuses frame wrapping.
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // The resolution stores one field per frame (4:1m, 10:1m, 15:1s).
   bool IsSingleField() const;
 
-  virtual void UpdateEssenceIndex();
+  void UpdateEssenceIndex() override;
 
  private:
   size_t mEssenceIndex;

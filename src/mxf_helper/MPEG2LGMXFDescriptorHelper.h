@@ -21,19 +21,19 @@ class MPEG2LGMXFDescriptorHelper : public RowChoiceMXFDescriptorHelper {
 
  public:
   MPEG2LGMXFDescriptorHelper();
-  virtual ~MPEG2LGMXFDescriptorHelper();
+  ~MPEG2LGMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using RowChoiceMXFDescriptorHelper::UpdateFileDescriptor;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // After the first frame: the descriptor again, with the stream's aspect ratio when known.
   void UpdateFileDescriptor(MPEG2EssenceParser *essence_parser);
 
-  virtual void UpdateEssenceIndex();
+  void UpdateEssenceIndex() override;
   uint8_t GetFrameLayout() const;
 
  private:

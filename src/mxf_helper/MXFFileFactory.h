@@ -23,11 +23,11 @@ class MXFFileFactory {
 // Disk files by name; the empty name reads standard input. HTTP URLs are refused.
 class DefaultMXFFileFactory : public MXFFileFactory {
  public:
-  virtual ~DefaultMXFFileFactory() {}
+  ~DefaultMXFFileFactory() override {}
 
-  virtual klvobj::File *OpenNew(std::string filename);
-  virtual klvobj::File *OpenRead(std::string filename);
-  virtual klvobj::File *OpenModify(std::string filename);
+  klvobj::File *OpenNew(std::string filename) override;
+  klvobj::File *OpenRead(std::string filename) override;
+  klvobj::File *OpenModify(std::string filename) override;
 };
 
 }  // namespace kiv

@@ -36,16 +36,16 @@ class PictureMXFDescriptorHelper : public MXFDescriptorHelper {
 
  public:
   PictureMXFDescriptorHelper();
-  virtual ~PictureMXFDescriptorHelper();
+  ~PictureMXFDescriptorHelper() override;
 
-  virtual bool IsPicture() const { return true; }
+  bool IsPicture() const override { return true; }
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using MXFDescriptorHelper::UpdateFileDescriptor;
-  virtual uint32_t GetSampleSize() const { return 0; }
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  uint32_t GetSampleSize() const override { return 0; }
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // Image geometry: the values read from a descriptor, else 1, 0 and 0.
   virtual uint32_t GetImageAlignmentOffset() const { return mImageAlignmentOffset.value; }

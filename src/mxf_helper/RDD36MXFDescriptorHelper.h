@@ -22,20 +22,20 @@ class RDD36MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   RDD36MXFDescriptorHelper();
-  virtual ~RDD36MXFDescriptorHelper();
+  ~RDD36MXFDescriptorHelper() override;
 
   void SetGuessProps(bool enable) { mGuessProps = enable; }
   void SetIsOpaque(bool is_opaque) { mIsOpaque.Set(is_opaque); }
   void SetComponentDepth(uint32_t depth) { mComponentDepth.Set(depth); }
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual void SetEssenceType(EssenceType essence_type);
+  void SetEssenceType(EssenceType essence_type) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
-  virtual void UpdateFileDescriptor(klvobj::FileDescriptor *file_desc_in);
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
+  void UpdateFileDescriptor(klvobj::FileDescriptor *file_desc_in) override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // After the first frame's ParseFrameInfo.
   void UpdateFileDescriptor(RDD36EssenceParser *essence_parser);

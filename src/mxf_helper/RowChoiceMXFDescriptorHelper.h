@@ -17,17 +17,17 @@ namespace kiv {
 // each of those setters chooses the row again (a failed check when no row fits).
 class RowChoiceMXFDescriptorHelper : public PictureMXFDescriptorHelper {
  public:
-  virtual ~RowChoiceMXFDescriptorHelper() {}
+  ~RowChoiceMXFDescriptorHelper() override {}
 
-  virtual void SetEssenceType(EssenceType essence_type) {
+  void SetEssenceType(EssenceType essence_type) override {
     PictureMXFDescriptorHelper::SetEssenceType(essence_type);
     UpdateEssenceIndex();
   }
-  virtual void SetSampleRate(mxfRational sample_rate) {
+  void SetSampleRate(mxfRational sample_rate) override {
     PictureMXFDescriptorHelper::SetSampleRate(sample_rate);
     UpdateEssenceIndex();
   }
-  virtual void SetFrameWrapped(bool frame_wrapped) {
+  void SetFrameWrapped(bool frame_wrapped) override {
     PictureMXFDescriptorHelper::SetFrameWrapped(frame_wrapped);
     UpdateEssenceIndex();
   }

@@ -17,13 +17,13 @@ class ST436DataMXFDescriptorHelper : public DataMXFDescriptorHelper {
 
  public:
   ST436DataMXFDescriptorHelper() { mEssenceType = ESSENCE_TYPE; }
-  virtual ~ST436DataMXFDescriptorHelper() {}
+  ~ST436DataMXFDescriptorHelper() override {}
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
   // Frames vary in size.
-  virtual uint32_t GetSampleSize() const { return 0; }
-  virtual mxfUL ChooseEssenceContainerUL() const { return *EC_LABEL; }
+  uint32_t GetSampleSize() const override { return 0; }
+  mxfUL ChooseEssenceContainerUL() const override { return *EC_LABEL; }
 };
 
 }  // namespace kiv

@@ -21,17 +21,17 @@ class SoundMXFDescriptorHelper : public MXFDescriptorHelper {
 
  public:
   SoundMXFDescriptorHelper();
-  virtual ~SoundMXFDescriptorHelper();
+  ~SoundMXFDescriptorHelper() override;
 
-  virtual bool IsSound() const { return true; }
+  bool IsSound() const override { return true; }
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   // Copies ReferenceImageEditRate and ReferenceAudioAlignmentLevel where this descriptor lacks them.
-  virtual void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in);
-  virtual uint32_t GetSampleSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in) override;
+  uint32_t GetSampleSize() const override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // Only while no descriptor exists.
   void SetSamplingRate(mxfRational sampling_rate);

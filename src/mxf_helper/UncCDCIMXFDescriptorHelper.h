@@ -16,27 +16,27 @@ class UncCDCIMXFDescriptorHelper : public UncPictureMXFDescriptorHelper {
 
  public:
   UncCDCIMXFDescriptorHelper();
-  virtual ~UncCDCIMXFDescriptorHelper();
+  ~UncCDCIMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
   // Chooses the support table row again.
-  virtual void SetFrameWrapped(bool frame_wrapped);
+  void SetFrameWrapped(bool frame_wrapped) override;
   // Only while no descriptor exists; 8 or 10.
   void SetComponentDepth(uint32_t depth);
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using UncPictureMXFDescriptorHelper::UpdateFileDescriptor;
-  virtual mxfUL ChooseEssenceContainerUL() const;
-  virtual uint32_t GetImageStartOffset() const;
+  mxfUL ChooseEssenceContainerUL() const override;
+  uint32_t GetImageStartOffset() const override;
 
   uint32_t GetComponentDepth() const { return mComponentDepth; }
 
  protected:
-  virtual bool UpdateEssenceIndex();
-  virtual void SetDefaultDimensions();
-  virtual uint64_t GetFrameSize(uint32_t height) const;
+  bool UpdateEssenceIndex() override;
+  void SetDefaultDimensions() override;
+  uint64_t GetFrameSize(uint32_t height) const override;
 
  private:
   uint32_t mComponentDepth;

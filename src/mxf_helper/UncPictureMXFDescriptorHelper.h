@@ -22,11 +22,11 @@ struct UncPictureRectangle {
 // files store the raster's VBI lines above the picture.
 class UncPictureMXFDescriptorHelper : public PictureMXFDescriptorHelper {
  public:
-  virtual ~UncPictureMXFDescriptorHelper();
+  ~UncPictureMXFDescriptorHelper() override;
 
   // Each chooses the support table row again.
-  virtual void SetEssenceType(EssenceType essence_type);
-  virtual void SetSampleRate(mxfRational sample_rate);
+  void SetEssenceType(EssenceType essence_type) override;
+  void SetSampleRate(mxfRational sample_rate) override;
 
   // Allowed at any time; the other rectangles that were not set follow the stored one.
   void SetStoredDimensions(uint32_t width, uint32_t height);
@@ -37,12 +37,12 @@ class UncPictureMXFDescriptorHelper : public PictureMXFDescriptorHelper {
   // that a writer can refuse a pair before it writes anything.
   bool HaveSupportedEssence() { return UpdateEssenceIndex(); }
 
-  virtual uint32_t GetSampleSize() const { return GetSampleSize(0); }
+  uint32_t GetSampleSize() const override { return GetSampleSize(0); }
   // The frame size for a picture of height lines (0: the stored height).
   uint32_t GetSampleSize(uint32_t height) const { return (uint32_t)GetFrameSize(height); }
 
   // The value read from a descriptor, else 8192 in Avid files and 1 elsewhere.
-  virtual uint32_t GetImageAlignmentOffset() const;
+  uint32_t GetImageAlignmentOffset() const override;
 
   const UncPictureRectangle &GetStoredDimensions() const { return mStored; }
   const UncPictureRectangle &GetDisplayDimensions() const { return mDisplay; }

@@ -15,20 +15,20 @@ class UncRGBAMXFDescriptorHelper : public UncPictureMXFDescriptorHelper {
 
  public:
   UncRGBAMXFDescriptorHelper();
-  virtual ~UncRGBAMXFDescriptorHelper();
+  ~UncRGBAMXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using UncPictureMXFDescriptorHelper::UpdateFileDescriptor;
-  virtual mxfUL ChooseEssenceContainerUL() const;
-  virtual uint32_t GetImageEndOffset() const;
+  mxfUL ChooseEssenceContainerUL() const override;
+  uint32_t GetImageEndOffset() const override;
 
  protected:
-  virtual bool UpdateEssenceIndex();
-  virtual void SetDefaultDimensions();
-  virtual uint64_t GetFrameSize(uint32_t height) const;
+  bool UpdateEssenceIndex() override;
+  void SetDefaultDimensions() override;
+  uint64_t GetFrameSize(uint32_t height) const override;
 };
 
 }  // namespace kiv

@@ -23,14 +23,14 @@ class VC2MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   VC2MXFDescriptorHelper();
-  virtual ~VC2MXFDescriptorHelper();
+  ~VC2MXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
-  virtual void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in);
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
+  void UpdateFileDescriptor(klvobj::FileDescriptor *file_descriptor_in) override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   void SetGuessProps(bool enable) { mGuessProps = enable; }
 

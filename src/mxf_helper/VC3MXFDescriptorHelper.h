@@ -20,17 +20,17 @@ class VC3MXFDescriptorHelper : public PictureMXFDescriptorHelper {
 
  public:
   VC3MXFDescriptorHelper();
-  virtual ~VC3MXFDescriptorHelper();
+  ~VC3MXFDescriptorHelper() override;
 
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
-  virtual void SetEssenceType(EssenceType essence_type);
+  void SetEssenceType(EssenceType essence_type) override;
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
-  virtual void UpdateFileDescriptor();
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
+  void UpdateFileDescriptor() override;
   using PictureMXFDescriptorHelper::UpdateFileDescriptor;
-  virtual uint32_t GetSampleSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  uint32_t GetSampleSize() const override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   // The picture size of the resolution-independent types.
   virtual void SetFrameWidth(uint32_t width);

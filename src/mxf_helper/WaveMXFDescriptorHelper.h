@@ -15,10 +15,10 @@ class WaveMXFDescriptorHelper : public SoundMXFDescriptorHelper {
 
  public:
   WaveMXFDescriptorHelper();
-  virtual ~WaveMXFDescriptorHelper();
+  ~WaveMXFDescriptorHelper() override;
 
   // The sequence offset, AES3 choice and channel assignment are not read back.
-  virtual void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label);
+  void Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version, mxfUL alternative_ec_label) override;
 
   // At any time; an existing descriptor's SequenceOffset is brought up to date at once.
   void SetSequenceOffset(uint8_t offset);
@@ -26,13 +26,13 @@ class WaveMXFDescriptorHelper : public SoundMXFDescriptorHelper {
   void SetUseAES3AudioDescriptor(bool enable);
   void SetChannelAssignment(mxfUL label);
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override;
   // The AES3 channel status arrays are replaced, so updating again leaves one entry each.
-  virtual void UpdateFileDescriptor();
+  void UpdateFileDescriptor() override;
   using SoundMXFDescriptorHelper::UpdateFileDescriptor;
   // Bytes of one sample of all channels.
-  virtual uint32_t GetSampleSize() const;
-  virtual mxfUL ChooseEssenceContainerUL() const;
+  uint32_t GetSampleSize() const override;
+  mxfUL ChooseEssenceContainerUL() const override;
 
   uint8_t GetSequenceOffset() const { return mSequenceOffset; }
   bool UseAES3AudioDescriptor() const;

@@ -21,7 +21,7 @@ class OP1AAVCITrack : public OP1APictureTrack {
  public:
   OP1AAVCITrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                 mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AAVCITrack();
+  ~OP1AAVCITrack() override;
 
   void SetMode(OP1AAVCIMode mode);
   void SetHeader(const uint8_t *data, uint32_t size);
@@ -30,9 +30,9 @@ class OP1AAVCITrack : public OP1APictureTrack {
 
   uint32_t GetSampleWithoutHeaderSize() const;
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
-  virtual void CompleteWrite();
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
+  void CompleteWrite() override;
 
  private:
   AVCIMXFDescriptorHelper *mAVCIDescriptorHelper;

@@ -12,15 +12,15 @@ class OP1AAVCTrack : public OP1APictureTrack {
  public:
   OP1AAVCTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AAVCTrack();
+  ~OP1AAVCTrack() override;
 
   void SetHeader(const uint8_t *data, uint32_t size);
   void SetSPS(const uint8_t *data, uint32_t size);
   void SetPPS(const uint8_t *data, uint32_t size);
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
-  virtual void CompleteWrite();
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
+  void CompleteWrite() override;
 
  private:
   AVCWriterHelper mWriterHelper;

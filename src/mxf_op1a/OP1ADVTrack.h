@@ -11,7 +11,7 @@ class OP1ADVTrack : public OP1APictureTrack {
  public:
   OP1ADVTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
               mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1ADVTrack();
+  ~OP1ADVTrack() override;
 
   void SetComponentDepth(uint32_t depth);
 

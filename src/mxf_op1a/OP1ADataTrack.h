@@ -11,13 +11,13 @@ namespace kiv {
 // one track of each kind, with its fixed key and track number.
 class OP1ADataTrack : public OP1ATrack {
  public:
-  virtual ~OP1ADataTrack();
+  ~OP1ADataTrack() override;
 
   void SetConstantDataSize(uint32_t size) { mConstantDataSize = size; }
   void SetMaxDataSize(uint32_t size) { mMaxDataSize = size; }
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
  protected:
   OP1ADataTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,

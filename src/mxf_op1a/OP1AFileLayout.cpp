@@ -29,7 +29,7 @@ class ReservedSpaceFillerWriter : public klvobj::FillerWriter {
  public:
   explicit ReservedSpaceFillerWriter(int64_t end_position) : mEndPosition(end_position) {}
 
-  virtual void write(klvobj::File *file) {
+  void write(klvobj::File *file) override {
     int64_t position = file->tell();
     if (position != mEndPosition && position + mxfKey_extlen + file->getMinLLen() > mEndPosition) {
       KIV_THROW("The final header metadata ends at offset %lld, beyond the space reserved for it up to offset %lld",

@@ -12,11 +12,11 @@ class OP1AJPEG2000Track : public OP1APictureTrack {
  public:
   OP1AJPEG2000Track(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                     mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AJPEG2000Track();
+  ~OP1AJPEG2000Track() override;
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
-  virtual void CompleteWrite();
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
+  void CompleteWrite() override;
 
  private:
   JPEG2000WriterHelper mWriterHelper;

@@ -12,10 +12,10 @@ class OP1AJPEGXSTrack : public OP1APictureTrack {
  public:
   OP1AJPEGXSTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                   mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AJPEGXSTrack();
+  ~OP1AJPEGXSTrack() override;
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
  private:
   JPEGXSWriterHelper mWriterHelper;

@@ -13,11 +13,11 @@ class OP1AMPEG2LGTrack : public OP1APictureTrack {
  public:
   OP1AMPEG2LGTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                    mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AMPEG2LGTrack();
+  ~OP1AMPEG2LGTrack() override;
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
-  virtual void CompleteWrite();
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
+  void CompleteWrite() override;
 
  private:
   MPEG2LGWriterHelper mWriterHelper;

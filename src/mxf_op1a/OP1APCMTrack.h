@@ -27,7 +27,7 @@ class OP1APCMTrack : public OP1ATrack {
  public:
   OP1APCMTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1APCMTrack();
+  ~OP1APCMTrack() override;
 
   // Before PrepareWrite: the descriptor and the element type follow.
   void SetAES3Mapping(bool enable);
@@ -61,9 +61,9 @@ class OP1APCMTrack : public OP1ATrack {
   mxfRational GetSamplingRate() const;
   const std::vector<klvobj::MCALabelSubDescriptor *> &GetMCALabels() const { return mMCALabels; }
 
-  virtual void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
-                                 klvobj::SourcePackage *file_source_package);
-  virtual void PrepareWrite(uint8_t track_count);
+  void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
+                         klvobj::SourcePackage *file_source_package) override;
+  void PrepareWrite(uint8_t track_count) override;
 
  private:
   void SetSampleSequence();

@@ -10,12 +10,12 @@ namespace kiv {
 // kind registers otherwise, a CBE picture element without temporal reordering.
 class OP1APictureTrack : public OP1ATrack {
  public:
-  virtual ~OP1APictureTrack();
+  ~OP1APictureTrack() override;
 
   void SetAspectRatio(mxfRational aspect_ratio);
   void SetAFD(uint8_t afd);
 
-  virtual void PrepareWrite(uint8_t track_count);
+  void PrepareWrite(uint8_t track_count) override;
 
  protected:
   OP1APictureTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,

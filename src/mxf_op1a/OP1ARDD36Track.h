@@ -12,12 +12,12 @@ class OP1ARDD36Track : public OP1APictureTrack {
  public:
   OP1ARDD36Track(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                  mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1ARDD36Track();
+  ~OP1ARDD36Track() override;
 
   void SetComponentDepth(uint32_t depth);
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
  private:
   RDD36MXFDescriptorHelper *mRDD36DescriptorHelper;

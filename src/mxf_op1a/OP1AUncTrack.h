@@ -13,14 +13,14 @@ class OP1AUncTrack : public OP1APictureTrack {
  public:
   OP1AUncTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AUncTrack();
+  ~OP1AUncTrack() override;
 
   void SetComponentDepth(uint32_t depth);
   // Lines of each input frame; 0 for the stored height.
   void SetInputHeight(uint32_t height) { mInputHeight = height; }
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
   uint32_t GetInputSampleSize() const { return mInputSampleSize; }
 

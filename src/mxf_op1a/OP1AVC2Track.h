@@ -16,14 +16,14 @@ class OP1AVC2Track : public OP1APictureTrack {
   // The kind factory's form; the type can only be VC2.
   OP1AVC2Track(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                mxfRational frame_rate, EssenceType essence_type);
-  virtual ~OP1AVC2Track();
+  ~OP1AVC2Track() override;
 
   void SetModeFlags(int flags);
   void SetSequenceHeader(const uint8_t *data, uint32_t size);
 
-  virtual void PrepareWrite(uint8_t track_count);
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
-  virtual void CompleteWrite();
+  void PrepareWrite(uint8_t track_count) override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
+  void CompleteWrite() override;
 
  private:
   VC2MXFDescriptorHelper *mVC2DescriptorHelper;

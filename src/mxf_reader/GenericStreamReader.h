@@ -24,13 +24,13 @@ class GenericStreamReader : public KIVIO {
  public:
   // No expected keys: any generic stream data element key is stream data.
   GenericStreamReader(klvobj::File *file, uint32_t stream_id, const std::vector<mxfUL> &expected_stream_keys);
-  virtual ~GenericStreamReader();
+  ~GenericStreamReader() override;
 
-  virtual uint32_t Read(uint8_t *data, uint32_t size) override;
-  virtual void Read(FILE *file) override;
-  virtual void Read(KIVIO *target) override;
-  virtual int64_t Tell() override { return mPosition; }
-  virtual int64_t Size() override;
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  void Read(FILE *file) override;
+  void Read(KIVIO *target) override;
+  int64_t Tell() override { return mPosition; }
+  int64_t Size() override;
 
   // A new buffer the caller owns (delete []); null and 0 for an empty stream. A range list built
   // before stays as it was.

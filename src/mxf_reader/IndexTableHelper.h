@@ -21,7 +21,7 @@ struct MXFIndexEntryExt;
 class IndexTableHelperSegment : public klvobj::IndexTableSegment {
  public:
   IndexTableHelperSegment();
-  virtual ~IndexTableHelperSegment();
+  ~IndexTableHelperSegment() override;
 
   // Reads the value of the segment whose key and length were just read.
   void ReadIndexTableSegment(klvobj::File *file, uint64_t segment_len);

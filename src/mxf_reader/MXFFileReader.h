@@ -72,7 +72,7 @@ class MXFFileReader : public MXFReader {
 
  public:
   MXFFileReader();
-  virtual ~MXFFileReader();
+  ~MXFFileReader() override;
 
   // Settings, before the open. Replacing an owned resolver or factory deletes it.
   void SetPackageResolver(MXFPackageResolver *resolver, bool take_ownership);
@@ -81,9 +81,9 @@ class MXFFileReader : public MXFReader {
   // Reading every partition of a seekable file; on by default.
   void SetEnableIndexFile(bool enable) { mEnableIndexFile = enable; }
 
-  virtual void SetEmptyFrames(bool enable);
-  virtual void SetFileIndex(MXFFileIndex *file_index, bool take_ownership);
-  virtual void SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_ownership);
+  void SetEmptyFrames(bool enable) override;
+  void SetFileIndex(MXFFileIndex *file_index, bool take_ownership) override;
+  void SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_ownership) override;
 
   // Through the file factory; the empty name reads standard input (always with mode 0). Bit 0 of
   // the mode skips the essence bytes of frame-wrapped elements.
@@ -93,12 +93,12 @@ class MXFFileReader : public MXFReader {
   OpenResult Open(klvobj::File *file, const URI &abs_uri, const URI &rel_uri, const std::string &filename,
                   int mode = 0);
 
-  virtual bool IsComplete() const;
+  bool IsComplete() const override;
   // The track readers share a lead filler that they all have; 0 otherwise.
-  virtual int64_t GetFixedLeadFillerOffset() const;
-  virtual size_t GetNumTrackReaders() const { return mTrackReaders.size(); }
-  virtual MXFTrackReader *GetTrackReader(size_t index) const;
-  virtual bool IsEnabled() const;
+  int64_t GetFixedLeadFillerOffset() const override;
+  size_t GetNumTrackReaders() const override { return mTrackReaders.size(); }
+  MXFTrackReader *GetTrackReader(size_t index) const override;
+  bool IsEnabled() const override;
 
   // The default limits (the duration, as precharge and rollout are known only with the essence
   // index); throws KIVException for an incomplete file.

@@ -17,36 +17,36 @@ class MXFFileTrackReader : public MXFTrackReader {
   // Takes ownership of the record once constructed.
   MXFFileTrackReader(MXFFileReader *file_reader, size_t track_index, MXFTrackInfo *track_info,
                      klvobj::FileDescriptor *file_descriptor, klvobj::SourcePackage *file_source_package);
-  virtual ~MXFFileTrackReader();
+  ~MXFFileTrackReader() override;
 
-  virtual void SetEmptyFrames(bool enable) override { mFrameBuffer.SetEmptyFrames(enable); }
-  virtual void SetEnable(bool enable) override { mIsEnabled = enable; }
-  virtual void SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) override;
+  void SetEmptyFrames(bool enable) override { mFrameBuffer.SetEmptyFrames(enable); }
+  void SetEnable(bool enable) override { mIsEnabled = enable; }
+  void SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) override;
 
-  virtual std::vector<size_t> GetFileIds(bool essence_only) const override;
+  std::vector<size_t> GetFileIds(bool essence_only) const override;
 
-  virtual mxfRational GetEditRate() const override;
-  virtual int64_t GetDuration() const override;
-  virtual int64_t GetOrigin() const override;
+  mxfRational GetEditRate() const override;
+  int64_t GetDuration() const override;
+  int64_t GetOrigin() const override;
 
-  virtual MXFTrackInfo *GetTrackInfo() const override { return mTrackInfo; }
-  virtual klvobj::FileDescriptor *GetFileDescriptor() const override { return mFileDescriptor; }
-  virtual klvobj::SourcePackage *GetFileSourcePackage() const override { return mFileSourcePackage; }
-  virtual size_t GetTrackIndex() const override { return mTrackIndex; }
+  MXFTrackInfo *GetTrackInfo() const override { return mTrackInfo; }
+  klvobj::FileDescriptor *GetFileDescriptor() const override { return mFileDescriptor; }
+  klvobj::SourcePackage *GetFileSourcePackage() const override { return mFileSourcePackage; }
+  size_t GetTrackIndex() const override { return mTrackIndex; }
 
-  virtual bool HaveAVCIHeader() const override { return mAVCIHeader != nullptr; }
-  virtual const uint8_t *GetAVCIHeader() const override { return mAVCIHeader; }
+  bool HaveAVCIHeader() const override { return mAVCIHeader != nullptr; }
+  const uint8_t *GetAVCIHeader() const override { return mAVCIHeader; }
 
-  virtual std::vector<WaveCHNA::AudioID> GetCHNAAudioIDs(uint32_t channel_index) const override;
-  virtual size_t GetNumWaveChunks() const override { return mWaveChunks.size(); }
-  virtual WaveChunk *GetWaveChunk(size_t index) const override;
-  virtual WaveChunk *GetWaveChunk(mxfRIFFChunkIDType id) const override;
-  virtual WaveCHNA *GetWaveCHNA() const override { return mWaveCHNA; }
+  std::vector<WaveCHNA::AudioID> GetCHNAAudioIDs(uint32_t channel_index) const override;
+  size_t GetNumWaveChunks() const override { return mWaveChunks.size(); }
+  WaveChunk *GetWaveChunk(size_t index) const override;
+  WaveChunk *GetWaveChunk(mxfRIFFChunkIDType id) const override;
+  WaveCHNA *GetWaveCHNA() const override { return mWaveCHNA; }
 
-  virtual bool IsEnabled() const override { return mIsEnabled; }
+  bool IsEnabled() const override { return mIsEnabled; }
 
-  virtual FrameBuffer *GetFrameBuffer() override { return &mFrameBuffer; }
-  virtual MXFFrameBuffer *GetMXFFrameBuffer() override { return &mFrameBuffer; }
+  FrameBuffer *GetFrameBuffer() override { return &mFrameBuffer; }
+  MXFFrameBuffer *GetMXFFrameBuffer() override { return &mFrameBuffer; }
 
   // Keeps a copy of the first 512 bytes; throws KIVException for a shorter frame.
   void SetAVCIHeader(const uint8_t *frame_data, uint32_t frame_data_size);

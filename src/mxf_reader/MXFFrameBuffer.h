@@ -14,7 +14,7 @@ namespace kiv {
 class MXFFrameBuffer : public FrameBuffer {
  public:
   MXFFrameBuffer();
-  virtual ~MXFFrameBuffer();
+  ~MXFFrameBuffer() override;
 
   // Deletes the previous target when it was owned.
   void SetTargetBuffer(FrameBuffer *target_buffer, bool take_ownership);
@@ -29,19 +29,19 @@ class MXFFrameBuffer : public FrameBuffer {
   void SetNextFrameTrackPosition(mxfRational edit_rate, int64_t position);
 
   // Always the target's.
-  virtual void SetFrameFactory(FrameFactory *factory, bool take_ownership) override;
+  void SetFrameFactory(FrameFactory *factory, bool take_ownership) override;
 
-  virtual void StartRead() override;
-  virtual void CompleteRead() override;
-  virtual void AbortRead() override;
+  void StartRead() override;
+  void CompleteRead() override;
+  void AbortRead() override;
 
-  virtual Frame *CreateFrame() override;
-  virtual void PushFrame(Frame *frame) override;
-  virtual void PopFrame(bool del) override;
-  virtual Frame *GetLastFrame(bool pop) override;
-  virtual size_t GetNumFrames() const override;
+  Frame *CreateFrame() override;
+  void PushFrame(Frame *frame) override;
+  void PopFrame(bool del) override;
+  Frame *GetLastFrame(bool pop) override;
+  size_t GetNumFrames() const override;
 
-  virtual void Clear(bool del) override;
+  void Clear(bool del) override;
 
  private:
   MXFFrameBuffer(const MXFFrameBuffer &) = delete;

@@ -60,18 +60,18 @@ class MXFPackageResolver {
 class DefaultMXFPackageResolver : public MXFPackageResolver {
  public:
   DefaultMXFPackageResolver();
-  virtual ~DefaultMXFPackageResolver();
+  ~DefaultMXFPackageResolver() override;
 
   // The absolute URIs of the files whose opening led to this resolver's top reader; a locator
   // naming one of them is skipped, so that files naming each other are not opened without end.
   void SetOpenChain(const std::vector<std::string> &abs_uris) { mOpenChain = abs_uris; }
 
-  virtual void SetFileFactory(MXFFileFactory *file_factory, bool take_ownership);
-  virtual void ExtractPackages(MXFFileReader *file_reader);
-  virtual std::vector<ResolvedPackage> ResolveSourceClip(klvobj::SourceClip *source_clip);
-  virtual std::vector<ResolvedPackage> ResolveSourceClip(klvobj::SourceClip *source_clip,
-                                                         std::vector<klvobj::Locator *> &locators);
-  virtual std::vector<ResolvedPackage> GetResolvedPackages() { return mResolvedPackages; }
+  void SetFileFactory(MXFFileFactory *file_factory, bool take_ownership) override;
+  void ExtractPackages(MXFFileReader *file_reader) override;
+  std::vector<ResolvedPackage> ResolveSourceClip(klvobj::SourceClip *source_clip) override;
+  std::vector<ResolvedPackage> ResolveSourceClip(klvobj::SourceClip *source_clip,
+                                                 std::vector<klvobj::Locator *> &locators) override;
+  std::vector<ResolvedPackage> GetResolvedPackages() override { return mResolvedPackages; }
 
  private:
   void OpenExternalReader(const std::string &url_string);

@@ -16,9 +16,9 @@ class MXFTimedTextTrackReader : public MXFFileTrackReader {
   // Throws KIVException when the record is not a timed text record.
   MXFTimedTextTrackReader(MXFFileReader *file_reader, size_t track_index, MXFTrackInfo *track_info,
                           klvobj::FileDescriptor *file_descriptor, klvobj::SourcePackage *file_source_package);
-  virtual ~MXFTimedTextTrackReader();
+  ~MXFTimedTextTrackReader() override;
 
-  virtual int64_t GetOrigin() const override { return 0; }
+  int64_t GetOrigin() const override { return 0; }
   int16_t GetPrecharge(int64_t position, bool limit_to_available) const;
   int16_t GetAvailablePrecharge(int64_t position) const;
   int16_t GetRollout(int64_t position, bool limit_to_available) const;

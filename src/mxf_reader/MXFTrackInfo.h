@@ -45,8 +45,8 @@ class MXFPictureTrackInfo : public MXFTrackInfo {
  public:
   MXFPictureTrackInfo();
 
-  virtual bool IsCompatible(const MXFTrackInfo *other) const;
-  virtual MXFTrackInfo *Clone() const;
+  bool IsCompatible(const MXFTrackInfo *other) const override;
+  MXFTrackInfo *Clone() const override;
 
   bool is_cdci;
   mxfUL picture_essence_coding_label;
@@ -72,10 +72,10 @@ class MXFPictureTrackInfo : public MXFTrackInfo {
 class MXFSoundTrackInfo : public MXFTrackInfo {
  public:
   MXFSoundTrackInfo();
-  virtual ~MXFSoundTrackInfo() {}
+  ~MXFSoundTrackInfo() override {}
 
-  virtual bool IsCompatible(const MXFTrackInfo *other) const;
-  virtual MXFTrackInfo *Clone() const;
+  bool IsCompatible(const MXFTrackInfo *other) const override;
+  MXFTrackInfo *Clone() const override;
 
   mxfRational sampling_rate;
   uint32_t bits_per_sample;
@@ -129,10 +129,10 @@ class ANCManifestElement {
 class MXFDataTrackInfo : public MXFTrackInfo {
  public:
   MXFDataTrackInfo();
-  virtual ~MXFDataTrackInfo() {}
+  ~MXFDataTrackInfo() override {}
 
-  virtual bool IsCompatible(const MXFTrackInfo *other) const;
-  virtual MXFTrackInfo *Clone() const;
+  bool IsCompatible(const MXFTrackInfo *other) const override;
+  MXFTrackInfo *Clone() const override;
 
   // Each appends unless an equal element is there already, so a manifest lists distinct
   // elements in order of first appearance.

@@ -20,13 +20,13 @@ class MXFWaveChunk : public WaveChunk {
   MXFWaveChunk(klvobj::File *file, const klvobj::RIFFChunkDefinitionSubDescriptor *descriptor);
   // Takes ownership of the stream reader.
   MXFWaveChunk(mxfRIFFChunkIDType id, GenericStreamReader *reader);
-  virtual ~MXFWaveChunk();
+  ~MXFWaveChunk() override;
 
   using WaveChunk::Read;
-  virtual uint32_t Read(uint8_t *data, uint32_t size) override;
-  virtual int64_t Tell() override;
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  int64_t Tell() override;
   // Throws KIVException for a stream too large for a WAVE chunk.
-  virtual int64_t Size() override;
+  int64_t Size() override;
 
  private:
   MXFWaveChunk(const MXFWaveChunk &) = delete;

@@ -12,14 +12,14 @@ namespace kiv {
 class WaveChunk : public KIVIO {
  public:
   explicit WaveChunk(mxfRIFFChunkIDType id) : mId(id) {}
-  virtual ~WaveChunk() {}
+  ~WaveChunk() override {}
 
   mxfRIFFChunkIDType Id() const { return mId; }
 
   using KIVIO::Read;
-  virtual uint32_t Read(uint8_t *data, uint32_t size) override = 0;
-  virtual int64_t Tell() override = 0;
-  virtual int64_t Size() override = 0;
+  uint32_t Read(uint8_t *data, uint32_t size) override = 0;
+  int64_t Tell() override = 0;
+  int64_t Size() override = 0;
 
  private:
   mxfRIFFChunkIDType mId;
@@ -30,12 +30,12 @@ class WaveChunk : public KIVIO {
 class WaveFileChunk : public WaveChunk {
  public:
   WaveFileChunk(mxfRIFFChunkIDType id, KIVIO *stream, bool take_ownership, int64_t offset, uint32_t size);
-  virtual ~WaveFileChunk();
+  ~WaveFileChunk() override;
 
   using WaveChunk::Read;
-  virtual uint32_t Read(uint8_t *data, uint32_t size) override;
-  virtual int64_t Tell() override { return mPosition; }
-  virtual int64_t Size() override { return mSize; }
+  uint32_t Read(uint8_t *data, uint32_t size) override;
+  int64_t Tell() override { return mPosition; }
+  int64_t Size() override { return mSize; }
 
  private:
   WaveFileChunk(const WaveFileChunk &) = delete;

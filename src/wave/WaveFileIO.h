@@ -16,10 +16,10 @@ class WaveFileIO : public KIVFileIO, public WaveIO {
   static WaveFileIO *OpenNew(const std::string &filename);
 
   WaveFileIO(FILE *file, bool read_only);
-  virtual ~WaveFileIO() {}
+  ~WaveFileIO() override {}
 
-  virtual int GetChar() override;
-  virtual int PutChar(int c) override;
+  int GetChar() override;
+  int PutChar(int c) override;
 };
 
 }  // namespace kiv

@@ -14,7 +14,7 @@ class WaveChunk;
 // whole chunks. KIVIO is a virtual base so that a file stream class can also be a WaveIO.
 class WaveIO : public virtual KIVIO {
  public:
-  virtual ~WaveIO() {}
+  ~WaveIO() override {}
 
   virtual int GetChar() = 0;
   virtual int PutChar(int c) = 0;

@@ -19,7 +19,7 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-const unsigned char kSegmentKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+const unsigned char SEGMENT_KEY[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
                                        0x0d, 0x01, 0x02, 0x01, 0x01, 0x10, 0x01, 0x00};
 
 struct Segment {
@@ -42,7 +42,7 @@ uint64_t BigEndian(const unsigned char *p, int size) {
 std::vector<Segment> ParseSegments(const Bytes &bytes) {
   std::vector<Segment> segments;
   for (size_t pos = 0; pos + 16 < bytes.size(); pos++) {
-    if (memcmp(&bytes[pos], kSegmentKey, 16) != 0) continue;
+    if (memcmp(&bytes[pos], SEGMENT_KEY, 16) != 0) continue;
     size_t p = pos + 16;
     int llen = (bytes[p] & 0x80) ? 1 + (bytes[p] & 0x7f) : 1;
     uint64_t len = (bytes[p] & 0x80) ? BigEndian(&bytes[p + 1], llen - 1) : bytes[p];

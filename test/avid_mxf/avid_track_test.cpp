@@ -28,12 +28,12 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-const unsigned char kPPPrefix[13] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01};
-const unsigned char kSegmentKey[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+const unsigned char PP_PREFIX[13] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01};
+const unsigned char SEGMENT_KEY[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
                                        0x0d, 0x01, 0x02, 0x01, 0x01, 0x10, 0x01, 0x00};
-const unsigned char kOPAtom[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x02,
+const unsigned char OP_ATOM[16] = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x02,
                                    0x0d, 0x01, 0x02, 0x01, 0x10, 0x03, 0x00, 0x00};
-const mxfKey kElementKey = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+const mxfKey ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                             0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x05, 0x01};
 
 // A constant-size track: the essence bytes come straight from the caller.
@@ -42,7 +42,7 @@ class TestTrack : public AvidTrack {
   TestTrack(AvidClip *clip, klvobj::File *file, kiv::EssenceType type, bool picture)
       : AvidTrack(clip, file, 0, type), mPicture(picture) {
     mTrackNumber = 0x15010501;
-    mEssenceElementKey = kElementKey;
+    mEssenceElementKey = ELEMENT_KEY;
     if (picture) {
       GetDescriptorHelper()->SetFrameWrapped(false);
       GetDescriptorHelper()->SetSampleRate(clip->mClipFrameRate);
@@ -70,7 +70,7 @@ struct Pack {
 
 Pack ReadPack(const Bytes &bytes, size_t pos) {
   Pack pack = {};
-  EXPECT_EQ(0, memcmp(&bytes[pos], kPPPrefix, 13)) << "no partition pack at " << pos;
+  EXPECT_EQ(0, memcmp(&bytes[pos], PP_PREFIX, 13)) << "no partition pack at " << pos;
   const unsigned char *p = &bytes[pos];
   pack.kind = p[13];
   pack.status = p[14];
@@ -79,7 +79,7 @@ Pack ReadPack(const Bytes &bytes, size_t pos) {
   pack.footer = BigEndian(p + 49, 8);
   pack.index_sid = static_cast<uint32_t>(BigEndian(p + 73, 4));
   pack.body_sid = static_cast<uint32_t>(BigEndian(p + 85, 4));
-  pack.op_atom = memcmp(p + 89, kOPAtom, 16) == 0;
+  pack.op_atom = memcmp(p + 89, OP_ATOM, 16) == 0;
   return pack;
 }
 
@@ -107,7 +107,7 @@ struct CBESegment {
 CBESegment ReadCBESegment(const Bytes &bytes, size_t from) {
   CBESegment segment;
   for (size_t pos = from; pos + 25 < bytes.size(); pos++) {
-    if (memcmp(&bytes[pos], kSegmentKey, 16) != 0) continue;
+    if (memcmp(&bytes[pos], SEGMENT_KEY, 16) != 0) continue;
     segment.found = true;
     size_t p = pos + 25, end = p + BigEndian(&bytes[pos + 17], 8);
     while (p + 4 <= end) {
@@ -216,7 +216,7 @@ TEST(AvidTrackTest, CompletedFileLayout) {
     EXPECT_EQ(1u, body.body_sid);
     EXPECT_EQ(0u, body.index_sid);
 
-    EXPECT_EQ(0, memcmp(&bytes[l.key_pos], &kElementKey, 16));
+    EXPECT_EQ(0, memcmp(&bytes[l.key_pos], &ELEMENT_KEY, 16));
     uint64_t essence_len = static_cast<uint64_t>(sample_size) * l.num_samples;
     EXPECT_EQ(essence_len, BigEndian(&bytes[l.key_pos + 17], 8));
     if (l.num_samples) {

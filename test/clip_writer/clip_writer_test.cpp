@@ -282,12 +282,12 @@ TEST(ClipWriterTest, DeletesItsWriter) {
   struct CountedOP1AFile : public OP1AFile {
     CountedOP1AFile(klvobj::File *file, std::vector<std::string> *log)
         : OP1AFile(OP1A_DEFAULT_FLAVOUR, file, RATE_25), log(log) {}
-    ~CountedOP1AFile() { log->push_back("OP-1A file"); }
+    ~CountedOP1AFile() override { log->push_back("OP-1A file"); }
     std::vector<std::string> *log;
   };
   struct CountedWaveIO : public kiv_test::MemoryWaveIO {
     explicit CountedWaveIO(std::vector<std::string> *log) : log(log) {}
-    ~CountedWaveIO() { log->push_back("WAVE output"); }
+    ~CountedWaveIO() override { log->push_back("WAVE output"); }
     std::vector<std::string> *log;
   };
   {

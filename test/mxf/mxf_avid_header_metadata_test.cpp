@@ -29,7 +29,7 @@ using hm_test::KeyText;
 using hm_test::LogCapture;
 using hm_test::MemFile;
 
-const char kFile[] = "mxf/mxf_avid_header_metadata.cpp";
+const char TEST_FILE[] = "mxf/mxf_avid_header_metadata.cpp";
 
 uint32_t &UUIDCounter() {
   static uint32_t counter = 0;
@@ -221,7 +221,7 @@ TEST_F(AvidHeaderTest, MissingOrDuplicateSingularSetsFailBeforeWriting) {
     LogCapture log;
     EXPECT_FALSE(Write(1));
     EXPECT_EQ(headerEnd_, headerStart_);
-    EXPECT_TRUE(log.Has(Failed(c.expression, kFile))) << log.All();
+    EXPECT_TRUE(log.Has(Failed(c.expression, TEST_FILE))) << log.All();
   }
 }
 

@@ -12,7 +12,7 @@ using hm_test::LogCapture;
 
 namespace {
 
-const char kFile[] = "mxf/mxf_avid_metadictionary.cpp";
+const char TEST_FILE[] = "mxf/mxf_avid_metadictionary.cpp";
 
 mxfUL Id(uint8_t last) {
   mxfUL id =
@@ -276,7 +276,7 @@ TEST_F(MetaDictBuilder, UnresolvableReferencesFailFinalisation) {
     LogCapture log;
     MXFMetadataSet *out = nullptr;
     EXPECT_FALSE(mxf_avid_finalise_metadictionary(&metaDict_, &out));
-    EXPECT_TRUE(log.Has(Failed(c.text, kFile))) << log.All();
+    EXPECT_TRUE(log.Has(Failed(c.text, TEST_FILE))) << log.All();
     EXPECT_EQ(out, nullptr);
     ASSERT_NE(metaDict_, nullptr);
     // A failed class look-up comes first: the type references keep their identifiers.
@@ -301,7 +301,7 @@ TEST_F(MetaDictBuilder, FailuresLeaveWhatWasMade) {
 
   // A missing name fails after the set and its Identification were made.
   EXPECT_FALSE(mxf_avid_create_classdef(metaDict_, &id, nullptr, nullptr, &parent, 1, &set));
-  EXPECT_TRUE(log.Has(Failed("name != NULL", kFile)));
+  EXPECT_TRUE(log.Has(Failed("name != NULL", TEST_FILE)));
   EXPECT_EQ(CountSets(hm_, MXF_SET_K(ClassDefinition)), 1u);
 
   // A static tag that another identifier holds fails before the property set is made.
@@ -325,7 +325,7 @@ TEST_F(MetaDictBuilder, FailuresLeaveWhatWasMade) {
   log.Clear();
   // 64002 + 2 x 767 = 65536 bytes
   EXPECT_FALSE(mxf_avid_add_typedef_enum_element(enumType, tooLong.c_str(), 2));
-  EXPECT_TRUE(log.Has(Failed("nameArraySize < UINT16_MAX - existingNameArraySize", kFile))) << log.All();
+  EXPECT_TRUE(log.Has(Failed("nameArraySize < UINT16_MAX - existingNameArraySize", TEST_FILE))) << log.All();
   EXPECT_EQ(NamesItem(enumType, MXF_ITEM_K(TypeDefinitionEnumeration, Names)), std::vector<std::wstring>{longName});
   uint32_t count = 0;
   EXPECT_TRUE(mxf_get_array_item_count(enumType, &MXF_ITEM_K(TypeDefinitionEnumeration, Values), &count));

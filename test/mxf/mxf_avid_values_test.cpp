@@ -20,14 +20,14 @@ namespace {
 using hm_test::Failed;
 using hm_test::LogCapture;
 
-const Bytes kStringIdB = {0x01, 0x10, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+const Bytes STRING_ID_B = {0x01, 0x10, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
+                           0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01};
+const Bytes STRING_ID_L = {0x00, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00,
+                           0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01};
+const Bytes INT32_ID_B = {0x01, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00,
                           0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01};
-const Bytes kStringIdL = {0x00, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00, 0x00,
+const Bytes INT32_ID_L = {0x00, 0x07, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00,
                           0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01};
-const Bytes kInt32IdB = {0x01, 0x01, 0x07, 0x00, 0x00, 0x00, 0x00, 0x00,
-                         0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01};
-const Bytes kInt32IdL = {0x00, 0x07, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00,
-                         0x06, 0x0e, 0x2b, 0x34, 0x01, 0x04, 0x01, 0x01};
 
 Bytes Indirect(uint8_t order, const Bytes &id, const Bytes &value) {
   Bytes bytes = {order};
@@ -81,12 +81,12 @@ class AvidValuesTest : public avid_test::AvidHeaderMetadataFixture {
 TEST_F(AvidValuesTest, IndirectStringAndInt32Bytes) {
   ASSERT_TRUE(mxf_avid_set_indirect_string_item(tv_, &MXF_ITEM_K(TaggedValue, Value), L"abc"));
   EXPECT_EQ(ValueBytes(tv_, MXF_ITEM_K(TaggedValue, Value)),
-            Indirect('B', kStringIdB, {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x00}));
+            Indirect('B', STRING_ID_B, {0x00, 0x61, 0x00, 0x62, 0x00, 0x63, 0x00, 0x00}));
   EXPECT_TRUE(mxf_avid_is_string_tagged_value(tv_));
   EXPECT_FALSE(mxf_avid_is_int32_tagged_value(tv_));
 
   ASSERT_TRUE(mxf_avid_set_indirect_int32_item(tv_, &MXF_ITEM_K(TaggedValue, Value), -2));
-  EXPECT_EQ(ValueBytes(tv_, MXF_ITEM_K(TaggedValue, Value)), Indirect('B', kInt32IdB, {0xff, 0xff, 0xff, 0xfe}));
+  EXPECT_EQ(ValueBytes(tv_, MXF_ITEM_K(TaggedValue, Value)), Indirect('B', INT32_ID_B, {0xff, 0xff, 0xff, 0xfe}));
   int32_t value = 0;
   ASSERT_TRUE(mxf_avid_get_int32_tagged_value(tv_, &value));
   EXPECT_EQ(value, -2);
@@ -102,16 +102,16 @@ TEST_F(AvidValuesTest, ReadsEitherByteOrder) {
     std::wstring text;
     int32_t number;
   } cases[] = {
-      {"B string", Indirect('B', kStringIdB, {0x00, 'h', 0x00, 'i', 0x00, 0x00}), true, false, L"hi", 0},
-      {"L string", Indirect('L', kStringIdL, {'h', 0x00, 'i', 0x00, 0x00, 0x00}), true, false, L"hi", 0},
-      {"L byte, B id", Indirect('L', kStringIdB, {'h', 0x00, 0x00, 0x00}), false, false, L"", 0},
-      {"no terminator", Indirect('B', kStringIdB, {0x00, 'h', 0x00, 'i', 0x00}), true, false, L"hi", 0},
-      {"stops at null", Indirect('B', kStringIdB, {0x00, 'h', 0x00, 0x00, 0x00, 'i'}), true, false, L"h", 0},
-      {"17 bytes", Indirect('B', kStringIdB, {}), false, false, L"", 0},
-      {"L int32", Indirect('L', kInt32IdL, {0x2a, 0x00, 0x00, 0x80}), false, true, L"", (int32_t)0x8000002a},
-      {"B int32", Indirect('B', kInt32IdB, {0x00, 0x00, 0x01, 0x00}), false, true, L"", 256},
-      {"20 bytes int32", Indirect('B', kInt32IdB, {0x00, 0x00, 0x01}), false, false, L"", 0},
-      {"other order byte", Indirect('X', kInt32IdB, {0x00, 0x00, 0x00, 0x01}), false, false, L"", 0},
+      {"B string", Indirect('B', STRING_ID_B, {0x00, 'h', 0x00, 'i', 0x00, 0x00}), true, false, L"hi", 0},
+      {"L string", Indirect('L', STRING_ID_L, {'h', 0x00, 'i', 0x00, 0x00, 0x00}), true, false, L"hi", 0},
+      {"L byte, B id", Indirect('L', STRING_ID_B, {'h', 0x00, 0x00, 0x00}), false, false, L"", 0},
+      {"no terminator", Indirect('B', STRING_ID_B, {0x00, 'h', 0x00, 'i', 0x00}), true, false, L"hi", 0},
+      {"stops at null", Indirect('B', STRING_ID_B, {0x00, 'h', 0x00, 0x00, 0x00, 'i'}), true, false, L"h", 0},
+      {"17 bytes", Indirect('B', STRING_ID_B, {}), false, false, L"", 0},
+      {"L int32", Indirect('L', INT32_ID_L, {0x2a, 0x00, 0x00, 0x80}), false, true, L"", (int32_t)0x8000002a},
+      {"B int32", Indirect('B', INT32_ID_B, {0x00, 0x00, 0x01, 0x00}), false, true, L"", 256},
+      {"20 bytes int32", Indirect('B', INT32_ID_B, {0x00, 0x00, 0x01}), false, false, L"", 0},
+      {"other order byte", Indirect('X', INT32_ID_B, {0x00, 0x00, 0x00, 0x01}), false, false, L"", 0},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,7 +220,7 @@ TEST_F(AvidValuesTest, MobAttributesReadAsStrings) {
   MXFMetadataSet *third = nullptr;
   ASSERT_TRUE(mxf_get_array_item_element(package_, &MXF_ITEM_K(GenericPackage, MobAttributeList), 2, &element));
   ASSERT_TRUE(mxf_get_strongref(hm_, element, &third));
-  Bytes other = Indirect('B', kInt32IdB, {0, 0, 0, 0});
+  Bytes other = Indirect('B', INT32_ID_B, {0, 0, 0, 0});
   other[3] = 0x08;  // the Int64 type
   ASSERT_TRUE(mxf_set_item(third, &MXF_ITEM_K(TaggedValue, Value), other.data(), (uint16_t)other.size()));
 

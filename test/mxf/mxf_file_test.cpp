@@ -627,7 +627,7 @@ TEST_F(FileTest, StreamWrapCopiesSettingsAndOwnsFile) {
 }
 
 TEST_F(FileTest, InitFillsAKindFromItsTable) {
-  static const MXFFileOperations kRecordingOperations = {
+  static const MXFFileOperations RECORDING_OPERATIONS = {
       rec_close, rec_read, rec_write,       rec_getchar, rec_putchar, rec_eof,
       rec_seek,  rec_tell, rec_is_seekable, rec_size,    rec_free,
   };
@@ -640,7 +640,7 @@ TEST_F(FileTest, InitFillsAKindFromItsTable) {
   std::memset(file, 0xab, sizeof(MXFFile));
   Recording *state = new Recording;
   state->data = Pattern(8);
-  mxf_file_init(file, &kRecordingOperations, reinterpret_cast<MXFFileSysData *>(state), nullptr);
+  mxf_file_init(file, &RECORDING_OPERATIONS, reinterpret_cast<MXFFileSysData *>(state), nullptr);
   EXPECT_EQ(file->sysData, reinterpret_cast<MXFFileSysData *>(state));
   EXPECT_EQ(file->minLLen, 0);
   EXPECT_EQ(file->runinLen, 0);
@@ -656,7 +656,7 @@ TEST_F(FileTest, InitFillsAKindFromItsTable) {
 
   // A kind over another file takes its length size and run-in
   file = static_cast<MXFFile *>(calloc(1, sizeof(MXFFile)));
-  mxf_file_init(file, &kRecordingOperations, reinterpret_cast<MXFFileSysData *>(new Recording), inner);
+  mxf_file_init(file, &RECORDING_OPERATIONS, reinterpret_cast<MXFFileSysData *>(new Recording), inner);
   EXPECT_EQ(mxf_get_min_llen(file), 4);
   EXPECT_EQ(mxf_get_runin_len(file), 7);
   mxf_file_close(&inner);

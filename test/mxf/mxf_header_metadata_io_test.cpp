@@ -18,8 +18,8 @@ using namespace hm_test;
 
 namespace {
 
-const char kFile[] = "mxf/mxf_header_metadata_io.cpp";
-const char kSetsFile[] = "mxf/mxf_header_metadata.cpp";
+const char TEST_FILE[] = "mxf/mxf_header_metadata_io.cpp";
+const char SETS_FILE[] = "mxf/mxf_header_metadata.cpp";
 
 struct TestItem {
   uint16_t tag;
@@ -199,7 +199,7 @@ TEST_F(HeaderMetadataIO, FixedSpaceAllocationIsFilledOrRefused) {
   EXPECT_TRUE(
       log.Has(Failed("setSize == set->fixedSpaceAllocation || (setSize < set->fixedSpaceAllocation && "
                      "setSize + mxf_get_min_llen(mxfFile) + mxfKey_extlen <= set->fixedSpaceAllocation)",
-                     kFile)));
+                     TEST_FILE)));
 }
 
 TEST_F(HeaderMetadataIO, PrefaceIsWrittenFirstAndMustBeSingle) {
@@ -209,7 +209,7 @@ TEST_F(HeaderMetadataIO, PrefaceIsWrittenFirstAndMustBeSingle) {
     LogCapture log;
     EXPECT_FALSE(mxf_write_header_sets(file, hm_));
     EXPECT_TRUE(
-        log.Has(Failed("mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet)", kFile)));
+        log.Has(Failed("mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet)", TEST_FILE)));
     EXPECT_TRUE(file.bytes().empty());
   }
   MXFMetadataSet *preface = NewSet(MXF_SET_K(Preface));
@@ -233,7 +233,7 @@ TEST_F(HeaderMetadataIO, PrefaceIsWrittenFirstAndMustBeSingle) {
   MemFile twice;
   LogCapture log;
   EXPECT_FALSE(mxf_write_header_sets(twice, hm_));
-  EXPECT_TRUE(log.Has(Failed("mxf_get_list_length(setList) == 1", kSetsFile)));
+  EXPECT_TRUE(log.Has(Failed("mxf_get_list_length(setList) == 1", SETS_FILE)));
   EXPECT_TRUE(twice.bytes().empty());
 }
 
@@ -320,12 +320,12 @@ TEST_F(HeaderMetadataIO, HeaderByteCountMustMatchExactly) {
     // one byte more: the next KLV is not there
     LogCapture log;
     EXPECT_FALSE(Read(region, region.size() + 1));
-    EXPECT_TRUE(log.Has(Failed("mxf_read_kl(mxfFile, &key, &llen, &len)", kFile)));
+    EXPECT_TRUE(log.Has(Failed("mxf_read_kl(mxfFile, &key, &llen, &len)", TEST_FILE)));
   }
   {
     LogCapture log;
     EXPECT_FALSE(Read(region, 0));
-    EXPECT_TRUE(log.Has(Failed("headerByteCount != 0", kFile)));
+    EXPECT_TRUE(log.Has(Failed("headerByteCount != 0", TEST_FILE)));
     log.Clear();
     EXPECT_FALSE(Read(region, 20));  // the primer pack itself does not fit
     EXPECT_TRUE(log.Has("KLV at header metadata offset 0 with length 62"));
@@ -334,7 +334,7 @@ TEST_F(HeaderMetadataIO, HeaderByteCountMustMatchExactly) {
     LogCapture log;
     Bytes notPrimer = SetKLV(MXF_SET_K(Preface), {{0x3c0a, Uid(1)}});
     EXPECT_FALSE(Read(notPrimer, notPrimer.size()));
-    EXPECT_TRUE(log.Has(Failed("mxf_is_primer_pack(pkey)", kFile)));
+    EXPECT_TRUE(log.Has(Failed("mxf_is_primer_pack(pkey)", TEST_FILE)));
   }
 }
 
@@ -379,7 +379,7 @@ TEST_F(HeaderMetadataIO, UnknownSetsAndTagsAreTolerated) {
   EXPECT_EQ(1u, mxf_get_list_length(&sets[1]->items));
   ASSERT_EQ(1u, log.Size());
   EXPECT_EQ(0u, log.All().find(std::string("Encountered item with tag 15362 not registered in the primer, in ") +
-                               kFile + ":"));
+                               TEST_FILE + ":"));
   EXPECT_TRUE(log.Has("tag 15362", MXF_WLOG));
 }
 
@@ -418,7 +418,7 @@ TEST_F(HeaderMetadataIO, MalformedSetsFailTheRead) {
     region.resize(std::max(region.size(), primerSize + 20 + (size_t)len), 0);
     LogCapture log;
     EXPECT_FALSE(Read(region, primerSize + 20 + len));
-    EXPECT_TRUE(log.Has(c.message + kFile)) << log.All();
+    EXPECT_TRUE(log.Has(c.message + TEST_FILE)) << log.All();
     EXPECT_TRUE(log.Has(setFailed)) << log.All();
     EXPECT_TRUE(ReadSets().empty());
   }
@@ -450,7 +450,7 @@ TEST_F(HeaderMetadataIO, FailedPrimerReadKeepsThePrimerPack) {
   EXPECT_FALSE(ReadAgain(region, region.size()));
   EXPECT_EQ(before, read_->primerPack);
   EXPECT_EQ(entriesBefore, entries(read_->primerPack));
-  EXPECT_TRUE(log.Has(Failed("mxf_read_primer_pack(mxfFile, &newPrimerPack, plen)", kFile)));
+  EXPECT_TRUE(log.Has(Failed("mxf_read_primer_pack(mxfFile, &newPrimerPack, plen)", TEST_FILE)));
 }
 
 struct FilterLog {
@@ -506,7 +506,7 @@ TEST_F(HeaderMetadataIO, ReadFiltersSeeEverySetAndMaySkipIt) {
     LogCapture capture;
     EXPECT_FALSE(Read(region, region.size(), &f));
     EXPECT_TRUE(capture.Has(
-        Failed("filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip)", kFile)));
+        Failed("filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip)", TEST_FILE)));
   }
   {
     FilterLog failing;
@@ -515,7 +515,7 @@ TEST_F(HeaderMetadataIO, ReadFiltersSeeEverySetAndMaySkipIt) {
     LogCapture capture;
     EXPECT_FALSE(Read(region, region.size(), &f));
     EXPECT_TRUE(
-        capture.Has(Failed("filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)", kFile)));
+        capture.Has(Failed("filter->after_set_read(filter->privateData, headerMetadata, newSet, &skip)", TEST_FILE)));
     EXPECT_TRUE(ReadSets().empty());
   }
 }
@@ -534,7 +534,7 @@ TEST_F(HeaderMetadataIO, ReadSetSkipsUnknownKeys) {
   LogCapture log;
   set = reinterpret_cast<MXFMetadataSet *>(0x1);
   EXPECT_EQ(0, mxf_read_and_return_set(file, &unknownSet, UINT64_MAX, hm_, 1, &set));
-  EXPECT_TRUE(log.Has(Failed("mxf_skip(mxfFile, (int64_t)len)", kFile))) << log.All();
+  EXPECT_TRUE(log.Has(Failed("mxf_skip(mxfFile, (int64_t)len)", TEST_FILE))) << log.All();
 }
 
 }  // namespace

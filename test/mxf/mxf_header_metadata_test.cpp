@@ -14,8 +14,8 @@ using namespace hm_test;
 
 namespace {
 
-const char kFile[] = "mxf/mxf_header_metadata.cpp";
-const char kValuesFile[] = "mxf/mxf_item_values.cpp";
+const char TEST_FILE[] = "mxf/mxf_header_metadata.cpp";
+const char VALUES_FILE[] = "mxf/mxf_item_values.cpp";
 
 Bytes ItemBytes(MXFMetadataSet *set, const mxfKey &key) {
   MXFMetadataItem *item = nullptr;
@@ -56,7 +56,7 @@ TEST_F(HeaderMetadata, AddSetRefusesTheNullInstanceUIDAndMovesSets) {
   {
     LogCapture log;
     EXPECT_FALSE(mxf_add_set(hm_, unfinished));
-    EXPECT_TRUE(log.Has(Failed("!mxf_equals_uuid(&set->instanceUID, &g_Null_UUID)", kFile)));
+    EXPECT_TRUE(log.Has(Failed("!mxf_equals_uuid(&set->instanceUID, &g_Null_UUID)", TEST_FILE)));
   }
   mxf_free_set(&unfinished);
   EXPECT_EQ(nullptr, unfinished);
@@ -100,7 +100,7 @@ TEST_F(HeaderMetadata, FindSetsByKey) {
   EXPECT_FALSE(mxf_find_singular_set_by_key(hm_, &MXF_SET_K(ContentStorage), &set));
   EXPECT_TRUE(log.Empty());
   EXPECT_FALSE(mxf_find_singular_set_by_key(hm_, &MXF_SET_K(Identification), &set));
-  EXPECT_TRUE(log.Has(Failed("mxf_get_list_length(setList) == 1", kFile)));
+  EXPECT_TRUE(log.Has(Failed("mxf_get_list_length(setList) == 1", TEST_FILE)));
 
   EXPECT_TRUE(mxf_set_is_subclass_of(a, &MXF_SET_K(InterchangeObject)));
   EXPECT_FALSE(mxf_set_is_subclass_of(a, &MXF_SET_K(Preface)));
@@ -133,14 +133,14 @@ TEST_F(HeaderMetadata, GetterFailuresLeaveTheOutputAlone) {
   uint32_t value = 99;
   EXPECT_FALSE(mxf_get_uint32_item(set, &key, &value));
   EXPECT_EQ(99u, value);
-  EXPECT_TRUE(log.Has(Failed("item->length == 4", kFile)));
+  EXPECT_TRUE(log.Has(Failed("item->length == 4", TEST_FILE)));
 
   log.Clear();
   const mxfKey &absent = MXF_ITEM_K(Preface, ObjectModelVersion);
   EXPECT_FALSE(mxf_get_uint32_item(set, &absent, &value));
   EXPECT_EQ(99u, value);
-  EXPECT_TRUE(
-      log.Has("'mxf_get_item(set, itemKey, &item)' for item key '" + KeyText(absent) + "' failed, in " + kFile + ":"));
+  EXPECT_TRUE(log.Has("'mxf_get_item(set, itemKey, &item)' for item key '" + KeyText(absent) + "' failed, in " +
+                      TEST_FILE + ":"));
   log.Clear();
   EXPECT_FALSE(mxf_have_item(set, &absent));
   MXFMetadataItem *item;
@@ -154,8 +154,8 @@ TEST_F(HeaderMetadata, UnknownItemKeyCreatesNoItem) {
   LogCapture log;
   EXPECT_FALSE(mxf_set_uint8_item(set, &unknown, 1));
   EXPECT_EQ(1u, mxf_get_list_length(&set->items));
-  EXPECT_TRUE(log.Has(Failed("mxf_find_item_def(headerMetadata->dataModel, itemKey, &itemDef)", kFile)));
-  EXPECT_TRUE(log.Has(Failed("get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem)", kFile)));
+  EXPECT_TRUE(log.Has(Failed("mxf_find_item_def(headerMetadata->dataModel, itemKey, &itemDef)", TEST_FILE)));
+  EXPECT_TRUE(log.Has(Failed("get_or_create_set_item(set->headerMetadata, set, itemKey, &newItem)", TEST_FILE)));
 
   // once the primer pack knows the key, the data model is not asked
   uint16_t tag;
@@ -300,8 +300,8 @@ TEST_F(HeaderMetadata, J2KExtendedCapabilitiesOfTheWrongLengthAreRefused) {
     caps.Pcap = 77;
     EXPECT_FALSE(mxf_get_j2k_ext_capabilities_item(set, &key, &caps));
     EXPECT_EQ(77, caps.Pcap);
-    EXPECT_TRUE(log.Has(Failed(c.expression, kValuesFile)));
-    EXPECT_TRUE(log.Has(Failed("mxf_get_j2k_ext_capabilities(item->value, item->length, value)", kFile)));
+    EXPECT_TRUE(log.Has(Failed(c.expression, VALUES_FILE)));
+    EXPECT_TRUE(log.Has(Failed("mxf_get_j2k_ext_capabilities(item->value, item->length, value)", TEST_FILE)));
   }
 }
 
@@ -340,7 +340,7 @@ TEST_F(HeaderMetadata, RegisterSetItemsNearestFirst) {
   LogCapture log;
   mxfKey unknown = {};
   EXPECT_FALSE(mxf_register_item(hm_, &unknown));
-  EXPECT_TRUE(log.Has(Failed("mxf_find_item_def(headerMetadata->dataModel, key, &itemDef)", kFile)));
+  EXPECT_TRUE(log.Has(Failed("mxf_find_item_def(headerMetadata->dataModel, key, &itemDef)", TEST_FILE)));
 }
 
 /* Strings --------------------------------------------------------------------------------------- */
@@ -393,7 +393,7 @@ TEST_F(HeaderMetadata, UTF16Strings) {
 
   LogCapture log;
   EXPECT_FALSE(mxf_set_fixed_size_utf16string_item(set, &key, L"a", 0x8000));
-  EXPECT_TRUE(log.Has(Failed("size <= MAX_ITEM_VALUE_LEN / 2", kFile)));
+  EXPECT_TRUE(log.Has(Failed("size <= MAX_ITEM_VALUE_LEN / 2", TEST_FILE)));
 }
 
 // The value-level form writes exactly 2 x size bytes: the string with its null and zero units
@@ -490,11 +490,11 @@ TEST_F(HeaderMetadata, StrongReferenceArraysGrowInOrder) {
 
   LogCapture log;
   EXPECT_FALSE(mxf_get_array_item_element(package, &key, 2, &element));
-  EXPECT_TRUE(log.Has(Failed("index < count", kFile)));
+  EXPECT_TRUE(log.Has(Failed("index < count", TEST_FILE)));
   log.Clear();
   uint8_t *elements;
   EXPECT_FALSE(mxf_grow_array_item(package, &key, 4, 1, &elements));
-  EXPECT_TRUE(log.Has(Failed("elementLen == existElementLen", kFile)));
+  EXPECT_TRUE(log.Has(Failed("elementLen == existElementLen", TEST_FILE)));
 
   // count 0 leaves the empty header
   ASSERT_TRUE(mxf_grow_array_item(package, &key, 16, 0, &elements));
@@ -519,7 +519,7 @@ TEST_F(HeaderMetadata, ArrayLimitsAt4095And4096SixteenByteElements) {
   // growing past the limit
   LogCapture log;
   EXPECT_FALSE(mxf_grow_array_item(package, &key, 16, 1, &elements));
-  EXPECT_TRUE(log.Has(Failed("8 + arrayLen * elementLen < 65536", kFile)));
+  EXPECT_TRUE(log.Has(Failed("8 + arrayLen * elementLen < 65536", TEST_FILE)));
 
   struct Case {
     uint32_t elementLen;
@@ -533,7 +533,7 @@ TEST_F(HeaderMetadata, ArrayLimitsAt4095And4096SixteenByteElements) {
   for (const Case &c : refused) {
     log.Clear();
     EXPECT_FALSE(mxf_alloc_array_item_elements(package, &key, c.elementLen, c.count, &elements));
-    EXPECT_TRUE(log.Has(Failed("8 + count * elementLen < 65536", kFile)));
+    EXPECT_TRUE(log.Has(Failed("8 + count * elementLen < 65536", TEST_FILE)));
     EXPECT_EQ(65528u, ItemBytes(package, key).size());
   }
 
@@ -546,14 +546,14 @@ TEST_F(HeaderMetadata, ArrayLimitsAt4095And4096SixteenByteElements) {
   ASSERT_TRUE(mxf_set_item(package, &key, bad.data(), (uint16_t)bad.size()));
   log.Clear();
   EXPECT_FALSE(mxf_grow_array_item(package, &key, 16, 1, &elements));
-  EXPECT_TRUE(log.Has(Failed("newItem->length == 8 + arrayLen * existElementLen", kFile)));
+  EXPECT_TRUE(log.Has(Failed("newItem->length == 8 + arrayLen * existElementLen", TEST_FILE)));
   ASSERT_TRUE(mxf_set_item(package, &key, bad.data(), 6));
   log.Clear();
   EXPECT_FALSE(mxf_grow_array_item(package, &key, 16, 1, &elements));
-  EXPECT_TRUE(log.Has(Failed("newItem->length >= 8", kFile)));
+  EXPECT_TRUE(log.Has(Failed("newItem->length >= 8", TEST_FILE)));
   uint32_t count;
   EXPECT_FALSE(mxf_get_array_item_count(package, &key, &count));
-  EXPECT_TRUE(log.Has(Failed("item->length >= 8", kFile)));
+  EXPECT_TRUE(log.Has(Failed("item->length >= 8", TEST_FILE)));
 }
 
 TEST_F(HeaderMetadata, ArrayHeaderClaimingMoreThanTheValueHolds) {
@@ -580,7 +580,7 @@ TEST_F(HeaderMetadata, ArrayHeaderClaimingMoreThanTheValueHolds) {
     uint8_t *element = nullptr;
     for (uint32_t i = 0; i < c.wholeElements; i++) EXPECT_TRUE(mxf_get_array_item_element(package, &key, i, &element));
     EXPECT_FALSE(mxf_get_array_item_element(package, &key, (uint32_t)c.wholeElements, &element));
-    EXPECT_TRUE(log.Has(Failed("ARRAY_HEADER_LEN + ((uint64_t)index + 1) * elementLen <= item->length", kFile)));
+    EXPECT_TRUE(log.Has(Failed("ARRAY_HEADER_LEN + ((uint64_t)index + 1) * elementLen <= item->length", TEST_FILE)));
 
     MXFMetadataItem *item = nullptr;
     ASSERT_TRUE(mxf_get_item(package, &key, &item));
@@ -626,21 +626,21 @@ TEST_F(HeaderMetadata, ReferencesFoundAndMissing) {
     EXPECT_FALSE(mxf_get_strongref_item_light(preface, &key, &target));
     EXPECT_TRUE(log.Empty());
     EXPECT_FALSE(mxf_get_strongref_item(preface, &key, &target));
-    EXPECT_TRUE(log.Has(Failed("mxf_dereference(set->headerMetadata, &uuidValue, value)", kFile)));
+    EXPECT_TRUE(log.Has(Failed("mxf_dereference(set->headerMetadata, &uuidValue, value)", TEST_FILE)));
     log.Clear();
     MXFListIterator iter;
     mxf_initialise_sets_iter(hm_, &iter);
     EXPECT_FALSE(mxf_get_weakref_item_s(&iter, preface, &MXF_ITEM_K(Preface, PrimaryPackage), &target));
-    EXPECT_TRUE(log.Has(Failed("mxf_dereference_s(set->headerMetadata, setsIter, &uuidValue, value)", kFile)));
+    EXPECT_TRUE(log.Has(Failed("mxf_dereference_s(set->headerMetadata, setsIter, &uuidValue, value)", TEST_FILE)));
     EXPECT_EQ(nullptr, target);
     // a set outside any header metadata resolves nothing
     log.Clear();
     EXPECT_FALSE(mxf_get_strongref_item(storage, &MXF_ITEM_K(InterchangeObject, InstanceUID), &target));
-    EXPECT_TRUE(log.Has(Failed("set->headerMetadata != NULL", kFile)));
+    EXPECT_TRUE(log.Has(Failed("set->headerMetadata != NULL", TEST_FILE)));
     // nor can its items be set
     log.Clear();
     EXPECT_FALSE(mxf_set_uint32_item(storage, &MXF_ITEM_K(Preface, ObjectModelVersion), 1));
-    EXPECT_TRUE(log.Has(Failed("headerMetadata != NULL", kFile)));
+    EXPECT_TRUE(log.Has(Failed("headerMetadata != NULL", TEST_FILE)));
   }
   mxf_free_set(&storage);
 }

@@ -18,7 +18,7 @@ std::string Wide(const mxfUTF16Char *text) {
   return out;
 }
 
-const uint8_t kUmidPrefix[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
+const uint8_t UMID_PREFIX[16] = {0x06, 0x0a, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x05,
                                  0x01, 0x01, 0x0f, 0x20, 0x13, 0x00, 0x00, 0x00};
 
 void FixedUuid(mxfUUID *uuid) {
@@ -53,7 +53,7 @@ TEST(DefaultIdentifiers, UuidsAreFresh) {
 TEST(DefaultIdentifiers, UmidAndKeyTakeTheUuidHook) {
   mxfUMID umid;
   mxf_generate_umid(&umid);
-  EXPECT_EQ(std::memcmp(&umid, kUmidPrefix, 16), 0);
+  EXPECT_EQ(std::memcmp(&umid, UMID_PREFIX, 16), 0);
   EXPECT_TRUE(mxf_is_simple_idau_umid(&umid));
 
   FixedUuidHook fixed;

@@ -11,7 +11,7 @@ using namespace index_test;
 
 namespace {
 
-const char *const kSegmentKey = "06 0e 2b 34 02 53 01 01 0d 01 02 01 01 10 01 00";
+const char *const SEGMENT_KEY = "06 0e 2b 34 02 53 01 01 0d 01 02 01 01 10 01 00";
 
 // The fixed items of MakeSegment's segment, after the key and length.
 std::string FixedItemsHex(const char *editUnitByteCount) {
@@ -104,7 +104,7 @@ MXFIndexTableSegment *ReadWritten(const Bytes &bytes, uint64_t *valueLen) {
 Bytes Segment(const std::string &lengthHex, const std::string &itemsHex,
               const char *editUnitByteCount = "00 00 03 e8") {
   return Hex(
-      (std::string(kSegmentKey) + " " + lengthHex + " " + FixedItemsHex(editUnitByteCount) + " " + itemsHex).c_str());
+      (std::string(SEGMENT_KEY) + " " + lengthHex + " " + FixedItemsHex(editUnitByteCount) + " " + itemsHex).c_str());
 }
 
 }  // namespace

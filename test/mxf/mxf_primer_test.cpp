@@ -10,7 +10,7 @@ using namespace hm_test;
 
 namespace {
 
-const char kPrimerFile[] = "mxf/mxf_primer.cpp";
+const char PRIMER_FILE[] = "mxf/mxf_primer.cpp";
 
 mxfUID Key(uint8_t a, uint8_t b = 0) {
   mxfUID key = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, 0x7f, a, b};
@@ -112,7 +112,7 @@ TEST_F(Primer, StaticTagConflictIsRefused) {
   EXPECT_EQ(0x1234, assigned);
   EXPECT_EQ(1u, mxf_get_list_length(&pack_->entries));
   ASSERT_EQ(1u, log.Size());
-  EXPECT_EQ(0u, log.All().find(std::string("Local tag 3c0a already in use, in ") + kPrimerFile + ":"));
+  EXPECT_EQ(0u, log.All().find(std::string("Local tag 3c0a already in use, in ") + PRIMER_FILE + ":"));
 }
 
 TEST_F(Primer, DynamicTagsEndAt0x8000) {
@@ -135,8 +135,8 @@ TEST_F(Primer, DynamicTagsEndAt0x8000) {
   ASSERT_EQ(2u, texts.size());
   EXPECT_EQ(0u, texts[0].find(std::string("Could not create a unique tag - reached the end of the allowed dynamic "
                                           "tag values, in ") +
-                              kPrimerFile + ":"));
-  EXPECT_EQ(0u, texts[1].find(Failed("mxf_create_item_tag(primerPack, &tag)", kPrimerFile)));
+                              PRIMER_FILE + ":"));
+  EXPECT_EQ(0u, texts[1].find(Failed("mxf_create_item_tag(primerPack, &tag)", PRIMER_FILE)));
   EXPECT_FALSE(mxf_register_primer_entry(pack_, &key, 0, &tag));
   // static tags are not limited
   EXPECT_TRUE(mxf_register_primer_entry(pack_, &key, 0x0101, &tag));
@@ -239,7 +239,7 @@ TEST_F(Primer, FailedWritesNameTheirStep) {
     LogCapture log;
     ShortFile file(c.room);
     EXPECT_FALSE(mxf_write_primer_pack(file.get(), pack_));
-    EXPECT_TRUE(log.Has(Failed(c.expression, kPrimerFile))) << log.All();
+    EXPECT_TRUE(log.Has(Failed(c.expression, PRIMER_FILE))) << log.All();
   }
 }
 
@@ -265,7 +265,7 @@ TEST(PrimerRead, CountBeyondThePackLengthIsRefused) {
     MXFPrimerPack *pack = reinterpret_cast<MXFPrimerPack *>(0x1);
     EXPECT_FALSE(mxf_read_primer_pack(file, &pack, c.len));
     EXPECT_EQ(reinterpret_cast<MXFPrimerPack *>(0x1), pack);
-    EXPECT_TRUE(log.Has(Failed(c.expression, kPrimerFile)));
+    EXPECT_TRUE(log.Has(Failed(c.expression, PRIMER_FILE)));
   }
 }
 

@@ -13,7 +13,7 @@ using namespace hm_test;
 
 namespace {
 
-const char kFile[] = "mxf/mxf_set_cloning.cpp";
+const char TEST_FILE[] = "mxf/mxf_set_cloning.cpp";
 
 // Clones from hm_ (from_) into to_.
 class SetCloning : public HeaderMetadataFixture {
@@ -111,8 +111,8 @@ TEST_F(SetCloning, WeakReferencesAreLeftOutWithAWarning) {
   LogCapture log;
   MXFMetadataSet *clone = nullptr;
   ASSERT_TRUE(mxf_clone_set(preface, to_, &clone));
-  EXPECT_TRUE(log.Has(std::string("Not cloning item because weak reference clones are not yet supported, in ") + kFile,
-                      MXF_WLOG));
+  EXPECT_TRUE(log.Has(
+      std::string("Not cloning item because weak reference clones are not yet supported, in ") + TEST_FILE, MXF_WLOG));
   EXPECT_FALSE(mxf_have_item(clone, &MXF_ITEM_K(Preface, PrimaryPackage)));
   EXPECT_TRUE(mxf_have_item(clone, &MXF_ITEM_K(Preface, ObjectModelVersion)));
   EXPECT_EQ(1u, TargetSets());
@@ -158,7 +158,7 @@ TEST_F(SetCloning, MissingReferenceFailsTheWholeClone) {
   EXPECT_FALSE(mxf_clone_set(package, to_, &clone));
   EXPECT_EQ(nullptr, clone);
   EXPECT_TRUE(log.Has(
-      Failed("mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet)", kFile)));
+      Failed("mxf_get_strongref_s(fromSet->headerMetadata, &fromSetsIter, fromUUIDElement, &fromRefSet)", TEST_FILE)));
   // the first track's copies stay; the package's is gone
   EXPECT_EQ(3u, TargetSets());
   MXFList *packages;
@@ -179,7 +179,7 @@ TEST_F(SetCloning, ReferenceCyclesAndDeepChainsAreRefused) {
     MXFMetadataSet *clone = nullptr;
     EXPECT_FALSE(mxf_clone_set(track, to_, &clone));
     EXPECT_TRUE(log.Has("Strong reference cycle: a set refers to a set that it is itself referenced from, in " +
-                        std::string(kFile)));
+                        std::string(TEST_FILE)));
     EXPECT_EQ(0u, TargetSets());
   }
   // a set that refers to itself
@@ -204,7 +204,7 @@ TEST_F(SetCloning, ReferenceCyclesAndDeepChainsAreRefused) {
     LogCapture log;
     MXFMetadataSet *clone = nullptr;
     EXPECT_FALSE(mxf_clone_set(first, to_, &clone));
-    EXPECT_TRUE(log.Has("Strong references nested deeper than 1000 sets, in " + std::string(kFile)));
+    EXPECT_TRUE(log.Has("Strong references nested deeper than 1000 sets, in " + std::string(TEST_FILE)));
     EXPECT_EQ(0u, TargetSets());
   }
 }
@@ -239,7 +239,7 @@ TEST_F(SetCloning, MalformedReferenceItemsAreRefused) {
     LogCapture log;
     MXFMetadataSet *clone = nullptr;
     EXPECT_FALSE(mxf_clone_set(package, to_, &clone));
-    EXPECT_TRUE(log.Has(Failed(c.expression, kFile)));
+    EXPECT_TRUE(log.Has(Failed(c.expression, TEST_FILE)));
     EXPECT_EQ(0u, TargetSets());
   }
 
@@ -249,7 +249,7 @@ TEST_F(SetCloning, MalformedReferenceItemsAreRefused) {
   LogCapture log;
   MXFMetadataSet *clone = nullptr;
   EXPECT_FALSE(mxf_clone_set(track, to_, &clone));
-  EXPECT_TRUE(log.Has(Failed("fromItem->length == mxfUUID_extlen", kFile)));
+  EXPECT_TRUE(log.Has(Failed("fromItem->length == mxfUUID_extlen", TEST_FILE)));
 }
 
 }  // namespace

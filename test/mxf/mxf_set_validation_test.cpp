@@ -11,7 +11,7 @@ using namespace hm_test;
 
 namespace {
 
-const char kFile[] = "mxf/mxf_set_validation.cpp";
+const char TEST_FILE[] = "mxf/mxf_set_validation.cpp";
 
 class SetValidation : public HeaderMetadataFixture {
  protected:
@@ -107,13 +107,13 @@ TEST_F(SetValidation, SetsOutsideTheModelAreRefused) {
   ASSERT_TRUE(mxf_remove_set(hm_, set));
   LogCapture log;
   EXPECT_FALSE(mxf_validate_set(set, 1));
-  EXPECT_TRUE(log.Has(Failed("set->headerMetadata && set->headerMetadata->dataModel", kFile)));
+  EXPECT_TRUE(log.Has(Failed("set->headerMetadata && set->headerMetadata->dataModel", TEST_FILE)));
   ASSERT_TRUE(mxf_add_set(hm_, set));
 
   set->key.octet13 = 0x7e;
   log.Clear();
   EXPECT_FALSE(mxf_validate_set(set, 0));
-  EXPECT_TRUE(log.Has(Failed("mxf_find_set_def(set->headerMetadata->dataModel, &set->key, &setDef)", kFile)));
+  EXPECT_TRUE(log.Has(Failed("mxf_find_set_def(set->headerMetadata->dataModel, &set->key, &setDef)", TEST_FILE)));
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-const size_t kFail = (size_t)-1;
+const size_t TEST_FAIL = (size_t)-1;
 
 TEST(Compare, RegistryVersionByteIsIgnoredOnlyByModRegver) {
   mxfUL a = g_Picture_datadef_label;
@@ -139,11 +139,11 @@ TEST(Utf16ToUtf8, BrokenSurrogatesAndNullSource) {
   };
   for (const auto &in : bad) {
     char buf[16] = "unchanged";
-    EXPECT_EQ(mxf_utf16_to_utf8(nullptr, in.data(), 0), kFail);
-    EXPECT_EQ(mxf_utf16_to_utf8(buf, in.data(), sizeof(buf)), kFail);
+    EXPECT_EQ(mxf_utf16_to_utf8(nullptr, in.data(), 0), TEST_FAIL);
+    EXPECT_EQ(mxf_utf16_to_utf8(buf, in.data(), sizeof(buf)), TEST_FAIL);
     EXPECT_STREQ(buf, "unchanged");
   }
-  EXPECT_EQ(mxf_utf16_to_utf8(nullptr, nullptr, 0), kFail);
+  EXPECT_EQ(mxf_utf16_to_utf8(nullptr, nullptr, 0), TEST_FAIL);
 }
 
 TEST(Utf16ToUtf8, CapacityLimits) {
@@ -220,11 +220,11 @@ TEST(Utf8ToUtf16, InvalidInputWritesNothing) {
   for (const char *in : bad) {
     SCOPED_TRACE(in);
     mxfUTF16Char buf[8] = {'u', 'n', 0};
-    EXPECT_EQ(mxf_utf8_to_utf16(nullptr, in, 0), kFail);
-    EXPECT_EQ(mxf_utf8_to_utf16(buf, in, 8), kFail);
+    EXPECT_EQ(mxf_utf8_to_utf16(nullptr, in, 0), TEST_FAIL);
+    EXPECT_EQ(mxf_utf8_to_utf16(buf, in, 8), TEST_FAIL);
     EXPECT_EQ(buf[0], 'u');
   }
-  EXPECT_EQ(mxf_utf8_to_utf16(nullptr, nullptr, 0), kFail);
+  EXPECT_EQ(mxf_utf8_to_utf16(nullptr, nullptr, 0), TEST_FAIL);
 }
 
 TEST(Utf8ToUtf16, CapacityLimits) {

@@ -19,7 +19,7 @@ using kiv_test::NamesExpression;
 
 namespace {
 
-const char kNone[] = "-";
+const char TEST_NONE[] = "-";
 const int XDF = MXFDescriptorHelper::MXFDESC_ARD_ZDF_XDF_PROFILE_FLAVOUR;
 const int AVID = MXFDescriptorHelper::MXFDESC_AVID_FLAVOUR;
 
@@ -35,7 +35,7 @@ struct Written {
   }
 };
 
-#define ITEM_TEXT(descriptor, item) ((descriptor)->have##item() ? LabelText((descriptor)->get##item()) : kNone)
+#define ITEM_TEXT(descriptor, item) ((descriptor)->have##item() ? LabelText((descriptor)->get##item()) : TEST_NONE)
 
 // The descriptor that a first frame with the parameter sets gives.
 void update_from_frame(Written *w, const avc_test::SPSParams &sps) {
@@ -85,18 +85,18 @@ TEST(AVCMXFDescriptorHelperTest, VUIMappings) {
   };
   const Case cases[] = {
       {0, 1, "06.0e.2b.34.04.01.01.06.04.01.01.01.03.03.00.00"},
-      {0, 2, kNone},
+      {0, 2, TEST_NONE},
       {0, 5, "06.0e.2b.34.04.01.01.06.04.01.01.01.03.02.00.00"},
       {0, 10, "06.0e.2b.34.04.01.01.0d.04.01.01.01.03.05.00.00"},
       {1, 6, "06.0e.2b.34.04.01.01.01.04.01.01.01.01.02.00.00"},
       {1, 15, "06.0e.2b.34.04.01.01.0e.04.01.01.01.01.09.00.00"},
       {1, 16, "06.0e.2b.34.04.01.01.0d.04.01.01.01.01.0a.00.00"},
       {1, 17, "06.0e.2b.34.04.01.01.08.04.01.01.01.01.07.00.00"},
-      {1, 13, kNone},
+      {1, 13, TEST_NONE},
       {2, 0, "06.0e.2b.34.04.01.01.0d.04.01.01.01.02.05.00.00"},
       {2, 9, "06.0e.2b.34.04.01.01.0d.04.01.01.01.02.06.00.00"},
       {2, 7, "06.0e.2b.34.04.01.01.06.04.01.01.01.02.03.00.00"},
-      {2, 2, kNone},
+      {2, 2, TEST_NONE},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.item) + " " + std::to_string(c.code));

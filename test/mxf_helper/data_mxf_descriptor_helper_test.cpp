@@ -17,9 +17,9 @@ using kiv_test::LabelText;
 
 namespace {
 
-const char kANC[] = "06.0e.2b.34.04.01.01.09.0d.01.03.01.02.0e.00.00";
-const char kVBI[] = "06.0e.2b.34.04.01.01.09.0d.01.03.01.02.0d.00.00";
-const char kAvidGeneric[] = "06.0e.2b.34.01.01.01.ff.4b.46.41.41.00.0d.4d.4f";
+const char TEST_ANC[] = "06.0e.2b.34.04.01.01.09.0d.01.03.01.02.0e.00.00";
+const char TEST_VBI[] = "06.0e.2b.34.04.01.01.09.0d.01.03.01.02.0d.00.00";
+const char AVID_GENERIC[] = "06.0e.2b.34.01.01.01.ff.4b.46.41.41.00.0d.4d.4f";
 
 TEST(DataMXFDescriptorHelperTest, Writing) {
   const struct {
@@ -28,8 +28,8 @@ TEST(DataMXFDescriptorHelperTest, Writing) {
     bool frame_wrapped;
     const char *descriptor_label;
   } cases[] = {
-      {ANC_Data, 0x01, true, kANC},  {ANC_Data, 0x02, false, kANC},         {VBI_Data, 0x01, true, kVBI},
-      {VBI_Data, 0x02, false, kVBI}, {ANC_Data, 0x05, false, kAvidGeneric},
+      {ANC_Data, 0x01, true, TEST_ANC},  {ANC_Data, 0x02, false, TEST_ANC},     {VBI_Data, 0x01, true, TEST_VBI},
+      {VBI_Data, 0x02, false, TEST_VBI}, {ANC_Data, 0x05, false, AVID_GENERIC},
   };
   for (const auto &c : cases) {
     std::string name = essence_type_to_enum_string(c.essence_type);
@@ -44,7 +44,7 @@ TEST(DataMXFDescriptorHelperTest, Writing) {
     else
       EXPECT_TRUE(dynamic_cast<klvobj::VBIDataDescriptor *>(descriptor)) << name;
     EXPECT_EQ(LabelText(descriptor->getEssenceContainer()), c.descriptor_label) << name;
-    EXPECT_EQ(LabelText(helper->ChooseEssenceContainerUL()), c.essence_type == ANC_Data ? kANC : kVBI) << name;
+    EXPECT_EQ(LabelText(helper->ChooseEssenceContainerUL()), c.essence_type == ANC_Data ? TEST_ANC : TEST_VBI) << name;
     EXPECT_TRUE(descriptor->getSampleRate() == FRAME_RATE_2997) << name;
     // frames vary in size; the wrapping stays as set
     EXPECT_EQ(helper->GetSampleSize(), 0u) << name;
@@ -60,17 +60,17 @@ TEST(DataMXFDescriptorHelperTest, Recognition) {
     const char *alternative;
     EssenceType essence_type;
   } cases[] = {
-      {true, kANC, nullptr, ANC_Data},
-      {false, kVBI, nullptr, VBI_Data},
+      {true, TEST_ANC, nullptr, ANC_Data},
+      {false, TEST_VBI, nullptr, VBI_Data},
       // the registry version byte is ignored
       {true, "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.0e.00.00", nullptr, ANC_Data},
       {false, "06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.0d.00.00", nullptr, VBI_Data},
       // the alternative label does not count for data
-      {true, kAvidGeneric, kANC, Data},
-      {false, kAvidGeneric, kVBI, Data},
+      {true, AVID_GENERIC, TEST_ANC, Data},
+      {false, AVID_GENERIC, TEST_VBI, Data},
       // a label of the other class
-      {false, kANC, nullptr, Data},
-      {true, kVBI, nullptr, Data},
+      {false, TEST_ANC, nullptr, Data},
+      {true, TEST_VBI, nullptr, Data},
   };
   for (const auto &c : cases) {
     kiv_test::HeaderMetadataFixture header_metadata;

@@ -30,8 +30,8 @@ using kiv_test::NamesExpression;
 
 namespace {
 
-const char kUnc1080i25Frame[] = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.29";
-const char kAvidGeneric[] = "06.0e.2b.34.01.01.01.ff.4b.46.41.41.00.0d.4d.4f";
+const char UNC1080I25_FRAME[] = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.29";
+const char AVID_GENERIC[] = "06.0e.2b.34.01.01.01.ff.4b.46.41.41.00.0d.4d.4f";
 
 TEST(MXFDescriptorHelperTest, FlavourAndWrapping) {
   std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(Unc_HD_1080i));
@@ -58,7 +58,7 @@ TEST(MXFDescriptorHelperTest, EssenceContainerLabelBeforeAndAfterTheDescriptor) 
     mxfUL chosen = helper->ChooseEssenceContainerUL();
     EXPECT_TRUE(helper->GetEssenceContainerUL() == chosen);
     helper->CreateFileDescriptor(header_metadata.get());
-    EXPECT_TRUE(helper->GetEssenceContainerUL() == Label(avid ? kAvidGeneric : kUnc1080i25Frame)) << avid;
+    EXPECT_TRUE(helper->GetEssenceContainerUL() == Label(avid ? AVID_GENERIC : UNC1080I25_FRAME)) << avid;
     EXPECT_TRUE(helper->GetFileDescriptor()->getSampleRate() == FRAME_RATE_25);
   }
 }
@@ -97,7 +97,7 @@ TEST(MXFDescriptorHelperTest, SettersFailOnceTheDescriptorExists) {
   picture->SetActiveWidth(1000);
   sound->SetReferenceImageEditRate(FRAME_RATE_25);
   sound->SetReferenceAudioAlignmentLevel(-18);
-  sound->SetChannelAssignment(Label(kUnc1080i25Frame));
+  sound->SetChannelAssignment(Label(UNC1080I25_FRAME));
   picture->UpdateFileDescriptor();
   sound->UpdateFileDescriptor();
   auto *cdci = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(picture->GetFileDescriptor());
@@ -106,38 +106,38 @@ TEST(MXFDescriptorHelperTest, SettersFailOnceTheDescriptorExists) {
   auto *wave = dynamic_cast<klvobj::WaveAudioDescriptor *>(sound->GetFileDescriptor());
   EXPECT_TRUE(wave->getReferenceImageEditRate() == FRAME_RATE_25);
   EXPECT_EQ(wave->getReferenceAudioAlignmentLevel(), -18);
-  EXPECT_TRUE(wave->getChannelAssignment() == Label(kUnc1080i25Frame));
+  EXPECT_TRUE(wave->getChannelAssignment() == Label(UNC1080I25_FRAME));
 }
 
 TEST(MXFDescriptorHelperTest, LabelComparisons) {
-  const mxfUL expected = Label(kUnc1080i25Frame);
+  const mxfUL expected = Label(UNC1080I25_FRAME);
   struct {
     const char *label;
     const char *alternative;
     bool equal;
   } cases[] = {
-      {kUnc1080i25Frame, "00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.00", true},
+      {UNC1080I25_FRAME, "00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.00", true},
       // byte 8 is the registry version
       {"06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.05.02.29", "00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.00", true},
       {"06.0e.2b.34.04.01.02.01.0d.01.03.01.02.05.02.29", "00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.00", false},
       {"06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.2a", "00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.00", false},
       {"07.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.29", "00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.00", false},
       // a generic label on the descriptor, the container named by the alternative label
-      {kAvidGeneric, "06.0e.2b.34.04.01.01.05.0d.01.03.01.02.05.02.29", true},
-      {kAvidGeneric, "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.39", false},
+      {AVID_GENERIC, "06.0e.2b.34.04.01.01.05.0d.01.03.01.02.05.02.29", true},
+      {AVID_GENERIC, "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.02.39", false},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(MXFDescriptorHelper::CompareECULs(Label(c.label), Label(c.alternative), expected), c.equal)
         << c.label << " " << c.alternative;
   }
 
-  EXPECT_TRUE(MXFDescriptorHelper::IsNullAvidECUL(Label(kAvidGeneric), g_Null_UL));
+  EXPECT_TRUE(MXFDescriptorHelper::IsNullAvidECUL(Label(AVID_GENERIC), g_Null_UL));
   EXPECT_TRUE(MXFDescriptorHelper::IsNullAvidECUL(Label("06.0e.2b.34.01.01.01.01.4b.46.41.41.00.0d.4d.4f"), g_Null_UL));
   // any alternative label, even the Avid one itself, means the container is named elsewhere
-  EXPECT_FALSE(MXFDescriptorHelper::IsNullAvidECUL(Label(kAvidGeneric), Label(kAvidGeneric)));
-  EXPECT_FALSE(MXFDescriptorHelper::IsNullAvidECUL(Label(kAvidGeneric),
+  EXPECT_FALSE(MXFDescriptorHelper::IsNullAvidECUL(Label(AVID_GENERIC), Label(AVID_GENERIC)));
+  EXPECT_FALSE(MXFDescriptorHelper::IsNullAvidECUL(Label(AVID_GENERIC),
                                                    Label("00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.01")));
-  EXPECT_FALSE(MXFDescriptorHelper::IsNullAvidECUL(Label(kUnc1080i25Frame), g_Null_UL));
+  EXPECT_FALSE(MXFDescriptorHelper::IsNullAvidECUL(Label(UNC1080I25_FRAME), g_Null_UL));
 }
 
 // A descriptor of one class with one container label, for recognition.
@@ -185,11 +185,11 @@ klvobj::FileDescriptor *make_mga(klvobj::HeaderMetadata *header_metadata) {
 }
 
 TEST(MXFDescriptorHelperTest, RecognitionAndCreationAcrossKinds) {
-  const char *kOther = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.7e.01.00";
+  const char *TEST_OTHER = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.7e.01.00";
   const RecognitionCase cases[] = {
-      {"uncompressed 1080i", make_1080i, kUnc1080i25Frame, Unc_HD_1080i, &typeid(UncCDCIMXFDescriptorHelper),
+      {"uncompressed 1080i", make_1080i, UNC1080I25_FRAME, Unc_HD_1080i, &typeid(UncCDCIMXFDescriptorHelper),
        Unc_HD_1080i},
-      {"unknown picture", make_1080i, kOther, Picture, &typeid(PictureMXFDescriptorHelper), Picture},
+      {"unknown picture", make_1080i, TEST_OTHER, Picture, &typeid(PictureMXFDescriptorHelper), Picture},
       {"alpha", make_alpha, "06.0e.2b.34.04.01.01.01.0e.04.03.01.02.08.01.00", Avid_Unc_Alpha_SD,
        &typeid(UncRGBAMXFDescriptorHelper), Avid_Unc_Alpha_SD},
       {"BWF clip", make<klvobj::WaveAudioDescriptor>, "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.02.00", WAVE_PCM,
@@ -198,15 +198,15 @@ TEST(MXFDescriptorHelperTest, RecognitionAndCreationAcrossKinds) {
        &typeid(SoundMXFDescriptorHelper), D10_AES3_PCM},
       {"MGA", make_mga, "06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.25.01.00", MGA, &typeid(SoundMXFDescriptorHelper),
        Sound},
-      {"unknown sound", make<klvobj::GenericSoundEssenceDescriptor>, kOther, Sound, &typeid(SoundMXFDescriptorHelper),
-       Sound},
+      {"unknown sound", make<klvobj::GenericSoundEssenceDescriptor>, TEST_OTHER, Sound,
+       &typeid(SoundMXFDescriptorHelper), Sound},
       {"ANC", make<klvobj::ANCDataDescriptor>, "06.0e.2b.34.04.01.01.09.0d.01.03.01.02.0e.00.00", ANC_Data,
        &typeid(ANCDataMXFDescriptorHelper), ANC_Data},
       {"VBI", make<klvobj::VBIDataDescriptor>, "06.0e.2b.34.04.01.01.09.0d.01.03.01.02.0d.00.00", VBI_Data,
        &typeid(VBIDataMXFDescriptorHelper), VBI_Data},
-      {"unknown data", make<klvobj::GenericDataEssenceDescriptor>, kOther, Data, &typeid(DataMXFDescriptorHelper),
+      {"unknown data", make<klvobj::GenericDataEssenceDescriptor>, TEST_OTHER, Data, &typeid(DataMXFDescriptorHelper),
        Data},
-      {"no kind", make<klvobj::MultipleDescriptor>, kOther, Unknown, nullptr, Unknown},
+      {"no kind", make<klvobj::MultipleDescriptor>, TEST_OTHER, Unknown, nullptr, Unknown},
   };
   for (const RecognitionCase &c : cases) {
     kiv_test::HeaderMetadataFixture header_metadata;

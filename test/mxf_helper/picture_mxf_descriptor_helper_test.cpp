@@ -19,14 +19,14 @@ using kiv_test::NamesExpression;
 
 namespace {
 
-const char kTestLabel[] = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.7e.01.00";
+const char TEST_LABEL[] = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.7e.01.00";
 
 // The picture base alone, over a CDCI or RGBA descriptor, with a fixed frame size.
 class TestPictureHelper : public PictureMXFDescriptorHelper {
  public:
   explicit TestPictureHelper(bool rgba = false) : mRGBA(rgba) {}
 
-  virtual klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) {
+  klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata) override {
     if (mRGBA)
       mFileDescriptor = new klvobj::RGBAEssenceDescriptor(header_metadata);
     else
@@ -34,8 +34,8 @@ class TestPictureHelper : public PictureMXFDescriptorHelper {
     UpdateFileDescriptor();
     return mFileDescriptor;
   }
-  virtual uint32_t GetSampleSize() const { return 100000; }
-  virtual mxfUL ChooseEssenceContainerUL() const { return Label(kTestLabel); }
+  uint32_t GetSampleSize() const override { return 100000; }
+  mxfUL ChooseEssenceContainerUL() const override { return Label(TEST_LABEL); }
 
  private:
   bool mRGBA;
@@ -163,7 +163,7 @@ TEST(PictureMXFDescriptorHelperTest, AFDAndAspectRatioOnReading) {
     kiv_test::HeaderMetadataFixture header_metadata;
     auto *descriptor = new klvobj::CDCIEssenceDescriptor(header_metadata.get());
     descriptor->setSampleRate({25, 1});
-    descriptor->setEssenceContainer(Label(kTestLabel));
+    descriptor->setEssenceContainer(Label(TEST_LABEL));
     descriptor->setActiveFormatDescriptor(c.afd);
     if (c.have_aspect_ratio) descriptor->setAspectRatio({14, 9});
     PictureMXFDescriptorHelper helper;
@@ -185,7 +185,7 @@ TEST(PictureMXFDescriptorHelperTest, DisplayF2OffsetOnlyWithFields) {
     kiv_test::HeaderMetadataFixture header_metadata;
     auto *descriptor = new klvobj::CDCIEssenceDescriptor(header_metadata.get());
     descriptor->setSampleRate({25, 1});
-    descriptor->setEssenceContainer(Label(kTestLabel));
+    descriptor->setEssenceContainer(Label(TEST_LABEL));
     descriptor->setDisplayF2Offset(1);
     if (c.frame_layout >= 0) descriptor->setFrameLayout((uint8_t)c.frame_layout);
     PictureMXFDescriptorHelper helper;

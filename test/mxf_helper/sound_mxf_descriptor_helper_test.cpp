@@ -21,8 +21,8 @@ using kiv_test::NamesExpression;
 
 namespace {
 
-const char kNone[] = "-";
-const int kNoItem = 1000;
+const char TEST_NONE[] = "-";
+const int NO_ITEM = 1000;
 
 std::string FixedDataText(const mxfAES3FixedData &data) {
   std::string text;
@@ -43,22 +43,22 @@ TEST(WaveMXFDescriptorHelperTest, Flavours) {
     bool use_aes3;
     bool frame_wrapped;
     bool aes3;
-    int locked;           // kNoItem: absent
-    int audio_ref_level;  // kNoItem: absent
+    int locked;           // NO_ITEM: absent
+    int audio_ref_level;  // NO_ITEM: absent
     const char *compression;
-    int channel_status_mode;  // kNoItem: absent
+    int channel_status_mode;  // NO_ITEM: absent
     const std::string *fixed_data;
     const char *container;
   } cases[] = {
-      {"plain", 0x01, false, true, false, kNoItem, kNoItem, kNone, kNoItem, nullptr,
+      {"plain", 0x01, false, true, false, NO_ITEM, NO_ITEM, TEST_NONE, NO_ITEM, nullptr,
        "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.01.00"},
-      {"plain clip", 0x02, false, false, false, kNoItem, kNoItem, kNone, kNoItem, nullptr,
+      {"plain clip", 0x02, false, false, false, NO_ITEM, NO_ITEM, TEST_NONE, NO_ITEM, nullptr,
        "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.02.00"},
-      {"AES3 asked for", 0x02, true, false, true, kNoItem, kNoItem, kNone, kNoItem, nullptr,
+      {"AES3 asked for", 0x02, true, false, true, NO_ITEM, NO_ITEM, TEST_NONE, NO_ITEM, nullptr,
        "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.04.00"},
-      {"RDD 9", 0x09, false, true, true, 1, 0, kNone, 1, &rdd9_block,
+      {"RDD 9", 0x09, false, true, true, 1, 0, TEST_NONE, 1, &rdd9_block,
        "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.03.00"},
-      {"ARD ZDF HDF", 0x12, false, true, true, 1, kNoItem, "06.0e.2b.34.04.01.01.01.04.02.02.01.7f.00.00.00", 2,
+      {"ARD ZDF HDF", 0x12, false, true, true, 1, NO_ITEM, "06.0e.2b.34.04.01.01.01.04.02.02.01.7f.00.00.00", 2,
        &hdf_block, "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.03.00"},
       {"ARD ZDF XDF", 0x92, false, true, true, 1, 0, "06.0e.2b.34.04.01.01.0a.04.02.02.01.01.00.00.00", 1, &rdd9_block,
        "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.06.03.00"},
@@ -86,15 +86,15 @@ TEST(WaveMXFDescriptorHelperTest, Flavours) {
     EXPECT_EQ(wave->getBlockAlign(), 6);
     EXPECT_EQ(wave->getAvgBps(), 288000u);
     EXPECT_EQ(helper.GetSampleSize(), 6u);
-    EXPECT_EQ(wave->haveLocked() ? (int)wave->getLocked() : kNoItem, c.locked) << c.what;
-    EXPECT_EQ(wave->haveAudioRefLevel() ? wave->getAudioRefLevel() : kNoItem, c.audio_ref_level) << c.what;
-    EXPECT_EQ(wave->haveSoundEssenceCompression() ? LabelText(wave->getSoundEssenceCompression()) : kNone,
+    EXPECT_EQ(wave->haveLocked() ? (int)wave->getLocked() : NO_ITEM, c.locked) << c.what;
+    EXPECT_EQ(wave->haveAudioRefLevel() ? wave->getAudioRefLevel() : NO_ITEM, c.audio_ref_level) << c.what;
+    EXPECT_EQ(wave->haveSoundEssenceCompression() ? LabelText(wave->getSoundEssenceCompression()) : TEST_NONE,
               c.compression)
         << c.what;
     EXPECT_FALSE(wave->haveSequenceOffset());
     EXPECT_FALSE(wave->haveDialNorm());
     if (!aes3) continue;
-    EXPECT_EQ(aes3->haveChannelStatusMode(), c.channel_status_mode != kNoItem) << c.what;
+    EXPECT_EQ(aes3->haveChannelStatusMode(), c.channel_status_mode != NO_ITEM) << c.what;
     EXPECT_EQ(aes3->haveFixedChannelStatusData(), c.fixed_data != nullptr) << c.what;
     if (!c.fixed_data) continue;
 
@@ -233,10 +233,10 @@ void add_mga_metadata(klvobj::HeaderMetadata *header_metadata, klvobj::GenericSo
 }
 
 TEST(SoundMXFDescriptorHelperTest, D10AndMGARecognition) {
-  const char kMGAFrame[] = "06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.25.01.00";
-  const char kMGAClip[] = "06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.25.02.00";
-  const char kSADM[] = "06.0e.2b.34.04.01.01.0d.04.04.02.12.00.00.00.00";
-  const char kOther[] = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.7f.01.00";
+  const char MGA_FRAME[] = "06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.25.01.00";
+  const char MGA_CLIP[] = "06.0e.2b.34.04.01.01.0d.0d.01.03.01.02.25.02.00";
+  const char TEST_SADM[] = "06.0e.2b.34.04.01.01.0d.04.04.02.12.00.00.00.00";
+  const char TEST_OTHER[] = "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.7f.01.00";
   kiv_test::HeaderMetadataFixture header_metadata;
   klvobj::HeaderMetadata *hm = header_metadata.get();
 
@@ -249,26 +249,26 @@ TEST(SoundMXFDescriptorHelperTest, D10AndMGARecognition) {
     EXPECT_TRUE(typeid(*helper) == typeid(SoundMXFDescriptorHelper));
     EXPECT_EQ(helper->GetEssenceType(), D10_AES3_PCM);
     EXPECT_TRUE(helper->IsFrameWrapped());
-    klvobj::GenericSoundEssenceDescriptor *other = make_sound(hm, true, kOther);
+    klvobj::GenericSoundEssenceDescriptor *other = make_sound(hm, true, TEST_OTHER);
     EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(other, Label(label)), D10_AES3_PCM) << label;
   }
   EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(
                 make_sound(hm, false, "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.01.07.01"), g_Null_UL),
             Sound);
 
-  klvobj::GenericSoundEssenceDescriptor *mga = make_sound(hm, true, kMGAFrame);
+  klvobj::GenericSoundEssenceDescriptor *mga = make_sound(hm, true, MGA_FRAME);
   EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(mga, g_Null_UL), Sound);  // no compression label
   mga->setSoundEssenceCompression(Label("06.0e.2b.34.04.01.01.01.04.02.02.01.02.01.00.00"));
   EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(mga, g_Null_UL), MGA);
-  EXPECT_EQ(MGAMXFDescriptorHelper::IsSupported(make_sound(hm, true, kOther), Label(kMGAClip)), Unknown);
-  klvobj::GenericSoundEssenceDescriptor *clip = make_sound(hm, true, kOther);
+  EXPECT_EQ(MGAMXFDescriptorHelper::IsSupported(make_sound(hm, true, TEST_OTHER), Label(MGA_CLIP)), Unknown);
+  klvobj::GenericSoundEssenceDescriptor *clip = make_sound(hm, true, TEST_OTHER);
   clip->setSoundEssenceCompression(g_MGA_UNC_SOUND_compdef_label);
-  EXPECT_EQ(MGAMXFDescriptorHelper::IsSupported(clip, Label(kMGAClip)), MGA);
+  EXPECT_EQ(MGAMXFDescriptorHelper::IsSupported(clip, Label(MGA_CLIP)), MGA);
 
   // S-ADM metadata only with the payload label exactly
   add_mga_metadata(hm, mga, "06.0e.2b.34.04.01.01.01.04.04.02.12.00.00.00.00");
   EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(mga, g_Null_UL), MGA);
-  add_mga_metadata(hm, mga, kSADM);
+  add_mga_metadata(hm, mga, TEST_SADM);
   EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(mga, g_Null_UL), MGA_SADM);
 
   // recognised, but described by a plain sound helper

@@ -19,7 +19,7 @@ using kiv_test::NamesExpression;
 
 namespace {
 
-const char kNone[] = "-";
+const char TEST_NONE[] = "-";
 
 struct WriteCase {
   EssenceType essence_type;
@@ -55,10 +55,10 @@ TEST(UncCDCIMXFDescriptorHelperTest, KnownRows) {
        "06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00", 4, 5, false},
       // Avid SD stores its 16 VBI lines above the picture and pads each frame to 8192 bytes
       {Unc_SD, FRAME_RATE_25, false, 0x05, 0, 720, 592, 720, 576, 16, 592, {15, 328}, 852480, 7680, 860160, 170,
-       "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.01.06", kNone, kNone, 4, -1, false},
+       "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.01.06", TEST_NONE, TEST_NONE, 4, -1, false},
       {Avid_10b_Unc_SD, FRAME_RATE_25, false, 0x05, 0, 720, 592, 720, 576, 16, 592, {15, 328}, 1065600, 7552,
        1073152, 2022, "06.0e.2b.34.04.01.01.01.0e.04.03.01.02.07.01.0a",
-       "06.0e.2b.34.04.01.01.01.0e.04.03.01.01.03.01.00", kNone, 4, -1, false},
+       "06.0e.2b.34.04.01.01.01.0e.04.03.01.01.03.01.00", TEST_NONE, 4, -1, false},
       {Avid_10b_Unc_HD_720p, FRAME_RATE_50, false, 0x05, 0, 1280, 720, 1280, 720, 0, 720, {26, 0}, 2304000, 6144,
        2310144, 2004, "06.0e.2b.34.04.01.01.01.0e.04.03.01.02.07.02.03",
        "06.0e.2b.34.04.01.01.01.0e.04.03.01.01.03.02.00", "04.01.01.01.02.02.00.00.06.0e.2b.34.04.01.01.01", 4,
@@ -71,7 +71,7 @@ TEST(UncCDCIMXFDescriptorHelperTest, KnownRows) {
        "06.0e.2b.34.04.01.01.01.04.01.01.01.02.02.00.00", 4, 4, true},
       // any rate, and no coding equations
       {Unc_UHD_3840, FRAME_RATE_24, true, 0x02, 10, 3840, 2160, 3840, 2160, 0, 2160, {1, 0}, 22118400, 0, 0, 0,
-       "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.7f.01", "06.0e.2b.34.04.01.01.0a.04.01.02.01.01.02.02.01", kNone,
+       "06.0e.2b.34.04.01.01.01.0d.01.03.01.02.05.7f.01", "06.0e.2b.34.04.01.01.0a.04.01.02.01.01.02.02.01", TEST_NONE,
        0, 0, false},
   };
   // clang-format on
@@ -99,9 +99,11 @@ TEST(UncCDCIMXFDescriptorHelperTest, KnownRows) {
     EXPECT_EQ(helper.GetImageStartOffset(), c.start_offset) << name;
     EXPECT_EQ(helper.GetEditUnitSize(), c.start_offset + c.frame_size) << name;
     EXPECT_EQ(LabelText(helper.ChooseEssenceContainerUL()), c.container) << name;
-    EXPECT_EQ(cdci->havePictureEssenceCoding() ? LabelText(cdci->getPictureEssenceCoding()) : kNone, c.picture_coding)
+    EXPECT_EQ(cdci->havePictureEssenceCoding() ? LabelText(cdci->getPictureEssenceCoding()) : TEST_NONE,
+              c.picture_coding)
         << name;
-    EXPECT_EQ(cdci->haveCodingEquations() ? LabelText(cdci->getCodingEquations()) : kNone, c.coding_equations) << name;
+    EXPECT_EQ(cdci->haveCodingEquations() ? LabelText(cdci->getCodingEquations()) : TEST_NONE, c.coding_equations)
+        << name;
     EXPECT_EQ(cdci->getColorSiting(), c.color_siting) << name;
     EXPECT_EQ(cdci->haveSignalStandard() ? cdci->getSignalStandard() : -1, c.signal_standard) << name;
     EXPECT_EQ(cdci->haveFieldDominance(), c.field_dominance) << name;

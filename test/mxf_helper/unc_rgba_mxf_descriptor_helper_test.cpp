@@ -18,7 +18,7 @@ using kiv_test::NamesExpression;
 
 namespace {
 
-const char kAlphaLabel[] = "06.0e.2b.34.04.01.01.01.0e.04.03.01.02.08.01.00";
+const char ALPHA_LABEL[] = "06.0e.2b.34.04.01.01.01.0e.04.03.01.02.08.01.00";
 
 TEST(UncRGBAMXFDescriptorHelperTest, KnownRows) {
   const struct {
@@ -58,7 +58,7 @@ TEST(UncRGBAMXFDescriptorHelperTest, KnownRows) {
     EXPECT_EQ(helper.GetImageEndOffset(), c.end_offset) << name;
     EXPECT_EQ(helper.GetImageStartOffset(), 0u) << name;
     EXPECT_EQ(helper.GetEditUnitSize(), c.frame_size + c.end_offset) << name;
-    EXPECT_EQ(LabelText(helper.ChooseEssenceContainerUL()), kAlphaLabel) << name;
+    EXPECT_EQ(LabelText(helper.ChooseEssenceContainerUL()), ALPHA_LABEL) << name;
     mxfRGBALayout layout = rgba->getPixelLayout();
     EXPECT_EQ(layout.components[0].code, 'A');
     EXPECT_EQ(layout.components[0].depth, 8);
@@ -118,9 +118,9 @@ TEST(UncRGBAMXFDescriptorHelperTest, Recognition) {
   mxfRGBALayout layout = {};
   layout.components[0] = {'A', 8};
   descriptor->setPixelLayout(layout);
-  EXPECT_EQ(UncRGBAMXFDescriptorHelper::IsSupported(descriptor, Label(kAlphaLabel)), Avid_Unc_Alpha_HD_1080i);
+  EXPECT_EQ(UncRGBAMXFDescriptorHelper::IsSupported(descriptor, Label(ALPHA_LABEL)), Avid_Unc_Alpha_HD_1080i);
   EXPECT_EQ(UncRGBAMXFDescriptorHelper::IsSupported(descriptor, g_Null_UL), Unknown);
-  descriptor->setEssenceContainer(Label(kAlphaLabel));
+  descriptor->setEssenceContainer(Label(ALPHA_LABEL));
   EXPECT_EQ(UncRGBAMXFDescriptorHelper::IsSupported(descriptor, g_Null_UL), Avid_Unc_Alpha_HD_1080i);
   // no FrameLayout item matches no row
   descriptor->removeItem(&MXF_ITEM_K(GenericPictureEssenceDescriptor, FrameLayout));

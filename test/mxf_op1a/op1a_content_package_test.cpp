@@ -26,12 +26,12 @@ const mxfRational k2997 = {30000, 1001};
 mxfKey Key(uint8_t item_type, uint8_t element_type) {
   return {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, item_type, 0x01, element_type, 0x01};
 }
-const mxfKey kPictureKey = Key(0x15, 0x05);
-const mxfKey kSoundKey = Key(0x16, 0x01);
-const mxfKey kDataKey = Key(0x17, 0x02);
+const mxfKey PICTURE_KEY = Key(0x15, 0x05);
+const mxfKey SOUND_KEY = Key(0x16, 0x01);
+const mxfKey DATA_KEY = Key(0x17, 0x02);
 
-const Bytes kSystemItemKey = Hex("06 0e 2b 34 02 05 01 01 0d 01 03 01 04 01 01 00");
-const Bytes kPackageMetadataKey = Hex("06 0e 2b 34 02 43 01 01 0d 01 03 01 04 01 02 00");
+const Bytes SYSTEM_ITEM_KEY = Hex("06 0e 2b 34 02 05 01 01 0d 01 03 01 04 01 01 00");
+const Bytes PACKAGE_METADATA_KEY = Hex("06 0e 2b 34 02 43 01 01 0d 01 03 01 04 01 02 00");
 
 // A manager and its index table over a memory file.
 struct Writer {
@@ -48,20 +48,20 @@ struct Writer {
     table.RegisterSystemItem();
   }
   void RegisterPicture(uint32_t track_index, bool is_cbe) {
-    manager.RegisterPictureTrackElement(track_index, kPictureKey, is_cbe);
+    manager.RegisterPictureTrackElement(track_index, PICTURE_KEY, is_cbe);
     table.RegisterPictureTrackElement(track_index, is_cbe, false);
   }
   void RegisterSound(uint32_t track_index, const std::vector<uint32_t> &sequence, uint32_t sample_size) {
-    manager.RegisterSoundTrackElement(track_index, kSoundKey, sequence, sample_size);
+    manager.RegisterSoundTrackElement(track_index, SOUND_KEY, sequence, sample_size);
     table.RegisterSoundTrackElement(track_index);
   }
   void RegisterData(uint32_t track_index, uint32_t constant_len, uint32_t max_len) {
-    manager.RegisterDataTrackElement(track_index, kDataKey, constant_len, max_len);
+    manager.RegisterDataTrackElement(track_index, DATA_KEY, constant_len, max_len);
     table.RegisterDataTrackElement(track_index, constant_len > 0 || max_len > 0);
   }
   void PrepareClipWrappedSound(uint32_t track_index, uint8_t essence_llen) {
     manager.SetClipWrapped(true);
-    manager.RegisterSoundTrackElement(track_index, kSoundKey, essence_llen);
+    manager.RegisterSoundTrackElement(track_index, SOUND_KEY, essence_llen);
     table.RegisterSoundTrackElement(track_index);
     Prepare();
   }
@@ -105,10 +105,10 @@ TEST(OP1AContentPackageTest, SystemItemBytes) {
     package.UpdateIndexTable();
     EXPECT_EQ(97u, package.Write());
 
-    Bytes expected = kSystemItemKey;
+    Bytes expected = SYSTEM_ITEM_KEY;
     for (const Bytes &part : {Hex("83 00 00 39 5c"), Bytes(1, c.rate_byte), Hex("00 00 00"), Hex(c.continuity),
                               Hex("06 0e 2b 34 04 01 01 03 0d 01 03 01 02 7f 01 00"), Bytes(17, 0), Hex("81"),
-                              Hex(c.timecode), Bytes(12, 0), kPackageMetadataKey, Hex("83 00 00 00")}) {
+                              Hex(c.timecode), Bytes(12, 0), PACKAGE_METADATA_KEY, Hex("83 00 00 00")}) {
       expected.insert(expected.end(), part.begin(), part.end());
     }
     EXPECT_EQ(expected, file.bytes()) << "position " << c.position;
@@ -136,18 +136,18 @@ TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {
   Bytes bytes = writer.file.bytes();
   ASSERT_EQ(512u + 512 + 1536 + 8192, bytes.size());
   // system item: 97 bytes and a fill of 415; its bitmap names the data, picture and sound elements
-  EXPECT_EQ(kSystemItemKey, Slice(bytes, 0, 16));
+  EXPECT_EQ(SYSTEM_ITEM_KEY, Slice(bytes, 0, 16));
   EXPECT_EQ(0x5e, bytes[20]);
   EXPECT_EQ(Hex("83 00 01 8b"), Slice(bytes, 97 + 16, 4));
   // data: 120 bytes in 512
-  EXPECT_EQ(KeyBytes(kDataKey), Slice(bytes, 512, 16));
+  EXPECT_EQ(KeyBytes(DATA_KEY), Slice(bytes, 512, 16));
   EXPECT_EQ(Hex("83 00 00 64"), Slice(bytes, 512 + 16, 4));
   // picture: 1010 bytes padded to 1536, the 14 bytes to 1024 having no room for a fill item
-  EXPECT_EQ(KeyBytes(kPictureKey), Slice(bytes, 1024, 16));
+  EXPECT_EQ(KeyBytes(PICTURE_KEY), Slice(bytes, 1024, 16));
   EXPECT_EQ(Hex("83 00 03 de"), Slice(bytes, 1024 + 16, 4));
   EXPECT_EQ(Hex("83 00 01 fa"), Slice(bytes, 1024 + 1010 + 16, 4));
   // sound: 7680 bytes of samples and a 492-byte fill in 8192
-  EXPECT_EQ(KeyBytes(kSoundKey), Slice(bytes, 2560, 16));
+  EXPECT_EQ(KeyBytes(SOUND_KEY), Slice(bytes, 2560, 16));
   EXPECT_EQ(Hex("83 00 1e 00"), Slice(bytes, 2560 + 16, 4));
   EXPECT_EQ(Hex("83 00 01 d8"), Slice(bytes, 2560 + 20 + 7680 + 16, 4));
 
@@ -189,10 +189,10 @@ TEST(OP1AContentPackageTest, VBEEntriesPointAtThePackagesAsWritten) {
   for (const MXFIndexEntry *entry = segments[0]->getCIndexTableSegment()->indexEntryArray; entry;
        entry = entry->next, i++) {
     const size_t package = (size_t)entry->streamOffset;
-    EXPECT_EQ(kSystemItemKey, Slice(bytes, package, 16));
-    EXPECT_EQ(KeyBytes(kDataKey), Slice(bytes, package + 512, 16));
-    EXPECT_EQ(KeyBytes(kPictureKey), Slice(bytes, package + entry->sliceOffset[0], 16));
-    EXPECT_EQ(KeyBytes(kSoundKey), Slice(bytes, package + entry->sliceOffset[1], 16));
+    EXPECT_EQ(SYSTEM_ITEM_KEY, Slice(bytes, package, 16));
+    EXPECT_EQ(KeyBytes(DATA_KEY), Slice(bytes, package + 512, 16));
+    EXPECT_EQ(KeyBytes(PICTURE_KEY), Slice(bytes, package + entry->sliceOffset[0], 16));
+    EXPECT_EQ(KeyBytes(SOUND_KEY), Slice(bytes, package + entry->sliceOffset[1], 16));
     EXPECT_EQ(i == 0 ? 0xc0 : 0x22, entry->flags);
     EXPECT_EQ(0u, (entry->sliceOffset[1] - entry->sliceOffset[0]) % 512);
   }
@@ -260,14 +260,14 @@ TEST(OP1AContentPackageTest, PrepareWriteFailures) {
   EXPECT_EQ("Multiple tracks using clip wrapping is not supported", failure_of([] {
               Writer writer({48000, 1}, 1);
               writer.manager.SetClipWrapped(true);
-              writer.manager.RegisterSoundTrackElement(1, kSoundKey, 8);
-              writer.manager.RegisterSoundTrackElement(2, kSoundKey, 8);
+              writer.manager.RegisterSoundTrackElement(1, SOUND_KEY, 8);
+              writer.manager.RegisterSoundTrackElement(2, SOUND_KEY, 8);
               writer.manager.PrepareWrite();
             }));
   EXPECT_EQ("Sound tracks have different number of samples per frame", failure_of([] {
               Writer writer(k2997, 1);
-              writer.manager.RegisterSoundTrackElement(1, kSoundKey, {1602, 1601, 1602, 1601, 1602}, 2);
-              writer.manager.RegisterSoundTrackElement(2, kSoundKey, {1601, 1602, 1601, 1602, 1602}, 2);
+              writer.manager.RegisterSoundTrackElement(1, SOUND_KEY, {1602, 1601, 1602, 1601, 1602}, 2);
+              writer.manager.RegisterSoundTrackElement(2, SOUND_KEY, {1601, 1602, 1601, 1602, 1602}, 2);
               writer.manager.PrepareWrite();
             }));
   EXPECT_EQ("'!enable || !mHaveSystemItem' assertion failed", failure_of([] {
@@ -293,7 +293,7 @@ TEST(OP1AContentPackageTest, ClipWrappedElementGetsItsFullLengthAtCompletion) {
 
   Bytes bytes = writer.file.bytes();
   ASSERT_EQ(9216u, bytes.size());
-  EXPECT_EQ(KeyBytes(kSoundKey), Slice(bytes, 0, 16));
+  EXPECT_EQ(KeyBytes(SOUND_KEY), Slice(bytes, 0, 16));
   EXPECT_EQ(Hex("87 00 00 00 00 00 23 28"), Slice(bytes, 16, 8));
   // fill from 9024 to the KAG boundary at 9216
   EXPECT_EQ(Hex("83 00 00 ac"), Slice(bytes, 9024 + 16, 4));

@@ -14,10 +14,10 @@ using kiv_test::Hex;
 
 namespace {
 
-const mxfRational kRate = {25, 1};
+const mxfRational TEST_RATE = {25, 1};
 
 OP1AIndexTableSegment *NewSegment(uint32_t entry_size) {
-  return new OP1AIndexTableSegment(2, 1, kRate, 0, entry_size, (entry_size - 11) / 4, false, false,
+  return new OP1AIndexTableSegment(2, 1, TEST_RATE, 0, entry_size, (entry_size - 11) / 4, false, false,
                                    MXF_OPT_BOOL_NOT_PRESENT, MXF_OPT_BOOL_NOT_PRESENT, MXF_OPT_BOOL_NOT_PRESENT);
 }
 

@@ -19,8 +19,8 @@ namespace {
 
 typedef std::vector<std::unique_ptr<klvobj::IndexTableSegment>> Segments;
 
-const mxfRational kRate = {25, 1};
-const uint32_t kSystemTrack = 0;
+const mxfRational TEST_RATE = {25, 1};
+const uint32_t SYSTEM_TRACK = 0;
 
 // The table's segments written into a partition of the kind, read back.
 Segments WriteAndRead(OP1AIndexTable *table, const mxfKey *pp_key, bool final_duration, Bytes *bytes = nullptr) {
@@ -59,7 +59,7 @@ std::vector<const MXFIndexEntry *> Entries(const klvobj::IndexTableSegment &segm
 }
 
 TEST(OP1AIndexTableTest, CBEPictureAndSoundGetDeltaEntriesInPackageOrder) {
-  OP1AIndexTable table(2, 1, kRate, false);
+  OP1AIndexTable table(2, 1, TEST_RATE, false);
   // registered sound first: the package still holds the picture first
   table.RegisterSoundTrackElement(1);
   table.RegisterPictureTrackElement(0, true, false);
@@ -87,7 +87,7 @@ TEST(OP1AIndexTableTest, CBEPictureAndSoundGetDeltaEntriesInPackageOrder) {
 }
 
 TEST(OP1AIndexTableTest, VBEEntriesCarryTheSliceOffsetOfTheElementAfterTheVariableOne) {
-  OP1AIndexTable table(2, 1, kRate, false);
+  OP1AIndexTable table(2, 1, TEST_RATE, false);
   table.RegisterSoundTrackElement(2);
   table.RegisterPictureTrackElement(1, false, true);
   table.RegisterSystemItem();
@@ -134,7 +134,7 @@ TEST(OP1AIndexTableTest, VBEEntriesCarryTheSliceOffsetOfTheElementAfterTheVariab
 }
 
 TEST(OP1AIndexTableTest, UpdatesReachHeldSegmentsFromTheBackAndTheCache) {
-  OP1AIndexTable table(2, 1, kRate, false);
+  OP1AIndexTable table(2, 1, TEST_RATE, false);
   table.RegisterPictureTrackElement(7, false, false);
   table.PrepareWrite();
 
@@ -183,7 +183,7 @@ TEST(OP1AIndexTableTest, VBESegmentsCloseAtTheLimitOrEarlierWhereAPartitionMaySt
     int64_t first_duration;
   } cases[] = {{-1, 4334}, {4000, 4334}, {4310, 4310}};
   for (const auto &c : cases) {
-    OP1AIndexTable table(2, 1, kRate, false);
+    OP1AIndexTable table(2, 1, TEST_RATE, false);
     table.RegisterSystemItem();
     table.RegisterPictureTrackElement(1, false, false);
     table.RegisterSoundTrackElement(2);
@@ -221,7 +221,7 @@ TEST(OP1AIndexTableTest, AVCIntraFirstEditUnitGetsItsOwnSegmentOnlyWhenItDiffers
       {{frame + 512}, {{0, 1, frame + 512 + sound, {{0, 0, 0}, {0, 0, frame + 512}}}}},
   };
   for (const auto &c : cases) {
-    OP1AIndexTable table(2, 1, kRate, false);
+    OP1AIndexTable table(2, 1, TEST_RATE, false);
     table.RegisterAVCITrackElement(1);
     table.RegisterSoundTrackElement(2);
     table.PrepareWrite();
@@ -243,7 +243,7 @@ TEST(OP1AIndexTableTest, AVCIntraFirstEditUnitGetsItsOwnSegmentOnlyWhenItDiffers
 }
 
 TEST(OP1AIndexTableTest, ConflictingEntriesAndCacheOverflowEndTheWrite) {
-  OP1AIndexTable table(2, 1, kRate, false);
+  OP1AIndexTable table(2, 1, TEST_RATE, false);
   table.RegisterPictureTrackElement(1, false, false);
   table.RegisterDataTrackElement(2, false);
   table.PrepareWrite();
@@ -258,14 +258,14 @@ TEST(OP1AIndexTableTest, ConflictingEntriesAndCacheOverflowEndTheWrite) {
               table.UpdateIndex(300, {100, 200});
             }));
 
-  OP1AIndexTable stalled(2, 1, kRate, false);
+  OP1AIndexTable stalled(2, 1, TEST_RATE, false);
   stalled.RegisterPictureTrackElement(1, false, false);
   stalled.PrepareWrite();
   EXPECT_EQ("'mIndexEntryCache.size() <= MAX_CACHE_ENTRIES' check failed", failure_of([&] {
               for (int64_t i = 0; i < 300; i++) stalled.AddIndexEntry(1, i, 0, 0, 0x80, true, true);
             }));
   EXPECT_EQ("'!mIsCBE' assertion failed", failure_of([&] {
-              OP1AIndexTable cbe(2, 1, kRate, false);
+              OP1AIndexTable cbe(2, 1, TEST_RATE, false);
               cbe.RegisterSoundTrackElement(1);
               cbe.PrepareWrite();
               cbe.AddIndexEntry(1, 0, 0, 0, 0x80, true, false);
@@ -303,7 +303,7 @@ TEST(OP1AIndexTableTest, CBEDurationWrittenAheadOfTheEssence) {
       {-1, true, true, 0},
   };
   for (const auto &c : cases) {
-    OP1AIndexTable table(2, 1, kRate, false);
+    OP1AIndexTable table(2, 1, TEST_RATE, false);
     table.RegisterPictureTrackElement(1, true, false);
     table.ForceWriteCBEDuration0(c.force_duration0);
     table.SetInputDuration(c.input_duration);
@@ -321,7 +321,7 @@ TEST(OP1AIndexTableTest, CBEDurationWrittenAheadOfTheEssence) {
 
 TEST(OP1AIndexTableTest, RepeatedVBEIndexWritesBodySegmentsAgainInTheFooter) {
   for (bool repeat : {false, true}) {
-    OP1AIndexTable table(2, 1, kRate, false);
+    OP1AIndexTable table(2, 1, TEST_RATE, false);
     table.RegisterPictureTrackElement(1, false, false);
     table.SetRepeatIndexTable(repeat);
     table.PrepareWrite();

@@ -34,8 +34,8 @@ using kiv_test::KeyBytes;
 namespace {
 
 const mxfRational k25 = {25, 1};
-const uint32_t kFrameSize = 1280 * 720 * 2;
-const uint32_t kSoundSize = 1920 * 2 * 3;
+const uint32_t FRAME_SIZE = 1280 * 720 * 2;
+const uint32_t SOUND_SIZE = 1920 * 2 * 3;
 
 struct WrittenFile {
   std::string path;
@@ -60,12 +60,12 @@ struct Writer {
     sound = pcm;
   }
   void Write(int64_t frames, const std::vector<uint8_t> *video = nullptr) {
-    std::vector<uint8_t> frame(kFrameSize, 0x80);
-    std::vector<uint8_t> samples(kSoundSize, 0x11);
+    std::vector<uint8_t> frame(FRAME_SIZE, 0x80);
+    std::vector<uint8_t> samples(SOUND_SIZE, 0x11);
     for (int64_t i = 0; i < frames; i++) {
-      const uint8_t *data = video ? video->data() + i * kFrameSize : frame.data();
-      file->WriteSamples(picture->GetTrackIndex(), data, kFrameSize, 1);
-      file->WriteSamples(sound->GetTrackIndex(), samples.data(), kSoundSize, 1920);
+      const uint8_t *data = video ? video->data() + i * FRAME_SIZE : frame.data();
+      file->WriteSamples(picture->GetTrackIndex(), data, FRAME_SIZE, 1);
+      file->WriteSamples(sound->GetTrackIndex(), samples.data(), SOUND_SIZE, 1920);
     }
   }
   std::unique_ptr<OP1AFile> file;
@@ -238,7 +238,7 @@ TEST(OP1ALayoutTest, FfprobeAndMediainfoReadTheFile) {
   ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=1280x720:rate=25 -frames:v " +
                                     std::to_string(frames) + " -f rawvideo -pix_fmt uyvy422 '" + raw + "'"));
   std::vector<uint8_t> video = kiv_test::ReadFileBytes(raw);
-  ASSERT_EQ((size_t)kFrameSize * frames, video.size());
+  ASSERT_EQ((size_t)FRAME_SIZE * frames, video.size());
 
   std::string path = kiv_test::TempPath("out.mxf");
   {
@@ -407,10 +407,10 @@ TEST(OP1ALayoutTest, VariableSizeEssence) {
                          "Closing and completing the header partition in a single pass write is not supported because "
                          "essence edit unit size is variable\n");
       }
-      std::vector<uint8_t> frame(kFrameSize, 0x80), samples(kSoundSize, 0x11), data(200, 0x44);
+      std::vector<uint8_t> frame(FRAME_SIZE, 0x80), samples(SOUND_SIZE, 0x11), data(200, 0x44);
       for (uint32_t i = 0; i < 10; i++) {
-        writer.file->WriteSamples(writer.picture->GetTrackIndex(), frame.data(), kFrameSize, 1);
-        writer.file->WriteSamples(writer.sound->GetTrackIndex(), samples.data(), kSoundSize, 1920);
+        writer.file->WriteSamples(writer.picture->GetTrackIndex(), frame.data(), FRAME_SIZE, 1);
+        writer.file->WriteSamples(writer.sound->GetTrackIndex(), samples.data(), SOUND_SIZE, 1920);
         writer.file->WriteSamples(anc->GetTrackIndex(), data.data(), 100 + i, 1);
       }
       writer.file->CompleteWrite();

@@ -28,7 +28,7 @@ using kiv_test::TempPath;
 
 namespace {
 
-const mxfRational kRate = {25, 1};
+const mxfRational TEST_RATE = {25, 1};
 
 MXFMetadataSet *FindSingular(HeaderMetadata *headerMetadata, const mxfKey *key) {
   MXFMetadataSet *cSet = 0;
@@ -46,7 +46,7 @@ Track *AddTrack(HeaderMetadata *hm, GenericPackage *package, uint32_t id, const 
   Track *track = new Track(hm);
   track->setTrackID(id);
   track->setTrackNumber(0);
-  track->setEditRate(kRate);
+  track->setEditRate(TEST_RATE);
   track->setOrigin(0);
   package->appendTracks(track);
   Sequence *sequence = new Sequence(hm);
@@ -99,7 +99,7 @@ void BuildOPAtomHeader(AvidHeaderMetadata *hm) {
   file->setPackageModifiedDate(mxfTimestamp{2024, 1, 2, 3, 4, 5, 0});
   AddTrack(hm, file, 1, g_LegacyPicture_datadef_label, g_Null_UMID);
   CDCIEssenceDescriptor *descriptor = new CDCIEssenceDescriptor(hm);
-  descriptor->setSampleRate(kRate);
+  descriptor->setSampleRate(TEST_RATE);
   descriptor->setEssenceContainer(g_Null_UL);
   descriptor->setLinkedTrackID(1);
   descriptor->setStoredWidth(720);

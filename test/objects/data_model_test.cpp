@@ -14,10 +14,10 @@ using kiv_test::ObjectsLogCapture;
 
 namespace {
 
-const mxfKey kExtSetKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                           0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
-const mxfKey kExtItemKey = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01,
-                            0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x02, 0x00};
+const mxfKey EXT_SET_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                            0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
+const mxfKey EXT_ITEM_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01,
+                             0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x02, 0x00};
 
 TEST(DataModelTest, BuiltInModelIsFinalised) {
   DataModel dataModel;
@@ -49,10 +49,10 @@ TEST(DataModelTest, FailedLookUpsLeaveOutputsAndLogNothing) {
   DataModel dataModel;
   ObjectsLogCapture log;
   SetDef *setDef = (SetDef *)0x1;
-  EXPECT_FALSE(dataModel.findSetDef(&kExtSetKey, &setDef));
+  EXPECT_FALSE(dataModel.findSetDef(&EXT_SET_KEY, &setDef));
   EXPECT_EQ(setDef, (SetDef *)0x1);
   ItemDef *itemDef = (ItemDef *)0x1;
-  EXPECT_FALSE(dataModel.findItemDef(&kExtItemKey, &itemDef));
+  EXPECT_FALSE(dataModel.findItemDef(&EXT_ITEM_KEY, &itemDef));
   EXPECT_EQ(itemDef, (ItemDef *)0x1);
   EXPECT_EQ(log.text(), "");
 
@@ -63,8 +63,8 @@ TEST(DataModelTest, FailedLookUpsLeaveOutputsAndLogNothing) {
 
 TEST(DataModelTest, ExtensionsRegisterAndFinalise) {
   DataModel dataModel;
-  dataModel.registerSetDef("ExtSet", &MXF_SET_K(DMFramework), &kExtSetKey);
-  dataModel.registerItemDef("ExtItem", &kExtSetKey, &kExtItemKey, 0, MXF_UTF16STRING_TYPE, false);
+  dataModel.registerSetDef("ExtSet", &MXF_SET_K(DMFramework), &EXT_SET_KEY);
+  dataModel.registerItemDef("ExtItem", &EXT_SET_KEY, &EXT_ITEM_KEY, 0, MXF_UTF16STRING_TYPE, false);
   std::unique_ptr<ItemType> compound(dataModel.registerCompoundType("ExtCompound", 0));
   EXPECT_EQ(compound->getCItemType()->typeId, (uint32_t)MXF_EXTENSION_TYPE);
   dataModel.registerCompoundTypeMember(compound.get(), "first", MXF_UINT16_TYPE);
@@ -72,12 +72,12 @@ TEST(DataModelTest, ExtensionsRegisterAndFinalise) {
   std::unique_ptr<ItemType> interpret(dataModel.registerInterpretType("ExtInterpret", 0, MXF_UINT16_TYPE, 0));
   dataModel.finalise();
 
-  EXPECT_TRUE(dataModel.isSubclassOf(&kExtSetKey, &MXF_SET_K(InterchangeObject)));
+  EXPECT_TRUE(dataModel.isSubclassOf(&EXT_SET_KEY, &MXF_SET_K(InterchangeObject)));
   SetDef *setDef = 0;
-  ASSERT_TRUE(dataModel.findSetDef(&kExtSetKey, &setDef));
+  ASSERT_TRUE(dataModel.findSetDef(&EXT_SET_KEY, &setDef));
   std::unique_ptr<SetDef> owned(setDef);
   ItemDef *itemDef = 0;
-  ASSERT_TRUE(setDef->findItemDef(&kExtItemKey, &itemDef));
+  ASSERT_TRUE(setDef->findItemDef(&EXT_ITEM_KEY, &itemDef));
   delete itemDef;
 
   // a set key can be registered once only; basic types are built in only
@@ -85,7 +85,7 @@ TEST(DataModelTest, ExtensionsRegisterAndFinalise) {
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(dataModel.registerBasicType("ExtBasic", MXF_EXTENSION_TYPE, 2), message);
   EXPECT_TRUE(IsCheckMessage(message, "cItemType != 0", "objects/DataModel.cpp")) << message;
-  KIV_EXPECT_MXF_EXCEPTION(dataModel.registerSetDef("Again", &MXF_SET_K(DMFramework), &kExtSetKey), message);
+  KIV_EXPECT_MXF_EXCEPTION(dataModel.registerSetDef("Again", &MXF_SET_K(DMFramework), &EXT_SET_KEY), message);
   EXPECT_TRUE(IsCheckMessage(message, "mxf_register_set_def(_cDataModel, name.c_str(), parentKey, key)",
                              "objects/DataModel.cpp"))
       << message;

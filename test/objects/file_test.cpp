@@ -25,11 +25,11 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-const char kMissingRipAndFooter[] =
+const char MISSING_RIP_AND_FOOTER[] =
     "Warning: File is missing both a RIP and a footer partition offset in the header partition pack\n";
-const char kClosedWithoutFooter[] =
+const char CLOSED_WITHOUT_FOOTER[] =
     "Warning: Header partition is marked Closed but footer partition offset is not set\n";
-const char kRipFailed[] = "ERROR: Failed to read partitions listed in RIP\n";
+const char RIP_FAILED[] = "ERROR: Failed to read partitions listed in RIP\n";
 
 struct WriteOptions {
   bool rip = true;
@@ -70,9 +70,9 @@ void PutUInt64(Bytes *bytes, size_t pos, uint64_t value) {
 }
 
 // Field positions inside a pack written with a 1-byte length
-const size_t kThisPartitionPos = 17 + 8;
-const size_t kPreviousPartitionPos = 17 + 16;
-const size_t kFooterPartitionPos = 17 + 24;
+const size_t THIS_PARTITION_POS = 17 + 8;
+const size_t PREVIOUS_PARTITION_POS = 17 + 16;
+const size_t FOOTER_PARTITION_POS = 17 + 24;
 
 // A random index pack of the given offsets, appended to the bytes.
 void AppendRip(Bytes *bytes, const std::vector<uint64_t> &offsets) {
@@ -91,12 +91,12 @@ void AppendRip(Bytes *bytes, const std::vector<uint64_t> &offsets) {
   for (int i = 0; i < 4; i++) bytes->push_back((unsigned char)(total >> (24 - 8 * i)));
 }
 
-const std::vector<const mxfKey *> kFourPartitions = {&g_OpenIncomplete_Header_pp_key, &g_OpenComplete_Body_pp_key,
+const std::vector<const mxfKey *> FOUR_PARTITIONS = {&g_OpenIncomplete_Header_pp_key, &g_OpenComplete_Body_pp_key,
                                                      &g_OpenComplete_Body_pp_key, &g_ClosedComplete_Footer_pp_key};
 
 TEST(FileTest, PartitionsFromTheRip) {
   std::string path = TempPath("rip.mxf");
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions);
+  std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS);
 
   std::unique_ptr<File> file(File::openRead(path));
   ObjectsLogCapture log;
@@ -125,7 +125,7 @@ TEST(FileTest, PartitionsFromTheFooterChain) {
   std::string path = TempPath("chain.mxf");
   WriteOptions options;
   options.rip = false;
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
+  std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
 
   std::unique_ptr<File> file(File::openRead(path));
   ObjectsLogCapture log;
@@ -140,15 +140,15 @@ TEST(FileTest, FooterSearchWarnings) {
     const mxfKey *headerKey;
     std::string warnings;
   } cases[] = {
-      {&g_OpenIncomplete_Header_pp_key, kMissingRipAndFooter},
-      {&g_ClosedComplete_Header_pp_key, std::string(kClosedWithoutFooter) + kMissingRipAndFooter},
+      {&g_OpenIncomplete_Header_pp_key, MISSING_RIP_AND_FOOTER},
+      {&g_ClosedComplete_Header_pp_key, std::string(CLOSED_WITHOUT_FOOTER) + MISSING_RIP_AND_FOOTER},
   };
   for (const Case &c : cases) {
     std::string path = TempPath("search.mxf");
     WriteOptions options;
     options.rip = false;
     options.headerKnowsFooter = false;
-    std::vector<const mxfKey *> keys = kFourPartitions;
+    std::vector<const mxfKey *> keys = FOUR_PARTITIONS;
     keys[0] = c.headerKey;
     std::vector<uint64_t> offsets = WritePartitions(path, keys, options);
 
@@ -184,7 +184,7 @@ TEST(FileTest, FailuresKeepTheHeaderPartition) {
   } badRips[] = {{"past_end", 2, true}, {"not_a_pack", 1, false}};
   for (const BadRip &c : badRips) {
     path = TempPath(std::string("rip_") + c.name + ".mxf");
-    std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
+    std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
     Bytes bytes = ReadFileBytes(path);
     std::vector<uint64_t> ripOffsets = offsets;
     ripOffsets[c.index] = c.pastEnd ? bytes.size() + 1000 : offsets[c.index] + 17 + 88;
@@ -194,7 +194,7 @@ TEST(FileTest, FailuresKeepTheHeaderPartition) {
     std::unique_ptr<File> file(File::openRead(path));
     ObjectsLogCapture log;
     EXPECT_FALSE(file->readPartitions()) << c.name;
-    EXPECT_TRUE(log.contains(kRipFailed)) << c.name;
+    EXPECT_TRUE(log.contains(RIP_FAILED)) << c.name;
     ASSERT_EQ(file->getPartitions().size(), 1u) << c.name;
     EXPECT_TRUE(file->getPartition(0)->isHeader()) << c.name;
   }
@@ -216,7 +216,7 @@ TEST(FileTest, UnsortedAndDuplicateRipEntriesAreReadWithWarnings) {
   std::string path = TempPath("ripdup.mxf");
   WriteOptions options;
   options.rip = false;
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
+  std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
   Bytes bytes = ReadFileBytes(path);
   std::vector<uint64_t> ripOffsets = {offsets[0], offsets[2], offsets[1], offsets[2], offsets[3]};
   AppendRip(&bytes, ripOffsets);
@@ -245,9 +245,9 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
   } cases[] = {{"self", 2, 2, 3}, {"forward", 2, 3, 3}};
   for (const Case &c : cases) {
     std::string path = TempPath(std::string("walk_") + c.name + ".mxf");
-    std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
+    std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
     Bytes bytes = ReadFileBytes(path);
-    PutUInt64(&bytes, offsets[c.patched] + kPreviousPartitionPos, offsets[c.target]);
+    PutUInt64(&bytes, offsets[c.patched] + PREVIOUS_PARTITION_POS, offsets[c.target]);
     WriteFileBytes(path, bytes);
 
     std::unique_ptr<File> file(File::openRead(path));
@@ -258,13 +258,13 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
 
   // two packs that claim a huge own offset and point at each other
   std::string path = TempPath("walk_cycle.mxf");
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions, options);
+  std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
   Bytes bytes = ReadFileBytes(path);
-  PutUInt64(&bytes, offsets[2] + kThisPartitionPos, UINT64_MAX);
-  PutUInt64(&bytes, offsets[2] + kPreviousPartitionPos, offsets[3]);
-  PutUInt64(&bytes, offsets[3] + kThisPartitionPos, UINT64_MAX);
-  PutUInt64(&bytes, offsets[3] + kPreviousPartitionPos, offsets[2]);
-  PutUInt64(&bytes, offsets[0] + kFooterPartitionPos, offsets[3]);
+  PutUInt64(&bytes, offsets[2] + THIS_PARTITION_POS, UINT64_MAX);
+  PutUInt64(&bytes, offsets[2] + PREVIOUS_PARTITION_POS, offsets[3]);
+  PutUInt64(&bytes, offsets[3] + THIS_PARTITION_POS, UINT64_MAX);
+  PutUInt64(&bytes, offsets[3] + PREVIOUS_PARTITION_POS, offsets[2]);
+  PutUInt64(&bytes, offsets[0] + FOOTER_PARTITION_POS, offsets[3]);
   WriteFileBytes(path, bytes);
   std::unique_ptr<File> file(File::openRead(path));
   EXPECT_TRUE(file->readPartitions());
@@ -273,7 +273,7 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
 
 TEST(FileTest, ReadFooterPartition) {
   std::string path = TempPath("footer.mxf");
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions);
+  std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS);
   {
     std::unique_ptr<File> file(File::openRead(path));
     std::unique_ptr<Partition> footer(file->readFooterPartition());
@@ -287,7 +287,7 @@ TEST(FileTest, ReadFooterPartition) {
   path = TempPath("footer_norip.mxf");
   WriteOptions options;
   options.rip = false;
-  offsets = WritePartitions(path, kFourPartitions, options);
+  offsets = WritePartitions(path, FOUR_PARTITIONS, options);
   {
     std::unique_ptr<File> file(File::openRead(path));
     std::unique_ptr<Partition> footer(file->readFooterPartition());
@@ -298,7 +298,7 @@ TEST(FileTest, ReadFooterPartition) {
 
   // a footer offset past the end
   Bytes bytes = ReadFileBytes(path);
-  PutUInt64(&bytes, kFooterPartitionPos, bytes.size() + 100);
+  PutUInt64(&bytes, FOOTER_PARTITION_POS, bytes.size() + 100);
   WriteFileBytes(path, bytes);
   {
     std::unique_ptr<File> file(File::openRead(path));
@@ -310,7 +310,7 @@ TEST(FileTest, ReadFooterPartition) {
 
 TEST(FileTest, RunInIsSkipped) {
   std::string path = TempPath("runin.mxf");
-  std::vector<uint64_t> offsets = WritePartitions(path, kFourPartitions);
+  std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS);
   Bytes bytes = ReadFileBytes(path);
   bytes.insert(bytes.begin(), 100, 0x55);
   WriteFileBytes(path, bytes);

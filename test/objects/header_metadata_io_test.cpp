@@ -39,7 +39,7 @@ MetadataSet *FindSingular(HeaderMetadata *headerMetadata, const mxfKey *key) {
   return headerMetadata->wrap(cSet);
 }
 
-const mxfRational kEditRate = {25, 1};
+const mxfRational EDIT_RATE = {25, 1};
 
 // A small but complete picture of a clip: Preface, Identification, ContentStorage and a
 // material package with two tracks, each with a sequence of one source clip.
@@ -81,7 +81,7 @@ void BuildMetadata(HeaderMetadata *headerMetadata) {
     MetadataSet *track = headerMetadata->createAndWrap(&MXF_SET_K(Track));
     track->setUInt32Item(&MXF_ITEM_K(GenericTrack, TrackID), i);
     track->setUInt32Item(&MXF_ITEM_K(GenericTrack, TrackNumber), 0x15010500 + i);
-    track->setRationalItem(&MXF_ITEM_K(Track, EditRate), kEditRate);
+    track->setRationalItem(&MXF_ITEM_K(Track, EditRate), EDIT_RATE);
     track->setPositionItem(&MXF_ITEM_K(Track, Origin), 0);
     package->appendStrongRefArrayItem(&MXF_ITEM_K(GenericPackage, Tracks), track);
 
@@ -200,7 +200,7 @@ TEST_F(HeaderMetadataFile, ReadBackAsObjects) {
   ASSERT_EQ(tracks.size(), 2u);
   for (uint32_t i = 0; i < 2; i++) {
     EXPECT_EQ(tracks[i]->getUInt32Item(&MXF_ITEM_K(GenericTrack, TrackID)), i + 1);
-    EXPECT_TRUE(tracks[i]->getRationalItem(&MXF_ITEM_K(Track, EditRate)) == kEditRate);
+    EXPECT_TRUE(tracks[i]->getRationalItem(&MXF_ITEM_K(Track, EditRate)) == EDIT_RATE);
     MetadataSet *sequence = tracks[i]->getStrongRefItem(&MXF_ITEM_K(GenericTrack, Sequence));
     ASSERT_TRUE(sequence);
     EXPECT_EQ(sequence->getLengthItem(&MXF_ITEM_K(StructuralComponent, Duration)), 100 * (i + 1));
@@ -331,7 +331,7 @@ TEST(ValidateTest, MissingRequiredItem) {
   HeaderMetadata headerMetadata(&dataModel);
   MetadataSet *track = headerMetadata.createAndWrap(&MXF_SET_K(Track));
   track->setUInt32Item(&MXF_ITEM_K(GenericTrack, TrackID), 1);
-  track->setRationalItem(&MXF_ITEM_K(Track, EditRate), kEditRate);
+  track->setRationalItem(&MXF_ITEM_K(Track, EditRate), EDIT_RATE);
   track->setPositionItem(&MXF_ITEM_K(Track, Origin), 0);
   MetadataSet *sequence = headerMetadata.createAndWrap(&MXF_SET_K(Sequence));
   track->setStrongRefItem(&MXF_ITEM_K(GenericTrack, Sequence), sequence);
@@ -381,7 +381,7 @@ TEST(ForeignFileTest, FfmpegMxfReadsAsObjects) {
     for (MetadataSet *track : tracks) {
       if (!track->haveItem(&MXF_ITEM_K(Track, EditRate))) continue;
       mxfRational rate = track->getRationalItem(&MXF_ITEM_K(Track, EditRate));
-      EXPECT_TRUE(rate == kEditRate || rate == mxfRational({48000, 1}));
+      EXPECT_TRUE(rate == EDIT_RATE || rate == mxfRational({48000, 1}));
     }
   }
   EXPECT_TRUE(haveMaterial);

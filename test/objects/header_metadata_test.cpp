@@ -21,7 +21,7 @@ using kiv_test::ObjectsLogCapture;
 
 namespace {
 
-const char kSource[] = "objects/HeaderMetadata.cpp";
+const char TEST_SOURCE[] = "objects/HeaderMetadata.cpp";
 
 // Wrapper classes that count their deletions, and factories that count theirs.
 int g_deletedWrappers = 0;
@@ -31,7 +31,7 @@ class PackageSet : public MetadataSet {
  public:
   PackageSet(HeaderMetadata *headerMetadata, MXFMetadataSet *cMetadataSet)
       : MetadataSet(headerMetadata, cMetadataSet) {}
-  virtual ~PackageSet() { g_deletedWrappers++; }
+  ~PackageSet() override { g_deletedWrappers++; }
 };
 
 class SourcePackageSet : public PackageSet {
@@ -42,15 +42,15 @@ class SourcePackageSet : public PackageSet {
 template <class T>
 class CountedFactory : public MetadataSetFactory<T> {
  public:
-  virtual ~CountedFactory() { g_deletedFactories++; }
+  ~CountedFactory() override { g_deletedFactories++; }
 };
 
-const mxfKey kSubSourcePackageKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                     0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x09, 0x00};
-const mxfKey kOtherPackageKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                                 0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x0b, 0x00};
-const mxfKey kRootOnlyKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
-                             0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x0a, 0x00};
+const mxfKey SUB_SOURCE_PACKAGE_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                       0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x09, 0x00};
+const mxfKey OTHER_PACKAGE_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                  0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x0b, 0x00};
+const mxfKey ROOT_ONLY_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                              0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x0a, 0x00};
 
 void NullUUID(mxfUUID *uuid) { *uuid = g_Null_UUID; }
 
@@ -86,16 +86,16 @@ TEST_F(HeaderMetadataTest, WrappingIsIdempotentAndOwned) {
 }
 
 TEST_F(HeaderMetadataTest, NearestRegisteredSetKeyDecides) {
-  dataModel.registerSetDef("SubSourcePackage", &MXF_SET_K(SourcePackage), &kSubSourcePackageKey);
-  dataModel.registerSetDef("OtherPackage", &MXF_SET_K(GenericPackage), &kOtherPackageKey);
+  dataModel.registerSetDef("SubSourcePackage", &MXF_SET_K(SourcePackage), &SUB_SOURCE_PACKAGE_KEY);
+  dataModel.registerSetDef("OtherPackage", &MXF_SET_K(GenericPackage), &OTHER_PACKAGE_KEY);
   dataModel.finalise();
   HeaderMetadata headerMetadata(&dataModel);
   headerMetadata.registerObjectFactory(&MXF_SET_K(GenericPackage), new MetadataSetFactory<PackageSet>());
   headerMetadata.registerObjectFactory(&MXF_SET_K(SourcePackage), new MetadataSetFactory<SourcePackageSet>());
 
-  EXPECT_NE(dynamic_cast<SourcePackageSet *>(headerMetadata.createAndWrap(&kSubSourcePackageKey)),
+  EXPECT_NE(dynamic_cast<SourcePackageSet *>(headerMetadata.createAndWrap(&SUB_SOURCE_PACKAGE_KEY)),
             (SourcePackageSet *)0);
-  MetadataSet *material = headerMetadata.createAndWrap(&kOtherPackageKey);
+  MetadataSet *material = headerMetadata.createAndWrap(&OTHER_PACKAGE_KEY);
   EXPECT_NE(dynamic_cast<PackageSet *>(material), (PackageSet *)0);
   EXPECT_EQ(dynamic_cast<SourcePackageSet *>(material), (SourcePackageSet *)0);
   EXPECT_TRUE(headerMetadata.getDataModel()->isSubclassOf(material, &MXF_SET_K(GenericPackage)));
@@ -121,7 +121,7 @@ TEST_F(HeaderMetadataTest, FactoryRegistration) {
 }
 
 TEST_F(HeaderMetadataTest, WrapFailures) {
-  dataModel.registerSetDef("RootOnly", &g_Null_Key, &kRootOnlyKey);
+  dataModel.registerSetDef("RootOnly", &g_Null_Key, &ROOT_ONLY_KEY);
   dataModel.finalise();
   HeaderMetadata headerMetadata(&dataModel);
   HeaderMetadata other(&dataModel);
@@ -129,17 +129,17 @@ TEST_F(HeaderMetadataTest, WrapFailures) {
   std::string message;
 
   KIV_EXPECT_MXF_EXCEPTION(headerMetadata.wrap(other.createCSet(&MXF_SET_K(Preface))), message);
-  EXPECT_TRUE(IsCheckMessage(message, "cMetadataSet->headerMetadata == _cHeaderMetadata", kSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, "cMetadataSet->headerMetadata == _cHeaderMetadata", TEST_SOURCE)) << message;
 
-  mxfKey unknownKey = kRootOnlyKey;
+  mxfKey unknownKey = ROOT_ONLY_KEY;
   unknownKey.octet15 = 0x7e;
   KIV_EXPECT_MXF_EXCEPTION(headerMetadata.createAndWrap(&unknownKey), message);
-  EXPECT_TRUE(
-      IsCheckMessage(message, "mxf_find_set_def(_cHeaderMetadata->dataModel, &cMetadataSet->key, &setDef)", kSource))
+  EXPECT_TRUE(IsCheckMessage(message, "mxf_find_set_def(_cHeaderMetadata->dataModel, &cMetadataSet->key, &setDef)",
+                             TEST_SOURCE))
       << message;
 
   log.clear();
-  KIV_EXPECT_MXF_EXCEPTION(headerMetadata.createAndWrap(&kRootOnlyKey), message);
+  KIV_EXPECT_MXF_EXCEPTION(headerMetadata.createAndWrap(&ROOT_ONLY_KEY), message);
   EXPECT_EQ(message, "Could not create C++ object for metadata set");
   EXPECT_EQ(log.text(), "");
 
@@ -149,7 +149,7 @@ TEST_F(HeaderMetadataTest, WrapFailures) {
   mxf_generate_uuid = NullUUID;
   KIV_EXPECT_MXF_EXCEPTION(headerMetadata.createCSet(&MXF_SET_K(Preface)), message);
   mxf_generate_uuid = uuidHook;
-  EXPECT_TRUE(IsCheckMessage(message, "mxf_create_set(_cHeaderMetadata, key, &cMetadataSet)", kSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, "mxf_create_set(_cHeaderMetadata, key, &cMetadataSet)", TEST_SOURCE)) << message;
   EXPECT_EQ(mxf_get_list_length(&headerMetadata.getCHeaderMetadata()->sets), numSets);
 }
 
@@ -241,7 +241,7 @@ TEST_F(HeaderMetadataTest, MoveToEnd) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(headerMetadata.moveToEnd(foreign), message);
-  EXPECT_TRUE(IsCheckMessage(message, "_cHeaderMetadata == set->getHeaderMetadata()->_cHeaderMetadata", kSource))
+  EXPECT_TRUE(IsCheckMessage(message, "_cHeaderMetadata == set->getHeaderMetadata()->_cHeaderMetadata", TEST_SOURCE))
       << message;
   EXPECT_EQ(mxf_get_list_length(sets), 2u);
 }

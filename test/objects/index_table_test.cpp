@@ -26,8 +26,8 @@ namespace {
 
 typedef std::vector<unsigned char> Bytes;
 
-const char kSource[] = "objects/IndexTable.cpp";
-const mxfRational kRate = {25, 1};
+const char TEST_SOURCE[] = "objects/IndexTable.cpp";
+const mxfRational TEST_RATE = {25, 1};
 
 struct Entry {
   int8_t temporalOffset;
@@ -38,7 +38,7 @@ struct Entry {
   std::vector<mxfRational> posTable;
 };
 
-const Entry kEntries[] = {
+const Entry TEST_ENTRIES[] = {
     {0, 0, 0xc0, 0, {1000}, {{1, 2}}},
     {1, -1, 0x22, 5000, {1200}, {{-1, 3}}},
     {-1, -2, 0x33, 9000, {900}, {{0, 1}}},
@@ -48,7 +48,7 @@ void Describe(IndexTableSegment *segment) {
   mxfUUID uid = {};
   uid.octet0 = 0x5a;
   segment->setInstanceUID(uid);
-  segment->setIndexEditRate(kRate);
+  segment->setIndexEditRate(TEST_RATE);
   segment->setIndexStartPosition(100);
   segment->setIndexDuration(3);
   segment->setIndexSID(2);
@@ -82,7 +82,7 @@ TEST(IndexTableSegmentTest, DeltaEntrySearch) {
   ObjectsLogCapture log;
   EXPECT_FALSE(segment.haveDeltaEntryAtDelta(0, 0));
   KIV_EXPECT_MXF_EXCEPTION(segment.getDeltaEntryAtDelta(0, 0), message);
-  EXPECT_TRUE(IsCheckMessage(message, "entry && entry->slice == slice && entry->elementData == delta", kSource))
+  EXPECT_TRUE(IsCheckMessage(message, "entry && entry->slice == slice && entry->elementData == delta", TEST_SOURCE))
       << message;
 
   segment.appendDeltaEntry(0, 0, 0);
@@ -124,9 +124,9 @@ TEST(IndexTableSegmentTest, IndexEntriesNeedTheSegmentsCounts) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(sliced.appendIndexEntry(0, 0, 0, 0, {7}, {{1, 2}}), message);
-  EXPECT_TRUE(IsCheckMessage(message, "sliceOffset.size() >= _cSegment->sliceCount", kSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, "sliceOffset.size() >= _cSegment->sliceCount", TEST_SOURCE)) << message;
   KIV_EXPECT_MXF_EXCEPTION(sliced.appendIndexEntry(0, 0, 0, 0, {7, 8}, {}), message);
-  EXPECT_TRUE(IsCheckMessage(message, "posTable.size() >= _cSegment->posTableCount", kSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, "posTable.size() >= _cSegment->posTableCount", TEST_SOURCE)) << message;
   EXPECT_EQ(sliced.getCIndexTableSegment()->indexEntryArray, (MXFIndexEntry *)0);
 
   // longer vectors give the segment's counts
@@ -146,7 +146,7 @@ TEST(IndexTableSegmentTest, WholeAndStreamedSegmentsReadBack) {
     Describe(&segment);
     segment.appendDeltaEntry(0, 0, 0);
     segment.appendDeltaEntry(0, 1, 0);
-    for (const Entry &e : kEntries)
+    for (const Entry &e : TEST_ENTRIES)
       segment.appendIndexEntry(e.temporalOffset, e.keyFrameOffset, e.flags, e.streamOffset, e.sliceOffset, e.posTable);
     segment.write(file, partition, 0);
     EXPECT_EQ(partition->getCPartition()->indexByteCount, (uint64_t)(file->tell() - (int64_t)packEnd));
@@ -159,7 +159,7 @@ TEST(IndexTableSegmentTest, WholeAndStreamedSegmentsReadBack) {
     segment.writeDeltaEntry(file, 0, 0, 0);
     segment.writeDeltaEntry(file, 0, 1, 0);
     segment.writeIndexEntryArrayHeader(file, 1, 1, 3);
-    for (const Entry &e : kEntries)
+    for (const Entry &e : TEST_ENTRIES)
       segment.writeIndexEntry(file, e.temporalOffset, e.keyFrameOffset, e.flags, e.streamOffset, e.sliceOffset,
                               e.posTable);
   });
@@ -175,7 +175,7 @@ TEST(IndexTableSegmentTest, WholeAndStreamedSegmentsReadBack) {
   ASSERT_TRUE(IndexTableSegment::isIndexTableSegment(&key));
   std::unique_ptr<IndexTableSegment> read(IndexTableSegment::read(file.get(), len));
   EXPECT_EQ(read->getInstanceUID().octet0, 0x5a);
-  EXPECT_TRUE(read->getIndexEditRate() == kRate);
+  EXPECT_TRUE(read->getIndexEditRate() == TEST_RATE);
   EXPECT_EQ(read->getIndexStartPosition(), 100);
   EXPECT_EQ(read->getIndexDuration(), 3);
   EXPECT_EQ(read->getEditUnitByteCount(), 0u);
@@ -186,7 +186,7 @@ TEST(IndexTableSegmentTest, WholeAndStreamedSegmentsReadBack) {
   EXPECT_EQ(read->getSingleIndexLocation(), MXF_OPT_BOOL_TRUE);
   EXPECT_TRUE(read->haveDeltaEntryAtDelta(0, 1));
   const MXFIndexEntry *entry = read->getCIndexTableSegment()->indexEntryArray;
-  for (const Entry &e : kEntries) {
+  for (const Entry &e : TEST_ENTRIES) {
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->temporalOffset, e.temporalOffset);
     EXPECT_EQ(entry->keyFrameOffset, e.keyFrameOffset);
@@ -248,7 +248,7 @@ TEST(IndexTableSegmentTest, StreamedEntryCountsComeFromTheVectors) {
     KIV_EXPECT_MXF_EXCEPTION(segment.writeIndexEntryArrayHeader(file, 0, 0, 10000), message);
     EXPECT_TRUE(IsCheckMessage(
         message, "mxf_write_index_entry_array_header(mxfFile->getCFile(), sliceCount, posTableCount, numIndexEntries)",
-        kSource))
+        TEST_SOURCE))
         << message;
     EXPECT_EQ((size_t)file->tell(), start);
     segment.writeAvidIndexEntryArrayHeader(file, 0, 0, 10000);
@@ -262,7 +262,7 @@ TEST(IndexTableSegmentTest, StreamedEntryCountsComeFromTheVectors) {
     std::string message;
     KIV_EXPECT_MXF_EXCEPTION(
         segment.writeIndexEntry(file, 0, 0, 0, 0, std::vector<uint32_t>(256), std::vector<mxfRational>()), message);
-    EXPECT_TRUE(IsCheckMessage(message, "sliceOffset.size() <= 255 && posTable.size() <= 255", kSource)) << message;
+    EXPECT_TRUE(IsCheckMessage(message, "sliceOffset.size() <= 255 && posTable.size() <= 255", TEST_SOURCE)) << message;
   });
 }
 

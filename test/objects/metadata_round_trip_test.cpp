@@ -28,11 +28,11 @@ namespace {
 
 // One item per accessor type, set through the set classes and read back through them, in
 // memory and after a trip through a file.
-const mxfRational kEditRate = {30000, 1001};
-const mxfTimestamp kDate = {2023, 12, 31, 23, 59, 59, 249};
-const mxfProductVersion kVersion = {3, 1, 4, 1, 5};
-const char kName[] = "clip \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80";  // é and one character beyond U+FFFF
-const uint8_t kText[] = "<tt xml:lang=\"en\"/>";
+const mxfRational EDIT_RATE = {30000, 1001};
+const mxfTimestamp TEST_DATE = {2023, 12, 31, 23, 59, 59, 249};
+const mxfProductVersion TEST_VERSION = {3, 1, 4, 1, 5};
+const char TEST_NAME[] = "clip \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80";  // é and one character beyond U+FFFF
+const uint8_t TEST_TEXT[] = "<tt xml:lang=\"en\"/>";
 
 template <class T>
 T Filled(uint8_t base) {
@@ -66,7 +66,7 @@ mxfJ2KExtendedCapabilities Capabilities() {
 void Build(HeaderMetadata *hm) {
   Preface *preface = new Preface(hm);
   preface->setVersion(0x0103);                                           // VersionType
-  preface->setLastModifiedDate(kDate);                                   // Timestamp
+  preface->setLastModifiedDate(TEST_DATE);                               // Timestamp
   preface->setOperationalPattern(g_NTracks_NSourceClips_op_atom_label);  // UL
   preface->setEssenceContainers(std::vector<mxfUL>{g_Null_UL});          // ULArray
   preface->appendEssenceContainers(g_MultiTrack_Stream_Internal_op_1a_label);
@@ -74,7 +74,7 @@ void Build(HeaderMetadata *hm) {
 
   Identification *identification = new Identification(hm);
   identification->setProductUID(Filled<mxfUUID>(0x40));  // UUID
-  identification->setProductVersion(kVersion);           // ProductVersion
+  identification->setProductVersion(TEST_VERSION);       // ProductVersion
   preface->appendIdentifications(identification);
 
   ContentStorage *storage = new ContentStorage(hm);
@@ -84,16 +84,16 @@ void Build(HeaderMetadata *hm) {
   source->setPackageUID(Filled<mxfUMID>(0x80));
   MaterialPackage *material = new MaterialPackage(hm);
   material->setPackageUID(Filled<mxfUMID>(0x20));  // UMID
-  material->setName(kName);                        // String
-  material->setPackageCreationDate(kDate);
-  material->setPackageModifiedDate(kDate);
+  material->setName(TEST_NAME);                    // String
+  material->setPackageCreationDate(TEST_DATE);
+  material->setPackageModifiedDate(TEST_DATE);
   storage->setPackages(std::vector<GenericPackage *>{material, source});  // StrongRefArray
   preface->setPrimaryPackage(material);                                   // WeakRef
 
   Track *track = new Track(hm);
   track->setTrackID(7);  // UInt32
   track->setTrackNumber(0x15010500);
-  track->setEditRate(kEditRate);  // Rational
+  track->setEditRate(EDIT_RATE);  // Rational
   track->setOrigin(-3);
   material->appendTracks(track);
   Sequence *sequence = new Sequence(hm);
@@ -120,7 +120,7 @@ void Build(HeaderMetadata *hm) {
   TextBasedDMFramework *framework = new TextBasedDMFramework(hm);
   segment->setDMFramework(framework);
   UTF8TextBasedSet *text = new UTF8TextBasedSet(hm);
-  text->setUTF8TextData(ByteArray{(uint8_t *)kText, sizeof(kText)});  // RawBytes
+  text->setUTF8TextData(ByteArray{(uint8_t *)TEST_TEXT, sizeof(TEST_TEXT)});  // RawBytes
   framework->setTextBasedObject(text);
 
   MultipleDescriptor *multiple = new MultipleDescriptor(hm);
@@ -171,7 +171,7 @@ void Check(HeaderMetadata *hm) {
   Preface *preface = hm->getPreface();
   ASSERT_TRUE(preface);
   EXPECT_EQ(preface->getVersion(), 0x0103);
-  EXPECT_TRUE(Same(preface->getLastModifiedDate(), kDate));
+  EXPECT_TRUE(Same(preface->getLastModifiedDate(), TEST_DATE));
   EXPECT_TRUE(preface->getOperationalPattern() == g_NTracks_NSourceClips_op_atom_label);
   EXPECT_EQ(preface->getEssenceContainers(), (std::vector<mxfUL>{g_Null_UL, g_MultiTrack_Stream_Internal_op_1a_label}));
   EXPECT_TRUE(preface->getDMSchemes(false).empty());
@@ -179,13 +179,13 @@ void Check(HeaderMetadata *hm) {
   std::vector<Identification *> identifications = preface->getIdentifications();
   ASSERT_EQ(identifications.size(), 1u);
   EXPECT_TRUE(identifications[0]->getProductUID() == Filled<mxfUUID>(0x40));
-  EXPECT_TRUE(Same(identifications[0]->getProductVersion(), kVersion));
+  EXPECT_TRUE(Same(identifications[0]->getProductVersion(), TEST_VERSION));
 
   MaterialPackage *material = preface->findMaterialPackage();
   ASSERT_TRUE(material);
   EXPECT_EQ(preface->getPrimaryPackage(), material);
   EXPECT_TRUE(Same(material->getPackageUID(), Filled<mxfUMID>(0x20)));
-  EXPECT_EQ(material->getName(), kName);
+  EXPECT_EQ(material->getName(), TEST_NAME);
   EXPECT_EQ(preface->findPackage(Filled<mxfUMID>(0x20)), material);
 
   std::vector<GenericTrack *> tracks = material->getTracks();
@@ -193,7 +193,7 @@ void Check(HeaderMetadata *hm) {
   Track *track = dynamic_cast<Track *>(material->findTrack(7));
   ASSERT_TRUE(track);
   EXPECT_EQ(track->getTrackNumber(), 0x15010500u);
-  EXPECT_TRUE(track->getEditRate() == kEditRate);
+  EXPECT_TRUE(track->getEditRate() == EDIT_RATE);
   EXPECT_EQ(track->getOrigin(), -3);
   Sequence *sequence = dynamic_cast<Sequence *>(track->getSequence());
   ASSERT_TRUE(sequence);
@@ -219,8 +219,8 @@ void Check(HeaderMetadata *hm) {
   UTF8TextBasedSet *text = dynamic_cast<UTF8TextBasedSet *>(framework->getTextBasedObject());
   ASSERT_TRUE(text);
   ByteArray bytes = text->getUTF8TextData();
-  ASSERT_EQ(bytes.length, sizeof(kText));
-  EXPECT_EQ(std::memcmp(bytes.data, kText, sizeof(kText)), 0);
+  ASSERT_EQ(bytes.length, sizeof(TEST_TEXT));
+  EXPECT_EQ(std::memcmp(bytes.data, TEST_TEXT, sizeof(TEST_TEXT)), 0);
 
   std::vector<SourcePackage *> sources = preface->findFileSourcePackages();
   ASSERT_EQ(sources.size(), 1u);

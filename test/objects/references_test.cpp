@@ -27,11 +27,11 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-const mxfKey *const kTracks = &MXF_ITEM_K(GenericPackage, Tracks);
-const mxfKey *const kSequence = &MXF_ITEM_K(GenericTrack, Sequence);
-const mxfKey *const kPrimaryPackage = &MXF_ITEM_K(Preface, PrimaryPackage);
-const char kTracksKeyText[] = "06 0e 2b 34 01 01 01 02 06 01 01 04 06 05 00 00";
-const char kSequenceKeyText[] = "06 0e 2b 34 01 01 01 02 06 01 01 04 02 04 00 00";
+const mxfKey *const TEST_TRACKS = &MXF_ITEM_K(GenericPackage, Tracks);
+const mxfKey *const TEST_SEQUENCE = &MXF_ITEM_K(GenericTrack, Sequence);
+const mxfKey *const PRIMARY_PACKAGE = &MXF_ITEM_K(Preface, PrimaryPackage);
+const char TRACKS_KEY_TEXT[] = "06 0e 2b 34 01 01 01 02 06 01 01 04 06 05 00 00";
+const char SEQUENCE_KEY_TEXT[] = "06 0e 2b 34 01 01 01 02 06 01 01 04 02 04 00 00";
 
 std::vector<MetadataSet *> Drain(ObjectIterator *iter) {
   std::vector<MetadataSet *> result;
@@ -45,7 +45,7 @@ class ReferencesTest : public ::testing::Test {
     package = headerMetadata.createAndWrap(&MXF_SET_K(MaterialPackage));
     for (int i = 0; i < 3; i++) {
       tracks.push_back(headerMetadata.createAndWrap(&MXF_SET_K(Track)));
-      package->appendStrongRefArrayItem(kTracks, tracks.back());
+      package->appendStrongRefArrayItem(TEST_TRACKS, tracks.back());
     }
   }
 
@@ -65,62 +65,62 @@ class ReferencesTest : public ::testing::Test {
 
 TEST_F(ReferencesTest, SingleReferencesAreFollowedAndSet) {
   MetadataSet *sequence = headerMetadata.createAndWrap(&MXF_SET_K(Sequence));
-  tracks[0]->setStrongRefItem(kSequence, sequence);
-  EXPECT_EQ(tracks[0]->getStrongRefItem(kSequence), sequence);
-  EXPECT_EQ(tracks[0]->getStrongRefItemLight(kSequence), sequence);
-  EXPECT_TRUE(tracks[0]->getUUIDItem(kSequence) == sequence->getCMetadataSet()->instanceUID);
+  tracks[0]->setStrongRefItem(TEST_SEQUENCE, sequence);
+  EXPECT_EQ(tracks[0]->getStrongRefItem(TEST_SEQUENCE), sequence);
+  EXPECT_EQ(tracks[0]->getStrongRefItemLight(TEST_SEQUENCE), sequence);
+  EXPECT_TRUE(tracks[0]->getUUIDItem(TEST_SEQUENCE) == sequence->getCMetadataSet()->instanceUID);
 
   MetadataSet *preface = headerMetadata.createAndWrap(&MXF_SET_K(Preface));
-  preface->setWeakRefItem(kPrimaryPackage, package);
-  EXPECT_EQ(preface->getWeakRefItem(kPrimaryPackage), package);
-  EXPECT_EQ(preface->getWeakRefItemLight(kPrimaryPackage), package);
+  preface->setWeakRefItem(PRIMARY_PACKAGE, package);
+  EXPECT_EQ(preface->getWeakRefItem(PRIMARY_PACKAGE), package);
+  EXPECT_EQ(preface->getWeakRefItemLight(PRIMARY_PACKAGE), package);
 
   // a wrapper without a core set is refused before anything is written
   MetadataSet empty(&headerMetadata, 0);
   ObjectsLogCapture log;
   std::string message;
-  KIV_EXPECT_MXF_EXCEPTION(tracks[1]->setStrongRefItem(kSequence, &empty), message);
+  KIV_EXPECT_MXF_EXCEPTION(tracks[1]->setStrongRefItem(TEST_SEQUENCE, &empty), message);
   EXPECT_TRUE(IsCheckMessage(message, "value->getCMetadataSet() != 0", "objects/MetadataSet.cpp")) << message;
-  EXPECT_FALSE(tracks[1]->haveItem(kSequence));
+  EXPECT_FALSE(tracks[1]->haveItem(TEST_SEQUENCE));
 }
 
 TEST_F(ReferencesTest, UnresolvedSingleReferencesGiveNull) {
   MetadataSet *sequence = headerMetadata.createAndWrap(&MXF_SET_K(Sequence));
-  tracks[0]->setStrongRefItem(kSequence, sequence);
+  tracks[0]->setStrongRefItem(TEST_SEQUENCE, sequence);
   drop(sequence);
 
   ObjectsLogCapture log;
-  EXPECT_EQ(tracks[0]->getStrongRefItem(kSequence), (MetadataSet *)0);
+  EXPECT_EQ(tracks[0]->getStrongRefItem(TEST_SEQUENCE), (MetadataSet *)0);
   EXPECT_NE(log.text().find("ERROR: 'mxf_dereference(set->headerMetadata, &uuidValue, value)' failed"),
             std::string::npos);
   EXPECT_NE(log.text().find(std::string("Warning: Failed to de-reference strong reference property (item key = ") +
-                            kSequenceKeyText + ")\n"),
+                            SEQUENCE_KEY_TEXT + ")\n"),
             std::string::npos);
   log.clear();
-  EXPECT_EQ(tracks[0]->getStrongRefItemLight(kSequence), (MetadataSet *)0);
+  EXPECT_EQ(tracks[0]->getStrongRefItemLight(TEST_SEQUENCE), (MetadataSet *)0);
   EXPECT_EQ(log.text(), "");
 
   // an absent item: null from both forms, the core's line for the absent item in both
-  EXPECT_EQ(tracks[1]->getWeakRefItem(kSequence), (MetadataSet *)0);
+  EXPECT_EQ(tracks[1]->getWeakRefItem(TEST_SEQUENCE), (MetadataSet *)0);
   EXPECT_NE(log.text().find("Warning: Failed to de-reference weak reference property"), std::string::npos);
   log.clear();
-  EXPECT_EQ(tracks[1]->getStrongRefItemLight(kSequence), (MetadataSet *)0);
+  EXPECT_EQ(tracks[1]->getStrongRefItemLight(TEST_SEQUENCE), (MetadataSet *)0);
   EXPECT_NE(log.text().find("ERROR: 'mxf_get_item(set, itemKey, &item)' for item key"), std::string::npos);
   EXPECT_EQ(log.text().find("Warning"), std::string::npos);
 }
 
 TEST_F(ReferencesTest, ArraysSkipDanglingElements) {
-  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(kTracks));
+  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(Drain(iter.get()), tracks);
 
   drop(tracks[1]);
   ObjectsLogCapture log;
-  iter.reset(package->getWeakRefArrayItem(kTracks));
+  iter.reset(package->getWeakRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(iter->size(), 3u);
   std::vector<MetadataSet *> delivered = Drain(iter.get());
   EXPECT_EQ(delivered, std::vector<MetadataSet *>({tracks[0], tracks[2]}));
   EXPECT_EQ(log.text(), std::string("Warning: Failed to de-reference strong reference array element (item key = ") +
-                            kTracksKeyText + ")\n");
+                            TRACKS_KEY_TEXT + ")\n");
 
   // exhausted for good
   EXPECT_FALSE(iter->next());
@@ -131,17 +131,17 @@ TEST_F(ReferencesTest, ArraysSkipDanglingElements) {
   // written from such an iterator, into another set or back into the item it walks: the array
   // holds what was delivered, without null references
   MetadataSet *other = headerMetadata.createAndWrap(&MXF_SET_K(SourcePackage));
-  iter.reset(package->getStrongRefArrayItem(kTracks));
-  other->setStrongRefArrayItem(kTracks, iter.get());
-  iter.reset(other->getStrongRefArrayItem(kTracks));
+  iter.reset(package->getStrongRefArrayItem(TEST_TRACKS));
+  other->setStrongRefArrayItem(TEST_TRACKS, iter.get());
+  iter.reset(other->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(iter->size(), 2u);
   EXPECT_EQ(Drain(iter.get()), delivered);
-  iter.reset(package->getStrongRefArrayItem(kTracks));
-  package->setStrongRefArrayItem(kTracks, iter.get());
-  ByteArray raw = package->getRawBytesItem(kTracks);
+  iter.reset(package->getStrongRefArrayItem(TEST_TRACKS));
+  package->setStrongRefArrayItem(TEST_TRACKS, iter.get());
+  ByteArray raw = package->getRawBytesItem(TEST_TRACKS);
   ASSERT_EQ(raw.length, 8 + 2 * 16);
   EXPECT_EQ(Bytes(raw.data, raw.data + 8), Bytes({0, 0, 0, 2, 0, 0, 0, 16}));
-  iter.reset(package->getStrongRefArrayItem(kTracks));
+  iter.reset(package->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(iter->size(), 2u);
   EXPECT_EQ(Drain(iter.get()), delivered);
 }
@@ -149,7 +149,7 @@ TEST_F(ReferencesTest, ArraysSkipDanglingElements) {
 TEST_F(ReferencesTest, ArrayEdgeCases) {
   ObjectsLogCapture log;
   std::string message;
-  KIV_EXPECT_MXF_EXCEPTION(tracks[0]->getStrongRefArrayItem(kTracks), message);
+  KIV_EXPECT_MXF_EXCEPTION(tracks[0]->getStrongRefArrayItem(TEST_TRACKS), message);
   EXPECT_TRUE(IsCheckMessage(message,
                              "mxf_initialise_array_item_iterator(metadataSet->getCMetadataSet(), itemKey, &_arrayIter)",
                              "objects/ObjectIterator.cpp"))
@@ -158,18 +158,18 @@ TEST_F(ReferencesTest, ArrayEdgeCases) {
   // an element that is not 16 bytes long
   uint8_t shortElements[] = {0, 0, 0, 1, 0, 0, 0, 4, 1, 2, 3, 4};
   ByteArray bad = {shortElements, sizeof(shortElements)};
-  package->setRawBytesItem(kTracks, bad);
-  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(kTracks));
+  package->setRawBytesItem(TEST_TRACKS, bad);
+  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(TEST_TRACKS));
   KIV_EXPECT_MXF_EXCEPTION(iter->next(), message);
   EXPECT_TRUE(IsCheckMessage(message, "_length == mxfUUID_extlen", "objects/ObjectIterator.cpp")) << message;
 
   // an empty iterator gives the header alone
   std::vector<MetadataSet *> none;
   WrapObjectVectorIterator<MetadataSet> emptyIter(none);
-  package->setStrongRefArrayItem(kTracks, &emptyIter);
-  ByteArray raw = package->getRawBytesItem(kTracks);
+  package->setStrongRefArrayItem(TEST_TRACKS, &emptyIter);
+  ByteArray raw = package->getRawBytesItem(TEST_TRACKS);
   EXPECT_EQ(Bytes(raw.data, raw.data + raw.length), Bytes({0, 0, 0, 0, 0, 0, 0, 16}));
-  iter.reset(package->getStrongRefArrayItem(kTracks));
+  iter.reset(package->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(iter->size(), 0u);
   EXPECT_FALSE(iter->next());
   KIV_EXPECT_MXF_EXCEPTION(iter->get(), message);
@@ -178,8 +178,8 @@ TEST_F(ReferencesTest, ArrayEdgeCases) {
   // vector order is array order
   std::vector<MetadataSet *> reversed(tracks.rbegin(), tracks.rend());
   WrapObjectVectorIterator<MetadataSet> vectorIter(reversed);
-  package->setStrongRefArrayItem(kTracks, &vectorIter);
-  iter.reset(package->getStrongRefArrayItem(kTracks));
+  package->setStrongRefArrayItem(TEST_TRACKS, &vectorIter);
+  iter.reset(package->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(Drain(iter.get()), reversed);
 }
 
@@ -228,10 +228,10 @@ TEST(ReferencesOrderTest, LargeArraysInAnyOrder) {
 
 // A reference array whose header claims more (or fewer) elements than its value holds is
 // malformed: the count would otherwise size the getters' vectors.
-const char kCountCheck[] =
+const char COUNT_CHECK[] =
     "_arrayIter.numElements == 0 || (_arrayIter.elementLength > 0 && 8 + (uint64_t)_arrayIter.numElements * "
     "_arrayIter.elementLength == _arrayIter.item->length)";
-const char kIteratorSource[] = "objects/ObjectIterator.cpp";
+const char ITERATOR_SOURCE[] = "objects/ObjectIterator.cpp";
 
 // A header partition, a primer and a Sequence whose StructuralComponents value is only the
 // array header ffffffff 00000010, 215 bytes found by fuzzing (std::bad_alloc before).
@@ -257,7 +257,7 @@ TEST(MalformedReferenceArrays, FileWithCountBeyondValue) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(sequence->getStructuralComponents(), message);
-  EXPECT_TRUE(IsCheckMessage(message, kCountCheck, kIteratorSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, COUNT_CHECK, ITERATOR_SOURCE)) << message;
 }
 
 // The same array header reached through the other getters that drain a reference array.
@@ -294,7 +294,7 @@ TEST(MalformedReferenceArrays, EveryPathThrows) {
     path.set->setRawBytesItem(path.item, ByteArray{overclaim, sizeof(overclaim)});
     std::string message;
     KIV_EXPECT_MXF_EXCEPTION(path.get(), message);
-    EXPECT_TRUE(IsCheckMessage(message, kCountCheck, kIteratorSource)) << message;
+    EXPECT_TRUE(IsCheckMessage(message, COUNT_CHECK, ITERATOR_SOURCE)) << message;
   }
 }
 
@@ -303,8 +303,8 @@ TEST(MalformedReferenceArrays, CountMustMatchTheValue) {
   HeaderMetadata hm(&dataModel);
   MetadataSet *package = hm.createAndWrap(&MXF_SET_K(MaterialPackage));
   MetadataSet *track = hm.createAndWrap(&MXF_SET_K(Track));
-  package->appendStrongRefArrayItem(kTracks, track);
-  ByteArray raw = package->getRawBytesItem(kTracks);
+  package->appendStrongRefArrayItem(TEST_TRACKS, track);
+  ByteArray raw = package->getRawBytesItem(TEST_TRACKS);
   Bytes whole(raw.data, raw.data + raw.length);
   ASSERT_EQ(whole.size(), 24u);
 
@@ -313,18 +313,18 @@ TEST(MalformedReferenceArrays, CountMustMatchTheValue) {
   Bytes zeroLength = {0, 0, 0, 5, 0, 0, 0, 0};
   ObjectsLogCapture log;
   for (const Bytes &bad : {fewer, zeroLength}) {
-    package->setRawBytesItem(kTracks, ByteArray{const_cast<uint8_t *>(bad.data()), (uint16_t)bad.size()});
+    package->setRawBytesItem(TEST_TRACKS, ByteArray{const_cast<uint8_t *>(bad.data()), (uint16_t)bad.size()});
     std::string message;
-    KIV_EXPECT_MXF_EXCEPTION(package->getStrongRefArrayItem(kTracks), message);
-    EXPECT_TRUE(IsCheckMessage(message, kCountCheck, kIteratorSource)) << message;
+    KIV_EXPECT_MXF_EXCEPTION(package->getStrongRefArrayItem(TEST_TRACKS), message);
+    EXPECT_TRUE(IsCheckMessage(message, COUNT_CHECK, ITERATOR_SOURCE)) << message;
   }
 
   // an empty array with any element length, and a whole one, still read
   Bytes empty = {0, 0, 0, 0, 0, 0, 0, 0};
-  package->setRawBytesItem(kTracks, ByteArray{empty.data(), (uint16_t)empty.size()});
-  EXPECT_EQ(std::unique_ptr<ObjectIterator>(package->getStrongRefArrayItem(kTracks))->size(), 0u);
-  package->setRawBytesItem(kTracks, ByteArray{whole.data(), (uint16_t)whole.size()});
-  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(kTracks));
+  package->setRawBytesItem(TEST_TRACKS, ByteArray{empty.data(), (uint16_t)empty.size()});
+  EXPECT_EQ(std::unique_ptr<ObjectIterator>(package->getStrongRefArrayItem(TEST_TRACKS))->size(), 0u);
+  package->setRawBytesItem(TEST_TRACKS, ByteArray{whole.data(), (uint16_t)whole.size()});
+  std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(Drain(iter.get()), std::vector<MetadataSet *>({track}));
 }
 

@@ -25,7 +25,7 @@ using kiv_test::ObjectsLogCapture;
 
 namespace {
 
-const char kTableSource[] = "objects/metadata/set_classes.def";
+const char TABLE_SOURCE[] = "objects/metadata/set_classes.def";
 
 // The class tree of the table, checked by the compiler: XBase derives from the parent's class
 // and X from XBase.
@@ -75,7 +75,7 @@ struct ClassRow {
   bool (*isExactly)(const MetadataSet *set);
 };
 
-const ClassRow kClasses[] = {
+const ClassRow TEST_CLASSES[] = {
 #define KLVOBJ_SET_CLASS(name, parentClass, members)                                         \
   {#name,                                                                                    \
    &name##Base::setKey,                                                                      \
@@ -104,7 +104,7 @@ struct ItemRow {
   bool appendAccessor;
 };
 
-const ItemRow kItems[] = {
+const ItemRow TEST_ITEMS[] = {
 #define KLVOBJ_SET_CLASS(name, parentClass, members)
 #define KLVOBJ_SET_ITEM(className, itemName, accessorType, targetClass, have, quirk) \
   {#className,                                                                       \
@@ -120,7 +120,7 @@ const ItemRow kItems[] = {
 };
 
 const ClassRow *FindClass(const std::string &name) {
-  for (const ClassRow &row : kClasses) {
+  for (const ClassRow &row : TEST_CLASSES) {
     if (name == row.name) return &row;
   }
   return 0;
@@ -140,8 +140,8 @@ class SetClassesTest : public ::testing::Test {
 };
 
 TEST_F(SetClassesTest, EveryClassCreatesItsSetAndIsWrappedAsItself) {
-  ASSERT_EQ(sizeof(kClasses) / sizeof(kClasses[0]), 63u);
-  for (const ClassRow &row : kClasses) {
+  ASSERT_EQ(sizeof(TEST_CLASSES) / sizeof(TEST_CLASSES[0]), 63u);
+  for (const ClassRow &row : TEST_CLASSES) {
     SCOPED_TRACE(row.name);
     EXPECT_TRUE(*row.setKey == *row.dataModelKey);
 
@@ -245,7 +245,7 @@ TEST_F(SetClassesTest, ClassesMatchTheDataModel) {
 
   MXFDataModel *model = dataModel.getCDataModel();
   size_t next = 0;
-  for (const ClassRow &row : kClasses) {
+  for (const ClassRow &row : TEST_CLASSES) {
     SCOPED_TRACE(row.name);
     MXFSetDef *setDef = 0;
     ASSERT_TRUE(mxf_find_set_def(model, row.setKey, &setDef));
@@ -259,8 +259,8 @@ TEST_F(SetClassesTest, ClassesMatchTheDataModel) {
     mxf_initialise_list_iter(&iter, &setDef->itemDefs);
     while (mxf_next_list_iter_element(&iter)) {
       const MXFItemDef *itemDef = (const MXFItemDef *)mxf_get_iter_element(&iter);
-      ASSERT_LT(next, sizeof(kItems) / sizeof(kItems[0]));
-      const ItemRow &item = kItems[next++];
+      ASSERT_LT(next, sizeof(TEST_ITEMS) / sizeof(TEST_ITEMS[0]));
+      const ItemRow &item = TEST_ITEMS[next++];
       SCOPED_TRACE(itemDef->name);
       ASSERT_EQ(std::string(item.className), row.name);
       EXPECT_EQ(std::string(item.itemName), itemDef->name);
@@ -283,7 +283,7 @@ TEST_F(SetClassesTest, ClassesMatchTheDataModel) {
       EXPECT_EQ(expected, item.accessorType) << typeName;
     }
   }
-  EXPECT_EQ(next, sizeof(kItems) / sizeof(kItems[0]));
+  EXPECT_EQ(next, sizeof(TEST_ITEMS) / sizeof(TEST_ITEMS[0]));
 }
 
 TEST_F(SetClassesTest, RunTimeClassTests) {
@@ -405,7 +405,7 @@ TEST_F(SetClassesTest, ReferenceGettersCheckTheTargetClass) {
   ObjectsLogCapture log;
   std::string message;
   KIV_EXPECT_MXF_EXCEPTION(track->getSequence(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<StructuralComponent*>(obj.get()) != 0", kTableSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<StructuralComponent*>(obj.get()) != 0", TABLE_SOURCE)) << message;
   EXPECT_NE(log.text().find("ERROR: " + message + "\n"), std::string::npos) << log.text();
   EXPECT_EQ(headerMetadata.wrap(locator->getCMetadataSet()), locator);
   locator->setURLString("file:///still/here");
@@ -414,7 +414,7 @@ TEST_F(SetClassesTest, ReferenceGettersCheckTheTargetClass) {
   // absent and dangling references fail the same check, the dangling one after a warning
   Track *other = new Track(&headerMetadata);
   KIV_EXPECT_MXF_EXCEPTION(other->getSequence(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<StructuralComponent*>(obj.get()) != 0", kTableSource));
+  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<StructuralComponent*>(obj.get()) != 0", TABLE_SOURCE));
   mxfUUID dangling = {};
   dangling.octet15 = 0x99;
   other->setUUIDItem(&MXF_ITEM_K(GenericTrack, Sequence), dangling);
@@ -431,7 +431,7 @@ TEST_F(SetClassesTest, ReferenceGettersCheckTheTargetClass) {
   package->appendTracks(track);
   package->appendStrongRefArrayItem(&MXF_ITEM_K(GenericPackage, Tracks), locator);
   KIV_EXPECT_MXF_EXCEPTION(package->getTracks(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<GenericTrack*>(iter->get()) != 0", kTableSource)) << message;
+  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<GenericTrack*>(iter->get()) != 0", TABLE_SOURCE)) << message;
   EXPECT_EQ(headerMetadata.wrap(locator->getCMetadataSet()), locator);
 
   // descriptors and sub-descriptors are told apart
@@ -439,10 +439,10 @@ TEST_F(SetClassesTest, ReferenceGettersCheckTheTargetClass) {
   JPEG2000SubDescriptor *subDescriptor = new JPEG2000SubDescriptor(&headerMetadata);
   multiple->appendStrongRefArrayItem(&MXF_ITEM_K(MultipleDescriptor, SubDescriptorUIDs), subDescriptor);
   KIV_EXPECT_MXF_EXCEPTION(multiple->getSubDescriptorUIDs(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<GenericDescriptor*>(iter->get()) != 0", kTableSource));
+  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<GenericDescriptor*>(iter->get()) != 0", TABLE_SOURCE));
   multiple->appendStrongRefArrayItem(&MXF_ITEM_K(GenericDescriptor, SubDescriptors), multiple);
   KIV_EXPECT_MXF_EXCEPTION(multiple->getSubDescriptors(), message);
-  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<SubDescriptor*>(iter->get()) != 0", kTableSource));
+  EXPECT_TRUE(IsCheckMessage(message, "dynamic_cast<SubDescriptor*>(iter->get()) != 0", TABLE_SOURCE));
 }
 
 TEST_F(SetClassesTest, ReferenceArraySettersAndAppenders) {

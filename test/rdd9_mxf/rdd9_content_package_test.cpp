@@ -26,8 +26,8 @@ mxfKey Key(uint8_t item_type, uint8_t element_type, uint8_t number) {
   return {0x06, 0x0e, 0x2b, 0x34, 0x01,      0x02, 0x01,         0x01,
           0x0d, 0x01, 0x03, 0x01, item_type, 0x01, element_type, number};
 }
-const mxfKey kPictureKey = Key(0x15, 0x05, 0x00);
-const mxfKey kDataKey = Key(0x17, 0x02, 0x01);
+const mxfKey PICTURE_KEY = Key(0x15, 0x05, 0x00);
+const mxfKey DATA_KEY = Key(0x17, 0x02, 0x01);
 
 std::vector<uint32_t> Sequence(mxfRational rate) {
   std::vector<uint32_t> sequence;
@@ -41,7 +41,7 @@ struct Writer {
   explicit Writer(mxfRational rate) : table(1, 2, rate, false), manager(file.get(), &table, rate) {}
 
   void Picture(uint32_t track_index) {
-    manager.RegisterPictureTrackElement(track_index, kPictureKey);
+    manager.RegisterPictureTrackElement(track_index, PICTURE_KEY);
     table.RegisterPictureTrackElement(track_index);
   }
   void Sound(uint32_t track_index, const std::vector<uint32_t> &sequence, uint32_t sample_size) {
@@ -49,7 +49,7 @@ struct Writer {
     table.RegisterSoundTrackElement(track_index);
   }
   void Data(uint32_t track_index, uint32_t constant_size, uint32_t max_size) {
-    manager.RegisterDataTrackElement(track_index, kDataKey, constant_size, max_size);
+    manager.RegisterDataTrackElement(track_index, DATA_KEY, constant_size, max_size);
     table.RegisterDataTrackElement(track_index, constant_size > 0 || max_size > 0);
   }
   void Prepare() {
@@ -134,7 +134,7 @@ TEST(RDD9ContentPackageTest, SystemItemBytes) {
     EXPECT_EQ(expected, Slice(bytes, package_size, expected.size()));
     EXPECT_EQ(Bytes(395, 0), Slice(bytes, package_size + 117, 395));
     // The picture element follows the system item.
-    EXPECT_EQ(KeyBytes(kPictureKey), Slice(bytes, 512, 16));
+    EXPECT_EQ(KeyBytes(PICTURE_KEY), Slice(bytes, 512, 16));
   }
 }
 

@@ -23,9 +23,9 @@ namespace {
 
 typedef std::vector<uint8_t> Bytes;
 
-const Bytes kHeader = sequence_header(14, 0);       // 1080p50, frame coding
-const Bytes kOtherHeader = sequence_header(13, 0);  // 1080p59.94
-const Bytes kFieldHeader = sequence_header(12, 1);  // 1080i50, field coding
+const Bytes TEST_HEADER = sequence_header(14, 0);   // 1080p50, frame coding
+const Bytes OTHER_HEADER = sequence_header(13, 0);  // 1080p59.94
+const Bytes FIELD_HEADER = sequence_header(12, 1);  // 1080i50, field coding
 
 Bytes other_field_header_bytes() { return sequence_header(11, 1); }  // 1080i59.94, field coding
 
@@ -82,46 +82,59 @@ TEST(VC2WriterHelperTest, FramesRebuiltByteForByte) {
   } cases[] = {
       {"complete sequences, numbers jump",
        -1,
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(10)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(20)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(30)}, {END_OF_SEQUENCE, {}}}},
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(10)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(11)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(12)}, {END_OF_SEQUENCE, {}}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(10)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(20)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(30)}, {END_OF_SEQUENCE, {}}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(10)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(11)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(12)}, {END_OF_SEQUENCE, {}}}},
        true,
        true},
       {"header in the first frame only, end of sequence added",
        -1,
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(0)}}, {{HQ_PICTURE, picture(1)}}, {{HQ_PICTURE, picture(2)}}},
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(0)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(1)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(2)}, {END_OF_SEQUENCE, {}}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(0)}},
+        {{HQ_PICTURE, picture(1)}},
+        {{HQ_PICTURE, picture(2)}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(0)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(1)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(2)}, {END_OF_SEQUENCE, {}}}},
        false,
        true},
       {"no end of sequence with flags 0: the chain runs across frames",
        0,
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(4)}}, {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(5)}}},
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(4)}}, {{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(5)}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(4)}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(5)}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(4)}},
+        {{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(5)}}},
        false,
        false},
       {"padding and auxiliary data dropped by default",
        -1,
-       {{{SEQUENCE_HEADER, kHeader}, {PADDING, Bytes(7, 0)}, {HQ_PICTURE, picture(0)}, {AUXILIARY_DATA, Bytes(3, 1)}}},
-       {{{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(0)}, {END_OF_SEQUENCE, {}}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER},
+         {PADDING, Bytes(7, 0)},
+         {HQ_PICTURE, picture(0)},
+         {AUXILIARY_DATA, Bytes(3, 1)}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(0)}, {END_OF_SEQUENCE, {}}}},
        false,
        true},
       {"padding and auxiliary data kept with flags 0",
        0,
-       {{{SEQUENCE_HEADER, kHeader}, {PADDING, Bytes(7, 0)}, {HQ_PICTURE, picture(0)}, {AUXILIARY_DATA, Bytes(3, 1)}}},
-       {{{SEQUENCE_HEADER, kHeader}, {PADDING, Bytes(7, 0)}, {HQ_PICTURE, picture(0)}, {AUXILIARY_DATA, Bytes(3, 1)}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER},
+         {PADDING, Bytes(7, 0)},
+         {HQ_PICTURE, picture(0)},
+         {AUXILIARY_DATA, Bytes(3, 1)}}},
+       {{{SEQUENCE_HEADER, TEST_HEADER},
+         {PADDING, Bytes(7, 0)},
+         {HQ_PICTURE, picture(0)},
+         {AUXILIARY_DATA, Bytes(3, 1)}}},
        false,
        false},
       {"fields renumbered in pairs",
        -1,
-       {{{SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(8)}, {HQ_PICTURE, picture(9)}},
-        {{SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(100)}, {HQ_PICTURE, picture(101)}}},
-       {{{SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(8)}, {HQ_PICTURE, picture(9)}, {END_OF_SEQUENCE, {}}},
-        {{SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(10)}, {HQ_PICTURE, picture(11)}, {END_OF_SEQUENCE, {}}}},
+       {{{SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(8)}, {HQ_PICTURE, picture(9)}},
+        {{SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(100)}, {HQ_PICTURE, picture(101)}}},
+       {{{SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(8)}, {HQ_PICTURE, picture(9)}, {END_OF_SEQUENCE, {}}},
+        {{SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(10)}, {HQ_PICTURE, picture(11)}, {END_OF_SEQUENCE, {}}}},
        true,
        true},
   };
@@ -145,12 +158,12 @@ TEST(VC2WriterHelperTest, FramesRebuiltByteForByte) {
 TEST(VC2WriterHelperTest, ANewSequenceKeepsItsNumbers) {
   LogCapture log;
   RebuildingWriter vc2;
-  vc2.Write({{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(0, 1)}});
-  Bytes second = vc2.Write({{SEQUENCE_HEADER, kOtherHeader}, {HQ_PICTURE, picture(50, 3)}});
+  vc2.Write({{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(0, 1)}});
+  Bytes second = vc2.Write({{SEQUENCE_HEADER, OTHER_HEADER}, {HQ_PICTURE, picture(50, 3)}});
   Bytes third = vc2.Write({{HQ_PICTURE, picture(70, 1)}});
   // the previous offset of each first parse info is the end of sequence's 0
-  EXPECT_EQ(second, stream({{SEQUENCE_HEADER, kOtherHeader}, {HQ_PICTURE, picture(50, 3)}, {END_OF_SEQUENCE, {}}}));
-  EXPECT_EQ(third, stream({{SEQUENCE_HEADER, kOtherHeader}, {HQ_PICTURE, picture(51, 1)}, {END_OF_SEQUENCE, {}}}));
+  EXPECT_EQ(second, stream({{SEQUENCE_HEADER, OTHER_HEADER}, {HQ_PICTURE, picture(50, 3)}, {END_OF_SEQUENCE, {}}}));
+  EXPECT_EQ(third, stream({{SEQUENCE_HEADER, OTHER_HEADER}, {HQ_PICTURE, picture(51, 1)}, {END_OF_SEQUENCE, {}}}));
   vc2.writer.CompleteProcess();
 
   klvobj::VC2SubDescriptor *sub = vc2.helper.GetVC2SubDescriptor();
@@ -168,13 +181,13 @@ TEST(VC2WriterHelperTest, ANewSequenceKeepsItsNumbers) {
 TEST(VC2WriterHelperTest, SequenceHeaderGivenApart) {
   LogCapture log;
   RebuildingWriter vc2;
-  Bytes padded = kHeader;
+  Bytes padded = TEST_HEADER;
   padded.insert(padded.end(), 3, 0);
   vc2.writer.SetSequenceHeader(padded.data(), (uint32_t)padded.size());
   EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Provided VC-2 Sequence Header data size " + std::to_string(padded.size()) +
-                                          " is larger than necessary " + std::to_string(kHeader.size()) + "\n"));
+                                          " is larger than necessary " + std::to_string(TEST_HEADER.size()) + "\n"));
   EXPECT_EQ(vc2.Write({{HQ_PICTURE, picture(3)}}),
-            stream({{SEQUENCE_HEADER, kHeader}, {HQ_PICTURE, picture(3)}, {END_OF_SEQUENCE, {}}}));
+            stream({{SEQUENCE_HEADER, TEST_HEADER}, {HQ_PICTURE, picture(3)}, {END_OF_SEQUENCE, {}}}));
   EXPECT_NE(failure_of([&] { vc2.writer.SetModeFlags(0); }), "(no exception)");
 
   RebuildingWriter broken;
@@ -185,7 +198,7 @@ TEST(VC2WriterHelperTest, SequenceHeaderGivenApart) {
 
 TEST(VC2WriterHelperTest, Failures) {
   const std::vector<Unit> first_fields = {
-      {SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(8)}, {HQ_PICTURE, picture(9)}};
+      {SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(8)}, {HQ_PICTURE, picture(9)}};
   Bytes other_field_header = other_field_header_bytes();
   const struct {
     const char *name;
@@ -194,14 +207,14 @@ TEST(VC2WriterHelperTest, Failures) {
   } cases[] = {
       {"no sequence header anywhere", {{{HQ_PICTURE, picture(0)}}}, "VC-2 is missing a Sequence Header"},
       {"odd first field",
-       {{{SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(7)}, {HQ_PICTURE, picture(8)}}},
+       {{{SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(7)}, {HQ_PICTURE, picture(8)}}},
        "VC-2 Picture number of first field is not even"},
       // a new sequence keeps its input numbers, which must then pair up
       {"second field not following",
        {first_fields, {{SEQUENCE_HEADER, other_field_header}, {HQ_PICTURE, picture(20)}, {HQ_PICTURE, picture(22)}}},
        "VC-2 Picture number of second field does not equal first field number + 1"},
       {"one field of two",
-       {{{SEQUENCE_HEADER, kFieldHeader}, {HQ_PICTURE, picture(8)}, {END_OF_SEQUENCE, {}}}},
+       {{{SEQUENCE_HEADER, FIELD_HEADER}, {HQ_PICTURE, picture(8)}, {END_OF_SEQUENCE, {}}}},
        "Invalid VC-2 frame"},
   };
   for (const auto &c : cases) {

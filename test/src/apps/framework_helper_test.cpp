@@ -19,7 +19,7 @@ using namespace std;
 namespace {
 
 // A small extension: one framework set with an item of each type the helper converts.
-const mxfKey kSetKey = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
+const mxfKey SET_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
 
 mxfKey item_key(uint8_t n) {
   mxfKey key = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x01, 0x0d, 0x01, 0x7f, 0x01, 0x01, 0x01, 0x01, 0x00};
@@ -32,44 +32,44 @@ struct TestItem {
   uint32_t type_id;
   size_t max_chars;
 };
-const TestItem kItems[] = {
+const TestItem TEST_ITEMS[] = {
     {"Int64", MXF_INT64_TYPE, 0},          {"UInt8", MXF_UINT8_TYPE, 0},       {"UInt16", MXF_UINT16_TYPE, 0},
     {"String", MXF_UTF16STRING_TYPE, 127}, {"Rational", MXF_RATIONAL_TYPE, 0}, {"Timestamp", MXF_TIMESTAMP_TYPE, 0},
     {"Version", MXF_VERSIONTYPE_TYPE, 0},  {"Boolean", MXF_BOOLEAN_TYPE, 0},   {"Length", MXF_LENGTH_TYPE, 0},
     {"Position", MXF_POSITION_TYPE, 0},    {"UMID", MXF_UMID_TYPE, 0},         {"Unlimited", MXF_UTF16STRING_TYPE, 0},
 };
-const size_t kNumItems = sizeof(kItems) / sizeof(kItems[0]);
+const size_t NUM_ITEMS = sizeof(TEST_ITEMS) / sizeof(TEST_ITEMS[0]);
 
 struct TestModel {
   TestModel() {
-    data_model.registerSetDef("TestFramework", &MXF_SET_K(DMFramework), &kSetKey);
-    for (size_t i = 0; i < kNumItems; i++) {
+    data_model.registerSetDef("TestFramework", &MXF_SET_K(DMFramework), &SET_KEY);
+    for (size_t i = 0; i < NUM_ITEMS; i++) {
       mxfKey key = item_key((uint8_t)(i + 1));
-      data_model.registerItemDef(kItems[i].name, &kSetKey, &key, 0, kItems[i].type_id, false);
-      properties[i] = {kItems[i].name, key, kItems[i].max_chars};
+      data_model.registerItemDef(TEST_ITEMS[i].name, &SET_KEY, &key, 0, TEST_ITEMS[i].type_id, false);
+      properties[i] = {TEST_ITEMS[i].name, key, TEST_ITEMS[i].max_chars};
     }
-    properties[kNumItems] = {nullptr, {}, 0};
+    properties[NUM_ITEMS] = {nullptr, {}, 0};
     data_model.finalise();
-    frameworks[0] = {"TestFramework", kSetKey, properties};
+    frameworks[0] = {"TestFramework", SET_KEY, properties};
     frameworks[1] = {nullptr, {}, nullptr};
     header_metadata.reset(new HeaderMetadata(&data_model));
-    framework = dynamic_cast<DMFramework *>(header_metadata->createAndWrap(&kSetKey));
+    framework = dynamic_cast<DMFramework *>(header_metadata->createAndWrap(&SET_KEY));
   }
 
   DataModel data_model;
-  PropertyInfo properties[kNumItems + 1];
+  PropertyInfo properties[NUM_ITEMS + 1];
   FrameworkInfo frameworks[2];
   unique_ptr<HeaderMetadata> header_metadata;
   DMFramework *framework;
 };
 
-const mxfRational kRate25 = {25, 1};
+const mxfRational RATE25 = {25, 1};
 
 // The item as text after setting it, "FAIL" when refused, with the warnings that were logged.
 string set_and_show(const char *name, const string &value, string *warnings) {
   TestModel model;
   EXPECT_NE(model.framework, nullptr);
-  FrameworkHelper helper(model.framework, model.frameworks, Timecode(kRate25, false, 10, 0, 0, 0), kRate25);
+  FrameworkHelper helper(model.framework, model.frameworks, Timecode(RATE25, false, 10, 0, 0, 0), RATE25);
   testing::internal::CaptureStdout();
   testing::internal::CaptureStderr();
   bool ok = helper.SetProperty(name, value);
@@ -77,12 +77,12 @@ string set_and_show(const char *name, const string &value, string *warnings) {
   if (!ok) return "FAIL";
 
   size_t index = 0;
-  while (strcmp(kItems[index].name, name) != 0) index++;
+  while (strcmp(TEST_ITEMS[index].name, name) != 0) index++;
   mxfKey key = item_key((uint8_t)(index + 1));
   DMFramework *fw = model.framework;
   if (!fw->haveItem(&key)) return "unset";
   char buf[128];
-  switch (kItems[index].type_id) {
+  switch (TEST_ITEMS[index].type_id) {
     case MXF_INT64_TYPE:
       return to_string(fw->getInt64Item(&key));
     case MXF_UINT8_TYPE:
@@ -181,20 +181,20 @@ TEST(FrameworkHelperTest, SetUpFailures) {
   TestModel model;
   // A table without the framework's set key.
   FrameworkInfo other[] = {{"OtherFramework", item_key(0x7f), model.properties}, {nullptr, {}, nullptr}};
-  EXPECT_EQ(kiv_test::failure_of([&] { FrameworkHelper(model.framework, other, Timecode(), kRate25); }),
+  EXPECT_EQ(kiv_test::failure_of([&] { FrameworkHelper(model.framework, other, Timecode(), RATE25); }),
             "'framework_info->name' assertion failed");
 
   // A property whose item the data model does not know.
   PropertyInfo properties[] = {{"Stray", item_key(0x7e), 0}, {nullptr, {}, 0}};
-  FrameworkInfo stray[] = {{"TestFramework", kSetKey, properties}, {nullptr, {}, nullptr}};
-  FrameworkHelper helper(model.framework, stray, Timecode(), kRate25);
+  FrameworkInfo stray[] = {{"TestFramework", SET_KEY, properties}, {nullptr, {}, nullptr}};
+  FrameworkHelper helper(model.framework, stray, Timecode(), RATE25);
   EXPECT_EQ(kiv_test::failure_of([&] { helper.SetProperty("Stray", "1"); }),
             "'mSetDef->findItemDef(&property_info->item_key, &item_def)' assertion failed");
 }
 
 TEST(FrameworkHelperTest, NormaliseStrings) {
   TestModel model;
-  FrameworkHelper helper(model.framework, model.frameworks, Timecode(), kRate25);
+  FrameworkHelper helper(model.framework, model.frameworks, Timecode(), RATE25);
   ASSERT_TRUE(helper.SetProperty("String", "caf\xc3\xa9"));
   ASSERT_TRUE(helper.SetProperty("Int64", "7"));
   helper.NormaliseStrings();
