@@ -17,6 +17,7 @@
 #include "src/common/Version.h"
 #include "src/d10_mxf/D10ContentPackage.h"
 #include "src/d10_mxf/D10Track.h"
+#include "src/mxf_helper/HeaderMetadataHelper.h"
 
 using namespace kiv;
 
@@ -36,10 +37,6 @@ const uint32_t BODY_SID = 2;
 // the last four bytes of the picture and sound element keys
 const uint32_t PICTURE_TRACK_NUMBER = 0x05010100;
 const uint32_t SOUND_TRACK_NUMBER = 0x06011000;
-
-bool have_product_version(const mxfProductVersion &version) {
-  return version.major || version.minor || version.patch || version.build || version.release;
-}
 
 }  // namespace
 
@@ -208,12 +205,8 @@ void D10File::CreateHeaderMetadata() {
   preface->appendEssenceContainers(mEssenceContainerUL);
   preface->setDMSchemes(std::vector<mxfUL>());
 
-  klvobj::Identification *ident = new klvobj::Identification(mHeaderMetadata);
-  preface->appendIdentifications(ident);
-  ident->initialise(mCompanyName, mProductName, mVersionString, mProductUID);
-  if (have_product_version(mProductVersion)) ident->setProductVersion(mProductVersion);
-  ident->setModificationDate(mCreationDate);
-  ident->setThisGenerationUID(mGenerationUID);
+  add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
+                     mCreationDate, mGenerationUID);
 
   klvobj::ContentStorage *content_storage = new klvobj::ContentStorage(mHeaderMetadata);
   preface->setContentStorage(content_storage);
@@ -442,15 +435,7 @@ void D10File::UpdatePackageMetadata(int64_t duration) {
   UpdateTrackMetadata(mFileSourcePackage, duration);
 
   KIV_ASSERT(mFileSourcePackage->haveDescriptor());
-  klvobj::FileDescriptor *descriptor = dynamic_cast<klvobj::FileDescriptor *>(mFileSourcePackage->getDescriptor());
-  if (descriptor) descriptor->setContainerDuration(duration);
-  klvobj::MultipleDescriptor *mult_descriptor = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
-  if (mult_descriptor) {
-    for (klvobj::GenericDescriptor *sub_descriptor : mult_descriptor->getSubDescriptorUIDs()) {
-      klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
-      if (file_descriptor) file_descriptor->setContainerDuration(duration);
-    }
-  }
+  set_container_duration(mFileSourcePackage->getDescriptor(), duration);
 }
 
 void D10File::UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t duration) {

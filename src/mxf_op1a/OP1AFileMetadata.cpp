@@ -3,6 +3,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/mxf_helper/ADMCHNAMCAHelper.h"
+#include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
@@ -24,10 +25,6 @@ const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0
                                    0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
 
 bool compare_track(OP1ATrack *left, OP1ATrack *right) { return left->GetDataDef() < right->GetDataDef(); }
-
-bool have_product_version(const mxfProductVersion &version) {
-  return version.major || version.minor || version.patch || version.build || version.release;
-}
 
 }  // namespace
 
@@ -115,12 +112,8 @@ void OP1AFile::CreateHeaderMetadata() {
   preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
   if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) preface->setIsRIPPresent(true);
 
-  klvobj::Identification *ident = new klvobj::Identification(mHeaderMetadata);
-  preface->appendIdentifications(ident);
-  ident->initialise(mCompanyName, mProductName, mVersionString, mProductUID);
-  if (have_product_version(mProductVersion)) ident->setProductVersion(mProductVersion);
-  ident->setModificationDate(mCreationDate);
-  ident->setThisGenerationUID(mGenerationUID);
+  add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
+                     mCreationDate, mGenerationUID);
 
   klvobj::ContentStorage *content_storage = new klvobj::ContentStorage(mHeaderMetadata);
   preface->setContentStorage(content_storage);
@@ -219,15 +212,7 @@ void OP1AFile::UpdatePackageMetadata() {
   UpdateTrackMetadata(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration);
 
   KIV_ASSERT(mFileSourcePackage->haveDescriptor());
-  klvobj::FileDescriptor *descriptor = dynamic_cast<klvobj::FileDescriptor *>(mFileSourcePackage->getDescriptor());
-  if (descriptor) descriptor->setContainerDuration(container_duration);
-  klvobj::MultipleDescriptor *mult_descriptor = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
-  if (mult_descriptor) {
-    for (klvobj::GenericDescriptor *sub_descriptor : mult_descriptor->getSubDescriptorUIDs()) {
-      klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
-      if (file_descriptor) file_descriptor->setContainerDuration(container_duration);
-    }
-  }
+  set_container_duration(mFileSourcePackage->getDescriptor(), container_duration);
 }
 
 void OP1AFile::UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration) {

@@ -1,0 +1,30 @@
+#ifndef KIV_HEADER_METADATA_HELPER_H_
+#define KIV_HEADER_METADATA_HELPER_H_
+
+#include <string>
+
+#include "mxf/mxf_types.h"
+
+namespace klvobj {
+class GenericDescriptor;
+class HeaderMetadata;
+class Preface;
+}  // namespace klvobj
+
+namespace kiv {
+
+// Header metadata pieces that every writer builds the same way.
+
+// The writer's Identification, appended to the Preface; the product version only when any part
+// of it is non-zero.
+void add_identification(klvobj::HeaderMetadata *header_metadata, klvobj::Preface *preface,
+                        const std::string &company_name, const std::string &product_name,
+                        const std::string &version_string, mxfUUID product_uid, mxfProductVersion product_version,
+                        mxfTimestamp modification_date, mxfUUID generation_uid);
+
+// The ContainerDuration of a file descriptor and of every file sub-descriptor of a multiple one.
+void set_container_duration(klvobj::GenericDescriptor *descriptor, int64_t duration);
+
+}  // namespace kiv
+
+#endif
