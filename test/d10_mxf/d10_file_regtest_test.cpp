@@ -94,8 +94,17 @@ TEST(D10FileTest, FfprobeAndMediainfoReadTheFile) {
   EXPECT_EQ(partitions[0]->getKagSize(), 512u);
   EXPECT_EQ(partitions[0]->getBodySID(), 2u);
   EXPECT_EQ(partitions[0]->getIndexSID(), 1u);
-  // the footer follows the packages, which follow the header partition's index segment
-  EXPECT_EQ((partitions[1]->getThisPartition() - partitions[0]->getThisPartition() - 0) % 512, 0u);
+  // one CBE segment in the header partition, rewritten with the real duration
+  std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments = kiv_test::ReadSegments(bytes);
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0]->getEditUnitByteCount(), 312832u);
+  EXPECT_EQ(segments[0]->getIndexDuration(), 5);
+  EXPECT_EQ(segments[0]->getIndexSID(), 1u);
+  EXPECT_EQ(segments[0]->getBodySID(), 2u);
+  for (uint32_t delta : {0u, 512u, 512u + 250368u}) EXPECT_TRUE(segments[0]->haveDeltaEntryAtDelta(delta, 0));
+  // the packages end where the footer starts
+  EXPECT_EQ(partitions[0]->getFooterPartition(), partitions[1]->getThisPartition());
+  EXPECT_EQ(partitions[1]->getThisPartition() % 512, 0u);
 
   std::string probe;
   ASSERT_EQ(0, kiv_test::RunCommand("ffprobe -v error -show_format -show_streams '" + path + "'", &probe));
@@ -136,6 +145,12 @@ TEST(D10FileTest, SinglePassAndMD5) {
   std::string sum;
   ASSERT_EQ(0, kiv_test::RunCommand("md5sum '" + path + "'", &sum));
   EXPECT_EQ(sum.substr(0, 32), md5);
+  // the header partition is closed and complete from the start; the packages end at its footer offset
+  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
+  file->readPartitions();
+  ASSERT_EQ(file->getPartitions().size(), 2u);
+  EXPECT_TRUE(mxf_equals_key(file->getPartitions()[0]->getKey(), &g_ClosedComplete_Header_pp_key));
+  EXPECT_EQ(file->getPartitions()[0]->getFooterPartition(), file->getPartitions()[1]->getThisPartition());
 
   // a duration that does not match is caught at completion
   std::string short_path = kiv_test::TempPath("short.mxf");
