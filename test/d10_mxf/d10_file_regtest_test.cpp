@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "objects/File.h"
+#include "objects/HeaderMetadata.h"
+#include "objects/metadata/SetClasses.h"
 #include "objects/IndexTable.h"
 #include "objects/Partition.h"
 #include "src/common/Identifiers.h"
@@ -208,6 +210,62 @@ TEST(D10FileTest, UnnumberedSoundTracksFollowThePreviousNumber) {
   dynamic_cast<D10PCMTrack *>(stereo.CreateTrack(WAVE_PCM))->SetChannelCount(2);
   dynamic_cast<D10PCMTrack *>(stereo.CreateTrack(WAVE_PCM))->SetChannelCount(2);
   EXPECT_EQ(failure_of([&] { stereo.PrepareHeaderMetadata(); }), "Duplicate AES-3 channel indexes");
+}
+
+TEST(D10FileTest, HeaderMetadata) {
+  struct Case {
+    mxfRational rate;
+    EssenceType type;
+    uint8_t label_byte;
+    bool with_sound;
+    uint32_t channel_count;
+  };
+  const Case cases[] = {
+      {k25, D10_30, 0x05, true, 8},
+      {k2997, D10_50, 0x02, false, 4},
+  };
+  for (const Case &c : cases) {
+    D10File file(0, klvobj::File::openNew(kiv_test::TempPath("hm.mxf")), c.rate);
+    file.CreateTrack(c.type);
+    if (c.with_sound) {
+      D10PCMTrack *pcm = dynamic_cast<D10PCMTrack *>(file.CreateTrack(WAVE_PCM));
+      pcm->SetChannelCount(2);
+      pcm->SetOutputTrackNumber(5);
+      pcm->SetQuantizationBits(24);
+    }
+    file.PrepareHeaderMetadata();
+    klvobj::Preface *preface = file.GetHeaderMetadata()->getPreface();
+    EXPECT_EQ(preface->getVersion(), 258);
+    EXPECT_EQ(preface->getOperationalPattern(), g_MultiTrack_Stream_Internal_op_1a_label);
+    mxfUL label = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01,         0x01,
+                   0x0d, 0x01, 0x03, 0x01, 0x02, 0x01, c.label_byte, 0x01};
+    EXPECT_EQ(preface->getEssenceContainers(), std::vector<mxfUL>{label});
+
+    klvobj::SourcePackage *source = preface->findFileSourcePackages().at(0);
+    const uint32_t numbers[] = {0, 0x05010100, 0x06011000};
+    for (klvobj::GenericPackage *package :
+         {(klvobj::GenericPackage *)preface->findMaterialPackage(), (klvobj::GenericPackage *)source}) {
+      std::vector<klvobj::GenericTrack *> tracks = package->getTracks();
+      ASSERT_EQ(tracks.size(), 3u);
+      for (uint32_t i = 0; i < 3; i++) {
+        klvobj::Track *track = dynamic_cast<klvobj::Track *>(tracks[i]);
+        EXPECT_EQ(track->getTrackID(), i + 1);
+        EXPECT_EQ(track->getTrackNumber(), package == source ? numbers[i] : 0u);
+        EXPECT_EQ(track->getEditRate(), c.rate);
+      }
+    }
+    klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(source->getDescriptor());
+    ASSERT_TRUE(multiple);
+    std::vector<klvobj::GenericDescriptor *> subs = multiple->getSubDescriptorUIDs();
+    ASSERT_EQ(subs.size(), 2u);
+    EXPECT_TRUE(dynamic_cast<klvobj::CDCIEssenceDescriptor *>(subs[0]));
+    klvobj::GenericSoundEssenceDescriptor *sound = dynamic_cast<klvobj::GenericSoundEssenceDescriptor *>(subs[1]);
+    ASSERT_TRUE(sound);
+    EXPECT_EQ(sound->getChannelCount(), c.channel_count);
+    EXPECT_EQ(sound->getQuantizationBits(), c.with_sound ? 24u : 16u);
+    EXPECT_EQ(sound->getLinkedTrackID(), 3u);
+    EXPECT_FALSE(sound->haveDialNorm());
+  }
 }
 
 }  // namespace
