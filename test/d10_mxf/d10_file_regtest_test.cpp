@@ -29,13 +29,30 @@ const mxfRational k25 = {25, 1};
 const mxfRational k2997 = {30000, 1001};
 const uint32_t kFrames = 5;
 
-// IMX 50 frames made by ffmpeg, one file per frame.
-std::vector<Bytes> MakeD10Frames() {
+// The IMX kinds the tests write.
+struct D10Kind {
+  mxfRational rate;
+  EssenceType type;
+  const char *size;
+  const char *rate_text;
+  const char *bit_rate;
+  const char *buffer_size;
+  const char *name;
+  uint32_t edit_unit_byte_count;
+  uint32_t picture_item_size;
+};
+const D10Kind kIMX50 = {k25, D10_50, "720x608", "25", "50M", "2000000", "IMX 50", 312832, 250368};
+const D10Kind kIMX30 = {k2997, D10_30, "720x512", "30000/1001", "30M", "1001000", "IMX 30", 177664, 125440};
+
+// D-10 frames made by ffmpeg, one file per frame.
+std::vector<Bytes> MakeD10Frames(const D10Kind &kind = kIMX50) {
   std::string dir = kiv_test::TempDir();
-  std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x608:rate=25 -frames:v " +
-                        std::to_string(kFrames) +
-                        " -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000 "
-                        "-rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+  std::string command = std::string("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=") + kind.size +
+                        ":rate=" + kind.rate_text + " -frames:v " + std::to_string(kFrames) +
+                        " -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v " + kind.bit_rate + " -minrate " + kind.bit_rate +
+                        " -maxrate " + kind.bit_rate + " -bufsize " + kind.buffer_size + " -rc_init_occupancy " +
+                        kind.buffer_size +
+                        " -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
                         "-flags +ildct+low_delay -top 1 -f image2 '" +
                         dir + "/f%03d.m2v'";
   std::string output;
@@ -54,23 +71,26 @@ std::vector<Bytes> MakeD10Frames() {
 
 // A 16-bit stereo track on AES-3 channels 1-2 and another on 7-8, so the element has 8 channels.
 void WriteD10File(const std::string &path, int flavour, const std::vector<Bytes> &frames, int64_t input_duration,
-                  std::string *md5) {
+                  std::string *md5, const D10Kind &kind = kIMX50) {
   KIV_REGRESSION_TEST = true;
-  D10File file(flavour, klvobj::File::openNew(path), k25);
+  D10File file(flavour, klvobj::File::openNew(path), kind.rate);
   file.SetInputDuration(input_duration);
-  file.CreateTrack(D10_50);
+  file.CreateTrack(kind.type);
   D10PCMTrack *a = dynamic_cast<D10PCMTrack *>(file.CreateTrack(WAVE_PCM));
   D10PCMTrack *b = dynamic_cast<D10PCMTrack *>(file.CreateTrack(WAVE_PCM));
   a->SetChannelCount(2);
   b->SetChannelCount(2);
   b->SetOutputTrackNumber(7);
+  a->SetSequenceOffset(0);
   file.PrepareWrite();
+  std::vector<uint32_t> sequence = a->GetShiftedSampleSequence();
   std::vector<uint8_t> audio(1920 * 4);
   for (size_t i = 0; i < audio.size(); i += 2) audio[i + 1] = (uint8_t)(i / 8);
-  for (const Bytes &frame : frames) {
-    file.GetTrack(0)->WriteSamples(frame.data(), (uint32_t)frame.size(), 1);
-    a->WriteSamples(audio.data(), (uint32_t)audio.size(), 1920);
-    b->WriteSamples(audio.data(), (uint32_t)audio.size(), 1920);
+  for (size_t f = 0; f < frames.size(); f++) {
+    uint32_t samples = sequence[f % sequence.size()];
+    file.GetTrack(0)->WriteSamples(frames[f].data(), (uint32_t)frames[f].size(), 1);
+    a->WriteSamples(audio.data(), samples * 4, samples);
+    b->WriteSamples(audio.data(), samples * 4, samples);
   }
   file.CompleteWrite();
   if (md5) *md5 = file.GetMD5DigestStr();
@@ -81,60 +101,64 @@ TEST(D10FileTest, FfprobeAndMediainfoReadTheFile) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
   KIV_REQUIRE_TOOL("mediainfo");
-  std::vector<Bytes> frames = MakeD10Frames();
-  ASSERT_EQ(frames.size(), kFrames);
-  std::string path = kiv_test::TempPath("d10.mxf");
-  WriteD10File(path, 0, frames, -1, nullptr);
+  for (const D10Kind &kind : {kIMX50, kIMX30}) {
+    std::vector<Bytes> frames = MakeD10Frames(kind);
+    ASSERT_EQ(frames.size(), kFrames);
+    std::string path = kiv_test::TempPath("d10.mxf");
+    WriteD10File(path, 0, frames, -1, nullptr, kind);
 
-  std::vector<uint8_t> bytes = kiv_test::ReadFileBytes(path);
-  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
-  file->readPartitions();
-  const std::vector<klvobj::Partition *> &partitions = file->getPartitions();
-  ASSERT_EQ(partitions.size(), 2u);
-  EXPECT_TRUE(mxf_equals_key(partitions[0]->getKey(), &g_ClosedComplete_Header_pp_key));
-  EXPECT_EQ(partitions[0]->getMinorVersion(), 2);
-  EXPECT_EQ(partitions[0]->getKagSize(), 512u);
-  EXPECT_EQ(partitions[0]->getBodySID(), 2u);
-  EXPECT_EQ(partitions[0]->getIndexSID(), 1u);
-  // one CBE segment in the header partition, rewritten with the real duration
-  std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments = kiv_test::ReadSegments(bytes);
-  ASSERT_EQ(segments.size(), 1u);
-  EXPECT_EQ(segments[0]->getEditUnitByteCount(), 312832u);
-  EXPECT_EQ(segments[0]->getIndexDuration(), 5);
-  EXPECT_EQ(segments[0]->getIndexSID(), 1u);
-  EXPECT_EQ(segments[0]->getBodySID(), 2u);
-  for (uint32_t delta : {0u, 512u, 512u + 250368u}) EXPECT_TRUE(segments[0]->haveDeltaEntryAtDelta(delta, 0));
-  // the packages end where the footer starts
-  EXPECT_EQ(partitions[0]->getFooterPartition(), partitions[1]->getThisPartition());
-  EXPECT_EQ(partitions[1]->getThisPartition() % 512, 0u);
+    std::vector<uint8_t> bytes = kiv_test::ReadFileBytes(path);
+    std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
+    file->readPartitions();
+    const std::vector<klvobj::Partition *> &partitions = file->getPartitions();
+    ASSERT_EQ(partitions.size(), 2u);
+    EXPECT_TRUE(mxf_equals_key(partitions[0]->getKey(), &g_ClosedComplete_Header_pp_key));
+    EXPECT_EQ(partitions[0]->getMinorVersion(), 2);
+    EXPECT_EQ(partitions[0]->getKagSize(), 512u);
+    EXPECT_EQ(partitions[0]->getBodySID(), 2u);
+    EXPECT_EQ(partitions[0]->getIndexSID(), 1u);
+    // one CBE segment in the header partition, rewritten with the real duration
+    std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments = kiv_test::ReadSegments(bytes);
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0]->getEditUnitByteCount(), kind.edit_unit_byte_count);
+    EXPECT_EQ(segments[0]->getIndexDuration(), 5);
+    EXPECT_EQ(segments[0]->getIndexSID(), 1u);
+    EXPECT_EQ(segments[0]->getBodySID(), 2u);
+    for (uint32_t delta : {0u, 512u, 512u + kind.picture_item_size})
+      EXPECT_TRUE(segments[0]->haveDeltaEntryAtDelta(delta, 0));
+    // the packages end where the footer starts
+    EXPECT_EQ(partitions[0]->getFooterPartition(), partitions[1]->getThisPartition());
+    EXPECT_EQ(partitions[1]->getThisPartition() % 512, 0u);
 
-  std::string probe;
-  ASSERT_EQ(0, kiv_test::RunCommand("ffprobe -v error -show_format -show_streams '" + path + "'", &probe));
-  EXPECT_NE(std::string::npos, probe.find("operational_pattern_ul=060e2b34.04010101.0d010201.01010900")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("codec_name=mpeg2video")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("width=720")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("height=608")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("channels=8")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("sample_rate=48000")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("time_base=1/25")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("duration_ts=5")) << probe;
-  EXPECT_NE(std::string::npos, probe.find("timecode=00:00:00:00")) << probe;
+    std::string probe;
+    ASSERT_EQ(0, kiv_test::RunCommand("ffprobe -v error -show_format -show_streams '" + path + "'", &probe));
+    EXPECT_NE(std::string::npos, probe.find("operational_pattern_ul=060e2b34.04010101.0d010201.01010900")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("codec_name=mpeg2video")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("width=720")) << probe;
+    EXPECT_NE(std::string::npos, probe.find(std::string("height=") + (kind.rate == k25 ? "608" : "512"))) << probe;
+    EXPECT_NE(std::string::npos, probe.find("channels=8")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("sample_rate=48000")) << probe;
+    EXPECT_NE(std::string::npos, probe.find(kind.rate == k25 ? "r_frame_rate=25/1" : "r_frame_rate=30000/1001"))
+        << probe;
+    EXPECT_NE(std::string::npos, probe.find("duration_ts=5")) << probe;
+    EXPECT_NE(std::string::npos, probe.find("timecode=00:00:00:00")) << probe;
 
-  std::string info;
-  ASSERT_EQ(0, kiv_test::RunCommand("mediainfo '" + path + "'", &info));
-  EXPECT_NE(std::string::npos, info.find("OP-1a")) << info;
-  EXPECT_NE(std::string::npos, info.find("IMX 50")) << info;
-  EXPECT_NE(std::string::npos, info.find("25.000 FPS")) << info;
-  EXPECT_NE(std::string::npos, info.find("8 channels")) << info;
+    std::string info;
+    ASSERT_EQ(0, kiv_test::RunCommand("mediainfo '" + path + "'", &info));
+    EXPECT_NE(std::string::npos, info.find("OP-1a")) << info;
+    EXPECT_NE(std::string::npos, info.find(kind.name)) << info;
+    EXPECT_NE(std::string::npos, info.find(kind.rate == k25 ? "25.000 FPS" : "29.970")) << info;
+    EXPECT_NE(std::string::npos, info.find("8 channels")) << info;
 
-  // the picture comes back unchanged
-  std::string extracted = kiv_test::TempPath("v.m2v");
-  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f mpeg2video '" +
-                                    extracted + "'"));
-  Bytes video = kiv_test::ReadFileBytes(extracted);
-  Bytes expected;
-  for (const Bytes &frame : frames) expected.insert(expected.end(), frame.begin(), frame.end());
-  EXPECT_TRUE(video == expected);
+    // the picture comes back unchanged
+    std::string extracted = kiv_test::TempPath("v.m2v");
+    ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f mpeg2video '" +
+                                      extracted + "'"));
+    Bytes video = kiv_test::ReadFileBytes(extracted);
+    Bytes expected;
+    for (const Bytes &frame : frames) expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_TRUE(video == expected);
+  }
 }
 
 TEST(D10FileTest, SinglePassAndMD5) {
