@@ -359,7 +359,9 @@ void D10ContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t 
     KIV_ASSERT(it != mInfo.sound_channels.end());
     input_sample_size = mInfo.sound_ch_sample_size * it->second.count;
   }
-  KIV_CHECK(size >= input_sample_size * num_samples);
+  // in 64 bits, so that a large sample count cannot wrap past the check
+  if ((uint64_t)input_sample_size * num_samples > size)
+    KIV_THROW("'%s' check failed", "size >= input_sample_size * num_samples");
 
   size_t i;
   for (i = 0; i < mContentPackages.size(); i++) {

@@ -181,6 +181,13 @@ TEST(D10ContentPackageTest, RegistrationFailures) {
             "Duplicate AES-3 channel indexes");
   EXPECT_EQ(failure_of([&] { manager.RegisterPCMTrackElement(2, 7, {1920}, 4, 2); }),
             "'output_channel_index + channel_count <= 8' check failed");
+  // a sample count whose byte size wraps in 32 bits is still refused
+  D10ContentPackageManager wrap(k25);
+  wrap.RegisterMPEGTrackElement(0, 0x10000);
+  wrap.PrepareWrite();
+  uint8_t byte = 0;
+  EXPECT_EQ(failure_of([&] { wrap.WriteSamples(0, &byte, 1, 0x10000); }),
+            "'size >= input_sample_size * num_samples' check failed");
   D10ContentPackageManager no_picture(k25);
   EXPECT_EQ(failure_of([&] { no_picture.PrepareWrite(); }), "Require video track for D10 MXF");
   EXPECT_EQ(failure_of([] {
