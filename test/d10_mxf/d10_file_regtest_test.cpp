@@ -71,10 +71,11 @@ std::vector<Bytes> MakeD10Frames(const D10Kind &kind = kIMX50) {
 
 // A 16-bit stereo track on AES-3 channels 1-2 and another on 7-8, so the element has 8 channels.
 void WriteD10File(const std::string &path, int flavour, const std::vector<Bytes> &frames, int64_t input_duration,
-                  std::string *md5, const D10Kind &kind = kIMX50) {
+                  std::string *md5, const D10Kind &kind = kIMX50, bool force_cbe_duration0 = false) {
   KIV_REGRESSION_TEST = true;
   D10File file(flavour, klvobj::File::openNew(path), kind.rate);
   file.SetInputDuration(input_duration);
+  file.ForceWriteCBEDuration0(force_cbe_duration0);
   file.CreateTrack(kind.type);
   D10PCMTrack *a = dynamic_cast<D10PCMTrack *>(file.CreateTrack(WAVE_PCM));
   D10PCMTrack *b = dynamic_cast<D10PCMTrack *>(file.CreateTrack(WAVE_PCM));
@@ -185,6 +186,18 @@ TEST(D10FileTest, SinglePassAndMD5) {
             }),
             "Single pass write failed because D10 output duration 5 does not equal set input duration 6");
   KIV_REGRESSION_TEST = false;
+}
+
+TEST(D10FileTest, ForcedCBEDurationZero) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::vector<Bytes> frames = MakeD10Frames();
+  ASSERT_EQ(frames.size(), kFrames);
+  std::string path = kiv_test::TempPath("cbe0.mxf");
+  WriteD10File(path, 0, frames, -1, nullptr, kIMX50, true);
+  std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments =
+      kiv_test::ReadSegments(kiv_test::ReadFileBytes(path));
+  ASSERT_EQ(segments.size(), 1u);
+  EXPECT_EQ(segments[0]->getIndexDuration(), 0);
 }
 
 TEST(D10FileTest, Refusals) {
