@@ -193,8 +193,7 @@ void D10File::CreateHeaderMetadata() {
   mHeaderMetadata = new klvobj::HeaderMetadata(mDataModel);
 
   int64_t duration = mInputDuration >= 0 ? mInputDuration : -1;
-  mxfUL timecode_ddef, picture_ddef, sound_ddef;
-  KIV_CHECK(mxf_get_ddef_label(MXF_TIMECODE_DDEF, &timecode_ddef));
+  mxfUL picture_ddef, sound_ddef;
   KIV_CHECK(mxf_get_ddef_label(MXF_PICTURE_DDEF, &picture_ddef));
   KIV_CHECK(mxf_get_ddef_label(MXF_SOUND_DDEF, &sound_ddef));
 
@@ -208,34 +207,11 @@ void D10File::CreateHeaderMetadata() {
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
                      mCreationDate, mGenerationUID);
 
-  klvobj::ContentStorage *content_storage = new klvobj::ContentStorage(mHeaderMetadata);
-  preface->setContentStorage(content_storage);
-
-  klvobj::EssenceContainerData *ess_container_data = new klvobj::EssenceContainerData(mHeaderMetadata);
-  content_storage->appendEssenceContainerData(ess_container_data);
-  ess_container_data->setLinkedPackageUID(mFileSourcePackageUID);
-  ess_container_data->setIndexSID(INDEX_SID);
-  ess_container_data->setBodySID(BODY_SID);
-
-  auto add_timecode_track = [&](klvobj::GenericPackage *package) {
-    klvobj::Track *track = new klvobj::Track(mHeaderMetadata);
-    package->appendTracks(track);
-    track->setTrackName(get_track_name(MXF_TIMECODE_DDEF, 1));
-    track->setTrackID(TIMECODE_TRACK_ID);
-    track->setTrackNumber(0);
-    track->setEditRate(mFrameRate);
-    track->setOrigin(0);
-    klvobj::Sequence *sequence = new klvobj::Sequence(mHeaderMetadata);
-    track->setSequence(sequence);
-    sequence->setDataDefinition(timecode_ddef);
-    sequence->setDuration(duration);
-    klvobj::TimecodeComponent *component = new klvobj::TimecodeComponent(mHeaderMetadata);
-    sequence->appendStructuralComponents(component);
-    component->setDataDefinition(timecode_ddef);
-    component->setDuration(duration);
-    component->setRoundedTimecodeBase(mStartTimecode.GetRoundedTCBase());
-    component->setDropFrame(mStartTimecode.IsDropFrame());
-    component->setStartTimecode(mStartTimecode.GetOffset());
+  klvobj::ContentStorage *content_storage =
+      add_content_storage(mHeaderMetadata, preface, mFileSourcePackageUID, INDEX_SID, BODY_SID);
+  auto add_tc_track = [&](klvobj::GenericPackage *package) {
+    add_timecode_track(mHeaderMetadata, package, get_track_name(MXF_TIMECODE_DDEF, 1), TIMECODE_TRACK_ID, mFrameRate, 0,
+                       duration, mStartTimecode);
   };
   auto add_essence_track = [&](klvobj::GenericPackage *package, MXFDataDefEnum data_def, const mxfUL &ddef,
                                uint32_t track_id, uint32_t track_number, const mxfUMID &source_package_uid,
@@ -266,7 +242,7 @@ void D10File::CreateHeaderMetadata() {
   mMaterialPackage->setPackageCreationDate(mCreationDate);
   mMaterialPackage->setPackageModifiedDate(mCreationDate);
   if (!mClipName.empty()) mMaterialPackage->setName(mClipName);
-  add_timecode_track(mMaterialPackage);
+  add_tc_track(mMaterialPackage);
   add_essence_track(mMaterialPackage, MXF_PICTURE_DDEF, picture_ddef, PICTURE_TRACK_ID, 0, mFileSourcePackageUID,
                     PICTURE_TRACK_ID);
   add_essence_track(mMaterialPackage, MXF_SOUND_DDEF, sound_ddef, SOUND_TRACK_ID, 0, mFileSourcePackageUID,
@@ -277,7 +253,7 @@ void D10File::CreateHeaderMetadata() {
   mFileSourcePackage->setPackageUID(mFileSourcePackageUID);
   mFileSourcePackage->setPackageCreationDate(mCreationDate);
   mFileSourcePackage->setPackageModifiedDate(mCreationDate);
-  add_timecode_track(mFileSourcePackage);
+  add_tc_track(mFileSourcePackage);
   add_essence_track(mFileSourcePackage, MXF_PICTURE_DDEF, picture_ddef, PICTURE_TRACK_ID, PICTURE_TRACK_NUMBER,
                     g_Null_UMID, 0);
   add_essence_track(mFileSourcePackage, MXF_SOUND_DDEF, sound_ddef, SOUND_TRACK_ID, SOUND_TRACK_NUMBER, g_Null_UMID, 0);
