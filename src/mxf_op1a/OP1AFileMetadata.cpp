@@ -3,6 +3,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/mxf_helper/ADMCHNAMCAHelper.h"
+#include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
@@ -24,10 +25,6 @@ const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0
                                    0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
 
 bool compare_track(OP1ATrack *left, OP1ATrack *right) { return left->GetDataDef() < right->GetDataDef(); }
-
-bool have_product_version(const mxfProductVersion &version) {
-  return version.major || version.minor || version.patch || version.build || version.release;
-}
 
 }  // namespace
 
@@ -104,9 +101,6 @@ void OP1AFile::CreateHeaderMetadata() {
 
   mOPLabel = mTracks.size() > 1 ? g_MultiTrack_Stream_Internal_op_1a_label : g_UniTrack_Stream_Internal_op_1a_label;
 
-  mxfUL timecode_ddef;
-  KIV_CHECK(mxf_get_ddef_label(MXF_TIMECODE_DDEF, &timecode_ddef));
-
   klvobj::Preface *preface = new klvobj::Preface(mHeaderMetadata);
   preface->setLastModifiedDate(mCreationDate);
   preface->setVersion((mFlavour & OP1A_SMPTE_377_2004_FLAVOUR) ? 258 : 259);
@@ -115,21 +109,12 @@ void OP1AFile::CreateHeaderMetadata() {
   preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
   if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) preface->setIsRIPPresent(true);
 
-  klvobj::Identification *ident = new klvobj::Identification(mHeaderMetadata);
-  preface->appendIdentifications(ident);
-  ident->initialise(mCompanyName, mProductName, mVersionString, mProductUID);
-  if (have_product_version(mProductVersion)) ident->setProductVersion(mProductVersion);
-  ident->setModificationDate(mCreationDate);
-  ident->setThisGenerationUID(mGenerationUID);
+  add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
+                     mCreationDate, mGenerationUID);
 
-  klvobj::ContentStorage *content_storage = new klvobj::ContentStorage(mHeaderMetadata);
-  preface->setContentStorage(content_storage);
-
-  klvobj::EssenceContainerData *ess_container_data = new klvobj::EssenceContainerData(mHeaderMetadata);
-  content_storage->appendEssenceContainerData(ess_container_data);
-  ess_container_data->setLinkedPackageUID(mFileSourcePackageUID);
-  ess_container_data->setIndexSID(mStreamIdHelper.GetId("IndexStream"));
-  ess_container_data->setBodySID(mStreamIdHelper.GetId("BodyStream"));
+  klvobj::ContentStorage *content_storage =
+      add_content_storage(mHeaderMetadata, preface, mFileSourcePackageUID, mStreamIdHelper.GetId("IndexStream"),
+                          mStreamIdHelper.GetId("BodyStream"));
 
   mMaterialPackage = new klvobj::MaterialPackage(mHeaderMetadata);
   content_storage->appendPackages(mMaterialPackage);
@@ -139,29 +124,13 @@ void OP1AFile::CreateHeaderMetadata() {
   if (!mClipName.empty()) mMaterialPackage->setName(mClipName);
 
   // one timecode track per package: the start timecode moved back by the package's origin
-  auto add_timecode_track = [&](klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
-    klvobj::Track *track = new klvobj::Track(mHeaderMetadata);
-    package->appendTracks(track);
-    track->setTrackName(TIMECODE_TRACK_NAME);
-    track->setTrackID(TIMECODE_TRACK_ID);
-    track->setTrackNumber(0);
-    track->setEditRate(mEditRate);
-    track->setOrigin(origin);
-    klvobj::Sequence *sequence = new klvobj::Sequence(mHeaderMetadata);
-    track->setSequence(sequence);
-    sequence->setDataDefinition(timecode_ddef);
-    sequence->setDuration(duration);
+  auto add_tc_track = [&](klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
     Timecode start_timecode = mStartTimecode;
     start_timecode.AddOffset(-origin, mEditRate);
-    klvobj::TimecodeComponent *component = new klvobj::TimecodeComponent(mHeaderMetadata);
-    sequence->appendStructuralComponents(component);
-    component->setDataDefinition(timecode_ddef);
-    component->setDuration(duration);
-    component->setRoundedTimecodeBase(start_timecode.GetRoundedTCBase());
-    component->setDropFrame(start_timecode.IsDropFrame());
-    component->setStartTimecode(start_timecode.GetOffset());
+    add_timecode_track(mHeaderMetadata, package, TIMECODE_TRACK_NAME, TIMECODE_TRACK_ID, mEditRate, origin, duration,
+                       start_timecode);
   };
-  if (mAddTimecodeTrack) add_timecode_track(mMaterialPackage, 0, material_duration);
+  if (mAddTimecodeTrack) add_tc_track(mMaterialPackage, 0, material_duration);
 
   mFileSourcePackage = new klvobj::SourcePackage(mHeaderMetadata);
   content_storage->appendPackages(mFileSourcePackage);
@@ -169,7 +138,7 @@ void OP1AFile::CreateHeaderMetadata() {
   mFileSourcePackage->setPackageCreationDate(mCreationDate);
   mFileSourcePackage->setPackageModifiedDate(mCreationDate);
   if (mPrimaryPackage) preface->setPrimaryPackage(mFileSourcePackage);
-  if (mAddTimecodeTrack) add_timecode_track(mFileSourcePackage, source_origin, source_duration);
+  if (mAddTimecodeTrack) add_tc_track(mFileSourcePackage, source_origin, source_duration);
   if (mTracks.size() > 1) {
     klvobj::MultipleDescriptor *mult_descriptor = new klvobj::MultipleDescriptor(mHeaderMetadata);
     mFileSourcePackage->setDescriptor(mult_descriptor);
@@ -219,15 +188,7 @@ void OP1AFile::UpdatePackageMetadata() {
   UpdateTrackMetadata(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration);
 
   KIV_ASSERT(mFileSourcePackage->haveDescriptor());
-  klvobj::FileDescriptor *descriptor = dynamic_cast<klvobj::FileDescriptor *>(mFileSourcePackage->getDescriptor());
-  if (descriptor) descriptor->setContainerDuration(container_duration);
-  klvobj::MultipleDescriptor *mult_descriptor = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
-  if (mult_descriptor) {
-    for (klvobj::GenericDescriptor *sub_descriptor : mult_descriptor->getSubDescriptorUIDs()) {
-      klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
-      if (file_descriptor) file_descriptor->setContainerDuration(container_duration);
-    }
-  }
+  set_container_duration(mFileSourcePackage->getDescriptor(), container_duration);
 }
 
 void OP1AFile::UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration) {

@@ -1,0 +1,472 @@
+#include "src/d10_mxf/D10ContentPackage.h"
+
+#include <cstring>
+
+#include "mxf/mxf_file.h"
+#include "mxf/mxf_item_values.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/MXFCoding.h"
+#include "src/common/RateAndPosition.h"
+#include "objects/File.h"
+#include "objects/ValueOperators.h"
+
+using namespace kiv;
+
+namespace {
+
+const uint8_t D10_LLEN = 4;
+const uint32_t KAG_SIZE = 512;
+const uint32_t SYSTEM_PACK_SIZE = 57;
+const uint32_t SYSTEM_ITEM_SIZE = 16 + D10_LLEN + SYSTEM_PACK_SIZE + 16 + D10_LLEN;
+const uint32_t AES3_HEADER_SIZE = 4;
+const uint32_t AES3_SAMPLE_SIZE = 8 * 4;
+// SMPTE label, user date/time stamp, picture item and sound item present
+const uint8_t SYSTEM_METADATA_BITMAP = 0x5c;
+
+const mxfKey PICTURE_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                                    0x0d, 0x01, 0x03, 0x01, 0x05, 0x01, 0x01, 0x00};
+const mxfKey SOUND_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                                  0x0d, 0x01, 0x03, 0x01, 0x06, 0x01, 0x10, 0x00};
+
+uint8_t channel_valid_flags(const D10ContentPackageInfo *info) {
+  uint8_t flags = info->mute_sound_flags;
+  for (const auto &entry : info->sound_channels) {
+    for (uint8_t i = 0; i < entry.second.count; i++) flags |= (uint8_t)(1 << (entry.second.index + i));
+  }
+  return flags & ~info->invalid_sound_flags;
+}
+
+}  // namespace
+
+D10ContentPackageInfo::D10ContentPackageInfo()
+    : is_25hz(true),
+      essence_container_ul(g_Null_UL),
+      mute_sound_flags(0),
+      invalid_sound_flags(0),
+      have_input_user_timecode(false),
+      picture_track_index((uint32_t)(-1)),
+      picture_sample_size(0),
+      sound_sequence_offset_set(false),
+      sound_sequence_offset(0),
+      max_sound_sample_count(0),
+      sound_ch_sample_size(3),
+      system_item_size(0),
+      picture_item_size(0),
+      sound_item_size(0) {
+  start_timecode.SetInvalid();
+}
+
+D10ContentPackage::D10ContentPackage(D10ContentPackageInfo *info)
+    : mInfo(info), mUserTimecodeSet(false), mSoundSequenceIndex(0), mSoundSampleCount(0), mPosition(0) {}
+
+void D10ContentPackage::Reset(int64_t position) {
+  mPosition = position;
+  mPictureData.SetSize(0);
+  mUserTimecodeSet = false;
+
+  if (mInfo->sound_sequence_offset_set) {
+    mSoundSequenceIndex =
+        (uint32_t)((position + mInfo->sound_sequence_offset) % (int64_t)mInfo->sound_sample_sequence.size());
+    mSoundSampleCount = mInfo->sound_sample_sequence[mSoundSequenceIndex];
+  } else {
+    mSoundSequenceIndex = 0;
+    mSoundSampleCount = 0;
+  }
+
+  if (mSoundData.GetAllocatedSize() == 0) {
+    // every word starts as its channel number with silent audio; written words replace it and
+    // unwritten ones stay silent, so the buffer is not cleared on reuse
+    uint32_t size = AES3_HEADER_SIZE + AES3_SAMPLE_SIZE * mInfo->max_sound_sample_count;
+    mSoundData.Allocate(size);
+    uint8_t *bytes = mSoundData.GetBytes();
+    memset(bytes, 0, size);
+    for (uint32_t s = 0; s < mInfo->max_sound_sample_count; s++) {
+      for (uint8_t c = 0; c < 8; c++) bytes[AES3_HEADER_SIZE + s * AES3_SAMPLE_SIZE + c * 4] = c;
+    }
+    mSoundData.SetSize(size);
+  }
+  mSoundData.GetBytes()[3] = channel_valid_flags(mInfo);
+
+  mSoundChannelSampleCount.clear();
+  for (const auto &entry : mInfo->sound_channels) mSoundChannelSampleCount[entry.first] = 0;
+}
+
+void D10ContentPackage::SetUserTimecode(Timecode timecode) {
+  KIV_ASSERT(!mUserTimecodeSet);
+  mUserTimecode = timecode;
+  mUserTimecodeSet = true;
+}
+
+bool D10ContentPackage::IsComplete() const {
+  if (mInfo->have_input_user_timecode && !mUserTimecodeSet) return false;
+  if (mPictureData.GetSize() != mInfo->picture_sample_size) return false;
+  if (!mInfo->sound_channels.empty()) {
+    if (mSoundSampleCount == 0) return false;
+    for (const auto &entry : mSoundChannelSampleCount) {
+      if (entry.second != mSoundSampleCount) return false;
+    }
+  }
+  return true;
+}
+
+bool D10ContentPackage::IsComplete(uint32_t track_index) const {
+  if (track_index == mInfo->picture_track_index) return mPictureData.GetSize() == mInfo->picture_sample_size;
+  auto it = mSoundChannelSampleCount.find(track_index);
+  return it != mSoundChannelSampleCount.end() && mSoundSampleCount != 0 && it->second == mSoundSampleCount;
+}
+
+uint32_t D10ContentPackage::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size,
+                                         uint32_t num_samples) {
+  if (track_index == mInfo->picture_track_index) {
+    KIV_CHECK(size >= mInfo->picture_sample_size);
+    mPictureData.CopyBytes(data, mInfo->picture_sample_size);
+    return 1;
+  }
+
+  KIV_ASSERT(mSoundChannelSampleCount.find(track_index) != mSoundChannelSampleCount.end());
+  if (!mInfo->sound_sequence_offset_set) {
+    if (mSoundSampleCount == 0)
+      mSoundSampleCount = num_samples;
+    else
+      KIV_CHECK(num_samples == mSoundSampleCount);
+  } else {
+    KIV_ASSERT(mSoundSampleCount > 0);
+  }
+
+  uint32_t &written = mSoundChannelSampleCount[track_index];
+  uint32_t write_num_samples = mSoundSampleCount - written;
+  if (write_num_samples > num_samples) write_num_samples = num_samples;
+  const D10SoundChannelInfo &channels = mInfo->sound_channels[track_index];
+  KIV_CHECK(size >= write_num_samples * mInfo->sound_ch_sample_size * mInfo->sound_channels[track_index].count);
+
+  CopySoundSamples(channels, written, data, write_num_samples);
+  written += write_num_samples;
+  return write_num_samples;
+}
+
+void D10ContentPackage::CopySoundSamples(const D10SoundChannelInfo &channels, uint32_t start, const uint8_t *data,
+                                         uint32_t num_samples) {
+  // only channels flagged valid and not muted carry audio
+  uint8_t write_flags = channel_valid_flags(mInfo) & ~mInfo->mute_sound_flags;
+  uint32_t ch_sample_size = mInfo->sound_ch_sample_size;
+  uint8_t *out = mSoundData.GetBytes() + AES3_HEADER_SIZE + start * AES3_SAMPLE_SIZE;
+  const uint8_t *in = data;
+  for (uint32_t s = 0; s < num_samples; s++) {
+    for (uint8_t l = 0; l < channels.count; l++, in += ch_sample_size) {
+      uint8_t channel = channels.index + l;
+      if (!(write_flags & (1 << channel))) continue;
+      uint32_t word;
+      if (ch_sample_size == 3)
+        word = channel | ((uint32_t)in[0] << 4) | ((uint32_t)in[1] << 12) | ((uint32_t)in[2] << 20);
+      else
+        word = channel | ((uint32_t)in[0] << 12) | ((uint32_t)in[1] << 20);
+      uint8_t *w = out + channel * 4;
+      w[0] = (uint8_t)word;
+      w[1] = (uint8_t)(word >> 8);
+      w[2] = (uint8_t)(word >> 16);
+      w[3] = (uint8_t)(word >> 24);
+    }
+    out += AES3_SAMPLE_SIZE;
+  }
+}
+
+void D10ContentPackage::WriteSample(uint32_t track_index, const CDataBuffer *data_array, uint32_t array_size) {
+  KIV_ASSERT(track_index == mInfo->picture_track_index);
+  uint32_t size = dba_get_total_size(data_array, array_size);
+  KIV_CHECK(size == mInfo->picture_sample_size);
+  mPictureData.Allocate(size);
+  dba_copy_data(mPictureData.GetBytes(), size, data_array, array_size);
+  mPictureData.SetSize(size);
+}
+
+void D10ContentPackage::Write(klvobj::File *mxf_file) {
+  KIV_ASSERT(IsComplete());
+  KIV_ASSERT(mInfo->sound_sequence_offset_set);
+
+  mSoundSequenceIndex =
+      (uint32_t)((mPosition + mInfo->sound_sequence_offset) % (int64_t)mInfo->sound_sample_sequence.size());
+  if (!mInfo->sound_channels.empty()) {
+    KIV_ASSERT(mSoundSampleCount == mInfo->sound_sample_sequence[mSoundSequenceIndex]);
+  } else {
+    mSoundSampleCount = mInfo->sound_sample_sequence[mSoundSequenceIndex];
+  }
+
+  uint32_t sound_size = AES3_HEADER_SIZE + AES3_SAMPLE_SIZE * mSoundSampleCount;
+  mSoundData.SetSize(sound_size);
+  uint8_t *header = mSoundData.GetBytes();
+  header[0] = (uint8_t)(mSoundSequenceIndex & 0x07);
+  header[1] = (uint8_t)(mSoundSampleCount & 0xff);
+  header[2] = (uint8_t)(mSoundSampleCount >> 8);
+
+  uint32_t size = WriteSystemItem(mxf_file);
+  mxf_file->writeFill(mInfo->system_item_size - size);
+
+  mxf_file->writeFixedKL(&PICTURE_ELEMENT_KEY, D10_LLEN, mPictureData.GetSize());
+  KIV_CHECK(mxf_file->write(mPictureData.GetBytes(), mPictureData.GetSize()) == mPictureData.GetSize());
+  mxf_file->writeFill(mInfo->picture_item_size - mPictureData.GetSize() - 16 - D10_LLEN);
+
+  mxf_file->writeFixedKL(&SOUND_ELEMENT_KEY, D10_LLEN, mSoundData.GetSize());
+  KIV_CHECK(mxf_file->write(mSoundData.GetBytes(), mSoundData.GetSize()) == mSoundData.GetSize());
+  mxf_file->writeFill(mInfo->sound_item_size - mSoundData.GetSize() - 16 - D10_LLEN);
+}
+
+uint32_t D10ContentPackage::WriteSystemItem(klvobj::File *mxf_file) {
+  uint8_t pack_bytes[16 + D10_LLEN + 7 + 16];
+  memcpy(pack_bytes, &g_SDTI_CP_System_Pack_esselement_key, 16);
+  pack_bytes[16] = 0x80 | (D10_LLEN - 1);
+  mxf_set_uint8(0, &pack_bytes[17]);
+  mxf_set_uint16(SYSTEM_PACK_SIZE, &pack_bytes[18]);
+  pack_bytes[20] = SYSTEM_METADATA_BITMAP;
+  pack_bytes[21] = mInfo->is_25hz ? 4 : 7;
+  pack_bytes[22] = 0;                                               // content package type
+  mxf_set_uint16(0, &pack_bytes[23]);                               // channel handle
+  mxf_set_uint16((uint16_t)(mPosition & 0xffff), &pack_bytes[25]);  // continuity count
+  memcpy(&pack_bytes[27], &mInfo->essence_container_ul, 16);
+  KIV_CHECK(mxf_file->write(pack_bytes, sizeof(pack_bytes)) == sizeof(pack_bytes));
+
+  uint8_t ts_bytes[17];
+  memset(ts_bytes, 0, sizeof(ts_bytes));
+  KIV_CHECK(mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes));
+
+  Timecode timecode;
+  if (mInfo->have_input_user_timecode) {
+    timecode = mUserTimecode;
+  } else if (!mInfo->start_timecode.IsInvalid()) {
+    timecode = mInfo->start_timecode;
+    timecode.AddOffset(mPosition);
+  } else {
+    timecode = Timecode(mInfo->is_25hz ? 25 : 30, false, mPosition);
+  }
+  ts_bytes[0] = 0x81;
+  encode_smpte_timecode(timecode, false, &ts_bytes[1], sizeof(ts_bytes) - 1);
+  KIV_CHECK(mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes));
+
+  mxf_file->writeFixedKL(&g_EmptyPackageMetadataSet_esselement_key, D10_LLEN, 0);
+  return SYSTEM_ITEM_SIZE;
+}
+
+D10ContentPackageManager::D10ContentPackageManager(mxfRational frame_rate)
+    : mContentPackageSize(0), mPackagesWritten(0) {
+  KIV_CHECK(frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997);
+  mInfo.is_25hz = (frame_rate == FRAME_RATE_25);
+  KIV_CHECK(get_sample_sequence(frame_rate, SAMPLING_RATE_48K, &mInfo.sound_sample_sequence));
+  mInfo.max_sound_sample_count = mInfo.is_25hz ? 1920 : 1602;
+}
+
+D10ContentPackageManager::~D10ContentPackageManager() {
+  for (D10ContentPackage *cp : mContentPackages) delete cp;
+  for (D10ContentPackage *cp : mFreeContentPackages) delete cp;
+}
+
+void D10ContentPackageManager::SetSoundSequenceOffset(uint8_t offset) {
+  KIV_CHECK(!mInfo.sound_sequence_offset_set || offset == mInfo.sound_sequence_offset);
+  mInfo.sound_sequence_offset = offset;
+  mInfo.sound_sequence_offset_set = true;
+}
+
+void D10ContentPackageManager::SetStartTimecode(Timecode start_timecode) {
+  if (!start_timecode.IsInvalid() && start_timecode.GetRoundedTCBase() == (mInfo.is_25hz ? 25 : 30))
+    mInfo.start_timecode = start_timecode;
+  else
+    mInfo.start_timecode.SetInvalid();
+}
+
+void D10ContentPackageManager::RegisterMPEGTrackElement(uint32_t track_index, uint32_t sample_size) {
+  mInfo.picture_track_index = track_index;
+  mInfo.picture_sample_size = sample_size;
+}
+
+void D10ContentPackageManager::RegisterPCMTrackElement(uint32_t track_index, uint8_t output_channel_index,
+                                                       std::vector<uint32_t> sample_sequence,
+                                                       uint32_t input_sample_size, uint32_t channel_count) {
+  // clang-format off
+  KIV_CHECK(channel_count > 0);
+  KIV_CHECK(output_channel_index + channel_count <= 8);
+  KIV_CHECK((mInfo.is_25hz && sample_sequence.size() == 1) || (!mInfo.is_25hz && sample_sequence.size() == 5));
+  KIV_CHECK(input_sample_size == 2 * channel_count || input_sample_size == 3 * channel_count);
+  // clang-format on
+  for (const auto &entry : mInfo.sound_channels) {
+    const D10SoundChannelInfo &other = entry.second;
+    if (output_channel_index < other.index + other.count && other.index < output_channel_index + channel_count)
+      KIV_THROW("Duplicate AES-3 channel indexes");
+  }
+
+  if (mInfo.sound_channels.empty()) {
+    mInfo.sound_sample_sequence = sample_sequence;
+    mInfo.sound_ch_sample_size = input_sample_size / channel_count;
+    for (uint32_t count : sample_sequence) {
+      if (count > mInfo.max_sound_sample_count) mInfo.max_sound_sample_count = count;
+    }
+    // clang-format off
+    KIV_CHECK((mInfo.is_25hz && mInfo.max_sound_sample_count == 1920) || (!mInfo.is_25hz && mInfo.max_sound_sample_count == 1602));
+    // clang-format on
+  } else {
+    KIV_CHECK(input_sample_size / channel_count == mInfo.sound_ch_sample_size);
+    KIV_CHECK(sample_sequence.size() == mInfo.sound_sample_sequence.size());
+    for (size_t i = 0; i < sample_sequence.size(); i++) KIV_CHECK(mInfo.sound_sample_sequence[i] == sample_sequence[i]);
+  }
+
+  D10SoundChannelInfo info;
+  info.index = output_channel_index;
+  info.count = (uint8_t)channel_count;
+  mInfo.sound_channels[track_index] = info;
+}
+
+void D10ContentPackageManager::PrepareWrite() {
+  if (mInfo.picture_track_index == (uint32_t)(-1)) KIV_THROW("Require video track for D10 MXF");
+
+  mInfo.system_item_size = (uint32_t)get_kag_aligned_size(SYSTEM_ITEM_SIZE, KAG_SIZE, D10_LLEN);
+  mInfo.picture_item_size =
+      (uint32_t)get_kag_aligned_size(16 + D10_LLEN + mInfo.picture_sample_size, KAG_SIZE, D10_LLEN);
+  mInfo.sound_item_size = (uint32_t)get_kag_aligned_size(
+      16 + D10_LLEN + AES3_HEADER_SIZE + AES3_SAMPLE_SIZE * mInfo.max_sound_sample_count, KAG_SIZE, D10_LLEN);
+
+  mElementOffsets.clear();
+  mElementOffsets.push_back(0);
+  mElementOffsets.push_back(mInfo.system_item_size);
+  mElementOffsets.push_back(mInfo.system_item_size + mInfo.picture_item_size);
+  mContentPackageSize = mInfo.system_item_size + mInfo.picture_item_size + mInfo.sound_item_size;
+
+  if (mInfo.sound_sequence_offset_set) {
+    mInfo.sound_sequence_offset = (uint8_t)(mInfo.sound_sequence_offset % mInfo.sound_sample_sequence.size());
+  } else if (mInfo.sound_sample_sequence.size() == 1 || mInfo.sound_channels.empty()) {
+    mInfo.sound_sequence_offset = 0;
+    mInfo.sound_sequence_offset_set = true;
+  }
+}
+
+void D10ContentPackageManager::WriteUserTimecode(Timecode user_timecode) {
+  KIV_ASSERT(mInfo.have_input_user_timecode);
+  size_t i;
+  for (i = 0; i < mContentPackages.size(); i++) {
+    if (!mContentPackages[i]->HaveUserTimecode()) break;
+  }
+  if (i == mContentPackages.size()) CreateContentPackage();
+  mContentPackages[i]->SetUserTimecode(user_timecode);
+}
+
+void D10ContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size,
+                                            uint32_t num_samples) {
+  KIV_ASSERT(data && size && num_samples);
+
+  uint32_t input_sample_size;
+  if (track_index == mInfo.picture_track_index) {
+    input_sample_size = mInfo.picture_sample_size;
+  } else {
+    auto it = mInfo.sound_channels.find(track_index);
+    KIV_ASSERT(it != mInfo.sound_channels.end());
+    input_sample_size = mInfo.sound_ch_sample_size * it->second.count;
+  }
+  // in 64 bits, so that a large sample count cannot wrap past the check
+  if ((uint64_t)input_sample_size * num_samples > size)
+    KIV_THROW("'%s' check failed", "size >= input_sample_size * num_samples");
+
+  size_t i;
+  for (i = 0; i < mContentPackages.size(); i++) {
+    if (!mContentPackages[i]->IsComplete(track_index)) break;
+  }
+
+  const uint8_t *ptr = data;
+  uint32_t remaining_size = size;
+  uint32_t remaining_samples = num_samples;
+  while (remaining_samples > 0) {
+    if (i == mContentPackages.size()) CreateContentPackage();
+    uint32_t taken = mContentPackages[i]->WriteSamples(track_index, ptr, remaining_size, remaining_samples);
+    ptr += taken * input_sample_size;
+    remaining_size -= taken * input_sample_size;
+    remaining_samples -= taken;
+    i++;
+  }
+}
+
+void D10ContentPackageManager::WriteSample(uint32_t track_index, const CDataBuffer *data_array, uint32_t array_size) {
+  KIV_ASSERT(track_index == mInfo.picture_track_index);
+  size_t i;
+  for (i = 0; i < mContentPackages.size(); i++) {
+    if (!mContentPackages[i]->IsComplete(track_index)) break;
+  }
+  if (i == mContentPackages.size()) CreateContentPackage();
+  mContentPackages[i]->WriteSample(track_index, data_array, array_size);
+}
+
+uint8_t D10ContentPackageManager::GetSoundChannelCount() const {
+  uint8_t flags = mInfo.mute_sound_flags;
+  for (const auto &entry : mInfo.sound_channels) flags |= (uint8_t)(1 << (entry.second.index + entry.second.count - 1));
+  flags &= ~mInfo.invalid_sound_flags;
+  return (flags & 0xf0) ? 8 : 4;
+}
+
+int64_t D10ContentPackageManager::GetDuration() const {
+  int64_t duration = mPackagesWritten;
+  for (const D10ContentPackage *cp : mContentPackages) {
+    if (!cp->IsComplete()) break;
+    duration++;
+  }
+  return duration;
+}
+
+bool D10ContentPackageManager::HaveContentPackage() const {
+  return !mContentPackages.empty() && mContentPackages.front()->IsComplete() &&
+         (mInfo.sound_channels.empty() || mInfo.sound_sequence_offset_set);
+}
+
+void D10ContentPackageManager::WriteNextContentPackage(klvobj::File *mxf_file) {
+  KIV_ASSERT(HaveContentPackage());
+  D10ContentPackage *cp = mContentPackages.front();
+  cp->Write(mxf_file);
+  mContentPackages.pop_front();
+  mFreeContentPackages.push_back(cp);
+  mPackagesWritten++;
+}
+
+void D10ContentPackageManager::FinalWrite(klvobj::File *mxf_file) {
+  if (!mInfo.sound_sequence_offset_set) CheckSoundSequenceOffset(true);
+  while (HaveContentPackage()) WriteNextContentPackage(mxf_file);
+}
+
+void D10ContentPackageManager::CreateContentPackage() {
+  if (!mInfo.sound_sequence_offset_set) CheckSoundSequenceOffset(false);
+
+  D10ContentPackage *cp;
+  if (!mFreeContentPackages.empty()) {
+    cp = mFreeContentPackages.back();
+    mFreeContentPackages.pop_back();
+  } else {
+    KIV_CHECK(mContentPackages.size() < MAX_CONTENT_PACKAGES);
+    cp = new D10ContentPackage(&mInfo);
+  }
+  int64_t position = mPackagesWritten + (int64_t)mContentPackages.size();
+  mContentPackages.push_back(cp);
+  cp->Reset(position);
+}
+
+void D10ContentPackageManager::CheckSoundSequenceOffset(bool final_write) {
+  std::vector<uint32_t> counts;
+  for (const D10ContentPackage *cp : mContentPackages) {
+    if (cp->GetSoundSampleCount() == 0) break;
+    counts.push_back(cp->GetSoundSampleCount());
+  }
+
+  const std::vector<uint32_t> &sequence = mInfo.sound_sample_sequence;
+  size_t seq_size = sequence.size();
+  size_t offset;
+  for (offset = 0; offset < seq_size; offset++) {
+    size_t k;
+    for (k = 0; k < counts.size(); k++) {
+      if (counts[k] != sequence[(k + offset) % seq_size]) break;
+    }
+    if (k == counts.size()) break;
+  }
+  if (offset == seq_size) KIV_THROW("Invalid D10 sound sample sequence");
+
+  if (counts.size() >= seq_size || final_write) {
+    mInfo.sound_sequence_offset = (uint8_t)offset;
+    mInfo.sound_sequence_offset_set = true;
+    // the packages in progress take their place in the settled sequence
+    for (size_t k = 0; k < mContentPackages.size(); k++) {
+      mContentPackages[k]->SetSoundSequenceIndex((uint32_t)((mPackagesWritten + k + offset) % seq_size));
+    }
+  }
+}

@@ -1,0 +1,125 @@
+#ifndef KIV_D10_FILE_H_
+#define KIV_D10_FILE_H_
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "mxf/mxf_types.h"
+#include "src/common/EssenceType.h"
+#include "src/common/Timecode.h"
+#include "src/mxf_helper/UniqueIdHelper.h"
+
+namespace klvobj {
+class DataModel;
+class File;
+class GenericPackage;
+class HeaderMetadata;
+class IndexTableSegment;
+class MaterialPackage;
+class SourcePackage;
+}  // namespace klvobj
+
+namespace kiv {
+
+struct MXFChecksumFile;
+class D10ContentPackageManager;
+class D10MPEGTrack;
+class D10PCMTrack;
+class D10Track;
+
+// One OP-1a file in the D-10 mapping: constant-size SDTI-CP content packages and one CBE index
+// segment in the header partition.
+class D10File {
+ public:
+  enum Flavour {
+    D10_SINGLE_PASS_WRITE_FLAVOUR = 0x1,
+    D10_MD5_WRITE_FLAVOUR = 0x2,
+    D10_AS11_FLAVOUR = 0x4,
+  };
+
+  static mxfUMID CreatePackageUID();
+
+  D10File(int flavour, klvobj::File *file, mxfRational frame_rate);
+  virtual ~D10File();
+
+  void SetClipName(const std::string &name) { mClipName = name; }
+  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
+  void SetProductInfo(const std::string &company_name, const std::string &product_name,
+                      mxfProductVersion product_version, const std::string &version, mxfUUID product_uid);
+  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
+  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
+  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
+  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
+  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  void ForceWriteCBEDuration0(bool enable) { mForceWriteCBEDuration0 = enable; }
+  void SetInputDuration(int64_t duration);
+  void SetHaveInputUserTimecode(bool enable);
+  void SetSoundSequenceOffset(uint8_t offset);
+  void SetMuteSoundFlags(uint8_t flags);
+  void SetInvalidSoundFlags(uint8_t flags);
+
+  D10Track *CreateTrack(EssenceType essence_type);
+
+  void PrepareHeaderMetadata();
+  void PrepareWrite();
+  void WriteUserTimecode(Timecode user_timecode);
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void CompleteWrite();
+
+  klvobj::HeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
+  Timecode GetStartTimecode() const { return mStartTimecode; }
+  UniqueIdHelper *GetTrackIdHelper() { return &mTrackIdHelper; }
+  int64_t GetInputDuration() const { return mInputDuration; }
+  int64_t GetDuration() const;
+  std::string GetMD5DigestStr() const { return mMD5DigestStr; }
+  D10Track *GetTrack(uint32_t track_index);
+  D10ContentPackageManager *GetContentPackageManager() const { return mCPManager; }
+
+ private:
+  void CreateHeaderMetadata();
+  void CreateFile();
+  void WriteContentPackages(bool final_write);
+  void UpdatePackageMetadata(int64_t duration);
+  void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t duration);
+
+  int mFlavour;
+  klvobj::File *mMXFFile;
+  std::string mClipName;
+  mxfRational mFrameRate;
+  Timecode mStartTimecode;
+  std::string mCompanyName;
+  std::string mProductName;
+  mxfProductVersion mProductVersion;
+  std::string mVersionString;
+  mxfUUID mProductUID;
+  mxfTimestamp mCreationDate;
+  mxfUUID mGenerationUID;
+  mxfUMID mMaterialPackageUID;
+  mxfUMID mFileSourcePackageUID;
+  uint32_t mReserveMinBytes;
+  int64_t mInputDuration;
+
+  std::vector<D10Track *> mTracks;
+  std::map<uint32_t, D10Track *> mTrackMap;
+  D10MPEGTrack *mPictureTrack;
+  D10PCMTrack *mFirstSoundTrack;
+
+  mxfUL mEssenceContainerUL;
+  klvobj::DataModel *mDataModel;
+  klvobj::HeaderMetadata *mHeaderMetadata;
+  int64_t mHeaderMetadataEndPos;
+  klvobj::MaterialPackage *mMaterialPackage;
+  klvobj::SourcePackage *mFileSourcePackage;
+  D10ContentPackageManager *mCPManager;
+  klvobj::IndexTableSegment *mIndexSegment;
+  bool mForceWriteCBEDuration0;
+  MXFChecksumFile *mMXFChecksumFile;
+  std::string mMD5DigestStr;
+  UniqueIdHelper mTrackIdHelper;
+  UniqueIdHelper mStreamIdHelper;
+};
+
+}  // namespace kiv
+
+#endif
