@@ -57,17 +57,17 @@ class D10Track {
 class D10MPEGTrack : public D10Track {
  public:
   D10MPEGTrack(D10File *file, uint32_t track_index, mxfRational frame_rate, EssenceType essence_type);
-  virtual ~D10MPEGTrack() {}
+  ~D10MPEGTrack() override {}
 
-  virtual void SetOutputTrackNumber(uint32_t track_number);
+  void SetOutputTrackNumber(uint32_t track_number) override;
   void SetAspectRatio(mxfRational aspect_ratio);
   void SetAFD(uint8_t afd);
 
   klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
 
  protected:
-  virtual void PrepareWrite();
-  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void PrepareWrite() override;
+  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
  private:
   D10WriterHelper mWriterHelper;
@@ -77,9 +77,9 @@ class D10MPEGTrack : public D10Track {
 class D10PCMTrack : public D10Track {
  public:
   D10PCMTrack(D10File *file, uint32_t track_index, mxfRational frame_rate, EssenceType essence_type);
-  virtual ~D10PCMTrack() {}
+  ~D10PCMTrack() override {}
 
-  virtual void SetOutputTrackNumber(uint32_t track_number);
+  void SetOutputTrackNumber(uint32_t track_number) override;
   void SetSamplingRate(mxfRational sampling_rate);
   void SetQuantizationBits(uint32_t bits);
   void SetChannelCount(uint32_t count);
@@ -95,7 +95,7 @@ class D10PCMTrack : public D10Track {
   SoundMXFDescriptorHelper *GetSoundDescriptorHelper() const { return mSoundDescriptorHelper; }
 
  protected:
-  virtual void PrepareWrite();
+  void PrepareWrite() override;
 
  private:
   void SetSampleSequence();

@@ -44,9 +44,9 @@ Bytes ValueOf(const Bytes &bytes, const Bytes &key, int n) {
   return Bytes();
 }
 
-const Bytes kSystemPackKey = Hex("06 0e 2b 34 02 05 01 01 0d 01 03 01 04 01 01 00");
-const Bytes kPictureKey = Hex("06 0e 2b 34 01 02 01 01 0d 01 03 01 05 01 01 00");
-const Bytes kSoundKey = Hex("06 0e 2b 34 01 02 01 01 0d 01 03 01 06 01 10 00");
+const Bytes SYSTEM_PACK_KEY = Hex("06 0e 2b 34 02 05 01 01 0d 01 03 01 04 01 01 00");
+const Bytes PICTURE_KEY = Hex("06 0e 2b 34 01 02 01 01 0d 01 03 01 05 01 01 00");
+const Bytes SOUND_KEY = Hex("06 0e 2b 34 01 02 01 01 0d 01 03 01 06 01 10 00");
 
 struct SizeCase {
   mxfRational rate;
@@ -74,7 +74,7 @@ TEST(D10ContentPackageTest, ItemSizesAndDeltasPerTypeAndRate) {
     manager.WriteNextContentPackage(file.get());
     Bytes bytes = file.bytes();
     EXPECT_EQ(bytes.size(), c.package);
-    EXPECT_EQ(ValueOf(bytes, kPictureKey, 0).size(), c.picture_size);
+    EXPECT_EQ(ValueOf(bytes, PICTURE_KEY, 0).size(), c.picture_size);
     EXPECT_EQ(manager.GetDuration(), 1);
   }
 }
@@ -91,7 +91,7 @@ TEST(D10ContentPackageTest, SystemPackKnownBytes) {
       WritePicture(manager, 0, 1000, 0);
       manager.WriteNextContentPackage(file.get());
     }
-    Bytes pack = ValueOf(file.bytes(), kSystemPackKey, 1);
+    Bytes pack = ValueOf(file.bytes(), SYSTEM_PACK_KEY, 1);
     ASSERT_EQ(pack.size(), 57u);
     // bitmap 0x5c, rate, type 0, channel handle 0, continuity count 1
     EXPECT_EQ(Slice(pack, 0, 7), Hex(rate.numerator == 25 ? "5c 04 00 00 00 00 01" : "5c 07 00 00 00 00 01"));
@@ -126,7 +126,7 @@ SoundFrame WriteSoundFrame(uint8_t channel_index, uint32_t channels, uint32_t ch
   manager.WriteSamples(1, audio.data(), (uint32_t)audio.size(), 1920);
   MemoryMXFFile file;
   manager.WriteNextContentPackage(file.get());
-  return SoundFrame{ValueOf(file.bytes(), kSoundKey, 0)};
+  return SoundFrame{ValueOf(file.bytes(), SOUND_KEY, 0)};
 }
 
 TEST(D10ContentPackageTest, AES3ElementBitByBit) {
@@ -232,7 +232,7 @@ TEST(D10ContentPackageTest, FiveFramePhaseAt2997) {
     EXPECT_EQ(manager.GetSoundSequenceOffset(), c.expected_offset);
     EXPECT_EQ(manager.GetDuration(), (int64_t)c.counts.size());
     for (size_t i = 0; i < c.counts.size(); i++) {
-      Bytes element = ValueOf(bytes, kSoundKey, (int)i);
+      Bytes element = ValueOf(bytes, SOUND_KEY, (int)i);
       ASSERT_EQ(element.size(), 4 + 32 * c.counts[i]);
       EXPECT_EQ(element[0], (i + c.expected_offset) % 5);
       EXPECT_EQ(element[1] | (element[2] << 8), (int)c.counts[i]);
@@ -264,7 +264,7 @@ TEST(D10ContentPackageTest, PictureThroughDataBuffers) {
   manager.WriteSample(0, buffers, 2);
   MemoryMXFFile file;
   manager.WriteNextContentPackage(file.get());
-  EXPECT_EQ(ValueOf(file.bytes(), kPictureKey, 0), Hex("01 02 03 04 05 06 07 08"));
+  EXPECT_EQ(ValueOf(file.bytes(), PICTURE_KEY, 0), Hex("01 02 03 04 05 06 07 08"));
   EXPECT_EQ(failure_of([&] { manager.WriteSample(0, buffers, 1); }),
             "'size == mInfo->picture_sample_size' check failed");
 }

@@ -27,7 +27,7 @@ namespace {
 
 const mxfRational k25 = {25, 1};
 const mxfRational k2997 = {30000, 1001};
-const uint32_t kFrames = 5;
+const uint32_t FRAMES = 5;
 
 // The IMX kinds the tests write.
 struct D10Kind {
@@ -41,14 +41,14 @@ struct D10Kind {
   uint32_t edit_unit_byte_count;
   uint32_t picture_item_size;
 };
-const D10Kind kIMX50 = {k25, D10_50, "720x608", "25", "50M", "2000000", "IMX 50", 312832, 250368};
-const D10Kind kIMX30 = {k2997, D10_30, "720x512", "30000/1001", "30M", "1001000", "IMX 30", 177664, 125440};
+const D10Kind IMX50 = {k25, D10_50, "720x608", "25", "50M", "2000000", "IMX 50", 312832, 250368};
+const D10Kind IMX30 = {k2997, D10_30, "720x512", "30000/1001", "30M", "1001000", "IMX 30", 177664, 125440};
 
 // D-10 frames made by ffmpeg, one file per frame.
-std::vector<Bytes> MakeD10Frames(const D10Kind &kind = kIMX50) {
+std::vector<Bytes> MakeD10Frames(const D10Kind &kind = IMX50) {
   std::string dir = kiv_test::TempDir();
   std::string command = std::string("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=") + kind.size +
-                        ":rate=" + kind.rate_text + " -frames:v " + std::to_string(kFrames) +
+                        ":rate=" + kind.rate_text + " -frames:v " + std::to_string(FRAMES) +
                         " -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v " + kind.bit_rate + " -minrate " + kind.bit_rate +
                         " -maxrate " + kind.bit_rate + " -bufsize " + kind.buffer_size + " -rc_init_occupancy " +
                         kind.buffer_size +
@@ -61,7 +61,7 @@ std::vector<Bytes> MakeD10Frames(const D10Kind &kind = kIMX50) {
     ADD_FAILURE() << output;
     return frames;
   }
-  for (uint32_t i = 1; i <= kFrames; i++) {
+  for (uint32_t i = 1; i <= FRAMES; i++) {
     char name[32];
     snprintf(name, sizeof(name), "/f%03u.m2v", i);
     frames.push_back(kiv_test::ReadFileBytes(dir + name));
@@ -71,7 +71,7 @@ std::vector<Bytes> MakeD10Frames(const D10Kind &kind = kIMX50) {
 
 // A 16-bit stereo track on AES-3 channels 1-2 and another on 7-8, so the element has 8 channels.
 void WriteD10File(const std::string &path, int flavour, const std::vector<Bytes> &frames, int64_t input_duration,
-                  std::string *md5, const D10Kind &kind = kIMX50, bool force_cbe_duration0 = false) {
+                  std::string *md5, const D10Kind &kind = IMX50, bool force_cbe_duration0 = false) {
   KIV_REGRESSION_TEST = true;
   D10File file(flavour, klvobj::File::openNew(path), kind.rate);
   file.SetInputDuration(input_duration);
@@ -102,9 +102,9 @@ TEST(D10FileTest, FfprobeAndMediainfoReadTheFile) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
   KIV_REQUIRE_TOOL("mediainfo");
-  for (const D10Kind &kind : {kIMX50, kIMX30}) {
+  for (const D10Kind &kind : {IMX50, IMX30}) {
     std::vector<Bytes> frames = MakeD10Frames(kind);
-    ASSERT_EQ(frames.size(), kFrames);
+    ASSERT_EQ(frames.size(), FRAMES);
     std::string path = kiv_test::TempPath("d10.mxf");
     WriteD10File(path, 0, frames, -1, nullptr, kind);
 
@@ -165,10 +165,10 @@ TEST(D10FileTest, FfprobeAndMediainfoReadTheFile) {
 TEST(D10FileTest, SinglePassAndMD5) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::vector<Bytes> frames = MakeD10Frames();
-  ASSERT_EQ(frames.size(), kFrames);
+  ASSERT_EQ(frames.size(), FRAMES);
   std::string path = kiv_test::TempPath("single.mxf");
   std::string md5;
-  WriteD10File(path, D10File::D10_SINGLE_PASS_WRITE_FLAVOUR | D10File::D10_MD5_WRITE_FLAVOUR, frames, kFrames, &md5);
+  WriteD10File(path, D10File::D10_SINGLE_PASS_WRITE_FLAVOUR | D10File::D10_MD5_WRITE_FLAVOUR, frames, FRAMES, &md5);
   std::string sum;
   ASSERT_EQ(0, kiv_test::RunCommand("md5sum '" + path + "'", &sum));
   EXPECT_EQ(sum.substr(0, 32), md5);
@@ -181,9 +181,8 @@ TEST(D10FileTest, SinglePassAndMD5) {
 
   // a duration that does not match is caught at completion
   std::string short_path = kiv_test::TempPath("short.mxf");
-  EXPECT_EQ(failure_of([&] {
-              WriteD10File(short_path, D10File::D10_SINGLE_PASS_WRITE_FLAVOUR, frames, kFrames + 1, nullptr);
-            }),
+  EXPECT_EQ(failure_of(
+                [&] { WriteD10File(short_path, D10File::D10_SINGLE_PASS_WRITE_FLAVOUR, frames, FRAMES + 1, nullptr); }),
             "Single pass write failed because D10 output duration 5 does not equal set input duration 6");
   KIV_REGRESSION_TEST = false;
 }
@@ -191,9 +190,9 @@ TEST(D10FileTest, SinglePassAndMD5) {
 TEST(D10FileTest, ForcedCBEDurationZero) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::vector<Bytes> frames = MakeD10Frames();
-  ASSERT_EQ(frames.size(), kFrames);
+  ASSERT_EQ(frames.size(), FRAMES);
   std::string path = kiv_test::TempPath("cbe0.mxf");
-  WriteD10File(path, 0, frames, -1, nullptr, kIMX50, true);
+  WriteD10File(path, 0, frames, -1, nullptr, IMX50, true);
   std::vector<std::unique_ptr<klvobj::IndexTableSegment>> segments =
       kiv_test::ReadSegments(kiv_test::ReadFileBytes(path));
   ASSERT_EQ(segments.size(), 1u);
