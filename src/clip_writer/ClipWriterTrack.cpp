@@ -247,7 +247,7 @@ MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
 void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   CheckEssenceTrack();
   if (mOP1ATrack)
-    mOP1ATrack->GetOP1AFile()->WriteSamples(mOP1ATrack->GetTrackIndex(), data, size, num_samples);
+    mOP1ATrack->WriteSamples(data, size, num_samples);
   else
     mWaveTrack->WriteSamples(data, size, num_samples);
 }
@@ -289,12 +289,12 @@ uint32_t ClipWriterTrack::GetChannelCount() const {
 
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
-  return mOP1ATrack ? mOP1ATrack->GetOP1AFile()->GetDuration() : mWaveTrack->GetDuration();
+  return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
-  return mOP1ATrack ? mOP1ATrack->GetOP1AFile()->GetContainerDuration() : mWaveTrack->GetDuration();
+  return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }
 
 }  // namespace kiv

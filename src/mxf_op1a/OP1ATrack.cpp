@@ -211,6 +211,14 @@ void OP1ATrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvob
   if (mOP1AFile->SupportCompleteSinglePass()) descriptor->setContainerDuration(mOP1AFile->GetInputDuration());
 }
 
+void OP1ATrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  mOP1AFile->WriteSamples(mTrackIndex, data, size, num_samples);
+}
+
+int64_t OP1ATrack::GetDuration() const { return mOP1AFile->GetDuration(); }
+
+int64_t OP1ATrack::GetContainerDuration() const { return mOP1AFile->GetContainerDuration(); }
+
 void OP1ATrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(data && size && num_samples);
   mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);

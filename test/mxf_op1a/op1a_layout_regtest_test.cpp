@@ -64,8 +64,8 @@ struct Writer {
     std::vector<uint8_t> samples(SOUND_SIZE, 0x11);
     for (int64_t i = 0; i < frames; i++) {
       const uint8_t *data = video ? video->data() + i * FRAME_SIZE : frame.data();
-      file->WriteSamples(picture->GetTrackIndex(), data, FRAME_SIZE, 1);
-      file->WriteSamples(sound->GetTrackIndex(), samples.data(), SOUND_SIZE, 1920);
+      picture->WriteSamples(data, FRAME_SIZE, 1);
+      sound->WriteSamples(samples.data(), SOUND_SIZE, 1920);
     }
   }
   std::unique_ptr<OP1AFile> file;
@@ -200,6 +200,8 @@ TEST(OP1ALayoutTest, OutputOffsets) {
   writer.Write(100);
   writer.file->CompleteWrite();
   EXPECT_EQ(97, writer.file->GetDuration());
+  EXPECT_EQ(97, writer.picture->GetDuration());
+  EXPECT_EQ(100, writer.sound->GetContainerDuration());
   EXPECT_EQ(100, writer.file->GetContainerDuration());
 
   klvobj::Preface *preface = writer.file->GetHeaderMetadata()->getPreface();
