@@ -5,6 +5,7 @@
 
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
+#include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveChunkIDs.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf_op1a/op1a_file_support.h"
@@ -160,6 +161,11 @@ TEST(OP1AFileTest, WaveChunkRegistry) {
   EXPECT_EQ(14u, file->AddWaveChunk(chunk("bxml"), true));
 
   EXPECT_EQ(11u, file->GetWaveChunkStreamID(make_wave_chunk_id("axml")));
+
+  // an XML track takes its generic stream id when it is created, in turn with the chunks
+  OP1AFileFixture other(0, k25);
+  EXPECT_EQ(10u, other->CreateXMLTrack()->GetStreamId());
+  EXPECT_EQ(11u, other->AddWaveChunk(chunk("axml"), true));
   EXPECT_EQ(12u, file->GetADMWaveChunkStreamID(make_wave_chunk_id("chna")));
   EXPECT_EQ(
       "Wave chunk 'axml' is not identified as containing ADM audio metadata (using an "
