@@ -1,8 +1,10 @@
 // Cost of writing a whole frame-wrapped CBE OP-1A file: uncompressed 720p frames (1.8 MB each)
 // and 24-bit stereo PCM at 25 Hz, once without body partitions and once with a partition every
 // 10 seconds. The file goes to $KIV_BENCH_OUTPUT (default op1a_file_bench.mxf in $TMPDIR or /tmp,
-// removed afterwards; completion seeks back, so it must be a seekable file); $KIV_BENCH_MINUTES
-// sets its length (default 30, about 83 GB). Counter: MB/s of essence bytes.
+// removed afterwards, also when the write fails; completion seeks back, so it must be a seekable
+// file); $KIV_BENCH_SECONDS sets its length (default 10, about 460 MB, so that a test run stays
+// small; KIV_BENCH_SECONDS=1800 writes the 30-minute file of about 83 GB). Counter: MB/s of
+// essence bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -33,7 +35,14 @@ std::string env_or(const char *name, const char *fallback) {
 void BM_OP1AFrameWrappedFile(benchmark::State &state) {
   std::string default_path = env_or("TMPDIR", "/tmp") + "/op1a_file_bench.mxf";
   std::string path = env_or("KIV_BENCH_OUTPUT", default_path.c_str());
-  int64_t frames = std::stoll(env_or("KIV_BENCH_MINUTES", "30")) * 60 * 25;
+  int64_t frames = std::stoll(env_or("KIV_BENCH_SECONDS", "10")) * 25;
+  // The default output is ours to remove whatever happens, a full disk included.
+  struct RemoveDefault {
+    const std::string &path, &default_path;
+    ~RemoveDefault() {
+      if (path == default_path) remove(path.c_str());
+    }
+  } remove_default{path, default_path};
   std::vector<uint8_t> frame(FRAME_SIZE, 0x80);
   std::vector<uint8_t> samples(SOUND_SIZE, 0x11);
   int64_t bytes = 0;
@@ -55,7 +64,6 @@ void BM_OP1AFrameWrappedFile(benchmark::State &state) {
     // the essence bytes; the header, index and partition packs are a few kilobytes more
     bytes += frames * (int64_t)(FRAME_SIZE + SOUND_SIZE);
   }
-  if (path == default_path) remove(path.c_str());
   state.counters["MB/s"] = benchmark::Counter((double)bytes / 1e6, benchmark::Counter::kIsRate);
 }
 
