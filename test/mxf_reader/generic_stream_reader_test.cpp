@@ -66,14 +66,14 @@ std::string WriteStreamFile(const std::string &name, const std::vector<StreamPar
   header->setKagSize(1);
   header->setOperationalPattern(&g_MultiTrack_Stream_Internal_op_1a_label);
   header->write(file.get());
-  for (const StreamPartition &spec : partitions) {
+  for (const StreamPartition &layout : partitions) {
     klvobj::Partition *partition = file->createPartition();
     partition->setKey(&g_GenericStream_pp_key);
-    partition->setBodySID(spec.body_sid);
-    partition->setBodyOffset(spec.body_offset);
+    partition->setBodySID(layout.body_sid);
+    partition->setBodyOffset(layout.body_offset);
     partition->setIndexSID(0);
     partition->write(file.get());
-    for (const Triplet &triplet : spec.triplets) {
+    for (const Triplet &triplet : layout.triplets) {
       file->writeFixedKL(&triplet.key, 4, triplet.value.size());
       if (!triplet.value.empty()) file->write(triplet.value.data(), (uint32_t)triplet.value.size());
     }

@@ -245,19 +245,19 @@ struct PartitionSpec {
 // The partitions in order; with_rip adds the random index pack. The packs are rewritten at the
 // end with their offsets unless keep_footer_offset_zero asks to leave the header's footer offset
 // at 0 (a file still being written).
-inline void WritePartitions(const std::string &path, const std::vector<PartitionSpec> &specs, bool with_rip,
+inline void WritePartitions(const std::string &path, const std::vector<PartitionSpec> &layouts, bool with_rip,
                             const mxfUL &operational_pattern = g_MultiTrack_Stream_Internal_op_1a_label,
                             const std::vector<mxfUL> &essence_containers = std::vector<mxfUL>()) {
   std::unique_ptr<klvobj::File> file(klvobj::File::openNew(path));
-  for (const PartitionSpec &spec : specs) {
+  for (const PartitionSpec &layout : layouts) {
     klvobj::Partition *partition = file->createPartition();
-    partition->setKey(spec.key);
+    partition->setKey(layout.key);
     partition->setVersion(1, 3);
     partition->setKagSize(1);
     partition->setOperationalPattern(&operational_pattern);
     for (const mxfUL &label : essence_containers) partition->addEssenceContainer(&label);
     partition->write(file.get());
-    if (spec.header_metadata) spec.header_metadata->write(file.get(), partition, nullptr);
+    if (layout.header_metadata) layout.header_metadata->write(file.get(), partition, nullptr);
   }
   if (with_rip) file->writeRIP();
   file->updatePartitions();
