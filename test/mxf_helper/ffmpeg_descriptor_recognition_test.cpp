@@ -82,7 +82,8 @@ TEST(FfmpegDescriptorRecognitionTest, D10AES3) {
   ASSERT_TRUE(descriptor);
   EXPECT_EQ(MXFDescriptorHelper::IsSupported(descriptor, g_Null_UL), D10_AES3_PCM);
   std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(descriptor, 0x0103, g_Null_UL));
-  EXPECT_TRUE(typeid(*helper) == typeid(SoundMXFDescriptorHelper));
+  const MXFDescriptorHelper &made = *helper;
+  EXPECT_TRUE(typeid(made) == typeid(SoundMXFDescriptorHelper));
   auto *sound = dynamic_cast<SoundMXFDescriptorHelper *>(helper.get());
   EXPECT_EQ(sound->GetEssenceType(), D10_AES3_PCM);
   EXPECT_TRUE(sound->IsFrameWrapped());

@@ -222,7 +222,8 @@ TEST(MXFDescriptorHelperTest, RecognitionAndCreationAcrossKinds) {
       continue;
     }
     std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(descriptor, 0x0103, g_Null_UL));
-    EXPECT_TRUE(typeid(*helper) == *c.helper) << c.what;
+    const MXFDescriptorHelper &made = *helper;
+    EXPECT_TRUE(typeid(made) == *c.helper) << c.what;
     EXPECT_EQ(helper->GetEssenceType(), c.helper_essence_type) << c.what;
     EXPECT_EQ(helper->GetFileDescriptor(), descriptor);
     EssenceType generic = get_generic_essence_type(c.essence_type);
@@ -264,7 +265,8 @@ TEST(MXFDescriptorHelperTest, CreationForWriting) {
       continue;
     }
     std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(c.essence_type));
-    EXPECT_TRUE(typeid(*helper) == *c.helper) << name;
+    const MXFDescriptorHelper &made = *helper;
+    EXPECT_TRUE(typeid(made) == *c.helper) << name;
     EXPECT_EQ(helper->GetEssenceType(), c.essence_type) << name;
   }
 

@@ -246,7 +246,8 @@ TEST(SoundMXFDescriptorHelperTest, D10AndMGARecognition) {
     klvobj::GenericSoundEssenceDescriptor *descriptor = make_sound(hm, false, label);
     EXPECT_EQ(SoundMXFDescriptorHelper::IsSupported(descriptor, g_Null_UL), D10_AES3_PCM) << label;
     std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(descriptor, 0x0103, g_Null_UL));
-    EXPECT_TRUE(typeid(*helper) == typeid(SoundMXFDescriptorHelper));
+    const MXFDescriptorHelper &made = *helper;
+    EXPECT_TRUE(typeid(made) == typeid(SoundMXFDescriptorHelper));
     EXPECT_EQ(helper->GetEssenceType(), D10_AES3_PCM);
     EXPECT_TRUE(helper->IsFrameWrapped());
     klvobj::GenericSoundEssenceDescriptor *other = make_sound(hm, true, TEST_OTHER);
@@ -273,7 +274,8 @@ TEST(SoundMXFDescriptorHelperTest, D10AndMGARecognition) {
 
   // recognised, but described by a plain sound helper
   std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(mga, 0x0103, g_Null_UL));
-  EXPECT_TRUE(typeid(*helper) == typeid(SoundMXFDescriptorHelper));
+  const MXFDescriptorHelper &made = *helper;
+  EXPECT_TRUE(typeid(made) == typeid(SoundMXFDescriptorHelper));
   EXPECT_EQ(helper->GetEssenceType(), Sound);
   EXPECT_TRUE(MGAMXFDescriptorHelper::IsSupported(MGA_SADM));
   EXPECT_FALSE(SoundMXFDescriptorHelper::IsSupported(MGA));

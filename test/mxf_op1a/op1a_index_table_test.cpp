@@ -20,7 +20,6 @@ namespace {
 typedef std::vector<std::unique_ptr<klvobj::IndexTableSegment>> Segments;
 
 const mxfRational TEST_RATE = {25, 1};
-const uint32_t SYSTEM_TRACK = 0;
 
 // The table's segments written into a partition of the kind, read back.
 Segments WriteAndRead(OP1AIndexTable *table, const mxfKey *pp_key, bool final_duration, Bytes *bytes = nullptr) {
