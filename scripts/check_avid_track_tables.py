@@ -10,11 +10,11 @@ Usage: check_avid_track_tables.py
 """
 
 import os
-import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_descriptor_helper_tables import essence_types, strip_comments  # noqa: E402
+from check_descriptor_helper_tables import essence_types  # noqa: E402
+from check_op1a_track_tables import sample_rate_rows  # noqa: E402
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RATES_DEF = os.path.join(TOP, "src", "avid_mxf", "avid_sample_rate_support.def")
@@ -64,15 +64,7 @@ def fail(message):
 
 
 def rate_rows():
-    text = strip_comments(open(RATES_DEF).read())
-    rows = []
-    for match in re.finditer(r"^KIV_AVID_SAMPLE_RATES\((\w+)((?:, \{-?\d+, -?\d+\})*)\)$", text, flags=re.M):
-        rates = [(int(n), int(d)) for n, d in re.findall(r"\{(-?\d+), (-?\d+)\}", match.group(2))]
-        rows.append((match.group(1), rates))
-    lines = [l for l in text.splitlines() if l.startswith("KIV_AVID_SAMPLE_RATES(")]
-    if len(lines) != len(rows):
-        fail("%d rows, %d of them well formed" % (len(lines), len(rows)))
-    return rows
+    return sample_rate_rows(RATES_DEF, "KIV_AVID_SAMPLE_RATES", fail)
 
 
 def main():

@@ -55,16 +55,21 @@ def fail(message):
     errors.append(message)
 
 
-def rate_rows():
-    text = strip_comments(open(RATES_DEF).read())
+def sample_rate_rows(path, macro, fail):
+    """The rows (essence type, [(numerator, denominator), ...]) of a sample rate table."""
+    text = strip_comments(open(path).read())
     rows = []
-    for match in re.finditer(r"^KIV_OP1A_SAMPLE_RATES\((\w+)((?:, \{-?\d+, -?\d+\})*)\)$", text, flags=re.M):
+    for match in re.finditer(r"^%s\((\w+)((?:, \{-?\d+, -?\d+\})*)\)$" % macro, text, flags=re.M):
         rates = [(int(n), int(d)) for n, d in re.findall(r"\{(-?\d+), (-?\d+)\}", match.group(2))]
         rows.append((match.group(1), rates))
-    lines = [l for l in text.splitlines() if l.startswith("KIV_OP1A_SAMPLE_RATES(")]
+    lines = [l for l in text.splitlines() if l.startswith(macro + "(")]
     if len(lines) != len(rows):
         fail("rate table: %d rows, %d of them well formed" % (len(lines), len(rows)))
     return rows
+
+
+def rate_rows():
+    return sample_rate_rows(RATES_DEF, "KIV_OP1A_SAMPLE_RATES", fail)
 
 
 def kind_rows():
