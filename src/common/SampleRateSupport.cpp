@@ -1,5 +1,7 @@
 #include "src/common/SampleRateSupport.h"
 
+#include "mxf/mxf_utils.h"
+
 namespace kiv {
 
 bool is_sample_rate_supported(const SampleRateSupport *rows, size_t num_rows, EssenceType essence_type,
@@ -9,8 +11,7 @@ bool is_sample_rate_supported(const SampleRateSupport *rows, size_t num_rows, Es
     if (row.essence_type != essence_type) continue;
     if (row.rates[0].numerator < 0) return true;
     for (size_t i = 0; i < MAX_SUPPORTED_RATES && row.rates[i].numerator != 0; i++) {
-      if (row.rates[i].numerator == edit_rate.numerator && row.rates[i].denominator == edit_rate.denominator)
-        return true;
+      if (mxf_equals_rational_value(&row.rates[i], &edit_rate)) return true;
     }
   }
   return false;

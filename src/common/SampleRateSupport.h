@@ -17,7 +17,8 @@ struct SampleRateSupport {
   mxfRational rates[MAX_SUPPORTED_RATES];
 };
 
-// Whether a row of the table has the essence type and accepts the edit rate.
+// Whether a row of the table has the essence type and accepts the edit rate (rates compare as
+// values: 50/2 is 25/1).
 bool is_sample_rate_supported(const SampleRateSupport *rows, size_t num_rows, EssenceType essence_type,
                               mxfRational edit_rate);
 

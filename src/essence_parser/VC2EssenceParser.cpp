@@ -570,7 +570,7 @@ bool read_signal_range(VC2GetBitBuffer *buffer, SequenceHeader *sequence_header)
   return true;
 }
 
-// One component of a custom color spec, behind its own flag bit; name is the component's name
+// One component of a custom colour set-up (color_spec), behind its own flag bit; name is the component's name
 // in the warning.
 bool read_color_spec_component(VC2GetBitBuffer *buffer, const char *name, uint8_t *component) {
   if (!buffer->GetBool()) return true;

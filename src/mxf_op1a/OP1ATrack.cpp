@@ -4,6 +4,8 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/MXFCoding.h"
+#include "src/common/SampleRateSupport.h"
+#include "src/common/Utils.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AAVCITrack.h"
 #include "src/mxf_op1a/OP1AAVCTrack.h"
@@ -28,13 +30,6 @@ namespace kiv {
 
 namespace {
 
-const size_t MAX_SUPPORTED_RATES = 10;
-
-struct SampleRateSupport {
-  EssenceType essence_type;
-  mxfRational rates[MAX_SUPPORTED_RATES];
-};
-
 #define KIV_OP1A_SAMPLE_RATES(essence_type, ...) {essence_type, {__VA_ARGS__}},
 constexpr SampleRateSupport OP1A_SAMPLE_RATE_SUPPORT[] = {
 #include "src/mxf_op1a/op1a_sample_rate_support.def"
@@ -46,14 +41,8 @@ const mxfKey ELEMENT_KEY_PREFIX = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x0
 }  // namespace
 
 bool OP1ATrack::IsSupported(EssenceType essence_type, mxfRational edit_rate) {
-  for (const SampleRateSupport &row : OP1A_SAMPLE_RATE_SUPPORT) {
-    if (row.essence_type != essence_type) continue;
-    if (row.rates[0].numerator < 0) return true;
-    for (size_t i = 0; i < MAX_SUPPORTED_RATES && row.rates[i].numerator != 0; i++) {
-      if (row.rates[i] == edit_rate) return true;
-    }
-  }
-  return false;
+  return is_sample_rate_supported(OP1A_SAMPLE_RATE_SUPPORT, KIV_ARRAY_SIZE(OP1A_SAMPLE_RATE_SUPPORT), essence_type,
+                                  edit_rate);
 }
 
 OP1ATrack *OP1ATrack::Create(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,

@@ -24,6 +24,7 @@ TEST(AvidTrackSupportTest, IsSupported) {
       {kiv::DV_100_1080i, {25, 1}, true},
       {kiv::DV_100_1080i, {50, 1}, false},
       {kiv::DV_100_720p, {50, 1}, true},
+      {kiv::DV_100_720p, {100, 2}, true},
       {kiv::JPEG2000_CDCI, {25, 1}, false},
       {kiv::MPEG_2_Long_GOP_422P_HL_1080p, {24, 1}, true},
       {kiv::MPEG_2_Long_GOP_422P_ML_576i, {25, 1}, false},
