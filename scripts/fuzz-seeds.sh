@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 reader; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -67,6 +67,7 @@ second='\x3f\xf3\x20\x00\x01\xff\xff\xf0\x00\x07\x00'
 "$build/write_seeds" "$work"
 
 cp "$work"/*.mxf "$out/core_walk_fuzz/"
+cp "$work"/*.mxf "$out/reader_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
 cp "$work"/opatom*.mxf "$work"/avid*.mxf "$out/avid_header_fuzz/"
 
