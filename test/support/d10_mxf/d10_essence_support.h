@@ -1,0 +1,67 @@
+#ifndef KIV_TEST_SUPPORT_D10_MXF_D10_ESSENCE_SUPPORT_H_
+#define KIV_TEST_SUPPORT_D10_MXF_D10_ESSENCE_SUPPORT_H_
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "src/common/EssenceType.h"
+#include "mxf/mxf_types.h"
+#include "test/support/test_util.h"
+
+namespace kiv_test {
+
+// One IMX kind at one rate: how ffmpeg makes it, what readers call it and what the writer's
+// content packages measure.
+struct D10Kind {
+  mxfRational rate;
+  kiv::EssenceType type;
+  const char *size;
+  const char *rate_text;
+  const char *bit_rate;     // every frame is then the largest the kind allows
+  const char *buffer_size;  // bits of the largest frame
+  const char *name;
+  uint32_t max_frame_size;
+  uint32_t edit_unit_byte_count;
+  uint32_t picture_item_size;
+};
+
+const D10Kind D10_KINDS[] = {
+    {{25, 1}, kiv::D10_30, "720x608", "25", "30M", "1200000", "IMX 30", 150000, 212992, 150528},
+    {{25, 1}, kiv::D10_40, "720x608", "25", "40M", "1600000", "IMX 40", 200000, 262656, 200192},
+    {{25, 1}, kiv::D10_50, "720x608", "25", "50M", "2000000", "IMX 50", 250000, 312832, 250368},
+    {{30000, 1001}, kiv::D10_30, "720x512", "30000/1001", "30M", "1001000", "IMX 30", 125125, 177664, 125440},
+    {{30000, 1001}, kiv::D10_40, "720x512", "30000/1001", "39999920", "1334664", "IMX 40", 166833, 219136, 166912},
+    {{30000, 1001}, kiv::D10_50, "720x512", "30000/1001", "49999840", "1668328", "IMX 50", 208541, 261120, 208896},
+};
+
+// D-10 MPEG-2 4:2:2 intra frames made by ffmpeg in dir, one file per frame.
+inline std::vector<std::vector<uint8_t>> MakeD10Frames(const D10Kind &kind, uint32_t count, const std::string &dir) {
+  std::string command = std::string("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=") + kind.size +
+                        ":rate=" + kind.rate_text + " -frames:v " + std::to_string(count) +
+                        " -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v " + kind.bit_rate + " -minrate " + kind.bit_rate +
+                        " -maxrate " + kind.bit_rate + " -bufsize " + kind.buffer_size + " -rc_init_occupancy " +
+                        kind.buffer_size +
+                        " -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+                        "-flags +ildct+low_delay -top 1 -f image2 '" +
+                        dir + "/f%03d.m2v'";
+  std::string output;
+  std::vector<std::vector<uint8_t>> frames;
+  if (RunCommand(command, &output) != 0) {
+    ADD_FAILURE() << output;
+    return frames;
+  }
+  for (uint32_t i = 1; i <= count; i++) {
+    char name[32];
+    snprintf(name, sizeof(name), "/f%03u.m2v", i);
+    frames.push_back(ReadFileBytes(dir + name));
+  }
+  return frames;
+}
+
+}  // namespace kiv_test
+
+#endif
