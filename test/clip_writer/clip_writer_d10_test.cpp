@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,7 +82,12 @@ struct PartitionRow {
   uint32_t body_sid;
 };
 
-void expect_partitions(const std::string &path, const std::vector<PartitionRow> &expected) {
+// The partition packs in file order, each of version 1.2 on the KAG, naming the footer and the
+// essence container, and the random index pack after the footer.
+void expect_partitions(const std::string &path, const std::vector<PartitionRow> &expected,
+                       uint8_t essence_container_byte) {
+  const mxfUL label = {
+      0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x02, 0x01, essence_container_byte, 0x01};
   std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
   ASSERT_TRUE(file->readPartitions());
   const std::vector<klvobj::Partition *> &partitions = file->getPartitions();
@@ -91,9 +97,20 @@ void expect_partitions(const std::string &path, const std::vector<PartitionRow> 
     EXPECT_TRUE(mxf_equals_key(partitions[i]->getKey(), expected[i].key));
     EXPECT_EQ(expected[i].index_sid, partitions[i]->getIndexSID());
     EXPECT_EQ(expected[i].body_sid, partitions[i]->getBodySID());
+    EXPECT_EQ(1, partitions[i]->getMajorVersion());
+    EXPECT_EQ(2, partitions[i]->getMinorVersion());
     EXPECT_EQ(0u, partitions[i]->getThisPartition() % 512);
     EXPECT_EQ(partitions.back()->getThisPartition(), partitions[i]->getFooterPartition());
+    EXPECT_EQ(std::vector<mxfUL>{label}, partitions[i]->getEssenceContainers());
   }
+  Bytes bytes = kiv_test::ReadFileBytes(path);
+  ASSERT_GT(bytes.size(), 4u);
+  size_t rip_size = ((size_t)bytes[bytes.size() - 4] << 24) | (bytes[bytes.size() - 3] << 16) |
+                    (bytes[bytes.size() - 2] << 8) | bytes[bytes.size() - 1];
+  ASSERT_LT(rip_size, bytes.size());
+  mxfKey rip_key;
+  memcpy(&rip_key, &bytes[bytes.size() - rip_size], sizeof(rip_key));
+  EXPECT_TRUE(mxf_equals_key(&rip_key, &g_RandomIndexPack_key));
 }
 
 std::string xml_document(size_t size) {
@@ -223,11 +240,14 @@ TEST(ClipWriterD10Test, SupportAndRefusals) {
     EXPECT_EQ(s.supported, ClipWriterTrack::IsSupported(D10_CLIP_TYPE, s.essence_type, s.rate));
   }
 
+  // refused before the file is taken over
   std::string path = kiv_test::TempPath("refused.mxf");
+  klvobj::File *out = klvobj::File::openNew(path);
   // clang-format off
-  EXPECT_EQ("'frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997' check failed", failure_of([&] { new_d10_clip(path, {24, 1}); }));
-  EXPECT_EQ("The D-10 MD5 flavour requires the single pass flavour", failure_of([&] { new_d10_clip(path, RATE_25, D10File::D10_MD5_WRITE_FLAVOUR); }));
+  EXPECT_EQ("'frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997' check failed", failure_of([&] { ClipWriter::OpenNewD10Clip(0, out, {24, 1}); }));
+  EXPECT_EQ("The D-10 MD5 flavour requires the single pass flavour", failure_of([&] { ClipWriter::OpenNewD10Clip(D10File::D10_MD5_WRITE_FLAVOUR, out, RATE_25); }));
   // clang-format on
+  delete out;
 
   // a document that needs its own partition cannot be placed ahead in single pass
   std::unique_ptr<ClipWriter> clip = new_d10_clip(path, RATE_25, D10File::D10_SINGLE_PASS_WRITE_FLAVOUR);
@@ -288,7 +308,8 @@ TEST(ClipWriterD10Test, EveryKindReadBackWithItsEssence) {
       EXPECT_EQ(FRAMES, tracks[1]->GetContainerDuration());
     }
     EXPECT_EQ(is_25 ? 9600u : 8008u, samples_written);
-    expect_partitions(path, {{&g_ClosedComplete_Header_pp_key, 1, 2}, {&g_ClosedComplete_Footer_pp_key, 0, 0}});
+    expect_partitions(path, {{&g_ClosedComplete_Header_pp_key, 1, 2}, {&g_ClosedComplete_Footer_pp_key, 0, 0}},
+                      kind.essence_container_byte);
 
     std::string probe = run("ffprobe -v error -show_format -show_streams '" + path + "'");
     for (std::string expected :
@@ -349,10 +370,12 @@ TEST(ClipWriterD10Test, LargeXMLInAGenericStreamPartition) {
     for (const Bytes &frame : frames) clip->WriteSamples(0, frame.data(), (uint32_t)frame.size(), 1);
     clip->CompleteWrite();
   }
-  expect_partitions(path, {{&g_ClosedComplete_Header_pp_key, 1, 0},
-                           {&g_GenericStream_pp_key, 0, 10},
-                           {&g_ClosedComplete_Body_pp_key, 0, 2},
-                           {&g_ClosedComplete_Footer_pp_key, 0, 0}});
+  expect_partitions(path,
+                    {{&g_ClosedComplete_Header_pp_key, 1, 0},
+                     {&g_GenericStream_pp_key, 0, 10},
+                     {&g_ClosedComplete_Body_pp_key, 0, 2},
+                     {&g_ClosedComplete_Footer_pp_key, 0, 0}},
+                    kind.essence_container_byte);
 
   Bytes bytes = kiv_test::ReadFileBytes(path);
   const uint8_t key[] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x0c,
