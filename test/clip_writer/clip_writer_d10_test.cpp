@@ -260,19 +260,20 @@ TEST(ClipWriterD10Test, SupportAndRefusals) {
 }
 
 // Every IMX kind at both rates: two stereo tracks on AES-3 channels 1-2 and 5-6 (16-bit at one
-// rate, 24-bit at the other), read by ffprobe and mediainfo; ffmpeg gives back the frames and the
-// PCM of both tracks in their channels of the eight-channel element, silence elsewhere.
+// rate, 24-bit at the other), read by ffprobe and mediainfo; ffmpeg gives back the frames (the
+// shorter frames of one rate padded with zeros to the kind's size) and the PCM of both tracks in
+// their channels of the eight-channel element, silence elsewhere.
 TEST(ClipWriterD10Test, EveryKindReadBackWithItsEssence) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
   KIV_REQUIRE_TOOL("mediainfo");
   for (const D10Kind &kind : kiv_test::D10_KINDS) {
-    SCOPED_TRACE(std::string(kind.name) + " at " + kind.rate_text);
+    SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(kind.rate.numerator));
     bool is_25 = kind.rate.numerator == 25;
     uint32_t bits = is_25 ? 24 : 16;
     uint32_t sample_size = bits / 8;
     std::string dir = kiv_test::TempDir();
-    std::vector<Bytes> frames = kiv_test::MakeD10Frames(kind, FRAMES, dir);
+    std::vector<Bytes> frames = kiv_test::MakeD10Frames(kind, FRAMES, dir, !is_25);
     ASSERT_EQ(FRAMES, frames.size());
     Bytes pcm_a = make_pcm(dir + "/a.pcm", 2, bits, 440);
     Bytes pcm_b = make_pcm(dir + "/b.pcm", 2, bits, 700);
@@ -326,7 +327,11 @@ TEST(ClipWriterD10Test, EveryKindReadBackWithItsEssence) {
     std::string video_path = dir + "/v.m2v";
     run("ffmpeg -v error -y -i '" + path + "' -map 0:v -c copy -f mpeg2video '" + video_path + "'");
     Bytes expected_video;
-    for (const Bytes &frame : frames) expected_video.insert(expected_video.end(), frame.begin(), frame.end());
+    for (const Bytes &frame : frames) {
+      EXPECT_EQ(is_25, frame.size() == kind.max_frame_size);
+      expected_video.insert(expected_video.end(), frame.begin(), frame.end());
+      expected_video.resize(expected_video.size() + kind.max_frame_size - frame.size(), 0);
+    }
     EXPECT_TRUE(kiv_test::ReadFileBytes(video_path) == expected_video);
 
     std::string audio_path = dir + "/a8.pcm";
