@@ -351,8 +351,9 @@ TEST(ClipWriterD10Test, EveryKindReadBackWithItsEssence) {
 }
 
 // A document too large for the header metadata goes to a generic stream partition of its own
-// after the header partition, and the essence then follows in a body partition; readers still find
-// the essence, and the partition holds the document unchanged.
+// after the header partition, and the essence then follows in a body partition; a small one stays
+// in the header metadata. Readers still find the essence, and the partition holds the document
+// unchanged.
 TEST(ClipWriterD10Test, LargeXMLInAGenericStreamPartition) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
@@ -368,16 +369,23 @@ TEST(ClipWriterD10Test, LargeXMLInAGenericStreamPartition) {
   {
     std::unique_ptr<ClipWriter> clip = new_d10_clip(path, kind.rate);
     clip->CreateTrack(kind.type);
+    ClipWriterTrack *small = clip->CreateXMLTrack();
+    std::string small_path = dir + "/small.xml";
+    std::string document = xml_document(1000);
+    kiv_test::WriteFileBytes(small_path, Bytes(document.begin(), document.end()));
+    small->SetXMLSource(small_path);
     ClipWriterTrack *xml = clip->CreateXMLTrack();
     xml->SetXMLSource(xml_path);
     clip->PrepareWrite();
+    EXPECT_FALSE(small->GetD10XMLTrack()->IsGenericStream());
     EXPECT_TRUE(xml->GetD10XMLTrack()->IsGenericStream());
+    EXPECT_EQ(11u, xml->GetD10XMLTrack()->GetStreamId());
     for (const Bytes &frame : frames) clip->WriteSamples(0, frame.data(), (uint32_t)frame.size(), 1);
     clip->CompleteWrite();
   }
   expect_partitions(path,
                     {{&g_ClosedComplete_Header_pp_key, 1, 0},
-                     {&g_GenericStream_pp_key, 0, 10},
+                     {&g_GenericStream_pp_key, 0, 11},
                      {&g_ClosedComplete_Body_pp_key, 0, 2},
                      {&g_ClosedComplete_Footer_pp_key, 0, 0}},
                     kind.essence_container_byte);
