@@ -408,3 +408,36 @@ TEST(ClipWriterD10Test, LargeXMLInAGenericStreamPartition) {
   for (const Bytes &frame : frames) expected_video.insert(expected_video.end(), frame.begin(), frame.end());
   EXPECT_TRUE(kiv_test::ReadFileBytes(video_path) == expected_video);
 }
+
+// The space kept after the header metadata: the writer's default or the AS-11 one, or what the
+// clip asks for, each with a further 8192 bytes, then up to the KAG.
+TEST(ClipWriterD10Test, HeaderMetadataReserve) {
+  struct Case {
+    int flavour;
+    int64_t reserve;  // -1: the default
+    uint64_t min_bytes;
+  };
+  const Case cases[] = {
+      {0, -1, 8192 + 8192},
+      {D10File::D10_AS11_FLAVOUR, -1, 0x402000 + 8192},
+      {D10File::D10_AS11_FLAVOUR, 100000, 100000 + 8192},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.min_bytes);
+    std::string path = kiv_test::TempPath("reserve.mxf");
+    {
+      std::unique_ptr<ClipWriter> clip = new_d10_clip(path, RATE_25, c.flavour);
+      if (c.reserve >= 0) clip->ReserveHeaderMetadataSpace((uint32_t)c.reserve);
+      clip->CreateTrack(D10_30);
+      clip->PrepareWrite();
+      clip->CompleteWrite();
+      EXPECT_EQ(0, clip->GetDuration());
+    }
+    std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
+    ASSERT_TRUE(file->readPartitions());
+    uint64_t header_bytes = file->getPartitions().at(0)->getHeaderByteCount();
+    // the metadata of one picture and one sound track takes a few kilobytes
+    EXPECT_GE(header_bytes, c.min_bytes + 2000);
+    EXPECT_LT(header_bytes, c.min_bytes + 8000);
+  }
+}
