@@ -7,12 +7,11 @@
 // essence bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/bench_file_output.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
@@ -27,22 +26,10 @@ const uint32_t FRAME_SIZE = 1280 * 720 * 2;
 const uint32_t SOUND_SAMPLES = 1920;
 const uint32_t SOUND_SIZE = SOUND_SAMPLES * 2 * 3;
 
-std::string env_or(const char *name, const char *fallback) {
-  const char *value = getenv(name);
-  return value && *value ? value : fallback;
-}
-
 void BM_OP1AFrameWrappedFile(benchmark::State &state) {
-  std::string default_path = env_or("TMPDIR", "/tmp") + "/op1a_file_bench.mxf";
-  std::string path = env_or("KIV_BENCH_OUTPUT", default_path.c_str());
-  int64_t frames = std::stoll(env_or("KIV_BENCH_SECONDS", "10")) * 25;
-  // The default output is ours to remove whatever happens, a full disk included.
-  struct RemoveDefault {
-    const std::string &path, &default_path;
-    ~RemoveDefault() {
-      if (path == default_path) remove(path.c_str());
-    }
-  } remove_default{path, default_path};
+  BenchFileOutput output("op1a_file_bench.mxf");
+  const std::string &path = output.Path();
+  int64_t frames = BenchFileOutput::Frames25();
   std::vector<uint8_t> frame(FRAME_SIZE, 0x80);
   std::vector<uint8_t> samples(SOUND_SIZE, 0x11);
   int64_t bytes = 0;

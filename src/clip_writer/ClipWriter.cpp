@@ -2,6 +2,7 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/d10_mxf/D10File.h"
 #include "src/mxf_helper/MXFFileFactory.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/wave/WaveWriter.h"
@@ -37,8 +38,8 @@ ClipWriter *ClipWriter::OpenNewAvidClip(int, mxfRational, MXFFileFactory *file_f
   refuse_kind(AVID_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
 }
 
-ClipWriter *ClipWriter::OpenNewD10Clip(int, klvobj::File *file, mxfRational) {
-  refuse_kind(D10_CLIP_TYPE, file, nullptr, false);
+ClipWriter *ClipWriter::OpenNewD10Clip(int flavour, klvobj::File *file, mxfRational frame_rate) {
+  return new ClipWriter(new D10File(flavour, file, frame_rate));
 }
 
 ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
@@ -47,9 +48,13 @@ ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
 
-ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mWaveClip(nullptr) {}
+ClipWriter::ClipWriter(OP1AFile *clip)
+    : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mD10Clip(nullptr), mWaveClip(nullptr) {}
 
-ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mWaveClip(clip) {}
+ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mOP1AClip(nullptr), mD10Clip(clip), mWaveClip(nullptr) {}
+
+ClipWriter::ClipWriter(WaveWriter *clip)
+    : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mD10Clip(nullptr), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
   if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
@@ -60,18 +65,25 @@ ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
   // when destroyed.
   delete mOP1AClip;
+  delete mD10Clip;
   delete mWaveClip;
   for (ClipWriterTrack *track : mTracks) delete track;
 }
 
 void ClipWriter::SetClipName(std::string name) {
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
+  if (mD10Clip)
+    mD10Clip->SetClipName(name);
+  else if (OP1AFile *file = OP1AFileOrIgnored())
+    file->SetClipName(name);
 }
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->SetStartTimecode(start_timecode);
+      break;
+    case D10_CLIP_TYPE:
+      mD10Clip->SetStartTimecode(start_timecode);
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->SetStartTimecode(start_timecode);
@@ -87,26 +99,39 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
-  if (OP1AFile *file = OP1AFileOrIgnored())
+  if (mD10Clip)
+    mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+  else if (OP1AFile *file = OP1AFileOrIgnored())
     file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
+  if (mD10Clip)
+    mD10Clip->SetCreationDate(creation_date);
+  else if (OP1AFile *file = OP1AFileOrIgnored())
+    file->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
+  if (mD10Clip)
+    mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
+  else if (OP1AFile *file = OP1AFileOrIgnored())
+    file->ReserveHeaderMetadataSpace(min_bytes);
 }
 
 void ClipWriter::ForceWriteCBEDuration0(bool force) {
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->ForceWriteCBEDuration0(force);
+  if (mD10Clip)
+    mD10Clip->ForceWriteCBEDuration0(force);
+  else if (OP1AFile *file = OP1AFileOrIgnored())
+    file->ForceWriteCBEDuration0(force);
 }
 
 void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddWaveChunk(chunk, take_ownership);
+      break;
+    case D10_CLIP_TYPE:
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->AddChunk(chunk, take_ownership);
@@ -121,6 +146,8 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
+      break;
+    case D10_CLIP_TYPE:
       break;
     case WAVE_CLIP_TYPE:
       // a WAVE file has nowhere to carry the labels
@@ -137,6 +164,9 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) 
     case OP1A_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
       break;
+    case D10_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mD10Clip->CreateTrack(essence_type));
+      break;
     case WAVE_CLIP_TYPE:
       KIV_CHECK(essence_type == WAVE_PCM);
       track = new ClipWriterTrack(WAVE_PCM, mWaveClip->CreateTrack());
@@ -149,20 +179,35 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) 
 }
 
 ClipWriterTrack *ClipWriter::CreateXMLTrack() {
-  if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
-  ClipWriterTrack *track = new ClipWriterTrack(mOP1AClip->CreateXMLTrack());
+  ClipWriterTrack *track = nullptr;
+  switch (mType) {
+    case OP1A_CLIP_TYPE:
+      track = new ClipWriterTrack(mOP1AClip->CreateXMLTrack());
+      break;
+    case D10_CLIP_TYPE:
+      track = new ClipWriterTrack(mD10Clip->CreateXMLTrack());
+      break;
+    default:
+      KIV_ASSERT(false);
+  }
   mTracks.push_back(track);
   return track;
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
+  if (mD10Clip)
+    mD10Clip->PrepareHeaderMetadata();
+  else if (OP1AFile *file = OP1AFileOrIgnored())
+    file->PrepareHeaderMetadata();
 }
 
 void ClipWriter::PrepareWrite() {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->PrepareWrite();
+      break;
+    case D10_CLIP_TYPE:
+      mD10Clip->PrepareWrite();
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->PrepareWrite();
@@ -181,6 +226,9 @@ void ClipWriter::CompleteWrite() {
     case OP1A_CLIP_TYPE:
       mOP1AClip->CompleteWrite();
       break;
+    case D10_CLIP_TYPE:
+      mD10Clip->CompleteWrite();
+      break;
     case WAVE_CLIP_TYPE:
       mWaveClip->CompleteWrite();
       break;
@@ -191,20 +239,24 @@ void ClipWriter::CompleteWrite() {
 
 klvobj::HeaderMetadata *ClipWriter::GetHeaderMetadata() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
+  if (mD10Clip) return mD10Clip->GetHeaderMetadata();
   return mOP1AClip ? mOP1AClip->GetHeaderMetadata() : nullptr;
 }
 
 klvobj::DataModel *ClipWriter::GetDataModel() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
+  if (mD10Clip) return mD10Clip->GetDataModel();
   return mOP1AClip ? mOP1AClip->GetDataModel() : nullptr;
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mD10Clip) return mD10Clip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mD10Clip) return mD10Clip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
 }
@@ -213,6 +265,8 @@ mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
+    case D10_CLIP_TYPE:
+      return mD10Clip->GetFrameRate();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSamplingRate();
     default:
@@ -224,6 +278,8 @@ Timecode ClipWriter::GetStartTimecode() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetStartTimecode();
+    case D10_CLIP_TYPE:
+      return mD10Clip->GetStartTimecode();
     case WAVE_CLIP_TYPE:
       return Timecode();
     default:
@@ -235,6 +291,8 @@ int64_t ClipWriter::GetDuration() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetDuration();
+    case D10_CLIP_TYPE:
+      return mD10Clip->GetDuration();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSampleCount();
     default:
@@ -246,6 +304,8 @@ int64_t ClipWriter::GetInputDuration() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetInputDuration();
+    case D10_CLIP_TYPE:
+      return mD10Clip->GetInputDuration();
     case WAVE_CLIP_TYPE:
       return -1;
     default:

@@ -2,6 +2,8 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/d10_mxf/D10Track.h"
+#include "src/d10_mxf/D10XMLTrack.h"
 #include "src/mxf_op1a/OP1ADataTrack.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
@@ -32,16 +34,23 @@ T *op1a_track_as(OP1ATrack *track) {
   return dynamic_cast<T *>(track);
 }
 
+template <class T>
+T *d10_track_as(D10Track *track) {
+  return dynamic_cast<T *>(track);
+}
+
 }  // namespace
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
   switch (clip_type) {
     case OP1A_CLIP_TYPE:
       return OP1ATrack::IsSupported(essence_type, rate);
+    case D10_CLIP_TYPE:
+      return D10Track::IsSupported(essence_type, rate);
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02, Avid, D-10 and RDD 9 writers are not available
+      // the AS-02, Avid and RDD 9 writers are not available
       return false;
   }
 }
@@ -67,42 +76,73 @@ ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
     : mClipType(OP1A_CLIP_TYPE),
       mEssenceType(essence_type),
       mOP1ATrack(track),
+      mD10Track(nullptr),
       mWaveTrack(nullptr),
-      mOP1AXMLTrack(nullptr) {}
+      mOP1AXMLTrack(nullptr),
+      mD10XMLTrack(nullptr) {}
+
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, D10Track *track)
+    : mClipType(D10_CLIP_TYPE),
+      mEssenceType(essence_type),
+      mOP1ATrack(nullptr),
+      mD10Track(track),
+      mWaveTrack(nullptr),
+      mOP1AXMLTrack(nullptr),
+      mD10XMLTrack(nullptr) {}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track)
     : mClipType(WAVE_CLIP_TYPE),
       mEssenceType(essence_type),
       mOP1ATrack(nullptr),
+      mD10Track(nullptr),
       mWaveTrack(track),
-      mOP1AXMLTrack(nullptr) {}
+      mOP1AXMLTrack(nullptr),
+      mD10XMLTrack(nullptr) {}
 
 ClipWriterTrack::ClipWriterTrack(OP1AXMLTrack *track)
     : mClipType(OP1A_CLIP_TYPE),
       mEssenceType((EssenceType)0),
       mOP1ATrack(nullptr),
+      mD10Track(nullptr),
       mWaveTrack(nullptr),
-      mOP1AXMLTrack(track) {}
+      mOP1AXMLTrack(track),
+      mD10XMLTrack(nullptr) {}
+
+ClipWriterTrack::ClipWriterTrack(D10XMLTrack *track)
+    : mClipType(D10_CLIP_TYPE),
+      mEssenceType((EssenceType)0),
+      mOP1ATrack(nullptr),
+      mD10Track(nullptr),
+      mWaveTrack(nullptr),
+      mOP1AXMLTrack(nullptr),
+      mD10XMLTrack(track) {}
 
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
-  if (mClipType != OP1A_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+  if (!mOP1ATrack && !mD10Track && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+}
+
+OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
+  if (mD10XMLTrack) return mD10XMLTrack;
+  return mOP1AXMLTrack;
 }
 
 void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   CheckEssenceTrack();
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
+  if (mD10Track) mD10Track->SetOutputTrackNumber(track_number);
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
+  if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
@@ -120,6 +160,7 @@ void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
 void ClipWriterTrack::SetAFD(uint8_t afd) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAFD(afd);
+  if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAFD(afd);
 }
 
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
@@ -135,39 +176,46 @@ void ClipWriterTrack::SetAES3Mapping(bool enable) {
 void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
 }
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
 }
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
 }
 
 void ClipWriterTrack::SetLocked(bool locked) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
@@ -226,21 +274,22 @@ void ClipWriterTrack::SetMaxDataSize(uint32_t size) {
 
 void ClipWriterTrack::SetXMLSource(const std::string &filename) {
   CheckKind();
-  if (mOP1AXMLTrack) mOP1AXMLTrack->SetSource(filename);
+  if (OP1AXMLTrack *track = XMLTrack()) track->SetSource(filename);
 }
 
 void ClipWriterTrack::SetXMLSchemeId(mxfUL id) {
   CheckKind();
-  if (mOP1AXMLTrack) mOP1AXMLTrack->SetSchemeId(id);
+  if (OP1AXMLTrack *track = XMLTrack()) track->SetSchemeId(id);
 }
 
 void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
   CheckKind();
-  if (mOP1AXMLTrack) mOP1AXMLTrack->SetLanguageCode(code);
+  if (OP1AXMLTrack *track = XMLTrack()) track->SetLanguageCode(code);
 }
 
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
+  if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }
 
@@ -248,17 +297,21 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
   CheckEssenceTrack();
   if (mOP1ATrack)
     mOP1ATrack->WriteSamples(data, size, num_samples);
+  else if (mD10Track)
+    mD10Track->WriteSamples(data, size, num_samples);
   else
     mWaveTrack->WriteSamples(data, size, num_samples);
 }
 
 bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
+  if (mD10Track) return mD10Track->IsPicture();
   return mOP1ATrack && mOP1ATrack->GetDataDef() == MXF_PICTURE_DDEF;
 }
 
 uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
+  if (mD10Track) return mD10Track->GetSampleSize();
   return mOP1ATrack ? mOP1ATrack->GetSampleSize() : mWaveTrack->GetSampleSize();
 }
 
@@ -277,23 +330,27 @@ bool ClipWriterTrack::IsSingleField() const {
 std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
 }
 
 uint32_t ClipWriterTrack::GetChannelCount() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
+  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
   return 0;
 }
 
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
+  if (mD10Track) return mD10Track->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
+  if (mD10Track) return mD10Track->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }
 

@@ -20,6 +20,8 @@ class SoundfieldGroupLabelSubDescriptor;
 
 namespace kiv {
 
+class D10Track;
+class D10XMLTrack;
 class MXFDescriptorHelper;
 class OP1ATrack;
 class OP1AXMLTrack;
@@ -37,8 +39,10 @@ class ClipWriterTrack {
 
  public:
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
+  ClipWriterTrack(EssenceType essence_type, D10Track *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
   explicit ClipWriterTrack(OP1AXMLTrack *track);
+  explicit ClipWriterTrack(D10XMLTrack *track);
   virtual ~ClipWriterTrack();
   ClipWriterTrack(const ClipWriterTrack &) = delete;
   ClipWriterTrack &operator=(const ClipWriterTrack &) = delete;
@@ -90,18 +94,24 @@ class ClipWriterTrack {
   ClipWriterType GetClipType() const { return mClipType; }
   EssenceType GetEssenceType() const { return mEssenceType; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
+  D10Track *GetD10Track() const { return mD10Track; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
   OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
+  D10XMLTrack *GetD10XMLTrack() const { return mD10XMLTrack; }
 
  private:
   void CheckKind() const;
   void CheckEssenceTrack() const;
+  // Every kind's XML track is the OP-1A one underneath; null for an essence track.
+  OP1AXMLTrack *XMLTrack() const;
 
   ClipWriterType mClipType;
   EssenceType mEssenceType;
   OP1ATrack *mOP1ATrack;
+  D10Track *mD10Track;
   WaveTrackWriter *mWaveTrack;
   OP1AXMLTrack *mOP1AXMLTrack;
+  D10XMLTrack *mD10XMLTrack;
 };
 
 }  // namespace kiv

@@ -421,8 +421,12 @@ void D10ContentPackageManager::WriteNextContentPackage(klvobj::File *mxf_file) {
   mPackagesWritten++;
 }
 
-void D10ContentPackageManager::FinalWrite(klvobj::File *mxf_file) {
+void D10ContentPackageManager::SettleSoundSequenceOffset() {
   if (!mInfo.sound_sequence_offset_set) CheckSoundSequenceOffset(true);
+}
+
+void D10ContentPackageManager::FinalWrite(klvobj::File *mxf_file) {
+  SettleSoundSequenceOffset();
   while (HaveContentPackage()) WriteNextContentPackage(mxf_file);
 }
 

@@ -119,6 +119,8 @@ class D10ContentPackageManager {
   int64_t GetDuration() const;
   bool HaveContentPackage() const;
   void WriteNextContentPackage(klvobj::File *mxf_file);
+  // Works out a sound sequence offset that is still open from what the packages hold now.
+  void SettleSoundSequenceOffset();
   void FinalWrite(klvobj::File *mxf_file);
 
  private:

@@ -17,6 +17,7 @@
 #include "src/common/Version.h"
 #include "src/d10_mxf/D10ContentPackage.h"
 #include "src/d10_mxf/D10Track.h"
+#include "src/d10_mxf/D10XMLTrack.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
 
 using namespace kiv;
@@ -33,6 +34,8 @@ const uint32_t PICTURE_TRACK_ID = 2;
 const uint32_t SOUND_TRACK_ID = 3;
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
+const int XML_TRACK_ID_TYPE = 256;
+const int XML_STREAM_ID_TYPE = 1026;
 
 // the last four bytes of the picture and sound element keys
 const uint32_t PICTURE_TRACK_NUMBER = 0x05010100;
@@ -68,6 +71,8 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mFileSourcePackage(nullptr),
       mCPManager(nullptr),
       mIndexSegment(nullptr),
+      mFirstBodyPartitionPending(true),
+      mRequireBodyPartition(false),
       mForceWriteCBEDuration0(false),
       mMXFChecksumFile(nullptr) {
   KIV_CHECK(frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997);
@@ -80,10 +85,10 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
   mTrackIdHelper.SetId("TimecodeTrack", TIMECODE_TRACK_ID);
   mTrackIdHelper.SetId("PictureTrack", PICTURE_TRACK_ID);
   mTrackIdHelper.SetId("SoundTrack", SOUND_TRACK_ID);
-  mTrackIdHelper.SetStartId(256, 9001);
+  mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
   mStreamIdHelper.SetId("IndexStream", INDEX_SID);
   mStreamIdHelper.SetId("BodyStream", BODY_SID);
-  mStreamIdHelper.SetStartId(1026, 10);
+  mStreamIdHelper.SetStartId(XML_STREAM_ID_TYPE, 10);
 
   try {
     if (flavour & (D10_SINGLE_PASS_WRITE_FLAVOUR | D10_MD5_WRITE_FLAVOUR)) {
@@ -99,6 +104,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
 
 D10File::~D10File() {
   for (D10Track *track : mTracks) delete track;
+  for (D10XMLTrack *track : mXMLTracks) delete track;
   delete mMXFFile;
   delete mHeaderMetadata;
   delete mDataModel;
@@ -137,6 +143,13 @@ D10Track *D10File::CreateTrack(EssenceType essence_type) {
     mPictureTrack = dynamic_cast<D10MPEGTrack *>(track);
   else if (!mFirstSoundTrack)
     mFirstSoundTrack = dynamic_cast<D10PCMTrack *>(track);
+  return track;
+}
+
+D10XMLTrack *D10File::CreateXMLTrack() {
+  D10XMLTrack *track = new D10XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
+                                       mStreamIdHelper.GetNextId(XML_STREAM_ID_TYPE));
+  mXMLTracks.push_back(track);
   return track;
 }
 
@@ -202,7 +215,7 @@ void D10File::CreateHeaderMetadata() {
   preface->setVersion(258);
   preface->setOperationalPattern(g_MultiTrack_Stream_Internal_op_1a_label);
   preface->appendEssenceContainers(mEssenceContainerUL);
-  preface->setDMSchemes(std::vector<mxfUL>());
+  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{D10XMLTrack::DM_SCHEME_LABEL});
 
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
                      mCreationDate, mGenerationUID);
@@ -287,6 +300,8 @@ void D10File::CreateHeaderMetadata() {
     sound_descriptor->setAudioSamplingRate(SAMPLING_RATE_48K);
     sound_descriptor->setQuantizationBits(16);
   }
+
+  for (D10XMLTrack *track : mXMLTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
 }
 
 void D10File::PrepareWrite() {
@@ -298,6 +313,14 @@ void D10File::PrepareWrite() {
 void D10File::CreateFile() {
   KIV_ASSERT(mHeaderMetadata);
 
+  for (D10XMLTrack *track : mXMLTracks) {
+    if (!track->IsGenericStream()) continue;
+    // single pass places the footer from the package count alone
+    if (mInputDuration >= 0)
+      KIV_THROW("XML track's Generic Stream partition is currently incompatible with single pass flavours");
+    mRequireBodyPartition = true;
+  }
+
   mMXFFile->setMinLLen(4);
   mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
 
@@ -305,7 +328,7 @@ void D10File::CreateFile() {
   header->setKey(mInputDuration >= 0 ? &g_ClosedComplete_Header_pp_key : &g_OpenIncomplete_Header_pp_key);
   header->setVersion(1, 2);
   header->setIndexSID(INDEX_SID);
-  header->setBodySID(BODY_SID);
+  header->setBodySID(mRequireBodyPartition ? 0 : BODY_SID);
   header->setKagSize(KAG_SIZE);
   header->setOperationalPattern(&g_MultiTrack_Stream_Internal_op_1a_label);
   header->addEssenceContainer(&mEssenceContainerUL);
@@ -330,6 +353,21 @@ void D10File::CreateFile() {
 
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
+
+  WriteGenericStreamPartitions();
+}
+
+void D10File::WriteGenericStreamPartitions() {
+  for (D10XMLTrack *track : mXMLTracks) {
+    if (!track->IsGenericStream()) continue;
+    klvobj::Partition *partition = mMXFFile->createPartition();
+    partition->setKey(&g_GenericStream_pp_key);
+    partition->setIndexSID(0);
+    partition->setBodySID(track->GetStreamId());
+    partition->write(mMXFFile);
+    track->WriteStreamXMLData(mMXFFile);
+    partition->fillToKag(mMXFFile);
+  }
 }
 
 void D10File::WriteUserTimecode(Timecode user_timecode) {
@@ -345,10 +383,17 @@ void D10File::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t s
 }
 
 void D10File::WriteContentPackages(bool final_write) {
-  if (final_write) {
-    mCPManager->FinalWrite(mMXFFile);
-  } else {
-    while (mCPManager->HaveContentPackage()) mCPManager->WriteNextContentPackage(mMXFFile);
+  if (final_write) mCPManager->SettleSoundSequenceOffset();
+  while (mCPManager->HaveContentPackage()) {
+    if (mFirstBodyPartitionPending && mRequireBodyPartition) {
+      klvobj::Partition *body = mMXFFile->createPartition();
+      body->setKey(&g_OpenComplete_Body_pp_key);
+      body->setIndexSID(0);
+      body->setBodySID(BODY_SID);
+      body->write(mMXFFile);
+      mFirstBodyPartitionPending = false;
+    }
+    mCPManager->WriteNextContentPackage(mMXFFile);
   }
 }
 
@@ -394,6 +439,7 @@ void D10File::CompleteWrite() {
     mMXFFile->updatePartitions();
     mMXFFile->closeMemoryFile();
     mMXFFile->updateGenericStreamPartitions();
+    if (mRequireBodyPartition) mMXFFile->updateBodyPartitions(&g_ClosedComplete_Body_pp_key);
   }
 
   if (mMXFChecksumFile) {

@@ -27,9 +27,11 @@ class D10ContentPackageManager;
 class D10MPEGTrack;
 class D10PCMTrack;
 class D10Track;
+class D10XMLTrack;
 
 // One OP-1a file in the D-10 mapping: constant-size SDTI-CP content packages and one CBE index
-// segment in the header partition.
+// segment in the header partition. XML documents too large for the header metadata go to generic
+// stream partitions after it, and the essence then starts a body partition of its own.
 class D10File {
  public:
   enum Flavour {
@@ -60,6 +62,7 @@ class D10File {
   void SetInvalidSoundFlags(uint8_t flags);
 
   D10Track *CreateTrack(EssenceType essence_type);
+  D10XMLTrack *CreateXMLTrack();
 
   void PrepareHeaderMetadata();
   void PrepareWrite();
@@ -68,8 +71,11 @@ class D10File {
   void CompleteWrite();
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
+  klvobj::DataModel *GetDataModel() const { return mDataModel; }
+  mxfRational GetFrameRate() const { return mFrameRate; }
   Timecode GetStartTimecode() const { return mStartTimecode; }
   UniqueIdHelper *GetTrackIdHelper() { return &mTrackIdHelper; }
+  UniqueIdHelper *GetStreamIdHelper() { return &mStreamIdHelper; }
   int64_t GetInputDuration() const { return mInputDuration; }
   int64_t GetDuration() const;
   std::string GetMD5DigestStr() const { return mMD5DigestStr; }
@@ -80,6 +86,7 @@ class D10File {
   void CreateHeaderMetadata();
   void CreateFile();
   void WriteContentPackages(bool final_write);
+  void WriteGenericStreamPartitions();
   void UpdatePackageMetadata(int64_t duration);
   void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t duration);
 
@@ -104,6 +111,7 @@ class D10File {
   std::map<uint32_t, D10Track *> mTrackMap;
   D10MPEGTrack *mPictureTrack;
   D10PCMTrack *mFirstSoundTrack;
+  std::vector<D10XMLTrack *> mXMLTracks;
 
   mxfUL mEssenceContainerUL;
   klvobj::DataModel *mDataModel;
@@ -113,6 +121,8 @@ class D10File {
   klvobj::SourcePackage *mFileSourcePackage;
   D10ContentPackageManager *mCPManager;
   klvobj::IndexTableSegment *mIndexSegment;
+  bool mFirstBodyPartitionPending;
+  bool mRequireBodyPartition;
   bool mForceWriteCBEDuration0;
   MXFChecksumFile *mMXFChecksumFile;
   std::string mMD5DigestStr;

@@ -21,8 +21,6 @@ namespace {
 
 const uint32_t TIMECODE_TRACK_ID = 901;
 const char TIMECODE_TRACK_NAME[] = "TC1";
-const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
-                                   0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
 
 bool compare_track(OP1ATrack *left, OP1ATrack *right) { return left->GetDataDef() < right->GetDataDef(); }
 
@@ -106,7 +104,7 @@ void OP1AFile::CreateHeaderMetadata() {
   preface->setVersion((mFlavour & OP1A_SMPTE_377_2004_FLAVOUR) ? 258 : 259);
   preface->setOperationalPattern(mOPLabel);
   for (const mxfUL &label : mEssenceContainerULs) preface->appendEssenceContainers(label);
-  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
+  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{OP1AXMLTrack::DM_SCHEME_LABEL});
   if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) preface->setIsRIPPresent(true);
 
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,

@@ -42,6 +42,9 @@ struct FileCloser {
 
 }  // namespace
 
+const mxfUL OP1AXMLTrack::DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
+                                             0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
+
 OP1AXMLTrack::OP1AXMLTrack(uint32_t track_index, uint32_t track_id, uint32_t stream_id)
     : mTrackIndex(track_index),
       mTrackId(track_id),

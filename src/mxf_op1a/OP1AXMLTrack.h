@@ -24,6 +24,9 @@ namespace kiv {
 // as it is. Failures throw KIVException after logging.
 class OP1AXMLTrack {
  public:
+  // The descriptive metadata scheme a file's Preface lists when it carries XML tracks.
+  static const mxfUL DM_SCHEME_LABEL;
+
   OP1AXMLTrack(uint32_t track_index, uint32_t track_id, uint32_t stream_id);
 
   OP1AXMLTrack(const OP1AXMLTrack &) = delete;

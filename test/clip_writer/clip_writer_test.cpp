@@ -105,8 +105,6 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
        [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
       {"Avid clips cannot be written: the Avid writer is not available",
        [] { ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, "prefix"); }},
-      {"D-10 clips cannot be written: the D-10 writer is not available",
-       [&] { ClipWriter::OpenNewD10Clip(0, klvobj::File::openNew(path), RATE_25); }},
       {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
        [&] { ClipWriter::OpenNewRDD9Clip(0, klvobj::File::openNew(path), RATE_25); }},
   };

@@ -16,11 +16,13 @@
 #include "src/d10_mxf/D10File.h"
 #include "src/d10_mxf/D10Track.h"
 #include "test/support/common/failure_capture.h"
+#include "test/support/d10_mxf/d10_essence_support.h"
 #include "test/support/mxf_op1a/op1a_test_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
 using kiv_test::Bytes;
+using kiv_test::D10Kind;
 using kiv_test::failure_of;
 
 namespace {
@@ -29,44 +31,11 @@ const mxfRational k25 = {25, 1};
 const mxfRational k2997 = {30000, 1001};
 const uint32_t FRAMES = 5;
 
-// The IMX kinds the tests write.
-struct D10Kind {
-  mxfRational rate;
-  EssenceType type;
-  const char *size;
-  const char *rate_text;
-  const char *bit_rate;
-  const char *buffer_size;
-  const char *name;
-  uint32_t edit_unit_byte_count;
-  uint32_t picture_item_size;
-};
-const D10Kind IMX50 = {k25, D10_50, "720x608", "25", "50M", "2000000", "IMX 50", 312832, 250368};
-const D10Kind IMX30 = {k2997, D10_30, "720x512", "30000/1001", "30M", "1001000", "IMX 30", 177664, 125440};
+const D10Kind &IMX50 = kiv_test::D10_KINDS[2];
+const D10Kind &IMX30 = kiv_test::D10_KINDS[3];
 
-// D-10 frames made by ffmpeg, one file per frame.
 std::vector<Bytes> MakeD10Frames(const D10Kind &kind = IMX50) {
-  std::string dir = kiv_test::TempDir();
-  std::string command = std::string("ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=") + kind.size +
-                        ":rate=" + kind.rate_text + " -frames:v " + std::to_string(FRAMES) +
-                        " -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v " + kind.bit_rate + " -minrate " + kind.bit_rate +
-                        " -maxrate " + kind.bit_rate + " -bufsize " + kind.buffer_size + " -rc_init_occupancy " +
-                        kind.buffer_size +
-                        " -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
-                        "-flags +ildct+low_delay -top 1 -f image2 '" +
-                        dir + "/f%03d.m2v'";
-  std::string output;
-  std::vector<Bytes> frames;
-  if (kiv_test::RunCommand(command, &output) != 0) {
-    ADD_FAILURE() << output;
-    return frames;
-  }
-  for (uint32_t i = 1; i <= FRAMES; i++) {
-    char name[32];
-    snprintf(name, sizeof(name), "/f%03u.m2v", i);
-    frames.push_back(kiv_test::ReadFileBytes(dir + name));
-  }
-  return frames;
+  return kiv_test::MakeD10Frames(kind, FRAMES, kiv_test::TempDir());
 }
 
 // A 16-bit stereo track on AES-3 channels 1-2 and another on 7-8, so the element has 8 channels.
