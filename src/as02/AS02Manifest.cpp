@@ -49,8 +49,8 @@ bool starts_with(const std::string &str, const char *prefix) { return str.compar
 }  // namespace
 
 std::string get_file_role_name(FileRole role) {
-  KIV_ASSERT(role >= 0 && (size_t)role < KIV_ARRAY_SIZE(FILE_ROLE_NAME_MAP));
-  return FILE_ROLE_NAME_MAP[role];
+  if (role >= 0 && (size_t)role < KIV_ARRAY_SIZE(FILE_ROLE_NAME_MAP)) return FILE_ROLE_NAME_MAP[role];
+  KIV_ASSERT(false);
 }
 
 std::string get_mic_type_name(MICType type) {

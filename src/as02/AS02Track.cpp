@@ -246,11 +246,8 @@ void AS02Track::CreateHeaderMetadata() {
   mFileSourcePackage->setPackageCreationDate(creation_date);
   mFileSourcePackage->setPackageModifiedDate(creation_date);
 
-  // the file starts the output start offset before the start timecode
-  Timecode source_start_timecode = mClip->GetStartTimecode();
-  source_start_timecode.AddOffset(-mOutputStartOffset, sample_rate);
   add_timecode_track(mHeaderMetadata, mFileSourcePackage, TIMECODE_TRACK_NAME, TIMECODE_TRACK_ID, sample_rate, 0, -1,
-                     source_start_timecode);
+                     GetSourceStartTimecode());
   add_essence_track(mFileSourcePackage, mTrackNumber,
                     mHaveLowerLevelSourcePackage ? mLowerLevelSourcePackageUID : g_Null_UMID,
                     mHaveLowerLevelSourcePackage ? mLowerLevelTrackId : 0);
@@ -292,26 +289,32 @@ void AS02Track::CreateFile() {
   mHeaderMetadata->write(mMXFFile, header, &reserve_filler);
   mHeaderMetadataEndPos = mMXFFile->tell();
 
-  if (HaveCBEIndexTable()) {
-    klvobj::Partition *index_partition = mMXFFile->createPartition();
-    index_partition->setKey(&g_OpenComplete_Body_pp_key);
-    index_partition->setIndexSID(mIndexSID);
-    index_partition->setBodySID(0);
-    index_partition->write(mMXFFile);
-    WriteCBEIndexTable(index_partition);
-  }
-
-  klvobj::Partition *essence_partition = mMXFFile->createPartition();
-  essence_partition->setKey(&g_OpenComplete_Body_pp_key);
-  essence_partition->setIndexSID(0);
-  essence_partition->setBodySID(mBodySID);
-  essence_partition->setBodyOffset(0);
-  essence_partition->write(mMXFFile);
+  if (HaveCBEIndexTable()) WriteCBEIndexTable(StartIndexPartition());
+  StartEssencePartition(0);
 
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
 
   PreSampleWriting();
+}
+
+klvobj::Partition *AS02Track::StartIndexPartition() {
+  klvobj::Partition *partition = mMXFFile->createPartition();
+  partition->setKey(&g_OpenComplete_Body_pp_key);
+  partition->setIndexSID(mIndexSID);
+  partition->setBodySID(0);
+  partition->write(mMXFFile);
+  return partition;
+}
+
+klvobj::Partition *AS02Track::StartEssencePartition(int64_t body_offset) {
+  klvobj::Partition *partition = mMXFFile->createPartition();
+  partition->setKey(&g_OpenComplete_Body_pp_key);
+  partition->setIndexSID(0);
+  partition->setBodySID(mBodySID);
+  partition->setBodyOffset((uint64_t)body_offset);
+  partition->write(mMXFFile);
+  return partition;
 }
 
 void AS02Track::WriteCBEIndexTable(klvobj::Partition *partition) {
@@ -343,14 +346,7 @@ void AS02Track::CompleteWrite() {
 
   mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
 
-  if (!HaveCBEIndexTable() && HaveVBEIndexEntries()) {
-    klvobj::Partition *index_partition = mMXFFile->createPartition();
-    index_partition->setKey(&g_OpenComplete_Body_pp_key);
-    index_partition->setIndexSID(mIndexSID);
-    index_partition->setBodySID(0);
-    index_partition->write(mMXFFile);
-    WriteVBEIndexTable(index_partition);
-  }
+  if (!HaveCBEIndexTable() && HaveVBEIndexEntries()) WriteVBEIndexTable(StartIndexPartition());
 
   UpdatePackageMetadata(mMaterialPackage);
   UpdatePackageMetadata(mFileSourcePackage);
@@ -405,8 +401,7 @@ void AS02Track::CompleteWrite() {
 
 void AS02Track::UpdatePackageMetadata(klvobj::GenericPackage *package) {
   klvobj::SourcePackage *source_package = dynamic_cast<klvobj::SourcePackage *>(package);
-  Timecode source_start_timecode = mClip->GetStartTimecode();
-  source_start_timecode.AddOffset(-mOutputStartOffset, GetSampleRate());
+  Timecode source_start_timecode = GetSourceStartTimecode();
 
   for (klvobj::GenericTrack *generic_track : package->getTracks()) {
     klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
@@ -461,6 +456,13 @@ int64_t AS02Track::GetOutputDuration(bool clip_frame_rate) const {
 int64_t AS02Track::ConvertClipDuration(int64_t clip_duration) const {
   KIV_ASSERT(mClip->mClipFrameRate == GetSampleRate());
   return clip_duration;
+}
+
+Timecode AS02Track::GetSourceStartTimecode() const {
+  // the file starts the output start offset before the start timecode
+  Timecode start_timecode = mClip->GetStartTimecode();
+  start_timecode.AddOffset(-mOutputStartOffset, GetSampleRate());
+  return start_timecode;
 }
 
 uint32_t AS02Track::GetSampleSize() const { return mDescriptorHelper->GetSampleSize(); }

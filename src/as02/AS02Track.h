@@ -8,6 +8,7 @@
 #include "src/as02/AS02MICType.h"
 #include "src/common/Checksum.h"
 #include "src/common/EssenceType.h"
+#include "src/common/Timecode.h"
 
 namespace klvobj {
 class DataModel;
@@ -106,6 +107,11 @@ class AS02Track {
   virtual void PreSampleWriting() {}
   virtual void PostSampleWriting(klvobj::Partition *) {}
 
+  // Open complete body partitions: an index partition (index stream, no essence) and an essence
+  // partition of the body stream starting at the body offset.
+  klvobj::Partition *StartIndexPartition();
+  klvobj::Partition *StartEssencePartition(int64_t body_offset);
+
   // The element key 06.0e.2b.34.01.02.01.01.0d.01.03.01.ii.cc.tt.nn and track number ii.cc.tt.nn.
   void SetEssenceElementKey(const mxfKey &key);
 
@@ -147,6 +153,7 @@ class AS02Track {
   Checksum mEssenceOnlyChecksum;
 
  private:
+  Timecode GetSourceStartTimecode() const;
   void CreateHeaderMetadata();
   void CreateFile();
 };

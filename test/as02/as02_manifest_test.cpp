@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <regex>
@@ -11,6 +12,7 @@
 #include "src/common/Checksum.h"
 #include "src/common/KIVException.h"
 #include "src/common/Utils.h"
+#include "src/mxf_helper/MXFFileFactory.h"
 #include "test/support/as02/as02_test_support.h"
 #include "test/support/as02/xml_tree_support.h"
 #include "test/support/test_util.h"
@@ -225,6 +227,35 @@ TEST(AS02ManifestTest, FoldersAreListedOnceAfterTheirFirstFile) {
   EXPECT_EQ(2u, y->GetOrderId());
   EXPECT_EQ(x, again);
   EXPECT_EQ(ESSENCE_COMPONENT_ROLE, again->GetRole());
+}
+
+TEST(AS02ManifestTest, UnreadableFilesAreListedWithoutSizeOrCheck) {
+  std::string root = kiv_test::TempDir() + "/u";
+  std::unique_ptr<AS02Bundle> bundle(AS02Bundle::OpenNew(root, true, new DefaultMXFFileFactory(), true));
+  bundle->GetManifest()->SetDefaultMICScope(ENTIRE_FILE_MIC_SCOPE);
+  bundle->GetManifest()->RegisterFile("missing.mxf", FILE_ROLE);
+  bundle->FinalizeBundle();
+  std::unique_ptr<kiv_test::XMLNode> doc = ReadDocument(root + "/manifest.xml", AS02Manifest::AS02_V10_NAMESPACE);
+  ASSERT_TRUE(doc);
+  const kiv_test::XMLNode *file_list = doc->Child("FileList");
+  ASSERT_TRUE(file_list && file_list->children.size() == 2);
+  const kiv_test::XMLNode *missing = file_list->children[0].get();
+  EXPECT_EQ((std::vector<std::string>{"FileID", "Role", "Size", "Path"}), missing->ChildNames());
+  EXPECT_EQ("0", TrimmedText(missing->Child("Size")));
+  EXPECT_EQ("shim.xml", TrimmedText(file_list->children[1]->Child("Path")));
+}
+
+TEST(AS02ManifestTest, AShimThatCannotBeWrittenStopsTheManifest) {
+  std::string root = kiv_test::TempDir() + "/s";
+  std::unique_ptr<AS02Bundle> bundle(AS02Bundle::OpenNew(root, true, new DefaultMXFFileFactory(), true));
+  ASSERT_EQ(0, mkdir((root + "/shim.xml").c_str(), 0777));
+  try {
+    bundle->FinalizeBundle();
+    ADD_FAILURE() << "finalized";
+  } catch (const KIVException &ex) {
+    EXPECT_STREQ("'xml_writer' check failed", ex.what());
+  }
+  EXPECT_FALSE(check_file_exists(root + "/manifest.xml"));
 }
 
 TEST(AS02ManifestTest, IdentifiersTakeTheirUUIDFormWhereTheyHaveOne) {
