@@ -14,6 +14,10 @@
 #include "src/common/KIVException.h"
 #include "src/common/Timecode.h"
 #include "src/common/Utils.h"
+#include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/as02/as02_test_support.h"
 #include "test/support/mxf_op1a/op1a_test_support.h"
 #include "test/support/test_util.h"
@@ -259,7 +263,7 @@ TEST(AS02TrackTest, OffsetsTrimTheMaterialAndMoveTheFileOrigin) {
   EXPECT_EQ(25, TimecodeOf(back.file_source_package())->getRoundedTimecodeBase());
 }
 
-TEST(AS02TrackTest, FfprobeAndMediainfoReadAComponentOfRealDV) {
+TEST(AS02TrackTest, OurReaderFfprobeAndMediainfoReadAComponentOfRealDV) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string dv = kiv_test::TempPath("in.dv");
   ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 3 "
@@ -268,6 +272,14 @@ TEST(AS02TrackTest, FfprobeAndMediainfoReadAComponentOfRealDV) {
   Bytes frames = kiv_test::ReadFileBytes(dv);
   ASSERT_EQ(3u * kiv_test::DV25_FRAME_SIZE, frames.size());
   std::string path = WriteComponent(IEC_DV_25, "dv", frames, 3);
+
+  MXFFileReader reader;
+  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, reader.Open(path));
+  ASSERT_EQ(1u, reader.GetNumInternalTrackReaders());
+  MXFTrackInfo *info = reader.GetInternalTrackReader(0)->GetTrackInfo();
+  EXPECT_EQ(IEC_DV_25, info->essence_type);
+  EXPECT_EQ(3, info->duration);
+  EXPECT_EQ(1001u, info->file_track_id);
 
   if (kiv_test::HaveRequiredTool("ffprobe")) {
     std::string output;
@@ -283,6 +295,40 @@ TEST(AS02TrackTest, FfprobeAndMediainfoReadAComponentOfRealDV) {
     for (const char *text : {"OP-1a", "Closed / Complete", "dv__track_v1", "Frame"})
       EXPECT_NE(std::string::npos, output.find(text)) << text << " in " << output;
   }
+}
+
+TEST(AS02TrackTest, ALowerLevelSourcePackageJoinsTheFileWithItsLocator) {
+  klvobj::DataModel data_model;
+  klvobj::HeaderMetadata other(&data_model);
+  klvobj::SourcePackage *tape = new klvobj::SourcePackage(&other);
+  mxfUMID tape_uid = g_Null_UMID;
+  tape_uid.octet31 = 0x42;
+  tape->setPackageUID(tape_uid);
+  tape->setPackageCreationDate({2020, 1, 2, 3, 4, 5, 0});
+  tape->setPackageModifiedDate({2020, 1, 2, 3, 4, 5, 0});
+  std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(IEC_DV_25));
+  tape->setDescriptor(helper->CreateFileDescriptor(&other));
+
+  std::string path = WriteComponent(IEC_DV_25, "low", Bytes(), 0,
+                                    [&](AS02Track *track) { track->SetLowerLevelSourcePackage(tape, 7, "tape.mxf"); });
+  kiv_test::ReadBackFile back(path);
+  std::vector<klvobj::GenericPackage *> packages = back.preface()->getContentStorage()->getPackages();
+  ASSERT_EQ(3u, packages.size());
+  EXPECT_EQ(AsBytes(tape_uid), AsBytes(packages[2]->getPackageUID()));
+  klvobj::SourcePackage *copy = dynamic_cast<klvobj::SourcePackage *>(packages[2]);
+  ASSERT_TRUE(copy && copy->haveDescriptor());
+  std::vector<klvobj::Locator *> locators = copy->getDescriptor()->getLocators();
+  ASSERT_EQ(1u, locators.size());
+  klvobj::NetworkLocator *locator = dynamic_cast<klvobj::NetworkLocator *>(locators[0]);
+  ASSERT_TRUE(locator);
+  EXPECT_EQ("tape.mxf", locator->getURLString());
+
+  klvobj::Track *essence = dynamic_cast<klvobj::Track *>(back.file_source_package()->getTracks()[1]);
+  klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(essence->getSequence());
+  klvobj::SourceClip *clip = dynamic_cast<klvobj::SourceClip *>(sequence->getStructuralComponents()[0]);
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(AsBytes(tape_uid), AsBytes(clip->getSourcePackageID()));
+  EXPECT_EQ(7u, clip->getSourceTrackID());
 }
 
 TEST(AS02TrackTest, SupportedTypesAndRates) {
