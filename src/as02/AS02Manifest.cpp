@@ -42,8 +42,6 @@ const MICScopeName MIC_SCOPE_NAME_MAP[] = {
 #include "src/as02/as02_mic_names.def"
 };
 
-const char URN_UUID_PREFIX[] = "urn:uuid:";
-
 bool starts_with(const std::string &str, const char *prefix) { return str.compare(0, strlen(prefix), prefix) == 0; }
 
 }  // namespace

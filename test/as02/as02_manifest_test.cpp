@@ -13,6 +13,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/Utils.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_helper/XMLWriterHelper.h"
 #include "test/support/as02/as02_test_support.h"
 #include "test/support/as02/xml_tree_support.h"
 #include "test/support/test_util.h"
@@ -68,6 +69,11 @@ std::unique_ptr<kiv_test::XMLNode> ReadDocument(const std::string &path, const c
   std::vector<std::string> foreign;
   root->ForeignElements(ns, &foreign);
   EXPECT_TRUE(foreign.empty()) << foreign[0];
+  // the root namespace as the XML track helper reads it when such a document is embedded
+  XMLWriterHelper helper;
+  helper.ExtractInfo(path);
+  EXPECT_EQ(ns, helper.GetNamespace());
+  EXPECT_EQ(UTF8_TEXT_ENCODING, helper.GetTextEncoding());
   return root;
 }
 
