@@ -202,6 +202,8 @@ TEST(AS02TrackTest, PackagesNameTheClipTrackAndTheirTracks) {
       {"clip", IEC_DV_25, -1, "clip__track_v1", "Video", 1001, 0x18010100},
       {"clip", WAVE_PCM, -1, "clip__track_a1", "Audio", 2001, 0x16010200},
       {"", IEC_DV_25, 3, nullptr, "Video", 1001, 0x18010100},
+      // the part after the clip name has at most 15 characters
+      {"t", IEC_DV_25, 1234567, "t__track_v123456", "Video", 1001, 0x18010100},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.clip_name) + " " + c.essence_name);
