@@ -8,6 +8,7 @@
 
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_essence_helper.h"
+#include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
@@ -98,6 +99,11 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
       int64_t offset;
       mIndexTableHelper.GetEditUnit(0, &offset, &first_edit_unit_size);
     }
+    // Some writers label the one clip of an OP-Atom file frame-wrapped: the first edit unit's
+    // size against the first element tells which it is.
+    mxfUL op_label = mFileReader->GetOPLabel();
+    if (mxf_is_op_atom(&op_label) && first_edit_unit_size > 0)
+      mFileReader->SetEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE);
     mEssenceChunkHelper.CreateEssenceChunkIndex(first_edit_unit_size);
     KIV_ASSERT(mEssenceChunkHelper.IsComplete());
 
@@ -479,7 +485,8 @@ void EssenceReader::SetReadLimits(int64_t start_position, int64_t duration) {
     if (duration <= 0 || mIndexTableHelper.GetDuration() == 0) {
       mReadDuration = 0;
     } else {
-      int64_t last = duration > INT64_MAX - start_position ? INT64_MAX : start_position + duration - 1;
+      int64_t last =
+          start_position > 0 && duration > INT64_MAX - start_position ? INT64_MAX : start_position + duration - 1;
       mReadDuration = LegitimisePosition(last) - mReadStartPosition + 1;
     }
   } else {
