@@ -589,4 +589,79 @@ TEST(EssenceReaderTest, AlignmentWithoutImageOffsetsWarns) {
   }
 }
 
+// A hand-made archive file without an index: each content package holds a system scheme 1
+// element (two timecodes and one CRC-32) and a picture element. Read unindexed, content package
+// by content package, a read of both gathers four timecodes and gives the picture its element's
+// checksum; the archive scheme label counts with any registry version byte.
+TEST(EssenceReaderTest, SystemScheme1OfAnArchiveFile) {
+  const mxfKey SS1_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                          0x0d, 0x01, 0x03, 0x01, 0x14, 0x02, 0x01, 0x00};
+  mxfUL zel_label = g_ZEL_PreservationDescriptiveScheme_dmscheme_label;
+  zel_label.octet7 = 0x05;
+  for (bool is_zel_file : {true, false}) {
+    SCOPED_TRACE(is_zel_file);
+    kiv_test::HeaderBuilder builder;
+    kiv_test::PictureHeader(&builder, 2);
+    builder.ecd()->setIndexSID(0);
+    if (is_zel_file) builder.preface()->setDMSchemes({zel_label});
+    std::string path = kiv_test::TempPath("archive.mxf");
+    {
+      std::unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, &builder);
+      kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Body_pp_key, 1, 0);
+      for (uint32_t cp = 0; cp < 2; cp++) {
+        const uint8_t item[] = {
+            0x01,        0x02, 0x00, 0x18,                                // timecode array item, 24 bytes
+            0x00,        0x00, 0x00, 0x02,       0x00, 0x00, 0x00, 0x08,  // two of 8 bytes
+            (uint8_t)cp, 0x00, 0x00, 0x10,       0x00, 0x00, 0x00, 0x00, (uint8_t)cp, 0x00, 0x00,
+            0x01,        0x00, 0x00, 0x00,       0x00, 0xff, 0xff, 0x00, 0x0c,  // CRC-32 array item, 12 bytes
+            0x00,        0x00, 0x00, 0x01,       0x00, 0x00, 0x00, 0x04,        // one of 4 bytes
+            0xca,        0xfe, 0x00, (uint8_t)cp};
+        file->writeFixedKL(&SS1_KEY, 4, sizeof(item));
+        file->write(item, sizeof(item));
+        file->writeFixedKL(&kiv_test::TEST_PICTURE_KEY, 4, 40);
+        std::vector<uint8_t> picture(40);
+        for (uint32_t i = 0; i < 40; i++) picture[i] = kiv_test::EssenceByte(0, cp, i);
+        file->write(picture.data(), 40);
+      }
+      kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Footer_pp_key, 0, 0);
+      kiv_test::FinishPartitionFile(file.get());
+    }
+
+    kiv_test::ReaderLogCapture log;
+    OpenedFile file(path);
+    EXPECT_FALSE(file.essence->IsComplete());
+    ASSERT_EQ(file.essence->Read(2), 2u);
+    EXPECT_EQ(file.essence->GetIndexedDuration(), 2);
+    std::unique_ptr<Frame> frame = file.Take(0);
+    ASSERT_TRUE(frame);
+    ExpectPattern(*frame, 0, 0, 40);
+    const FrameMetadataList *list = frame->GetMetadata(SYSTEM_SCHEME_1_FMETA_ID);
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), is_zel_file ? 2u : 1u);
+    const SS1TimecodeArray *timecodes = dynamic_cast<const SS1TimecodeArray *>((*list)[0]);
+    ASSERT_TRUE(timecodes);
+    EXPECT_EQ(timecodes->mTimecodes.size(), 4u);
+    EXPECT_EQ(timecodes->mTimecodes[2].bytes[0], 1);
+    EXPECT_EQ(timecodes->mIsZELFile, is_zel_file);
+    if (is_zel_file) {
+      const SS1ZELChecksum *checksum = dynamic_cast<const SS1ZELChecksum *>((*list)[1]);
+      ASSERT_TRUE(checksum);
+      EXPECT_EQ(checksum->mCRC32, 0xcafe0000u);
+    }
+
+    // one content package at a time, from the index built while reading
+    file.essence->Seek(1);
+    ASSERT_EQ(file.essence->Read(1), 1u);
+    frame = file.Take(0);
+    ASSERT_TRUE(frame);
+    ExpectPattern(*frame, 0, 1, 40);
+    const FrameMetadataList *second = frame->GetMetadata(SYSTEM_SCHEME_1_FMETA_ID);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(dynamic_cast<const SS1TimecodeArray *>((*second)[0])->IsKestaZELTimecodeArray(), is_zel_file);
+    // nothing beyond the last content package of a complete file
+    EXPECT_EQ(file.essence->Read(1), 0u);
+    EXPECT_EQ(file.essence->GetPosition(), 3);
+  }
+}
+
 }  // namespace
