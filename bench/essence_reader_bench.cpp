@@ -84,10 +84,10 @@ void read_file(benchmark::State &state, const std::string &path, uint32_t num_sa
       state.SkipWithError("open failed");
       return;
     }
-    EssenceReader essence(&reader, true, false);
-    int64_t duration = essence.GetIndexedDuration();
+    EssenceReader *essence = reader.GetEssenceReader();
+    int64_t duration = essence->GetIndexedDuration();
     for (int64_t position = 0; position < duration; position += num_samples) {
-      essence.Read(num_samples);
+      essence->Read(num_samples);
       for (size_t t = 0; t < reader.GetNumInternalTrackReaders(); t++)
         reader.GetInternalTrackReader(t)->GetFrameBuffer()->Clear(true);
     }

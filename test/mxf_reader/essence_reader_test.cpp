@@ -68,11 +68,12 @@ std::vector<std::vector<Packet>> ProbePackets(const std::string &path) {
   return streams;
 }
 
-// A file reader opened on the path with its essence reader over the complete file.
+// A file reader opened on the path, with the essence reader that the open made.
 struct OpenedFile {
   explicit OpenedFile(const std::string &path, bool skip_essence = false) {
-    EXPECT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
-    essence.reset(new EssenceReader(&reader, true, skip_essence));
+    EXPECT_EQ(reader.Open(path, skip_essence ? 1 : 0), MXFFileReader::MXF_RESULT_SUCCESS);
+    essence = reader.GetEssenceReader();
+    EXPECT_TRUE(essence);
   }
 
   // The frame the last read pushed for internal track i, or null.
@@ -81,7 +82,7 @@ struct OpenedFile {
   }
 
   MXFFileReader reader;
-  std::unique_ptr<EssenceReader> essence;
+  EssenceReader *essence = nullptr;
 };
 
 // The file position and size of every frame of every internal track, per_read edit units per
@@ -393,13 +394,14 @@ TEST(EssenceReaderTest, CraftedSizesRefused) {
   }
   {
     std::string patched = PatchedCopy(path, "long.mxf", {{byte_count_offset, BigEndian(CP_SIZE + 1, 4)}});
-    MXFFileReader reader;
-    ASSERT_EQ(reader.Open(patched), MXFFileReader::MXF_RESULT_SUCCESS);
     char message[200];
     snprintf(message, sizeof(message),
              "Last edit unit (offset %lld, size %lld) not available in essence container (size %lld)",
              (long long)(2 * (CP_SIZE + 1)), (long long)(CP_SIZE + 1), (long long)(3 * CP_SIZE));
-    EXPECT_EQ(failure_of([&] { EssenceReader essence(&reader, true, false); }), message);
+    kiv_test::ReaderLogCapture log;
+    MXFFileReader reader;
+    EXPECT_EQ(reader.Open(patched), MXFFileReader::MXF_RESULT_GENERAL_ERROR);
+    EXPECT_TRUE(log.contains(std::string("E: KIV exception: ") + message + "\n")) << log.text();
   }
   {
     // the BER length of the last picture element, 4 bytes, set to 16 MiB - 1
@@ -428,6 +430,8 @@ TEST(EssenceReaderTest, SystemItemRate) {
   for (const std::string &path : {d10, op1a}) {
     SCOPED_TRACE(path);
     OpenedFile file(path);
+    // the D-10 AES3 channel flags are learnt from the first frame
+    EXPECT_EQ(file.reader.GetRequireFrameInfoCount(), path == d10 ? 1u : 0u);
     ASSERT_EQ(file.essence->Read(2), 2u);
     for (size_t t = 0; t < file.reader.GetNumInternalTrackReaders(); t++) {
       std::unique_ptr<Frame> frame = file.Take(t);
@@ -474,7 +478,8 @@ TEST(EssenceReaderTest, ClipWrappedPCMReadAsOneGroup) {
   MXFFileReader reader;
   ASSERT_EQ(reader.Open(file, path), MXFFileReader::MXF_RESULT_SUCCESS);
   EXPECT_EQ(reader.GetEditRate().numerator, 48000);
-  EssenceReader essence(&reader, true, false);
+  ASSERT_TRUE(reader.GetEssenceReader());
+  EssenceReader &essence = *reader.GetEssenceReader();
   EXPECT_EQ(reader.GetEssenceWrapping(), MXF_CLIP_WRAPPED);
   ASSERT_EQ(essence.GetIndexedDuration(), 96000);
   std::vector<kiv_test::FileKLV> clip = kiv_test::FileElements(kiv_test::ReadFileKLVs(path), 0x16010200);
@@ -506,12 +511,12 @@ klvobj::CDCIEssenceDescriptor *PictureDescriptor(kiv_test::HeaderBuilder *builde
 // EssenceByte pattern and 16 bytes of 0xbb, indexed by a constant-size segment in the footer; the
 // descriptor gives ImageStartOffset 8 and ImageEndOffset 16. Each edit unit is delivered without
 // its first 8 and last 16 bytes, one or three at a time.
-TEST(EssenceReaderTest, ImageOffsetsTrimmedFromClipWrappedEditUnits) {
+// Returns the file position of the clip's first value byte.
+int64_t WriteOffsetsClip(const std::string &path, int64_t track_duration) {
   kiv_test::HeaderBuilder builder;
-  kiv_test::PictureHeader(&builder, 3);
+  kiv_test::PictureHeader(&builder, track_duration);
   PictureDescriptor(&builder)->setImageStartOffset(8);
   PictureDescriptor(&builder)->setImageEndOffset(16);
-  std::string path = kiv_test::TempPath("offsets.mxf");
   int64_t clip_start;
   {
     std::unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, &builder);
@@ -534,7 +539,12 @@ TEST(EssenceReaderTest, ImageOffsetsTrimmedFromClipWrappedEditUnits) {
     cbe.write(file.get(), footer, nullptr);
     kiv_test::FinishPartitionFile(file.get());
   }
+  return clip_start;
+}
 
+TEST(EssenceReaderTest, ImageOffsetsTrimmedFromClipWrappedEditUnits) {
+  std::string path = kiv_test::TempPath("offsets.mxf");
+  int64_t clip_start = WriteOffsetsClip(path, 3);
   for (uint32_t per_read : {1u, 3u}) {
     SCOPED_TRACE(per_read);
     OpenedFile file(path);
@@ -550,6 +560,18 @@ TEST(EssenceReaderTest, ImageOffsetsTrimmedFromClipWrappedEditUnits) {
       EXPECT_EQ(frame->file_position, clip_start + 64 * p + 8);
       ExpectPattern(*frame, 0, p, 40);
     }
+  }
+}
+
+// The open warns when the index holds fewer edit units than the tracks say.
+TEST(EssenceReaderTest, IndexShorterThanTheTracks) {
+  for (int64_t track_duration : {3, 4}) {
+    std::string path = kiv_test::TempPath("offsets.mxf");
+    WriteOffsetsClip(path, track_duration);
+    kiv_test::ReaderLogCapture log;
+    OpenedFile file(path);
+    EXPECT_EQ(log.contains("W: Essence index duration 3 is less than track duration 4\n"), track_duration == 4)
+        << log.text();
   }
 }
 
