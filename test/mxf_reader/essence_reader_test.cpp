@@ -575,6 +575,22 @@ TEST(EssenceReaderTest, IndexShorterThanTheTracks) {
   }
 }
 
+// uncompressed 625-line 50i 4:2:2, clip-wrapped
+const mxfUL UNC_SD_CLIP_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
+                                 0x0d, 0x01, 0x03, 0x01, 0x02, 0x05, 0x01, 0x06};
+
+// The picture descriptor of the builder's one track made an uncompressed SD one.
+klvobj::CDCIEssenceDescriptor *UncSDDescriptor(kiv_test::HeaderBuilder *builder) {
+  klvobj::CDCIEssenceDescriptor *descriptor = PictureDescriptor(builder);
+  descriptor->setStoredWidth(720);
+  descriptor->setStoredHeight(576);
+  descriptor->setDisplayWidth(720);
+  descriptor->setDisplayHeight(576);
+  descriptor->setFrameLayout(3);
+  descriptor->setEssenceContainer(UNC_SD_CLIP_LABEL);
+  return descriptor;
+}
+
 // An uncompressed SD picture with an ImageAlignmentOffset of 4096 and no image offsets: the frame
 // of 829440 bytes is taken to be followed by 2048 bytes of padding, and the reader says so.
 TEST(EssenceReaderTest, AlignmentWithoutImageOffsetsWarns) {
@@ -588,13 +604,7 @@ TEST(EssenceReaderTest, AlignmentWithoutImageOffsetsWarns) {
     SCOPED_TRACE(c.alignment);
     kiv_test::HeaderBuilder builder;
     kiv_test::PictureHeader(&builder, 3);
-    klvobj::CDCIEssenceDescriptor *descriptor = PictureDescriptor(&builder);
-    descriptor->setDisplayWidth(720);
-    descriptor->setDisplayHeight(576);
-    descriptor->setFrameLayout(3);
-    // uncompressed 625-line 50i 4:2:2 clip-wrapped
-    descriptor->setEssenceContainer(
-        {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x02, 0x05, 0x01, 0x06});
+    klvobj::CDCIEssenceDescriptor *descriptor = UncSDDescriptor(&builder);
     descriptor->setImageAlignmentOffset(c.alignment);
     if (c.start_offset) descriptor->setImageStartOffset(c.start_offset);
     std::string path = kiv_test::TempPath("aligned.mxf");
@@ -683,6 +693,47 @@ TEST(EssenceReaderTest, SystemScheme1OfAnArchiveFile) {
     // nothing beyond the last content package of a complete file
     EXPECT_EQ(file.essence->Read(1), 0u);
     EXPECT_EQ(file.essence->GetPosition(), 3);
+  }
+}
+
+// Without the partition list the index of a clip starts from the constant edit unit size that the
+// descriptor gives: one sample of PCM (whose edit rate is its sampling rate), one uncompressed
+// frame; a type without one gets a warning.
+TEST(EssenceReaderTest, ConstantEditUnitSizeOfAClipWithoutPartitionList) {
+  std::string pcm = kiv_test::TempPath("pcm.mxf");
+  kiv_test::OP1AFileSpec spec;
+  spec.picture = false;
+  spec.sound_tracks = 1;
+  spec.clip_wrapped = true;
+  kiv_test::WriteOP1AFile(pcm, spec);
+  std::string picture = kiv_test::TempPath("picture.mxf");
+  kiv_test::HeaderBuilder unc_builder;
+  kiv_test::PictureHeader(&unc_builder, 3);
+  UncSDDescriptor(&unc_builder);
+  kiv_test::WriteHeaderOnly(picture, unc_builder.get(), g_MultiTrack_Stream_Internal_op_1a_label, {UNC_SD_CLIP_LABEL});
+  std::string vc2 = kiv_test::TempPath("vc2.mxf");
+  kiv_test::HeaderBuilder builder;
+  kiv_test::PictureHeader(&builder, 3);
+  kiv_test::WriteHeaderOnly(vc2, builder.get(), g_MultiTrack_Stream_Internal_op_1a_label,
+                            {g_VC2ClipWrapped_esscont_label});
+
+  struct Case {
+    std::string path;
+    uint32_t edit_unit_size;
+  } cases[] = {{pcm, 2}, {picture, 720 * 576 * 2}, {vc2, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.path);
+    kiv_test::ReaderLogCapture log;
+    MXFFileReader reader;
+    reader.SetEnableIndexFile(false);
+    ASSERT_EQ(reader.Open(c.path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+    ASSERT_TRUE(reader.GetEssenceReader());
+    EXPECT_EQ(reader.GetEssenceWrapping(), MXF_CLIP_WRAPPED);
+    EXPECT_FALSE(reader.GetEssenceReader()->IsComplete());
+    EXPECT_EQ(reader.GetEssenceReader()->GetIndexTableHelper().GetEditUnitSize(), c.edit_unit_size);
+    EXPECT_EQ(log.contains("W: Failed to set a constant edit unit size for clip wrapped essence data\n"),
+              c.edit_unit_size == 0)
+        << log.text();
   }
 }
 

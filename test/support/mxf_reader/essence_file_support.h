@@ -31,9 +31,8 @@ struct OP1AFileSpec {
 };
 
 inline void WriteOP1AFile(const std::string &path, const OP1AFileSpec &spec) {
-  int flavour = spec.clip_wrapped ? 0 : kiv::OP1A_DEFAULT_FLAVOUR;
   std::unique_ptr<kiv::ClipWriter> clip(
-      kiv::ClipWriter::OpenNewOP1AClip(flavour, klvobj::File::openNew(path), {25, 1}));
+      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), {25, 1}));
   if (spec.clip_wrapped) clip->GetOP1AClip()->SetClipWrapped(true);
   if (spec.system_item) clip->GetOP1AClip()->SetAddSystemItem(true);
   std::vector<kiv::ClipWriterTrack *> tracks;
