@@ -578,8 +578,7 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
     }
     return true;
   } catch (...) {
-    ResetState();
-    mResyncRequired = true;
+    SetResyncRequired();
     throw;
   }
 }
@@ -630,8 +629,7 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
     *len = mNextLen;
     return true;
   } catch (...) {
-    ResetState();
-    mResyncRequired = true;
+    SetResyncRequired();
     throw;
   }
 }
@@ -653,8 +651,7 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
     }
     return true;
   } catch (...) {
-    ResetState();
-    mResyncRequired = true;
+    SetResyncRequired();
     throw;
   }
 }
@@ -663,6 +660,11 @@ void EssenceReader::SetHaveFooter() {
   mHaveFooter = true;
   mEssenceChunkHelper.SetIsComplete();
   mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+}
+
+void EssenceReader::SetResyncRequired() {
+  ResetState();
+  mResyncRequired = true;
 }
 
 void EssenceReader::ResetState() {

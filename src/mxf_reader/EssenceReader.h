@@ -71,6 +71,8 @@ class EssenceReader {
   bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
   void SetHaveFooter();
   void ResetState();
+  // After a failed read: the next positioning starts again from the last known content package.
+  void SetResyncRequired();
   void ResetNextKL();
   void SetNextKL(const mxfUL *key, uint8_t llen, uint64_t len);
 

@@ -118,17 +118,7 @@ bool SystemScheme1Reader::ProcessFrameMetadata(const mxfUL *key, uint64_t len) {
 }
 
 void SystemScheme1Reader::ReadTimecodeArray(uint16_t item_len) {
-  if (item_len < 8 || (item_len % 8) != 0)
-    KIV_THROW("Unexpected system scheme 1 timecode array data item length %u", item_len);
-  uint32_t num_elements;
-  uint32_t element_len;
-  mFile->readBatchHeader(&num_elements, &element_len);
-  if (num_elements != 0 && element_len != 8)
-    KIV_THROW("Unexpected system scheme 1 timecode array element length %u", element_len);
-  // the count comes from the file: the elements must fill the item exactly
-  if (8 + (uint64_t)element_len * num_elements != item_len)
-    KIV_THROW("Unexpected system scheme 1 timecode array data item length %u", item_len);
-
+  uint32_t num_elements = ReadArrayHeader(item_len, 8, "Unexpected system scheme 1 timecode array");
   for (uint32_t i = 0; i < num_elements; i++) {
     SMPTE12MTimecode s12m;
     KIV_CHECK(mFile->read(s12m.bytes, sizeof(s12m.bytes)) == sizeof(s12m.bytes));
@@ -138,17 +128,19 @@ void SystemScheme1Reader::ReadTimecodeArray(uint16_t item_len) {
 }
 
 void SystemScheme1Reader::ReadCRC32Array(uint16_t item_len) {
-  if (item_len < 8 || (item_len % 4) != 0)
-    KIV_THROW("Unexpected Kesta preservation CRC-32 array data item length %u", item_len);
+  uint32_t num_elements = ReadArrayHeader(item_len, 4, "Unexpected Kesta preservation CRC-32 array");
+  for (uint32_t i = 0; i < num_elements; i++) mCRC32s.push_back(mFile->readUInt32());
+}
+
+uint32_t SystemScheme1Reader::ReadArrayHeader(uint16_t item_len, uint32_t element_size, const char *what) {
+  if (item_len < 8 || (item_len % element_size) != 0) KIV_THROW("%s data item length %u", what, item_len);
   uint32_t num_elements;
   uint32_t element_len;
   mFile->readBatchHeader(&num_elements, &element_len);
-  if (num_elements != 0 && element_len != 4)
-    KIV_THROW("Unexpected Kesta preservation CRC-32 array element length %u", element_len);
-  if (8 + (uint64_t)element_len * num_elements != item_len)
-    KIV_THROW("Unexpected Kesta preservation CRC-32 array data item length %u", item_len);
-
-  for (uint32_t i = 0; i < num_elements; i++) mCRC32s.push_back(mFile->readUInt32());
+  if (num_elements != 0 && element_len != element_size) KIV_THROW("%s element length %u", what, element_len);
+  // the count comes from the file: the elements must fill the item exactly
+  if (8 + (uint64_t)element_len * num_elements != item_len) KIV_THROW("%s data item length %u", what, item_len);
+  return num_elements;
 }
 
 void SystemScheme1Reader::InsertFrameMetadata(Frame *frame, uint32_t track_number) {

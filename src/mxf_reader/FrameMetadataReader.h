@@ -119,6 +119,8 @@ class SystemScheme1Reader : public FrameMetadataChildReader {
  private:
   void ReadTimecodeArray(uint16_t item_len);
   void ReadCRC32Array(uint16_t item_len);
+  // The element count of an array item of fixed-size elements; what begins the messages.
+  uint32_t ReadArrayHeader(uint16_t item_len, uint32_t element_size, const char *what);
 
   klvobj::File *mFile;
   mxfRational mEditRate;

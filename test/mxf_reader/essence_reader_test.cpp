@@ -530,13 +530,7 @@ int64_t WriteOffsetsClip(const std::string &path, int64_t track_duration) {
       file->write(edit_unit.data(), 64);
     }
     klvobj::Partition *footer = kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Footer_pp_key, 0, 2);
-    klvobj::IndexTableSegment cbe;
-    cbe.setIndexEditRate({25, 1});
-    cbe.setIndexDuration(3);
-    cbe.setEditUnitByteCount(64);
-    cbe.setIndexSID(2);
-    cbe.setBodySID(1);
-    cbe.write(file.get(), footer, nullptr);
+    kiv_test::WriteCBESegment(file.get(), footer, 64, 3);
     kiv_test::FinishPartitionFile(file.get());
   }
   return clip_start;

@@ -97,25 +97,20 @@ const T *Only(const Frame &frame, const char *id) {
   return dynamic_cast<const T *>((*list)[0]);
 }
 
-const SS1ZELChecksum *Checksum(const Frame &frame) {
+// The first system scheme 1 record of the kind in the frame, or null.
+template <class T>
+const T *FirstSS1(const Frame &frame) {
   const FrameMetadataList *list = frame.GetMetadata(SYSTEM_SCHEME_1_FMETA_ID);
   if (!list) return nullptr;
   for (const FrameMetadata *metadata : *list) {
-    const SS1ZELChecksum *checksum = dynamic_cast<const SS1ZELChecksum *>(metadata);
-    if (checksum) return checksum;
+    const T *record = dynamic_cast<const T *>(metadata);
+    if (record) return record;
   }
   return nullptr;
 }
 
-const SS1TimecodeArray *Timecodes(const Frame &frame) {
-  const FrameMetadataList *list = frame.GetMetadata(SYSTEM_SCHEME_1_FMETA_ID);
-  if (!list) return nullptr;
-  for (const FrameMetadata *metadata : *list) {
-    const SS1TimecodeArray *timecodes = dynamic_cast<const SS1TimecodeArray *>(metadata);
-    if (timecodes) return timecodes;
-  }
-  return nullptr;
-}
+const SS1ZELChecksum *Checksum(const Frame &frame) { return FirstSS1<SS1ZELChecksum>(frame); }
+const SS1TimecodeArray *Timecodes(const Frame &frame) { return FirstSS1<SS1TimecodeArray>(frame); }
 
 // An archive content package: the system scheme 1 element (VITC and LTC, three CRC-32 values),
 // then a picture and two sound elements. The i-th value belongs to the i-th element, so the
