@@ -152,6 +152,56 @@ TEST(EssenceReaderTest, FfmpegFramesWhereFfprobeFindsThePackets) {
   }
 }
 
+// The index values of the frames of ffmpeg's long-GOP MPEG-2 against the packets as ffprobe
+// orders them: a frame read at position p has the key frame offset 0 exactly where ffprobe marks
+// packet p a key frame, and the temporal offset from display position p to the stored position of
+// the picture shown there (the packet whose pts is p).
+TEST(EssenceReaderTest, FfmpegLongGOPIndexValues) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  std::string path = kiv_test::TempPath("long_gop.mxf");
+  std::string output;
+  ASSERT_EQ(kiv_test::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -c:v mpeg2video "
+                                 "-bf 2 -g 12 -f mxf '" +
+                                     path + "'",
+                                 &output),
+            0)
+      << output;
+  ASSERT_EQ(kiv_test::RunCommand("ffprobe -v error -show_entries packet=pts,flags -of csv=p=0 '" + path + "'", &output),
+            0)
+      << output;
+  std::vector<int64_t> pts;
+  std::vector<bool> key;
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    pts.push_back(std::stoll(line.substr(0, comma)));
+    key.push_back(line[comma + 1] == 'K');
+  }
+  ASSERT_EQ(pts.size(), 25u);
+  std::map<int64_t, int64_t> stored_at;
+  for (size_t i = 0; i < pts.size(); i++) stored_at[pts[i]] = (int64_t)i;
+
+  OpenedFile file(path);
+  int reordered = 0;
+  for (int64_t p = 0; p < 25; p++) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(file.essence->Read(1), 1u);
+    std::unique_ptr<Frame> frame = file.Take(0);
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->key_frame_offset == 0, key[(size_t)p]);
+    if (key[(size_t)p]) {
+      EXPECT_NE(frame->flags & 0x40, 0);
+    }
+    ASSERT_TRUE(stored_at.count(p));
+    EXPECT_EQ(frame->temporal_offset, stored_at[p] - p);
+    if (frame->temporal_offset != 0) reordered++;
+  }
+  EXPECT_GT(reordered, 0);
+}
+
 // The KLV walk of a writer-made file: the elements of each internal track and the start of each
 // content package (the key of the first element of the first one).
 struct FileLayout {
