@@ -112,10 +112,11 @@ const T *FirstSS1(const Frame &frame) {
 const SS1ZELChecksum *Checksum(const Frame &frame) { return FirstSS1<SS1ZELChecksum>(frame); }
 const SS1TimecodeArray *Timecodes(const Frame &frame) { return FirstSS1<SS1TimecodeArray>(frame); }
 
-// An archive content package: the system scheme 1 element (VITC and LTC, three CRC-32 values),
-// then a picture and two sound elements. The i-th value belongs to the i-th element, so the
-// frames of the picture, first and second sound track get values 0, 1 and 2; outside an
-// archive file the CRC-32 item is skipped and the array is not an archive one.
+// An archive content package: an SDTI-CP system pack, the system scheme 1 element (VITC and LTC,
+// three CRC-32 values), then a picture and two sound elements. The i-th value belongs to the i-th
+// essence element (the system items carry none), so the frames of the picture, first and second
+// sound track get values 0, 1 and 2; outside an archive file the CRC-32 item is skipped and the
+// array is not an archive one.
 TEST(SystemScheme1ReaderTest, ArchiveTimecodesAndChecksumsPerElement) {
   struct Case {
     bool is_zel_file;
@@ -129,8 +130,8 @@ TEST(SystemScheme1ReaderTest, ArchiveTimecodesAndChecksumsPerElement) {
     SCOPED_TRACE(c.crc[0]);
     Bytes ss1 = Cat({Item(0x0102, Array(2, 8, Cat({VITC, LTC}))),
                      Item(0xffff, Array(3, 4, Cat({U32(c.crc[0]), U32(c.crc[1]), U32(c.crc[2])})))});
-    KLVFeed feed(
-        Cat({KLV(SS1_KEY, ss1), KLV(PICTURE_KEY, Bytes(10)), KLV(SOUND_1_KEY, Bytes(4)), KLV(SOUND_2_KEY, Bytes(4))}));
+    KLVFeed feed(Cat({KLV(SYSTEM_PACK_KEY, Bytes(57)), KLV(SS1_KEY, ss1), KLV(PICTURE_KEY, Bytes(10)),
+                      KLV(SOUND_1_KEY, Bytes(4)), KLV(SOUND_2_KEY, Bytes(4))}));
     SystemScheme1Reader reader(feed.file(), {25, 1}, c.is_zel_file);
     EXPECT_EQ(feed.Feed(&reader), 1);
 
