@@ -509,6 +509,15 @@ struct ReadCounter {
   static inline int large_reads = 0;
 };
 
+// The file opened for reading with its reads counted.
+klvobj::File *CountedFile(const std::string &path) {
+  MXFFile *c_file = nullptr;
+  EXPECT_TRUE(mxf_disk_file_open_read(path.c_str(), &c_file));
+  ReadCounter::original = c_file->read;
+  c_file->read = ReadCounter::Read;
+  return new klvobj::File(c_file);
+}
+
 // A clip-wrapped PCM track (edit rate 48 kHz, one sample per edit unit) read 48000 samples at a
 // time: one group, one file read, per read.
 TEST(EssenceReaderTest, ClipWrappedPCMReadAsOneGroup) {
@@ -520,13 +529,8 @@ TEST(EssenceReaderTest, ClipWrappedPCMReadAsOneGroup) {
   spec.clip_wrapped = true;
   kiv_test::WriteOP1AFile(path, spec);
 
-  MXFFile *c_file = nullptr;
-  ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &c_file));
-  ReadCounter::original = c_file->read;
-  c_file->read = ReadCounter::Read;
-  klvobj::File *file = new klvobj::File(c_file);
   MXFFileReader reader;
-  ASSERT_EQ(reader.Open(file, path), MXFFileReader::MXF_RESULT_SUCCESS);
+  ASSERT_EQ(reader.Open(CountedFile(path), path), MXFFileReader::MXF_RESULT_SUCCESS);
   EXPECT_EQ(reader.GetEditRate().numerator, 48000);
   ASSERT_TRUE(reader.GetEssenceReader());
   EssenceReader &essence = *reader.GetEssenceReader();
@@ -778,6 +782,40 @@ TEST(EssenceReaderTest, ConstantEditUnitSizeOfAClipWithoutPartitionList) {
     EXPECT_EQ(log.contains("W: Failed to set a constant edit unit size for clip wrapped essence data\n"),
               c.edit_unit_size == 0)
         << log.text();
+  }
+}
+
+// While buffering is on, a read asked again is served from the frames kept, without touching the
+// file; a disabled track gets no frame and its elements are skipped.
+TEST(EssenceReaderTest, BufferedReadsAndDisabledTracks) {
+  std::string path = kiv_test::TempPath("op1a.mxf");
+  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFileSpec());
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(CountedFile(path), path), MXFFileReader::MXF_RESULT_SUCCESS);
+  EssenceReader *essence = reader.GetEssenceReader();
+  ASSERT_TRUE(essence);
+  reader.GetInternalTrackReader(1)->SetEnable(false);
+  auto take = [&](size_t t) {
+    return std::unique_ptr<Frame>(reader.GetInternalTrackReader(t)->GetFrameBuffer()->GetLastFrame(true));
+  };
+
+  essence->SetBufferFrames(true);
+  for (int pass = 0; pass < 2; pass++) {
+    SCOPED_TRACE(pass);
+    ReadCounter::large_reads = 0;
+    essence->Seek(0);
+    ASSERT_EQ(essence->Read(2), 2u);
+    EXPECT_EQ(essence->GetPosition(), 2);
+    // the picture and the enabled sound element of each of two content packages, then nothing
+    EXPECT_EQ(ReadCounter::large_reads, pass == 0 ? 4 : 0);
+    std::unique_ptr<Frame> picture = take(0);
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->read_samples, 2u);
+    ExpectPattern(*picture, 0, 0, 829440);
+    EXPECT_FALSE(take(1));
+    std::unique_ptr<Frame> sound = take(2);
+    ASSERT_TRUE(sound);
+    ExpectPattern(*sound, 2, 0, 3840);
   }
 }
 
