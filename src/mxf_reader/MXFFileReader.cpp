@@ -1,6 +1,7 @@
 #include "src/mxf_reader/MXFFileReader.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <memory>
 
 #include "mxf/mxf_data_model_keys.h"
@@ -21,6 +22,7 @@
 #include "src/common/Utils.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_reader/EssenceReader.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
@@ -132,6 +134,8 @@ MXFFileReader::MXFFileReader()
       mFileOrigin(0),
       mHaveFileOrigin(false),
       mEnableIndexFile(true),
+      mEssenceReader(nullptr),
+      mRequireFrameInfoCount(0),
       mST436ManifestFrameCount(2) {
   std::unique_ptr<MXFPackageResolver> resolver(new DefaultMXFPackageResolver());
   std::unique_ptr<MXFFileFactory> factory(new DefaultMXFFileFactory());
@@ -145,6 +149,7 @@ MXFFileReader::MXFFileReader()
 MXFFileReader::~MXFFileReader() {
   if (mOwnPackageResolver) delete mPackageResolver;
   if (mOwnFileFactory) delete mFileFactory;
+  delete mEssenceReader;
   delete mFile;
   delete mHeaderMetadata;
   delete mDataModel;
@@ -302,14 +307,22 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     }
     footer_partition.reset();
 
-    // The essence reader, which would settle the wrapping, comes with reading; without internal
-    // essence there is nothing to settle.
-    if (mInternalTrackReaders.empty() || mBodySID == 0) mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
+    if (!mInternalTrackReaders.empty() && mBodySID != 0) {
+      mEssenceReader = new EssenceReader(this, all_partitions_read, (mode & 1) != 0);
+      CheckRequireFrameInfo();
+    } else {
+      mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
+    }
 
-    if (IsComplete())
+    if (IsComplete()) {
+      if (mIndexSID != 0 && mEssenceReader && mEssenceReader->GetIndexedDuration() < mDuration) {
+        log_warn("Essence index duration %" PRId64 " is less than track duration %" PRId64 "\n",
+                 mEssenceReader->GetIndexedDuration(), mDuration);
+      }
       SetReadLimits();
-    else if (mDuration > 0)
+    } else if (mDuration > 0) {
       SetReadLimits(-mOrigin, mDuration + mOrigin, false);
+    }
 
     if (mEmptyFramesSet) {
       for (MXFTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(mEmptyFrames);
@@ -333,6 +346,8 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
 
 void MXFFileReader::DeleteOpenState() {
   mFile = nullptr;
+  delete mEssenceReader;
+  mEssenceReader = nullptr;
   mMaterialPackage = nullptr;
   delete mHeaderMetadata;
   mHeaderMetadata = nullptr;
@@ -845,8 +860,22 @@ void MXFFileReader::IndexMCALabels(klvobj::GenericDescriptor *descriptor) {
   }
 }
 
+void MXFFileReader::CheckRequireFrameInfo() {
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) {
+    if (!track_reader->IsEnabled()) continue;
+    EssenceType essence_type = track_reader->GetTrackInfo()->essence_type;
+    uint32_t count = 0;
+    if ((essence_type >= AVCI_200_1080i && essence_type <= AVCI_50_720p) || essence_type == D10_AES3_PCM)
+      count = 1;
+    else if (essence_type == ANC_Data || essence_type == VBI_Data)
+      count = mST436ManifestFrameCount;
+    if (count > mRequireFrameInfoCount) mRequireFrameInfoCount = count;
+  }
+}
+
 bool MXFFileReader::IsComplete() const {
   if (mDuration < 0) return false;
+  if (mEssenceReader && !mEssenceReader->IsComplete()) return false;
   return std::all_of(mExternalReaders.begin(), mExternalReaders.end(),
                      [](const MXFFileReader *reader) { return reader->IsComplete(); });
 }
@@ -889,9 +918,16 @@ void MXFFileReader::SetReadLimits() {
   SetReadLimits(start, duration, true);
 }
 
-void MXFFileReader::SetReadLimits(int64_t start, int64_t duration, bool) {
+void MXFFileReader::SetReadLimits(int64_t start, int64_t duration, bool seek) {
   mReadStartPosition = start;
   mReadDuration = duration;
+  bool internal_enabled =
+      mEssenceReader && std::any_of(mInternalTrackReaders.begin(), mInternalTrackReaders.end(),
+                                    [](const MXFTrackReader *reader) { return reader->IsEnabled(); });
+  if (internal_enabled) {
+    mEssenceReader->SetReadLimits(start + mFileOrigin, duration);
+    if (seek) mEssenceReader->Seek(start + mFileOrigin);
+  }
   for (size_t i = 0; i < mExternalReaders.size(); i++) {
     if (!mExternalReaders[i]->IsEnabled()) continue;
     int64_t external_start =

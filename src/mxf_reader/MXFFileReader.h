@@ -26,6 +26,7 @@ class Track;
 
 namespace kiv {
 
+class EssenceReader;
 class MXFFileFactory;
 class MXFPackageResolver;
 class MXFPictureTrackInfo;
@@ -131,6 +132,10 @@ class MXFFileReader : public MXFReader {
   uint32_t GetIndexSID() const { return mIndexSID; }
   int64_t GetFileOrigin() const { return mFileOrigin; }
   uint32_t GetST436ManifestFrameCount() const { return mST436ManifestFrameCount; }
+  // Null without internal essence.
+  EssenceReader *GetEssenceReader() const { return mEssenceReader; }
+  // The first frames still to be read for track information that only the essence tells.
+  uint32_t GetRequireFrameInfoCount() const { return mRequireFrameInfoCount; }
 
   // The track information of a file descriptor; these throw KIVException for a descriptor of
   // the wrong kind and for MCA channel labels that do not fit the channels.
@@ -159,6 +164,8 @@ class MXFFileReader : public MXFReader {
   // The essence container of the internal tracks, the edit rate, duration and origin.
   void ProcessEssenceContainer();
   void ProcessTimeline();
+  // Raises the count of first frames to pre-read to what the enabled internal tracks need.
+  void CheckRequireFrameInfo();
   void DeleteOpenState();
 
  private:
@@ -191,6 +198,8 @@ class MXFFileReader : public MXFReader {
   std::vector<int64_t> mExternalSampleSequenceSizes;
   std::vector<MXFTrackReader *> mExternalTrackReaders;
   bool mEnableIndexFile;
+  EssenceReader *mEssenceReader;
+  uint32_t mRequireFrameInfoCount;
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;
   std::map<klvobj::GenericDescriptor *, std::map<uint32_t, klvobj::FileDescriptor *>> mFileDescriptorsByTrackId;

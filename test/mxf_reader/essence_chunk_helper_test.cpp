@@ -137,7 +137,8 @@ TEST(EssenceChunkHelperTest, FfmpegOPAtomClipFoundByTheFirstEditUnitSize) {
       kiv_test::MakeFfmpegFile(path, "-map 0:v -c:v dnxhd -s 1920x1080 -b:v 36M -pix_fmt yuv422p -f mxf_opatom"));
   MXFFileReader reader;
   ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
-  EXPECT_EQ(reader.GetEssenceWrapping(), MXF_FRAME_WRAPPED);
+  // the open's essence reader has already let the content decide
+  EXPECT_EQ(reader.GetEssenceWrapping(), MXF_CLIP_WRAPPED);
   reader.SetEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE);
 
   IndexTableHelper index(&reader);
@@ -201,9 +202,13 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
   kiv_test::PictureHeader(&builder, 300);
   std::string path = WriteBodyPartitionFile(&builder);
 
-  kiv_test::ReaderLogCapture log;
   MXFFileReader reader;
-  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  {
+    // the open's own essence reader builds a chunk map too
+    kiv_test::ReaderLogCapture open_log;
+    ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << open_log.text();
+  }
+  kiv_test::ReaderLogCapture log;
   ASSERT_EQ(reader.GetNumInternalTrackReaders(), 1u);
 
   // frame wrapping: every partition from its first element to the next pack, without gaps

@@ -377,9 +377,13 @@ TEST(IndexTableHelperTest, ExtractIndexTableOfAFile) {
   kiv_test::HeaderBuilder builder;
   kiv_test::PictureHeader(&builder, 10);
   std::string path = WriteIndexedFile(&builder);
-  kiv_test::ReaderLogCapture log;
   MXFFileReader reader;
-  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  {
+    // the open's own essence reader extracts the index too
+    kiv_test::ReaderLogCapture open_log;
+    ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << open_log.text();
+  }
+  kiv_test::ReaderLogCapture log;
 
   IndexTableHelper index(&reader);
   index.ExtractIndexTable();

@@ -322,7 +322,8 @@ TEST(MXFFileReaderOpenTest, OperationalPatternWarningOnFailure) {
 }
 
 // The wrapping comes from the first container label that tells it; timed text does not count.
-// Without one it is guessed from the operational pattern.
+// Without one it is guessed from the operational pattern, and the essence reader made by the open
+// takes the guess.
 TEST(MXFFileReaderOpenTest, Wrapping) {
   struct Case {
     const char *name;
@@ -340,14 +341,14 @@ TEST(MXFFileReaderOpenTest, Wrapping) {
       {"timed text only, OP-Atom",
        g_NTracks_NSourceClips_op_atom_label,
        {g_TimedText_esscont_label},
-       MXF_UNKNOWN_WRAPPING_TYPE,
+       MXF_CLIP_WRAPPED,
        MXF_CLIP_WRAPPED},
       {"timed text only, OP1a",
        g_MultiTrack_Stream_Internal_op_1a_label,
        {g_TimedText_esscont_label},
-       MXF_UNKNOWN_WRAPPING_TYPE,
+       MXF_FRAME_WRAPPED,
        MXF_FRAME_WRAPPED},
-      {"no labels, OP-Atom", g_NTracks_NSourceClips_op_atom_label, {}, MXF_UNKNOWN_WRAPPING_TYPE, MXF_CLIP_WRAPPED},
+      {"no labels, OP-Atom", g_NTracks_NSourceClips_op_atom_label, {}, MXF_CLIP_WRAPPED, MXF_CLIP_WRAPPED},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
+#include "objects/IndexTable.h"
 #include "objects/Partition.h"
 #include "test/support/mxf_reader/reader_test_support.h"
 
@@ -43,6 +44,18 @@ inline std::unique_ptr<klvobj::File> StartPartitionFile(const std::string &path,
   klvobj::Partition *header = WritePartitionPack(file.get(), &g_ClosedComplete_Header_pp_key, 0, 0);
   builder->get()->write(file.get(), header, nullptr);
   return file;
+}
+
+// A constant edit unit size index segment at 25 Hz of index SID 2 for body SID 1.
+inline void WriteCBESegment(klvobj::File *file, klvobj::Partition *partition, uint32_t edit_unit_size,
+                            int64_t duration) {
+  klvobj::IndexTableSegment cbe;
+  cbe.setIndexEditRate({25, 1});
+  cbe.setIndexDuration(duration);
+  cbe.setEditUnitByteCount(edit_unit_size);
+  cbe.setIndexSID(2);
+  cbe.setBodySID(1);
+  cbe.write(file, partition, nullptr);
 }
 
 // The random index pack, and the packs rewritten with their offsets.

@@ -1,0 +1,685 @@
+#include "src/mxf_reader/EssenceReader.h"
+
+#include <cinttypes>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "mxf/mxf_avid_essence.h"
+#include "mxf/mxf_essence_helper.h"
+#include "mxf/mxf_label_helper.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_partition.h"
+#include "mxf/mxf_utils.h"
+#include "objects/File.h"
+#include "objects/ValueOperators.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/RateAndPosition.h"
+#include "src/frame/Frame.h"
+#include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_helper/SoundMXFDescriptorHelper.h"
+#include "src/mxf_reader/FrameMetadataReader.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
+
+using namespace kiv;
+
+// A short read of essence bytes: thrown without a log line, as the file layer's failures are.
+#define THROW_SHORT_READ(cond) throw KIVException("'%s' check failed near %s:%d", #cond, __FILE__, __LINE__)
+
+namespace {
+
+bool is_essence_element(const mxfKey *key) {
+  return mxf_is_gc_essence_element(key) || mxf_avid_is_essence_element(key);
+}
+
+MXFDescriptorHelper *create_descriptor_helper(MXFFileReader *file_reader, MXFTrackReader *track_reader) {
+  return MXFDescriptorHelper::Create(track_reader->GetFileDescriptor(), file_reader->GetMXFVersion(),
+                                     track_reader->GetTrackInfo()->essence_container_label);
+}
+
+}  // namespace
+
+EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, bool skip_essence)
+    : mFileReader(file_reader),
+      mFile(file_reader->GetFile()),
+      mFileIsComplete(file_is_complete),
+      mSkipEssence(skip_essence),
+      mEssenceChunkHelper(file_reader),
+      mIndexTableHelper(file_reader),
+      mFrameMetadataReader(nullptr),
+      mReadStartPosition(0),
+      mReadDuration(0),
+      mPosition(0),
+      mImageStartOffset(0),
+      mImageEndOffset(0),
+      mBuffer(file_reader),
+      mBasePosition(-1),
+      mFilePosition(-1),
+      mNextKey(g_Null_Key),
+      mNextLLen(0),
+      mNextLen(0),
+      mAtCPStart(false),
+      mEssenceStartKey(g_Null_Key),
+      mLastKnownFilePosition(-1),
+      mLastKnownBasePosition(-1),
+      mHaveFooter(file_is_complete),
+      mResyncRequired(false) {
+  std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(file_reader));
+
+  MXFTrackReader *first_track = mFileReader->GetInternalTrackReader(0);
+  if (first_track->GetTrackInfo()->data_def == MXF_PICTURE_DDEF) {
+    std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mFileReader, first_track));
+    PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
+    if (picture_helper) {
+      mImageStartOffset = picture_helper->GetImageStartOffset();
+      mImageEndOffset = picture_helper->GetImageEndOffset();
+      uint32_t alignment = picture_helper->GetImageAlignmentOffset();
+      if (alignment > 1 && mImageStartOffset == 0 && mImageEndOffset == 0) {
+        mImageEndOffset = (alignment - picture_helper->GetSampleSize() % alignment) % alignment;
+        if (mImageEndOffset != 0) {
+          log_warn(
+              "File with a non-zero ImageAlignmentOffset is missing a non-zero ImageStartOffset or "
+              "ImageEndOffset. Assuming ImageEndOffset %u\n",
+              mImageEndOffset);
+        }
+      }
+    }
+  }
+
+  if (file_is_complete) {
+    if (mFileReader->GetIndexSID() != 0) mIndexTableHelper.ExtractIndexTable();
+
+    int64_t first_edit_unit_size = 0;
+    if (mIndexTableHelper.HaveEditUnitSize(0) && mIndexTableHelper.GetNumSegments() > 0) {
+      int64_t offset;
+      mIndexTableHelper.GetEditUnit(0, &offset, &first_edit_unit_size);
+    }
+    // Some writers label the one clip of an OP-Atom file frame-wrapped: the first edit unit's
+    // size against the first element tells which it is.
+    mxfUL op_label = mFileReader->GetOPLabel();
+    if (mxf_is_op_atom(&op_label) && first_edit_unit_size > 0)
+      mFileReader->SetEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE);
+    mEssenceChunkHelper.CreateEssenceChunkIndex(first_edit_unit_size);
+    KIV_ASSERT(mEssenceChunkHelper.IsComplete());
+
+    if (mFileReader->GetEssenceWrapping() == MXF_UNKNOWN_WRAPPING_TYPE)
+      mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
+
+    if (mIndexTableHelper.IsComplete()) {
+      KIV_CHECK(mIndexTableHelper.GetEditRate() == mFileReader->GetEditRate());
+      mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+    } else if (mEssenceChunkHelper.GetEssenceDataSize() > 0) {
+      if (mFileReader->GetIndexSID() != 0) {
+        log_warn("Missing index table segments (IndexSID %u) for essence data with size %" PRId64 "\n",
+                 mFileReader->GetIndexSID(), mEssenceChunkHelper.GetEssenceDataSize());
+      }
+    } else {
+      // an empty essence container has an empty, complete index
+      mIndexTableHelper.SetEditRate(mFileReader->GetEditRate());
+      mIndexTableHelper.SetIsComplete();
+    }
+  } else if (mFileReader->GetEssenceWrapping() == MXF_UNKNOWN_WRAPPING_TYPE) {
+    mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
+  }
+
+  if (!mIndexTableHelper.IsComplete()) {
+    mIndexTableHelper.SetEditRate(mFileReader->GetEditRate());
+    if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED) {
+      uint32_t edit_unit_size = GetConstantEditUnitSize();
+      if (edit_unit_size > 0)
+        mIndexTableHelper.SetConstantEditUnitSize(mFileReader->GetEditRate(), edit_unit_size);
+      else
+        log_warn("Failed to set a constant edit unit size for clip wrapped essence data\n");
+    }
+    if (mEssenceChunkHelper.IsComplete())
+      mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+  }
+
+  mReadStartPosition = 0;
+  mReadDuration = mIndexTableHelper.IsComplete() ? mIndexTableHelper.GetDuration() : INT64_MAX;
+  if (mEssenceChunkHelper.IsComplete() && mIndexTableHelper.IsComplete() && mIndexTableHelper.GetDuration() > 0) {
+    int64_t last_offset;
+    int64_t last_size;
+    mIndexTableHelper.GetEditUnit(mIndexTableHelper.GetDuration() - 1, &last_offset, &last_size);
+    if (last_offset + last_size > mEssenceChunkHelper.GetEssenceDataSize()) {
+      KIV_THROW("Last edit unit (offset %" PRId64 ", size %" PRId64
+                ") not available in essence container (size %" PRId64 ")",
+                last_offset, last_size, mEssenceChunkHelper.GetEssenceDataSize());
+    }
+  }
+
+  mFrameMetadataReader = frame_metadata_reader.release();
+}
+
+EssenceReader::~EssenceReader() {
+  delete mFrameMetadataReader;
+  mBuffer.Clear();
+}
+
+uint32_t EssenceReader::GetConstantEditUnitSize() {
+  KIV_ASSERT(mFileReader->GetNumInternalTrackReaders() == 1);
+  std::unique_ptr<MXFDescriptorHelper> helper(
+      create_descriptor_helper(mFileReader, mFileReader->GetInternalTrackReader(0)));
+  EssenceType essence_type = helper->GetEssenceType();
+
+  bool picture_size = false;
+  switch (essence_type) {
+    case IEC_DV_25:
+    case DV_Based_DV_25:
+    case DV_50:
+    case DV_100_1080i:
+    case DV_100_720p:
+      picture_size = true;
+      break;
+    default:
+      picture_size = (essence_type >= Unc_SD && essence_type <= Avid_Unc_Alpha_HD_720p) ||
+                     (essence_type >= VC3_1080p_1235 && essence_type <= VC3_1080i_1260);
+      break;
+  }
+  if (picture_size) {
+    PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
+    return picture_helper ? picture_helper->GetEditUnitSize() : 0;
+  }
+
+  if (essence_type == WAVE_PCM) {
+    SoundMXFDescriptorHelper *sound_helper = dynamic_cast<SoundMXFDescriptorHelper *>(helper.get());
+    std::vector<uint32_t> sequence;
+    if (sound_helper && get_sample_sequence(mFileReader->GetEditRate(), sound_helper->GetSamplingRate(), &sequence) &&
+        sequence.size() == 1)
+      return sequence[0] * sound_helper->GetSampleSize();
+  }
+  return 0;
+}
+
+int64_t EssenceReader::GetReadLimitEnd() const {
+  if (mReadDuration > INT64_MAX - mReadStartPosition) return INT64_MAX;
+  return mReadStartPosition + mReadDuration;
+}
+
+uint32_t EssenceReader::Read(uint32_t num_samples) {
+  int64_t end = mPosition + num_samples;
+  mFrameMetadataReader->Reset();
+
+  uint32_t num_read = 0;
+  if (mBuffer.PopOrPrepareRead(mPosition, num_samples, &num_read)) {
+    mBuffer.PushFrames(num_read);
+    mPosition = end;
+    return num_read;
+  }
+
+  num_read = 0;
+  if (mReadDuration > 0 && mPosition < GetReadLimitEnd() && end > 0) {
+    uint32_t first_sample_offset = 0;
+    uint32_t remaining = num_samples;
+    if (mPosition < 0) {
+      first_sample_offset = (uint32_t)(-mPosition);
+      remaining -= first_sample_offset;
+      mPosition = 0;
+    }
+    int64_t first_position = mPosition;
+
+    int64_t available = GetReadLimitEnd() - mPosition;
+    uint32_t read_num_samples = (int64_t)remaining < available ? remaining : (uint32_t)available;
+    KIV_ASSERT(read_num_samples > 0);
+
+    if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED)
+      num_read = ReadClipWrappedSamples(read_num_samples);
+    else
+      num_read = ReadFrameWrappedSamples(read_num_samples);
+
+    int8_t temporal_offset = 0;
+    int8_t key_frame_offset = 0;
+    uint8_t flags = 0;
+    if (mIndexTableHelper.HaveEditUnit(first_position)) {
+      int64_t offset;
+      mIndexTableHelper.GetEditUnit(first_position, &temporal_offset, &key_frame_offset, &flags, &offset, nullptr);
+    }
+    for (size_t i = 0; i < mFileReader->GetNumInternalTrackReaders(); i++) {
+      Frame *frame = mBuffer.GetFrame((uint32_t)i);
+      if (!frame) continue;
+      frame->temporal_offset = temporal_offset;
+      frame->key_frame_offset = key_frame_offset;
+      frame->flags = flags;
+      frame->skipped_samples = first_sample_offset;
+      mFrameMetadataReader->InsertFrameMetadata(
+          frame, mFileReader->GetInternalTrackReader(i)->GetTrackInfo()->file_track_number);
+    }
+  }
+
+  mBuffer.PushFrames(num_read);
+  mPosition = end;
+  return num_read;
+}
+
+uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
+  int64_t start_position = mPosition;
+  int64_t file_size = mFile->size();
+  // the frame of each track number met in this read; null for a track that gets no essence
+  std::map<uint32_t, Frame *> track_frames;
+
+  uint32_t num_read = 0;
+  for (; num_read < num_samples; num_read++) {
+    if (!SeekEssence(mPosition)) break;
+
+    int64_t cp_file_position = mFilePosition;
+    bool have_size = false;
+    int64_t cp_size = 0;
+    if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
+      int64_t offset;
+      mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
+      mxfUL key;
+      mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
+      KIV_ASSERT(cp_file_position == mFilePosition);
+      have_size = (cp_size != 0);
+    } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
+      cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
+      KIV_ASSERT(cp_file_position == mFilePosition);
+    }
+
+    uint64_t cp_num_read = 0;
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    bool first = true;
+    while (!have_size || (int64_t)cp_num_read < cp_size) {
+      if (first) {
+        if (!ReadFirstEssenceKL(&key, &llen, &len)) return num_read;
+        ResetNextKL();
+        mAtCPStart = false;
+        first = false;
+      } else if (!ReadNonfirstEssenceKL(&key, &llen, &len)) {
+        break;
+      }
+      uint64_t kl_size = mxfKey_extlen + llen;
+      cp_num_read += kl_size;
+
+      if (mFrameMetadataReader->ProcessFrameMetadata(&key, len)) {
+        cp_num_read += len;
+        continue;
+      }
+
+      Frame *frame = nullptr;
+      if (is_essence_element(&key)) {
+        uint32_t track_number = mxf_get_track_number(&key);
+        auto known = track_frames.find(track_number);
+        if (known != track_frames.end()) {
+          frame = known->second;
+        } else {
+          MXFTrackReader *track_reader = mFileReader->GetInternalTrackReaderByNumber(track_number);
+          if (track_reader && track_reader->IsEnabled() && mPosition == start_position) {
+            frame = mBuffer.GetFrame((uint32_t)track_reader->GetTrackIndex());
+            KIV_CHECK(cp_num_read <= UINT32_MAX);
+            uint64_t element_offset = cp_num_read - kl_size;
+            frame->container_position = start_position;
+            frame->cp_file_position = cp_file_position;
+            frame->file_position = cp_file_position + (int64_t)element_offset;
+            frame->kl_size = (uint8_t)kl_size;
+            frame->file_id = mFileReader->GetFileId();
+            frame->element_key = key;
+            if (mIndexTableHelper.HaveEditUnit(start_position))
+              frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering((uint32_t)element_offset);
+          }
+          track_frames[track_number] = frame;
+        }
+      }
+
+      if (frame) {
+        KIV_CHECK(len <= UINT32_MAX);
+        // the length comes from the file: nothing is allocated for bytes that are not there
+        if (file_size >= 0 && len > (uint64_t)(file_size - mFile->tell())) THROW_SHORT_READ(num_read == len);
+        KIV_CHECK((uint64_t)frame->GetSize() + len <= UINT32_MAX);
+        frame->Grow((uint32_t)len);
+        if (mSkipEssence) {
+          mFile->skip(len);
+        } else {
+          uint32_t num_bytes = mFile->read(frame->GetBytesAvailable(), (uint32_t)len);
+          if (num_bytes != len) THROW_SHORT_READ(num_read == len);
+        }
+        frame->IncrementSize((uint32_t)len);
+        frame->read_samples++;
+      } else {
+        mFile->skip(len);
+      }
+      cp_num_read += len;
+    }
+
+    if (have_size) {
+      if ((int64_t)cp_num_read != cp_size) {
+        KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
+                  ") at file position 0x%" PRIx64,
+                  cp_num_read, (uint64_t)cp_size, (uint64_t)mFile->tell());
+      }
+    } else {
+      mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
+                                    (int64_t)cp_num_read);
+    }
+    mPosition++;
+  }
+  return num_read;
+}
+
+uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
+  if ((!mEssenceChunkHelper.IsComplete() || !mIndexTableHelper.IsComplete()) && mPosition == 0) {
+    if (!SeekEssence(0)) return 0;
+  }
+
+  Frame *frame = mBuffer.GetFrame(0);
+  int64_t file_size = mFile->size();
+  int64_t current_file_position = mFile->tell();
+
+  uint32_t total_num_samples = 0;
+  while (total_num_samples < num_samples) {
+    mxfUL key;
+    int64_t file_position;
+    int64_t size;
+    uint32_t group_num_samples = 1;
+    if (mImageStartOffset == 0 && mImageEndOffset == 0)
+      GetEditUnitGroup(mPosition, num_samples - total_num_samples, &key, &file_position, &size, &group_num_samples);
+    else
+      GetEditUnit(mPosition, &key, &file_position, &size);
+
+    if (!frame) {
+      mFile->seek(file_position + size, SEEK_SET);
+      current_file_position = file_position + size;
+      mPosition += group_num_samples;
+      total_num_samples += group_num_samples;
+      continue;
+    }
+
+    KIV_CHECK(size >= mImageStartOffset + mImageEndOffset);
+    KIV_CHECK(size <= UINT32_MAX);
+    if (file_size >= 0 && (file_position > file_size || size > file_size - file_position))
+      THROW_SHORT_READ(num_read == size);
+    KIV_CHECK((uint64_t)frame->GetSize() + (uint64_t)size <= UINT32_MAX);
+    if (current_file_position != file_position) mFile->seek(file_position, SEEK_SET);
+    frame->Grow((uint32_t)size);
+    uint8_t *bytes = frame->GetBytesAvailable();
+    uint32_t num_read = mFile->read(bytes, (uint32_t)size);
+    if (num_read != size) THROW_SHORT_READ(num_read == size);
+    current_file_position = file_position + size;
+
+    uint32_t kept_size = (uint32_t)size - mImageEndOffset;
+    if (mImageStartOffset > 0) {
+      memmove(bytes, bytes + mImageStartOffset, kept_size - mImageStartOffset);
+      kept_size -= mImageStartOffset;
+    }
+    if (frame->read_samples == 0) {
+      frame->container_position = mPosition;
+      if (mIndexTableHelper.GetNumSegments() > 0)
+        frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering(0);
+      frame->cp_file_position = file_position + mImageStartOffset;
+      frame->file_position = frame->cp_file_position;
+      frame->file_id = mFileReader->GetFileId();
+      frame->element_key = key;
+    }
+    frame->IncrementSize(kept_size);
+    frame->read_samples += group_num_samples;
+    mPosition += group_num_samples;
+    total_num_samples += group_num_samples;
+  }
+
+  KIV_ASSERT(total_num_samples == num_samples);
+  return num_samples;
+}
+
+void EssenceReader::GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size) {
+  int64_t offset;
+  mIndexTableHelper.GetEditUnit(position, &offset, size);
+  mEssenceChunkHelper.GetKeyAndFilePosition(offset, *size, key, file_position);
+}
+
+void EssenceReader::GetEditUnitGroup(int64_t position, uint32_t max_samples, mxfUL *key, int64_t *file_position,
+                                     int64_t *size, uint32_t *num_samples) {
+  KIV_CHECK(max_samples > 0);
+  if (max_samples == 1 || mIndexTableHelper.GetEditUnitSize() == 0) {
+    GetEditUnit(position, key, file_position, size);
+    *num_samples = 1;
+    return;
+  }
+
+  int64_t first_file_position;
+  int64_t first_size;
+  GetEditUnit(position, key, &first_file_position, &first_size);
+
+  // the largest n whose last edit unit still lies where a contiguous run puts it
+  uint32_t lo = 1;
+  uint32_t hi = max_samples;
+  uint32_t upper = max_samples;
+  while (true) {
+    uint32_t right_num_samples = hi;
+    mxfUL right_key;
+    int64_t right_file_position;
+    int64_t right_size;
+    GetEditUnit(position + right_num_samples - 1, &right_key, &right_file_position, &right_size);
+    KIV_CHECK(right_size == mIndexTableHelper.GetEditUnitSize());
+    int64_t expected = first_file_position + mIndexTableHelper.GetEditUnitSize() * (int64_t)(right_num_samples - 1);
+    if (right_file_position == expected) {
+      lo = hi;
+      uint32_t next = (uint32_t)(((uint64_t)hi + upper + 1) / 2);
+      if (next == hi) break;
+      hi = next;
+    } else if (right_file_position > expected) {
+      upper = hi;
+      hi = (hi + lo) / 2;
+      if (hi == lo) break;
+    } else {
+      // clang-format off
+      KIV_CHECK(right_file_position == first_file_position + mIndexTableHelper.GetEditUnitSize() * (right_num_samples - 1));
+      // clang-format on
+    }
+  }
+
+  *file_position = first_file_position;
+  *size = (int64_t)mIndexTableHelper.GetEditUnitSize() * lo;
+  *num_samples = lo;
+}
+
+void EssenceReader::SetReadLimits(int64_t start_position, int64_t duration) {
+  if (mIndexTableHelper.IsComplete()) {
+    mReadStartPosition = LegitimisePosition(start_position);
+    if (duration <= 0 || mIndexTableHelper.GetDuration() == 0) {
+      mReadDuration = 0;
+    } else {
+      int64_t last =
+          start_position > 0 && duration > INT64_MAX - start_position ? INT64_MAX : start_position + duration - 1;
+      mReadDuration = LegitimisePosition(last) - mReadStartPosition + 1;
+    }
+  } else {
+    mReadStartPosition = start_position < 0 ? 0 : start_position;
+    mReadDuration = duration < 0 ? 0 : duration;
+  }
+}
+
+int64_t EssenceReader::LegitimisePosition(int64_t position) const {
+  if (position < 0 || mIndexTableHelper.GetDuration() == 0) return 0;
+  if (position >= mIndexTableHelper.GetDuration()) return mIndexTableHelper.GetDuration() - 1;
+  return position;
+}
+
+bool EssenceReader::GetIndexEntry(MXFIndexEntryExt *entry, int64_t position) {
+  if (!mIndexTableHelper.GetIndexEntry(entry, position)) return false;
+  mxfUL key;
+  mEssenceChunkHelper.GetKeyAndFilePosition(entry->container_offset, entry->edit_unit_size, &key, &entry->file_offset);
+  return true;
+}
+
+int64_t EssenceReader::GetIndexedFilePosition(int64_t position) {
+  if (!mIndexTableHelper.HaveEditUnitOffset(position)) return -1;
+  int64_t offset = position == 0 ? 0 : mIndexTableHelper.GetEditUnitOffset(position);
+  if (!mEssenceChunkHelper.HaveFilePosition(offset)) return -1;
+  return mEssenceChunkHelper.GetFilePosition(offset);
+}
+
+bool EssenceReader::SeekEssence(int64_t base_position) {
+  KIV_ASSERT(base_position >= 0);
+  if (mAtCPStart && base_position == mBasePosition) return true;
+
+  try {
+    int64_t file_position = -1;
+    if (base_position == mLastKnownBasePosition)
+      file_position = mLastKnownFilePosition;
+    else
+      file_position = GetIndexedFilePosition(base_position);
+
+    if (file_position >= 0) {
+      mFile->seek(file_position, SEEK_SET);
+      mBasePosition = base_position;
+      mFilePosition = file_position;
+      if (base_position > mLastKnownBasePosition) {
+        mLastKnownBasePosition = base_position;
+        mLastKnownFilePosition = file_position;
+        if (!mEssenceChunkHelper.IsComplete()) mEssenceChunkHelper.UpdateLastChunk(file_position, false);
+      }
+      ResetNextKL();
+      mAtCPStart = true;
+      mResyncRequired = false;
+      return true;
+    }
+
+    KIV_ASSERT(!mEssenceChunkHelper.IsComplete() || !mIndexTableHelper.IsComplete());
+
+    if (mBasePosition < 0) {
+      if (!SeekContentPackageStart()) return false;
+      SetContentPackageStart(0, -1, false);
+    } else if (mLastKnownBasePosition > mBasePosition || mResyncRequired) {
+      KIV_ASSERT(mLastKnownBasePosition < base_position);
+      mFile->seek(mLastKnownFilePosition, SEEK_SET);
+      mBasePosition = mLastKnownBasePosition;
+      mFilePosition = mLastKnownFilePosition;
+      ResetNextKL();
+      mAtCPStart = true;
+      mResyncRequired = false;
+    }
+
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    while (mBasePosition < base_position) {
+      if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
+      if (mBasePosition >= base_position) break;
+
+      int64_t cp_position = mBasePosition;
+      int64_t cp_file_position = mFilePosition;
+      mFile->skip(len);
+      ResetNextKL();
+      mAtCPStart = false;
+      uint64_t cp_size = mxfKey_extlen + llen + len;
+      while (ReadNonfirstEssenceKL(&key, &llen, &len)) {
+        mFile->skip(len);
+        cp_size += mxfKey_extlen + llen + len;
+      }
+      mIndexTableHelper.UpdateIndex(cp_position, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
+                                    (int64_t)cp_size);
+    }
+    return true;
+  } catch (...) {
+    SetResyncRequired();
+    throw;
+  }
+}
+
+bool EssenceReader::SeekContentPackageStart() {
+  // Every partition of a complete file is known: nothing lies beyond what the maps cover.
+  if (mFileIsComplete) return false;
+  KIV_THROW("Essence position is not covered by the index of an incomplete file");
+}
+
+void EssenceReader::SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key) {
+  mBasePosition = base_position;
+  mFilePosition = file_position < 0 ? mFile->tell() : file_position;
+  if (!at_key && mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED) {
+    KIV_ASSERT(mNextLLen != 0);
+    mFilePosition -= mxfKey_extlen + mNextLLen;
+  }
+  if (mBasePosition > mLastKnownBasePosition) {
+    mLastKnownBasePosition = mBasePosition;
+    mLastKnownFilePosition = mFilePosition;
+    if (!mEssenceChunkHelper.IsComplete()) mEssenceChunkHelper.UpdateLastChunk(mFilePosition, false);
+  }
+  if (at_key) ResetNextKL();
+  mAtCPStart = true;
+  mResyncRequired = false;
+}
+
+bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len) {
+  try {
+    if (mAtCPStart) {
+      if (mxf_equals_key(&mNextKey, &g_Null_Key)) {
+        mxfKey next_key;
+        uint8_t next_llen;
+        uint64_t next_len;
+        mFile->readKL(&next_key, &next_llen, &next_len);
+        SetNextKL(&next_key, next_llen, next_len);
+        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key))
+          mEssenceStartKey = next_key;
+        else if (!mxf_equals_key(&mEssenceStartKey, &next_key))
+          KIV_THROW("First element in content package has different key than before");
+      }
+    } else {
+      if (!SeekContentPackageStart()) return false;
+      SetContentPackageStart(mBasePosition + 1, -1, false);
+    }
+    *key = mNextKey;
+    *llen = mNextLLen;
+    *len = mNextLen;
+    return true;
+  } catch (...) {
+    SetResyncRequired();
+    throw;
+  }
+}
+
+bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len) {
+  KIV_ASSERT(mxf_equals_key(&mNextKey, &g_Null_Key) && !mAtCPStart);
+  try {
+    mFile->readKL(key, llen, len);
+    if (mxf_equals_key(key, &mEssenceStartKey)) {
+      SetNextKL(key, *llen, *len);
+      SetContentPackageStart(mBasePosition + 1, -1, false);
+      return false;
+    }
+    if (mxf_is_partition_pack(key)) {
+      mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - *llen, true);
+      if (!mHaveFooter && mxf_is_footer_partition_pack(key)) SetHaveFooter();
+      SetNextKL(key, *llen, *len);
+      return false;
+    }
+    return true;
+  } catch (...) {
+    SetResyncRequired();
+    throw;
+  }
+}
+
+void EssenceReader::SetHaveFooter() {
+  mHaveFooter = true;
+  mEssenceChunkHelper.SetIsComplete();
+  mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+}
+
+void EssenceReader::SetResyncRequired() {
+  ResetState();
+  mResyncRequired = true;
+}
+
+void EssenceReader::ResetState() {
+  ResetNextKL();
+  mAtCPStart = false;
+}
+
+void EssenceReader::ResetNextKL() {
+  mNextKey = g_Null_Key;
+  mNextLLen = 0;
+  mNextLen = 0;
+}
+
+void EssenceReader::SetNextKL(const mxfUL *key, uint8_t llen, uint64_t len) {
+  mNextKey = *key;
+  mNextLLen = llen;
+  mNextLen = len;
+}

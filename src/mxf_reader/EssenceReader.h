@@ -1,0 +1,110 @@
+#ifndef KIV_ESSENCE_READER_H_
+#define KIV_ESSENCE_READER_H_
+
+#include <cstdint>
+
+#include "mxf/mxf_types.h"
+#include "src/mxf_reader/EssenceChunkHelper.h"
+#include "src/mxf_reader/EssenceReaderBuffer.h"
+#include "src/mxf_reader/IndexTableHelper.h"
+
+namespace klvobj {
+class File;
+}
+
+namespace kiv {
+
+class FrameMetadataReader;
+class MXFFileReader;
+struct MXFIndexEntryExt;
+
+// Reads the file reader's internal essence container edit unit by edit unit into one frame per
+// enabled internal track and read, locating edit units through the index and the chunk map.
+// Failures throw KIVException (or the object layer's exception).
+class EssenceReader {
+ public:
+  // The file reader's tracks, descriptors and partitions must be known; with file_is_complete
+  // the index and the chunk map are built from every partition here.
+  EssenceReader(MXFFileReader *file_reader, bool file_is_complete, bool skip_essence);
+  ~EssenceReader();
+
+  EssenceReader(const EssenceReader &) = delete;
+  EssenceReader &operator=(const EssenceReader &) = delete;
+
+  // The edit units read; the position moves on by num_samples whatever was read.
+  uint32_t Read(uint32_t num_samples);
+  void Seek(int64_t position) { mPosition = position; }
+  int64_t GetPosition() const { return mPosition; }
+
+  int64_t GetIndexedDuration() const { return mIndexTableHelper.GetDuration(); }
+  void SetReadLimits(int64_t start_position, int64_t duration);
+  int64_t GetReadStartPosition() const { return mReadStartPosition; }
+  int64_t GetReadDuration() const { return mReadDuration; }
+  // A position inside the indexed duration (0 for an empty index).
+  int64_t LegitimisePosition(int64_t position) const;
+
+  bool GetIndexEntry(MXFIndexEntryExt *entry, int64_t position);
+  bool IsComplete() const { return mEssenceChunkHelper.IsComplete() && mIndexTableHelper.IsComplete(); }
+  void SetBufferFrames(bool enable) { mBuffer.SetBufferFrames(enable); }
+
+  const IndexTableHelper &GetIndexTableHelper() const { return mIndexTableHelper; }
+  const EssenceChunkHelper &GetEssenceChunkHelper() const { return mEssenceChunkHelper; }
+  uint32_t GetImageStartOffset() const { return mImageStartOffset; }
+  uint32_t GetImageEndOffset() const { return mImageEndOffset; }
+
+ private:
+  uint32_t ReadFrameWrappedSamples(uint32_t num_samples);
+  uint32_t ReadClipWrappedSamples(uint32_t num_samples);
+
+  // The largest run of contiguous constant-size edit units from position, at most max_samples.
+  void GetEditUnitGroup(int64_t position, uint32_t max_samples, mxfUL *key, int64_t *file_position, int64_t *size,
+                        uint32_t *num_samples);
+  void GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size);
+  uint32_t GetConstantEditUnitSize();
+
+  // Positioning on content packages.
+  bool SeekEssence(int64_t base_position);
+  int64_t GetIndexedFilePosition(int64_t position);
+  bool SeekContentPackageStart();
+  void SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key);
+  bool ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
+  bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
+  void SetHaveFooter();
+  void ResetState();
+  // After a failed read: the next positioning starts again from the last known content package.
+  void SetResyncRequired();
+  void ResetNextKL();
+  void SetNextKL(const mxfUL *key, uint8_t llen, uint64_t len);
+
+  // The end of the read limits, saturated.
+  int64_t GetReadLimitEnd() const;
+
+  MXFFileReader *mFileReader;
+  klvobj::File *mFile;
+  bool mFileIsComplete;
+  bool mSkipEssence;
+  EssenceChunkHelper mEssenceChunkHelper;
+  IndexTableHelper mIndexTableHelper;
+  FrameMetadataReader *mFrameMetadataReader;
+  int64_t mReadStartPosition;
+  int64_t mReadDuration;
+  int64_t mPosition;
+  uint32_t mImageStartOffset;
+  uint32_t mImageEndOffset;
+  EssenceReaderBuffer mBuffer;
+  int64_t mBasePosition;
+  int64_t mFilePosition;
+  mxfUL mNextKey;
+  uint8_t mNextLLen;
+  uint64_t mNextLen;
+  bool mAtCPStart;
+  mxfUL mEssenceStartKey;
+  int64_t mLastKnownFilePosition;
+  int64_t mLastKnownBasePosition;
+  bool mHaveFooter;
+  bool mResyncRequired;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,97 @@
+#ifndef KIV_TEST_MXF_READER_ESSENCE_FILE_SUPPORT_H_
+#define KIV_TEST_MXF_READER_ESSENCE_FILE_SUPPORT_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "mxf/mxf_essence_helper.h"
+#include "mxf/mxf_file.h"
+#include "objects/File.h"
+#include "src/clip_writer/ClipWriter.h"
+#include "src/clip_writer/ClipWriterTrack.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "test/support/test_util.h"
+
+namespace kiv_test {
+
+// The byte at offset i of frame f of track t in the files written here.
+inline uint8_t EssenceByte(uint32_t t, uint32_t f, uint32_t i) { return (uint8_t)(t * 64 + f * 7 + i * 13); }
+
+// An OP-1A file as the wrapping program writes one from an uncompressed SD picture and two mono
+// 16-bit PCM inputs at 25 Hz: frame-wrapped, or (with no picture) a clip of one PCM track. Each
+// frame holds the EssenceByte pattern of its track.
+struct OP1AFileSpec {
+  uint32_t frames = 3;
+  bool picture = true;
+  uint32_t sound_tracks = 2;
+  bool clip_wrapped = false;
+  bool system_item = false;
+};
+
+inline void WriteOP1AFile(const std::string &path, const OP1AFileSpec &spec) {
+  std::unique_ptr<kiv::ClipWriter> clip(
+      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), {25, 1}));
+  if (spec.clip_wrapped) clip->GetOP1AClip()->SetClipWrapped(true);
+  if (spec.system_item) clip->GetOP1AClip()->SetAddSystemItem(true);
+  std::vector<kiv::ClipWriterTrack *> tracks;
+  if (spec.picture) tracks.push_back(clip->CreateTrack(kiv::Unc_SD));
+  for (uint32_t i = 0; i < spec.sound_tracks; i++) {
+    kiv::ClipWriterTrack *sound = clip->CreateTrack(kiv::WAVE_PCM);
+    sound->SetSamplingRate({48000, 1});
+    sound->SetChannelCount(1);
+    sound->SetQuantizationBits(16);
+    tracks.push_back(sound);
+  }
+  clip->PrepareHeaderMetadata();
+  clip->PrepareWrite();
+  for (uint32_t f = 0; f < spec.frames; f++) {
+    for (uint32_t t = 0; t < tracks.size(); t++) {
+      bool is_picture = spec.picture && t == 0;
+      uint32_t num_samples = is_picture ? 1 : 1920;
+      uint32_t size = is_picture ? tracks[t]->GetSampleSize() : 1920 * 2;
+      std::vector<uint8_t> data(size);
+      for (uint32_t i = 0; i < size; i++) data[i] = EssenceByte(t, f, i);
+      clip->WriteSamples(t, data.data(), size, num_samples);
+    }
+  }
+  clip->CompleteWrite();
+}
+
+// One top-level KLV of a file.
+struct FileKLV {
+  int64_t position;  // of the key
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+};
+
+// Every top-level KLV of a file in order, walked by their lengths alone.
+inline std::vector<FileKLV> ReadFileKLVs(const std::string &path) {
+  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
+  std::vector<FileKLV> klvs;
+  int64_t size = file->size();
+  while (file->tell() < size) {
+    FileKLV klv;
+    klv.position = file->tell();
+    file->readKL(&klv.key, &klv.llen, &klv.len);
+    klvs.push_back(klv);
+    file->skip(klv.len);
+  }
+  return klvs;
+}
+
+// The generic container essence elements of a file whose key ends in the track number, in
+// order.
+inline std::vector<FileKLV> FileElements(const std::vector<FileKLV> &klvs, uint32_t track_number) {
+  std::vector<FileKLV> elements;
+  for (const FileKLV &klv : klvs) {
+    if (mxf_is_gc_essence_element(&klv.key) && mxf_get_track_number(&klv.key) == track_number) elements.push_back(klv);
+  }
+  return elements;
+}
+
+}  // namespace kiv_test
+
+#endif
