@@ -14,15 +14,12 @@ const uint32_t REFERENCE_LEN = 16;
 /* 1 with the next track, 0 at the end, -1 (logged) at a reference that does not resolve, after
    which the iteration stays at its end. */
 int next_track(MXFHeaderMetadata *headerMetadata, MXFArrayItemIterator *iter, MXFMetadataSet **trackSet) {
-  uint8_t *element;
-  uint32_t elementLen;
-  if (!mxf_next_array_item_element(iter, &element, &elementLen)) return 0;
-  if (elementLen != REFERENCE_LEN || !mxf_get_strongref(headerMetadata, element, trackSet)) {
+  int result = mxf_uu_next_referenced_set(headerMetadata, iter, trackSet);
+  if (result < 0) {
     MXF_LOG_CHECK_FAILED("mxf_get_strongref(headerMetadata, element, trackSet)");
     iter->currentElement = iter->numElements;
-    return -1;
   }
-  return 1;
+  return result;
 }
 
 int get_track_sequence(MXFMetadataSet *trackSet, MXFMetadataSet **sequenceSet) {
@@ -31,6 +28,14 @@ int get_track_sequence(MXFMetadataSet *trackSet, MXFMetadataSet **sequenceSet) {
 }
 
 }  // namespace
+
+int mxf_uu_next_referenced_set(MXFHeaderMetadata *headerMetadata, MXFArrayItemIterator *iter, MXFMetadataSet **set) {
+  uint8_t *element;
+  uint32_t elementLen;
+  if (!mxf_next_array_item_element(iter, &element, &elementLen)) return 0;
+  if (elementLen != REFERENCE_LEN || !mxf_get_strongref(headerMetadata, element, set)) return -1;
+  return 1;
+}
 
 int mxf_uu_get_top_file_package(MXFHeaderMetadata *headerMetadata, MXFMetadataSet **packageSet) {
   MXFMetadataSet *essContainerDataSet;
@@ -52,16 +57,15 @@ int mxf_uu_get_referenced_package(MXFHeaderMetadata *headerMetadata, const mxfUM
                                   MXFMetadataSet **packageSet) {
   MXFMetadataSet *contentStorageSet;
   MXFArrayItemIterator iter;
-  uint8_t *element;
-  uint32_t elementLen;
+  MXFMetadataSet *set;
+  int result;
 
   MXF_CHECK_RETURN(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(ContentStorage), &contentStorageSet));
   MXF_CHECK_RETURN(mxf_initialise_array_item_iterator(contentStorageSet, &MXF_ITEM_K(ContentStorage, Packages), &iter));
-  while (mxf_next_array_item_element(&iter, &element, &elementLen)) {
-    MXFMetadataSet *set;
+  while ((result = mxf_uu_next_referenced_set(headerMetadata, &iter, &set)) != 0) {
     mxfUMID uid;
-    if (elementLen != REFERENCE_LEN || !mxf_get_strongref(headerMetadata, element, &set)) continue;
-    if (mxf_get_umid_item(set, &MXF_ITEM_K(GenericPackage, PackageUID), &uid) && mxf_equals_umid(&uid, packageUID)) {
+    if (result > 0 && mxf_get_umid_item(set, &MXF_ITEM_K(GenericPackage, PackageUID), &uid) &&
+        mxf_equals_umid(&uid, packageUID)) {
       *packageSet = set;
       return 1;
     }
@@ -129,14 +133,12 @@ int mxf_uu_get_track_reference(MXFMetadataSet *trackSet, mxfUMID *sourcePackageU
     MXF_CHECK_RETURN(sequenceComponentCount >= 1);
 
     MXFArrayItemIterator iter;
-    uint8_t *element;
-    uint32_t elementLen;
+    MXFMetadataSet *componentSet;
+    int result;
     MXF_CHECK_RETURN(
         mxf_initialise_array_item_iterator(sequenceSet, &MXF_ITEM_K(Sequence, StructuralComponents), &iter));
-    while (mxf_next_array_item_element(&iter, &element, &elementLen)) {
-      MXFMetadataSet *componentSet;
-      if (elementLen != REFERENCE_LEN || !mxf_get_strongref(trackSet->headerMetadata, element, &componentSet)) continue;
-      if (mxf_set_is_subclass_of(componentSet, &MXF_SET_K(SourceClip))) {
+    while ((result = mxf_uu_next_referenced_set(trackSet->headerMetadata, &iter, &componentSet)) != 0) {
+      if (result > 0 && mxf_set_is_subclass_of(componentSet, &MXF_SET_K(SourceClip))) {
         sourceClipSet = componentSet;
         break;
       }
@@ -179,15 +181,12 @@ int mxf_uu_get_track_descriptor(MXFMetadataSet *sourcePackageSet, uint32_t linke
 
   if (mxf_set_is_subclass_of(descSet, &MXF_SET_K(MultipleDescriptor))) {
     MXFArrayItemIterator iter;
-    uint8_t *element;
-    uint32_t elementLen;
+    MXFMetadataSet *subDescSet;
+    int result;
     MXF_CHECK_RETURN(
         mxf_initialise_array_item_iterator(descSet, &MXF_ITEM_K(MultipleDescriptor, SubDescriptorUIDs), &iter));
-    while (mxf_next_array_item_element(&iter, &element, &elementLen)) {
-      MXFMetadataSet *subDescSet;
-      if (elementLen != REFERENCE_LEN || !mxf_get_strongref(sourcePackageSet->headerMetadata, element, &subDescSet))
-        continue;
-      if (mxf_have_item(subDescSet, &MXF_ITEM_K(FileDescriptor, LinkedTrackID)) &&
+    while ((result = mxf_uu_next_referenced_set(sourcePackageSet->headerMetadata, &iter, &subDescSet)) != 0) {
+      if (result > 0 && mxf_have_item(subDescSet, &MXF_ITEM_K(FileDescriptor, LinkedTrackID)) &&
           mxf_get_uint32_item(subDescSet, &MXF_ITEM_K(FileDescriptor, LinkedTrackID), &descLinkedTrackID) &&
           descLinkedTrackID == linkedTrackID) {
         *descriptorSet = subDescSet;

@@ -18,6 +18,10 @@ int mxf_uu_get_top_file_package(MXFHeaderMetadata *headerMetadata, MXFMetadataSe
 int mxf_uu_get_referenced_package(MXFHeaderMetadata *headerMetadata, const mxfUMID *packageUID,
                                   MXFMetadataSet **packageSet);
 
+/* The next set that an array of strong references holds: 1 with it, 0 at the end, -1 (without
+   a message) for an element that does not resolve, after which the iteration goes on. */
+int mxf_uu_next_referenced_set(MXFHeaderMetadata *headerMetadata, MXFArrayItemIterator *iter, MXFMetadataSet **set);
+
 /* Track iteration: mxf_uu_next_track returns 0 without a message at the end, and 0 with a
    message at a track reference that does not resolve, which ends the iteration there. */
 int mxf_uu_get_package_tracks(MXFMetadataSet *packageSet, MXFArrayItemIterator *iter);

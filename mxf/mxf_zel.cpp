@@ -365,6 +365,14 @@ int get_events(MXFHeaderMetadata *headerMetadata, const EventKind *kind, void **
   return get_package_events(headerMetadata, packageSet, kind, records, count);
 }
 
+template <typename T>
+int get_typed_events(MXFHeaderMetadata *headerMetadata, const EventKind *kind, T **events, size_t *count) {
+  void *records;
+  if (!get_events(headerMetadata, kind, &records, count)) return 0;
+  *events = static_cast<T *>(records);
+  return 1;
+}
+
 int open_read(const char *filename, MXFFile **mxfFile) {
   if (mxf_page_file_is_page_filename(filename)) {
     MXFPageFile *pageFile;
@@ -453,13 +461,12 @@ int mxf_zel_get_info(MXFHeaderMetadata *headerMetadata, ArchiveMXFInfo *info) {
   MXF_CHECK_RETURN(mxf_get_strongref_item(topPackageSet, &MXF_ITEM_K(SourcePackage, Descriptor), &descriptorSet));
   if (mxf_have_item(descriptorSet, &MXF_ITEM_K(GenericDescriptor, Locators))) {
     MXFArrayItemIterator iter;
-    uint8_t *element;
-    uint32_t elementLen;
+    MXFMetadataSet *locatorSet;
+    int result;
     MXF_CHECK_RETURN(
         mxf_initialise_array_item_iterator(descriptorSet, &MXF_ITEM_K(GenericDescriptor, Locators), &iter));
-    while (mxf_next_array_item_element(&iter, &element, &elementLen)) {
-      MXFMetadataSet *locatorSet;
-      MXF_CHECK_RETURN(elementLen == REFERENCE_LEN && mxf_get_strongref(headerMetadata, element, &locatorSet));
+    while ((result = mxf_uu_next_referenced_set(headerMetadata, &iter, &locatorSet)) != 0) {
+      MXF_CHECK_RETURN(result > 0);
       if (!mxf_set_is_subclass_of(locatorSet, &MXF_SET_K(NetworkLocator))) continue;
       MXF_CHECK_RETURN(
           read_text_item(locatorSet, &MXF_ITEM_K(NetworkLocator, URLString), info->filename, sizeof(info->filename)));
@@ -506,35 +513,23 @@ int mxf_zel_check_issues(MXFHeaderMetadata *headerMetadata) {
 
 int mxf_zel_get_pse_failures(MXFHeaderMetadata *headerMetadata, PSEFailure **failures, size_t *count) {
   static const EventKind kind = {&MXF_SET_K(ZEL_PSEAnalysisFramework), sizeof(PSEFailure), 1, read_pse_failure};
-  void *records;
-  if (!get_events(headerMetadata, &kind, &records, count)) return 0;
-  *failures = static_cast<PSEFailure *>(records);
-  return 1;
+  return get_typed_events(headerMetadata, &kind, failures, count);
 }
 
 int mxf_zel_get_vtr_errors(MXFHeaderMetadata *headerMetadata, VTRErrorAtPos **errors, size_t *count) {
   static const EventKind kind = {&MXF_SET_K(ZEL_VTRReplayErrorFramework), sizeof(VTRErrorAtPos), 0, read_vtr_error};
-  void *records;
-  if (!get_events(headerMetadata, &kind, &records, count)) return 0;
-  *errors = static_cast<VTRErrorAtPos *>(records);
-  return 1;
+  return get_typed_events(headerMetadata, &kind, errors, count);
 }
 
 int mxf_zel_get_digibeta_dropouts(MXFHeaderMetadata *headerMetadata, DigiBetaDropout **dropouts, size_t *count) {
   static const EventKind kind = {&MXF_SET_K(ZEL_DigiBetaDropoutFramework), sizeof(DigiBetaDropout), 0,
                                  read_digibeta_dropout};
-  void *records;
-  if (!get_events(headerMetadata, &kind, &records, count)) return 0;
-  *dropouts = static_cast<DigiBetaDropout *>(records);
-  return 1;
+  return get_typed_events(headerMetadata, &kind, dropouts, count);
 }
 
 int mxf_zel_get_timecode_breaks(MXFHeaderMetadata *headerMetadata, TimecodeBreak **breaks, size_t *count) {
   static const EventKind kind = {&MXF_SET_K(ZEL_TimecodeBreakFramework), sizeof(TimecodeBreak), 0, read_timecode_break};
-  void *records;
-  if (!get_events(headerMetadata, &kind, &records, count)) return 0;
-  *breaks = static_cast<TimecodeBreak *>(records);
-  return 1;
+  return get_typed_events(headerMetadata, &kind, breaks, count);
 }
 
 int mxf_zel_read_footer_metadata(const char *filename, MXFDataModel *dataModel, MXFHeaderMetadata **headerMetadata) {

@@ -5,10 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "mxf/mxf_header_metadata_io.h"
 #include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_labels_and_keys.h"
-#include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
 #include "test/support/mxf/header_metadata_test_util.h"
 #include "test/support/test_util.h"
@@ -263,23 +261,10 @@ TEST_F(UtilityGetters, Utf16StringInANewBuffer) {
 TEST_F(UtilityGetters, FfmpegFileIsWalkedByTheGetters) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string path = kiv_test::TempPath("ffmpeg.mxf");
-  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi "
-                                    "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf -y '" +
-                                    path + "'"));
-  MXFFile *file = nullptr;
-  ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file));
-  mxfKey key;
-  uint8_t llen;
-  uint64_t len;
-  MXFPartition *partition = nullptr;
+  hm_test::MakeFfmpegFile(path);
   MXFHeaderMetadata *hm = nullptr;
-  ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file, &key, &llen, &len));
-  ASSERT_TRUE(mxf_read_partition(file, &key, len, &partition));
-  ASSERT_TRUE(mxf_read_next_nonfiller_kl(file, &key, &llen, &len));
-  ASSERT_TRUE(mxf_create_header_metadata(&hm, model_));
-  ASSERT_TRUE(mxf_read_header_metadata(file, hm, partition->headerByteCount, &key, llen, len));
-  mxf_free_partition(&partition);
-  mxf_file_close(&file);
+  hm_test::ReadHeaderMetadataFile(path, model_, &hm);
+  ASSERT_FALSE(HasFatalFailure());
 
   MXFMetadataSet *file_package = nullptr;
   ASSERT_TRUE(mxf_uu_get_top_file_package(hm, &file_package));
