@@ -133,24 +133,41 @@ void cache_file_close(MXFFileSysData *sysData) {
   MXF_FREE(cacheFile->pages);
 }
 
+int64_t cache_file_size(MXFFileSysData *fileSysData);
+
 uint32_t cache_file_read(MXFFileSysData *fileSysData, uint8_t *data, uint32_t count) {
   MXFCacheFile *sysData = cache(fileSysData);
   uint32_t numRead = 0;
+  int64_t reloadedPage = -1;
 
   while (numRead < count) {
     int64_t pageNumber = sysData->position / sysData->pageSize;
     int64_t pagePosition = pageNumber * sysData->pageSize;
     uint32_t offset = (uint32_t)(sysData->position - pagePosition);
-    CachePage *page = &sysData->pages[pageNumber % sysData->numPages];
+    uint32_t slot = (uint32_t)(pageNumber % sysData->numPages);
+    CachePage *page = &sysData->pages[slot];
 
     if (page->position == pagePosition) {
       if (offset >= page->size) {
+        /* A short page that the file has since grown beyond (a write of a later page): what the
+           target holds of it now, and zeros for the hole that no write filled. */
+        int64_t fileSize = cache_file_size(fileSysData);
+        if (reloadedPage != pageNumber && page->size < sysData->pageSize && fileSize > sysData->position) {
+          reloadedPage = pageNumber;
+          if (load_pages(sysData, pageNumber, 1) < 0) return numRead;
+          int64_t end = fileSize - pagePosition;
+          uint32_t holeEnd = (end < sysData->pageSize ? (uint32_t)end : sysData->pageSize);
+          if (page->position == pagePosition && page->size < holeEnd) {
+            memset(&sysData->cacheData[slot * sysData->pageSize + page->size], 0, holeEnd - page->size);
+            page->size = holeEnd;
+          }
+          continue;
+        }
         sysData->eof = 1;
         return numRead;
       }
       uint32_t n = min_u32(page->size - offset, count - numRead);
-      if (data)
-        memcpy(&data[numRead], &sysData->cacheData[(pageNumber % sysData->numPages) * sysData->pageSize + offset], n);
+      if (data) memcpy(&data[numRead], &sysData->cacheData[slot * sysData->pageSize + offset], n);
       numRead += n;
       sysData->position += n;
       continue;

@@ -191,6 +191,26 @@ TEST_F(CacheFile, ReadsLoadPagesInOneReadAndEndAtTheTargetEnd) {
   EXPECT_EQ((Bytes{original[page_ - 1], 0x55, 0x55, 0x55}), back);
 }
 
+// Bytes between writes that no write reached read as zeros, within the cache and after the pages
+// went out to the target.
+TEST_F(CacheFile, HolesBetweenWritesReadAsZeros) {
+  Open(Bytes(), page_, 4 * page_);
+  WriteAt(0, Bytes(50, 0x11));
+  WriteAt(5 * page_ + 10, Bytes(10, 0x22));
+  EXPECT_EQ(5 * (int64_t)page_ + 20, mxf_file_size(file()));
+  for (int64_t position : {(int64_t)60, (int64_t)page_ + 7, 5 * (int64_t)page_}) {
+    Bytes got(10, 0xff);
+    ASSERT_TRUE(mxf_file_seek(file(), position, SEEK_SET));
+    ASSERT_EQ(10u, mxf_file_read(file(), got.data(), 10)) << position;
+    EXPECT_EQ(Bytes(10, 0), got) << position;
+  }
+  Bytes last(20);
+  ASSERT_TRUE(mxf_file_seek(file(), 5 * page_ + 10, SEEK_SET));
+  EXPECT_EQ(10u, mxf_file_read(file(), last.data(), 20));
+  EXPECT_TRUE(mxf_file_eof(file()));
+  EXPECT_EQ(Bytes(10, 0x22), Bytes(last.begin(), last.begin() + 10));
+}
+
 TEST_F(CacheFile, FlushWritesWholePagesFromTheFirstDirtyOne) {
   Open(Bytes(), page_, 8 * page_);
   Bytes data = Pattern(3 * page_ + 10, 5);
