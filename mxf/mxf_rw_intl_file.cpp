@@ -174,7 +174,7 @@ int mxf_create_rw_intl(uint32_t interleaveSize, uint32_t writerCacheSize, MXFRWI
 }
 
 void mxf_free_rw_intl(MXFRWInterleaver **interleaver) {
-  if (!*interleaver) return;
+  if (!interleaver || !*interleaver) return;
   free((*interleaver)->writers);
   free(*interleaver);
   *interleaver = nullptr;

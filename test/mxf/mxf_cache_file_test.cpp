@@ -133,6 +133,9 @@ TEST_F(CacheFile, PageThatBreaksTheDirtyRunWritesTheRunOutFirst) {
   EXPECT_EQ(page0, Target());
   EXPECT_EQ(1, mxf_cache_file_get_dirty_count(cache_));
   EXPECT_EQ(3 * (int64_t)page_, mxf_file_size(file()));
+  // the end is the cache's, beyond the target's while pages are dirty
+  ASSERT_TRUE(mxf_file_seek(file(), 0, SEEK_END));
+  EXPECT_EQ(3 * (int64_t)page_, mxf_file_tell(file()));
   Close();
   Bytes expected = page0;
   expected.resize(2 * page_, 0);

@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -19,6 +21,15 @@ Bytes Pattern(size_t size, uint8_t seed) {
   Bytes bytes(size);
   for (size_t i = 0; i < size; i++) bytes[i] = (uint8_t)(seed + i * 13);
   return bytes;
+}
+
+size_t OpenFileCount() {
+  size_t count = 0;
+  for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    count++;
+  }
+  return count;
 }
 
 int64_t FileSize(const std::string &path) {
@@ -90,8 +101,10 @@ TEST_F(PageFile, NewFileGrowsPageByPage) {
   EXPECT_EQ(250, mxf_file_tell(file()));
 
   // more pages than may be open at once, read back after the first ones were closed
+  size_t open_before = OpenFileCount();
   Bytes more = Pattern(4000, 3);
   ASSERT_EQ(4000u, mxf_file_write(file(), more.data(), 4000));
+  EXPECT_EQ(open_before + 29, OpenFileCount());  // 3 pages were open, 32 at the most
   ASSERT_TRUE(mxf_file_seek(file(), 0, SEEK_SET));
   Bytes all(4250);
   ASSERT_EQ(4250u, mxf_file_read(file(), all.data(), 4250));
