@@ -39,10 +39,26 @@ MXFCacheFile *cache(MXFFileSysData *sysData) { return reinterpret_cast<MXFCacheF
 
 uint32_t min_u32(uint32_t a, uint32_t b) { return a < b ? a : b; }
 
+/* Writes numPagesToWrite dirty slots from cleanIndex (not beyond the table end) with one target
+   write: whole pages, the last with its valid size. */
+int write_slots(MXFCacheFile *sysData, uint32_t cleanIndex, uint32_t numPagesToWrite) {
+  uint32_t lastIndex = cleanIndex + numPagesToWrite - 1;
+  uint32_t numWrite = (numPagesToWrite - 1) * sysData->pageSize + sysData->pages[lastIndex].size;
+  MXF_CHECK_RETURN(mxf_file_seek(sysData->target, sysData->pages[cleanIndex].position, SEEK_SET));
+  if (numWrite > 0) {
+    MXF_CHECK_RETURN(mxf_file_write(sysData->target, &sysData->cacheData[cleanIndex * sysData->pageSize], numWrite) ==
+                     numWrite);
+  }
+  int64_t writeEnd = sysData->pages[cleanIndex].position + numWrite;
+  if (sysData->targetEnd >= 0 && writeEnd > sysData->targetEnd) sysData->targetEnd = writeEnd;
+  for (uint32_t i = cleanIndex; i <= lastIndex; i++) sysData->pages[i].dirty = 0;
+  return 1;
+}
+
 /* Writes the dirty pages of numSlots slots from firstSlot (wrapping at the table end), one
-   target write per stretch of the run. A stretch that starts inside the run goes on to the run's
-   end, so that the pages left dirty still form one run. Returns the pages written, -1 on
-   failure. */
+   target write per stretch of the run up to the table end. A stretch that starts inside the run
+   goes on to the run's end, also round the table end and beyond the request, so that the pages
+   left dirty still form one run. Returns the pages written, -1 on failure. */
 int64_t flush_dirty_pages(MXFCacheFile *sysData, uint32_t firstSlot, uint32_t numSlots) {
   uint32_t cleanIndex = firstSlot % sysData->numPages;
   uint32_t remaining = numSlots;
@@ -57,35 +73,23 @@ int64_t flush_dirty_pages(MXFCacheFile *sysData, uint32_t firstSlot, uint32_t nu
       continue;
     }
 
-    uint32_t runOffset = (cleanIndex + sysData->numPages - sysData->firstDirty) % sysData->numPages;
-    uint32_t dirtyLeft = sysData->numDirty - runOffset;
     uint32_t toTableEnd = sysData->numPages - cleanIndex;
-    uint32_t numPagesToWrite = min_u32(dirtyLeft, toTableEnd);
-    if (cleanIndex == sysData->firstDirty) numPagesToWrite = min_u32(numPagesToWrite, remaining);
-
-    uint32_t lastIndex = cleanIndex + numPagesToWrite - 1;
-    uint32_t numWrite = (numPagesToWrite - 1) * sysData->pageSize + sysData->pages[lastIndex].size;
-    if (!mxf_file_seek(sysData->target, sysData->pages[cleanIndex].position, SEEK_SET)) {
-      MXF_LOG_CHECK_FAILED("mxf_file_seek(sysData->target, sysData->pages[cleanIndex].position, SEEK_SET)");
-      return -1;
+    uint32_t numPagesToWrite;
+    if (cleanIndex == sysData->firstDirty) {
+      numPagesToWrite = min_u32(min_u32(sysData->numDirty, toTableEnd), remaining);
+      if (!write_slots(sysData, cleanIndex, numPagesToWrite)) return -1;
+      sysData->firstDirty = (cleanIndex + numPagesToWrite) % sysData->numPages;
+    } else {
+      uint32_t runOffset = (cleanIndex + sysData->numPages - sysData->firstDirty) % sysData->numPages;
+      numPagesToWrite = sysData->numDirty - runOffset;
+      uint32_t first = min_u32(numPagesToWrite, toTableEnd);
+      if (!write_slots(sysData, cleanIndex, first)) return -1;
+      if (numPagesToWrite > first && !write_slots(sysData, 0, numPagesToWrite - first)) return -1;
     }
-    if (numWrite > 0) {
-      if (mxf_file_write(sysData->target, &sysData->cacheData[cleanIndex * sysData->pageSize], numWrite) != numWrite) {
-        MXF_LOG_CHECK_FAILED(
-            "mxf_file_write(sysData->target, &sysData->cacheData[cleanIndex * sysData->pageSize], numWrite) == "
-            "numWrite");
-        return -1;
-      }
-    }
-
-    int64_t writeEnd = sysData->pages[cleanIndex].position + numWrite;
-    if (sysData->targetEnd >= 0 && writeEnd > sysData->targetEnd) sysData->targetEnd = writeEnd;
-    for (uint32_t i = cleanIndex; i <= lastIndex; i++) sysData->pages[i].dirty = 0;
     sysData->numDirty -= numPagesToWrite;
-    if (cleanIndex == sysData->firstDirty) sysData->firstDirty = (lastIndex + 1) % sysData->numPages;
     numPagesWritten += numPagesToWrite;
     remaining -= min_u32(numPagesToWrite, remaining);
-    cleanIndex = (lastIndex + 1) % sysData->numPages;
+    cleanIndex = (cleanIndex + numPagesToWrite) % sysData->numPages;
   }
   return numPagesWritten;
 }

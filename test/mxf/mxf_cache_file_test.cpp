@@ -143,6 +143,26 @@ TEST_F(CacheFile, PageThatBreaksTheDirtyRunWritesTheRunOutFirst) {
   EXPECT_EQ(expected, Target());
 }
 
+// A load into a slot in the middle of a dirty run that wraps round the table writes out the
+// whole rest of the run, so that the pages left dirty are still one run.
+TEST_F(CacheFile, LoadInsideAWrappedRunWritesTheRestOfTheRun) {
+  Bytes original = Pattern(8 * page_, 6);
+  Open(original, page_, 4 * page_);
+  Bytes expected = original;
+  Bytes pages = Pattern(4 * page_, 7);
+  WriteAt(2 * page_, pages);  // pages 2 to 5 in slots 2, 3, 0, 1
+  std::copy(pages.begin(), pages.end(), expected.begin() + 2 * page_);
+  EXPECT_EQ(4, mxf_cache_file_get_dirty_count(cache_));
+
+  Bytes got(10);
+  ASSERT_TRUE(mxf_file_seek(file(), 7 * page_, SEEK_SET));  // slot 3, holding dirty page 3
+  ASSERT_EQ(10u, mxf_file_read(file(), got.data(), 10));
+  EXPECT_EQ(Bytes(original.begin() + 7 * page_, original.begin() + 7 * page_ + 10), got);
+  EXPECT_EQ(1, mxf_cache_file_get_dirty_count(cache_));
+  Close();
+  EXPECT_EQ(expected, Target());
+}
+
 // Partial writes into pages the cache has not seen, also the first use of a slot, keep the
 // target's other bytes; consecutive dirty pages go out in one write.
 TEST_F(CacheFile, PartialWritesKeepTheTargetBytesTheyDidNotReceive) {
