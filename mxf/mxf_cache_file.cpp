@@ -260,18 +260,6 @@ uint32_t cache_file_write(MXFFileSysData *fileSysData, const uint8_t *data, uint
   return numWritten;
 }
 
-int cache_file_getchar(MXFFileSysData *sysData) {
-  uint8_t c;
-  if (cache_file_read(sysData, &c, 1) != 1) return EOF;
-  return c;
-}
-
-int cache_file_putchar(MXFFileSysData *sysData, int c) {
-  uint8_t b = (uint8_t)c;
-  if (cache_file_write(sysData, &b, 1) != 1) return EOF;
-  return b;
-}
-
 int cache_file_eof(MXFFileSysData *sysData) { return cache(sysData)->eof; }
 
 int64_t cache_file_size(MXFFileSysData *fileSysData) {
@@ -318,9 +306,17 @@ int cache_file_is_seekable(MXFFileSysData *sysData) { return mxf_file_is_seekabl
 void cache_file_free_sys_data(MXFFileSysData *sysData) { free(cache(sysData)); }
 
 const MXFFileOperations CACHE_FILE_OPERATIONS = {
-    cache_file_close,       cache_file_read, cache_file_write,         cache_file_getchar,
-    cache_file_putchar,     cache_file_eof,  cache_file_seek,          cache_file_tell,
-    cache_file_is_seekable, cache_file_size, cache_file_free_sys_data,
+    cache_file_close,
+    cache_file_read,
+    cache_file_write,
+    mxf_file_getchar_by_read<cache_file_read>,
+    mxf_file_putchar_by_write<cache_file_write>,
+    cache_file_eof,
+    cache_file_seek,
+    cache_file_tell,
+    cache_file_is_seekable,
+    cache_file_size,
+    cache_file_free_sys_data,
 };
 
 }  // namespace

@@ -313,18 +313,6 @@ uint32_t page_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t 
   return total;
 }
 
-int page_file_getchar(MXFFileSysData *sysData) {
-  uint8_t c;
-  if (page_file_read(sysData, &c, 1) != 1) return EOF;
-  return c;
-}
-
-int page_file_putchar(MXFFileSysData *sysData, int c) {
-  uint8_t b = (uint8_t)c;
-  if (page_file_write(sysData, &b, 1) != 1) return EOF;
-  return b;
-}
-
 int page_file_eof(MXFFileSysData *sysData) {
   MXFPageFile *pageFile = page_file(sysData);
   return pageFile->numPages == 0 || pageFile->position >= content_size(pageFile);
@@ -362,8 +350,17 @@ int64_t page_file_size(MXFFileSysData *sysData) { return content_size(page_file(
 void page_file_free_sys_data(MXFFileSysData *sysData) { free(page_file(sysData)); }
 
 const MXFFileOperations PAGE_FILE_OPERATIONS = {
-    page_file_close, page_file_read, page_file_write,       page_file_getchar, page_file_putchar,       page_file_eof,
-    page_file_seek,  page_file_tell, page_file_is_seekable, page_file_size,    page_file_free_sys_data,
+    page_file_close,
+    page_file_read,
+    page_file_write,
+    mxf_file_getchar_by_read<page_file_read>,
+    mxf_file_putchar_by_write<page_file_write>,
+    page_file_eof,
+    page_file_seek,
+    page_file_tell,
+    page_file_is_seekable,
+    page_file_size,
+    page_file_free_sys_data,
 };
 
 int stat_size(const char *name, int64_t *size) {

@@ -134,12 +134,6 @@ uint32_t intl_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t 
   return mxf_file_write(intl(sysData)->target, data, count);
 }
 
-int intl_file_getchar(MXFFileSysData *sysData) {
-  uint8_t c;
-  if (intl_file_read(sysData, &c, 1) != 1) return EOF;
-  return c;
-}
-
 int intl_file_putchar(MXFFileSysData *sysData, int c) { return mxf_file_putc(intl(sysData)->target, c); }
 
 int intl_file_eof(MXFFileSysData *sysData) { return mxf_file_eof(intl(sysData)->target); }
@@ -157,8 +151,9 @@ int64_t intl_file_size(MXFFileSysData *sysData) { return mxf_file_size(intl(sysD
 void intl_file_free_sys_data(MXFFileSysData *sysData) { free(intl(sysData)); }
 
 const MXFFileOperations INTL_FILE_OPERATIONS = {
-    intl_file_close, intl_file_read, intl_file_write,       intl_file_getchar, intl_file_putchar,       intl_file_eof,
-    intl_file_seek,  intl_file_tell, intl_file_is_seekable, intl_file_size,    intl_file_free_sys_data,
+    intl_file_close,       intl_file_read, intl_file_write,         mxf_file_getchar_by_read<intl_file_read>,
+    intl_file_putchar,     intl_file_eof,  intl_file_seek,          intl_file_tell,
+    intl_file_is_seekable, intl_file_size, intl_file_free_sys_data,
 };
 
 }  // namespace
