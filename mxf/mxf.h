@@ -16,6 +16,9 @@
 #include "mxf/kiv_build_info.h"
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_memory_file.h"
+#include "mxf/mxf_cache_file.h"
+#include "mxf/mxf_page_file.h"
+#include "mxf/mxf_rw_intl_file.h"
 #include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_essence_helper.h"
 #include "mxf/mxf_primer.h"
@@ -36,5 +39,7 @@
 
 /* The data model, with its set and item keys (g_<Set>_set_key, g_<Set>_<Item>_item_key). */
 #include "mxf/mxf_data_model.h"
+#include "mxf/mxf_uu_metadata.h"
+#include "mxf/mxf_zel.h"
 
 #endif

@@ -144,6 +144,21 @@ int mxf_is_header_metadata(const mxfKey *key);
 
 #ifdef __cplusplus
 }
+
+/* The single-byte operations of a file kind that moves bytes only through its read and write:
+   EOF when the byte does not go through. */
+template <uint32_t (*Read)(MXFFileSysData *, uint8_t *, uint32_t)>
+int mxf_file_getchar_by_read(MXFFileSysData *sysData) {
+  uint8_t c;
+  if (Read(sysData, &c, 1) != 1) return EOF;
+  return c;
+}
+template <uint32_t (*Write)(MXFFileSysData *, const uint8_t *, uint32_t)>
+int mxf_file_putchar_by_write(MXFFileSysData *sysData, int c) {
+  uint8_t b = (uint8_t)c;
+  if (Write(sysData, &b, 1) != 1) return EOF;
+  return b;
+}
 #endif
 
 #endif

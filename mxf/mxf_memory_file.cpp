@@ -172,18 +172,6 @@ uint32_t mem_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t c
   return count;
 }
 
-int mem_file_getchar(MXFFileSysData *sysData) {
-  uint8_t c;
-  if (mem_file_read(sysData, &c, 1) != 1) return EOF;
-  return c;
-}
-
-int mem_file_putchar(MXFFileSysData *sysData, int c) {
-  uint8_t b = (uint8_t)c;
-  if (mem_file_write(sysData, &b, 1) != 1) return EOF;
-  return b;
-}
-
 int mem_file_eof(MXFFileSysData *sysData) { return mem(sysData)->eof; }
 
 int mem_file_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
@@ -218,8 +206,17 @@ int64_t mem_file_size(MXFFileSysData *sysData) { return content_size(mem(sysData
 void mem_file_free_sys_data(MXFFileSysData *sysData) { free(mem(sysData)); }
 
 const MXFFileOperations MEM_FILE_OPERATIONS = {
-    mem_file_close, mem_file_read, mem_file_write,       mem_file_getchar, mem_file_putchar,       mem_file_eof,
-    mem_file_seek,  mem_file_tell, mem_file_is_seekable, mem_file_size,    mem_file_free_sys_data,
+    mem_file_close,
+    mem_file_read,
+    mem_file_write,
+    mxf_file_getchar_by_read<mem_file_read>,
+    mxf_file_putchar_by_write<mem_file_write>,
+    mem_file_eof,
+    mem_file_seek,
+    mem_file_tell,
+    mem_file_is_seekable,
+    mem_file_size,
+    mem_file_free_sys_data,
 };
 
 int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXFMemoryFile **memFile) {

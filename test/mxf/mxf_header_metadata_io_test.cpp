@@ -628,22 +628,9 @@ namespace {
 TEST_F(HeaderMetadataIO, FfmpegHeaderReadsAndRoundTrips) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string path = kiv_test::TempPath("ffmpeg.mxf");
-  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi "
-                                    "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf -y '" +
-                                    path + "'"));
-  MXFFile *file = nullptr;
-  ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file));
-  mxfKey key;
-  uint8_t llen;
-  uint64_t len;
-  MXFPartition *partition = nullptr;
-  ASSERT_TRUE(mxf_read_header_pp_kl_with_runin(file, &key, &llen, &len));
-  ASSERT_TRUE(mxf_read_partition(file, &key, len, &partition));
-  ASSERT_TRUE(mxf_read_next_nonfiller_kl(file, &key, &llen, &len));
-  ASSERT_TRUE(mxf_create_header_metadata(&read_, model_));
-  ASSERT_TRUE(mxf_read_header_metadata(file, read_, partition->headerByteCount, &key, llen, len));
-  mxf_free_partition(&partition);
-  mxf_file_close(&file);
+  hm_test::MakeFfmpegFile(path);
+  hm_test::ReadHeaderMetadataFile(path, model_, &read_);
+  ASSERT_FALSE(HasFatalFailure());
 
   MXFMetadataSet *preface = nullptr;
   ASSERT_TRUE(mxf_find_singular_set_by_key(read_, &MXF_SET_K(Preface), &preface));
@@ -680,6 +667,9 @@ TEST_F(HeaderMetadataIO, FfmpegHeaderReadsAndRoundTrips) {
   MXFHeaderMetadata *again = nullptr;
   ASSERT_TRUE(mxf_create_header_metadata(&again, model_));
   MemFile input(bytes);
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
   ASSERT_TRUE(mxf_read_kl(input, &key, &llen, &len));
   ASSERT_TRUE(mxf_read_header_metadata(input, again, bytes.size(), &key, llen, len));
   std::vector<MXFMetadataSet *> first = Sets(read_);

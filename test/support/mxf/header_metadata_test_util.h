@@ -15,9 +15,12 @@
 
 #include "mxf/mxf_file.h"
 #include "mxf/mxf_header_metadata.h"
+#include "mxf/mxf_header_metadata_io.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_memory_file.h"
+#include "mxf/mxf_partition.h"
+#include "test/support/test_util.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -171,6 +174,29 @@ inline void AppendId(Bytes *bytes, const T &id) {
 }
 inline void AppendBE(Bytes *bytes, uint64_t value, int size) {
   for (int i = size - 1; i >= 0; i--) bytes->push_back((uint8_t)(value >> (8 * i)));
+}
+
+// An ffmpeg file of one second of 64x48 MPEG-2 video at 25 Hz and 48 kHz 16-bit PCM, and the
+// header metadata of its header partition read over the model into a new header metadata.
+inline void MakeFfmpegFile(const std::string &path) {
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -f lavfi -i testsrc=size=64x48:rate=25 -f lavfi "
+                                    "-i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf -y '" +
+                                    path + "'"));
+}
+inline void ReadHeaderMetadataFile(const std::string &path, MXFDataModel *model, MXFHeaderMetadata **hm) {
+  MXFFile *file = nullptr;
+  ASSERT_TRUE(mxf_disk_file_open_read(path.c_str(), &file));
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  MXFPartition *partition = nullptr;
+  bool ok = mxf_read_header_pp_kl_with_runin(file, &key, &llen, &len) &&
+            mxf_read_partition(file, &key, len, &partition) && mxf_read_next_nonfiller_kl(file, &key, &llen, &len) &&
+            mxf_create_header_metadata(hm, model) &&
+            mxf_read_header_metadata(file, *hm, partition->headerByteCount, &key, llen, len);
+  mxf_free_partition(&partition);
+  mxf_file_close(&file);
+  ASSERT_TRUE(ok);
 }
 
 }  // namespace hm_test
