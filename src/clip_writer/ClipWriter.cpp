@@ -1,5 +1,7 @@
 #include "src/clip_writer/ClipWriter.h"
 
+#include "src/avid_mxf/AvidClip.h"
+#include "src/avid_mxf/AvidTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/mxf_helper/MXFFileFactory.h"
@@ -32,9 +34,9 @@ ClipWriter *ClipWriter::OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRati
   return new ClipWriter(new OP1AFile(flavour, file, frame_rate));
 }
 
-ClipWriter *ClipWriter::OpenNewAvidClip(int, mxfRational, MXFFileFactory *file_factory, bool take_factory_ownership,
-                                        std::string) {
-  refuse_kind(AVID_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+ClipWriter *ClipWriter::OpenNewAvidClip(int flavour, mxfRational frame_rate, MXFFileFactory *file_factory,
+                                        bool take_factory_ownership, std::string filename_prefix) {
+  return new ClipWriter(new AvidClip(flavour, frame_rate, file_factory, take_factory_ownership, filename_prefix));
 }
 
 ClipWriter *ClipWriter::OpenNewD10Clip(int, klvobj::File *file, mxfRational) {
@@ -49,10 +51,13 @@ ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(
 
 ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mWaveClip(nullptr) {}
 
+ClipWriter::ClipWriter(AvidClip *clip)
+    : mType(AVID_CLIP_TYPE), mOP1AClip(nullptr), mAvidClip(clip), mWaveClip(nullptr) {}
+
 ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
-  if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mType != OP1A_CLIP_TYPE && mType != AVID_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip;
 }
 
@@ -60,11 +65,13 @@ ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
   // when destroyed.
   delete mOP1AClip;
+  delete mAvidClip;
   delete mWaveClip;
   for (ClipWriterTrack *track : mTracks) delete track;
 }
 
 void ClipWriter::SetClipName(std::string name) {
+  if (mAvidClip) mAvidClip->SetClipName(name);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
 }
 
@@ -72,6 +79,9 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->SetStartTimecode(start_timecode);
+      break;
+    case AVID_CLIP_TYPE:
+      mAvidClip->SetStartTimecode(start_timecode);
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->SetStartTimecode(start_timecode);
@@ -81,17 +91,20 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   }
 }
 
-void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
+void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes) {
   // Only the Avid kind carries auxiliary timecodes; every other kind, the invalid one too, ignores them.
+  if (mAvidClip) mAvidClip->SetAuxiliaryTimecodes(aux_timecodes);
 }
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
+  if (mAvidClip) mAvidClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (OP1AFile *file = OP1AFileOrIgnored())
     file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
+  if (mAvidClip) mAvidClip->SetCreationDate(creation_date);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
 }
 
@@ -111,6 +124,8 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
     case WAVE_CLIP_TYPE:
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AVID_CLIP_TYPE:
+      break;
     default:
       KIV_ASSERT(false);
   }
@@ -126,16 +141,22 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
       // a WAVE file has nowhere to carry the labels
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AVID_CLIP_TYPE:
+      break;
     default:
       KIV_ASSERT(false);
   }
 }
 
-ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) {
+ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string filename) {
   ClipWriterTrack *track = nullptr;
   switch (mType) {
     case OP1A_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
+      break;
+    case AVID_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, filename.empty() ? mAvidClip->CreateTrack(essence_type)
+                                                                 : mAvidClip->CreateTrack(essence_type, filename));
       break;
     case WAVE_CLIP_TYPE:
       KIV_CHECK(essence_type == WAVE_PCM);
@@ -156,11 +177,15 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
+  if (mAvidClip) mAvidClip->PrepareHeaderMetadata();
   if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
 }
 
 void ClipWriter::PrepareWrite() {
   switch (mType) {
+    case AVID_CLIP_TYPE:
+      mAvidClip->PrepareWrite();
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->PrepareWrite();
       break;
@@ -178,6 +203,9 @@ void ClipWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_
 
 void ClipWriter::CompleteWrite() {
   switch (mType) {
+    case AVID_CLIP_TYPE:
+      mAvidClip->CompleteWrite();
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->CompleteWrite();
       break;
@@ -200,11 +228,13 @@ klvobj::DataModel *ClipWriter::GetDataModel() const {
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mAvidClip) return mAvidClip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mAvidClip) return mAvidClip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
 }
@@ -213,6 +243,8 @@ mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
+    case AVID_CLIP_TYPE:
+      return mAvidClip->GetFrameRate();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSamplingRate();
     default:
@@ -224,6 +256,7 @@ Timecode ClipWriter::GetStartTimecode() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetStartTimecode();
+    case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return Timecode();
     default:
@@ -235,6 +268,8 @@ int64_t ClipWriter::GetDuration() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetDuration();
+    case AVID_CLIP_TYPE:
+      return mAvidClip->GetDuration();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSampleCount();
     default:
@@ -246,6 +281,7 @@ int64_t ClipWriter::GetInputDuration() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetInputDuration();
+    case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;
     default:

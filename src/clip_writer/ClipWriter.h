@@ -20,6 +20,7 @@ class HeaderMetadata;
 
 namespace kiv {
 
+class AvidClip;
 class MXFFileFactory;
 class OP1AFile;
 class UniqueIdHelper;
@@ -28,8 +29,8 @@ class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02, Avid, D-10 and RDD 9 writers are not part of the
-// toolkit yet: their factories refuse with the kind's name.
+// have are ignored or refused. The AS-02, D-10 and RDD 9 writers are not part of the toolkit
+// yet: their factories refuse with the kind's name.
 class ClipWriter {
  public:
   // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
@@ -47,6 +48,7 @@ class ClipWriter {
  public:
   // Each takes ownership of the writer.
   explicit ClipWriter(OP1AFile *clip);
+  explicit ClipWriter(AvidClip *clip);
   explicit ClipWriter(WaveWriter *clip);
   ~ClipWriter();
   ClipWriter(const ClipWriter &) = delete;
@@ -75,6 +77,7 @@ class ClipWriter {
 
   ClipWriterType GetType() const { return mType; }
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
+  AvidClip *GetAvidClip() const { return mAvidClip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const;
@@ -92,11 +95,13 @@ class ClipWriter {
   ClipWriterTrack *GetTrack(uint32_t track_index) const;
 
  private:
-  // The OP-1A file, or null where the kind ignores the file's settings; refuses the invalid kind.
+  // The OP-1A file, or null where the kind ignores the file's settings (the Avid clip takes
+  // some of them itself); refuses the invalid kind.
   OP1AFile *OP1AFileOrIgnored() const;
 
   ClipWriterType mType;
   OP1AFile *mOP1AClip;
+  AvidClip *mAvidClip = nullptr;
   WaveWriter *mWaveClip;
   std::vector<ClipWriterTrack *> mTracks;
 };

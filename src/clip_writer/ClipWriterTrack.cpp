@@ -1,5 +1,12 @@
 #include "src/clip_writer/ClipWriterTrack.h"
 
+#include "src/avid_mxf/AvidAVCITrack.h"
+#include "src/avid_mxf/AvidDVTrack.h"
+#include "src/avid_mxf/AvidMPEG2LGTrack.h"
+#include "src/avid_mxf/AvidPCMTrack.h"
+#include "src/avid_mxf/AvidPictureTrack.h"
+#include "src/avid_mxf/AvidTrack.h"
+#include "src/avid_mxf/AvidUncTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/mxf_op1a/OP1ADataTrack.h"
@@ -32,16 +39,23 @@ T *op1a_track_as(OP1ATrack *track) {
   return dynamic_cast<T *>(track);
 }
 
+template <class T>
+T *avid_track_as(AvidTrack *track) {
+  return dynamic_cast<T *>(track);
+}
+
 }  // namespace
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
   switch (clip_type) {
     case OP1A_CLIP_TYPE:
       return OP1ATrack::IsSupported(essence_type, rate);
+    case AVID_CLIP_TYPE:
+      return AvidTrack::IsSupported(essence_type, rate);
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02, Avid, D-10 and RDD 9 writers are not available
+      // the AS-02, D-10 and RDD 9 writers are not available
       return false;
   }
 }
@@ -70,6 +84,14 @@ ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
       mWaveTrack(nullptr),
       mOP1AXMLTrack(nullptr) {}
 
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AvidTrack *track)
+    : mClipType(AVID_CLIP_TYPE),
+      mEssenceType(essence_type),
+      mOP1ATrack(nullptr),
+      mAvidTrack(track),
+      mWaveTrack(nullptr),
+      mOP1AXMLTrack(nullptr) {}
+
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track)
     : mClipType(WAVE_CLIP_TYPE),
       mEssenceType(essence_type),
@@ -87,34 +109,48 @@ ClipWriterTrack::ClipWriterTrack(OP1AXMLTrack *track)
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
-  if (mClipType != OP1A_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mClipType != OP1A_CLIP_TYPE && mClipType != AVID_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+  if (!mOP1ATrack && !mAvidTrack && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
 }
 
 void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   CheckEssenceTrack();
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
+  if (mAvidTrack) mAvidTrack->SetOutputTrackNumber(track_number);
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
+  if (AvidPictureTrack *track = avid_track_as<AvidPictureTrack>(mAvidTrack)) track->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetComponentDepth(depth);
+  if (AvidDVTrack *track = avid_track_as<AvidDVTrack>(mAvidTrack)) track->SetComponentDepth(depth);
 }
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
-  // No OP-1A track kind writes AVC-Intra yet, so no track takes the mode; an unmapped mode is
-  // reported only where a track would have received it.
-  (void)mode;
+  // No OP-1A track kind takes the mode yet; an unmapped mode is reported only where a track
+  // would have received it.
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) {
+    int avid_mode = MapAVCIMode(AVID_CLIP_TYPE, mode);
+    if (avid_mode < 0)
+      log_warn("AVCI mode %d not supported\n", mode);
+    else
+      track->SetMode((AvidAVCIMode)avid_mode);
+  }
+}
+
+void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
+  CheckKind();
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) track->SetHeader(data, size);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
@@ -125,6 +161,10 @@ void ClipWriterTrack::SetAFD(uint8_t afd) {
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
+  if (AvidUncTrack *track = avid_track_as<AvidUncTrack>(mAvidTrack))
+    track->SetInputHeight(height);
+  else if (AvidAlphaTrack *alpha_track = avid_track_as<AvidAlphaTrack>(mAvidTrack))
+    alpha_track->SetInputHeight(height);
 }
 
 void ClipWriterTrack::SetAES3Mapping(bool enable) {
@@ -136,38 +176,45 @@ void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSamplingRate(sampling_rate);
 }
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetQuantizationBits(bits);
 }
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetChannelCount(count);
 }
 
 void ClipWriterTrack::SetLocked(bool locked) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
@@ -241,6 +288,7 @@ void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
 
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
+  if (mAvidTrack) return mAvidTrack->GetDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }
 
@@ -248,52 +296,67 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
   CheckEssenceTrack();
   if (mOP1ATrack)
     mOP1ATrack->WriteSamples(data, size, num_samples);
+  else if (mAvidTrack)
+    mAvidTrack->WriteSamples(data, size, num_samples);
   else
     mWaveTrack->WriteSamples(data, size, num_samples);
 }
 
 bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
+  if (mAvidTrack) return mAvidTrack->IsPicture();
   return mOP1ATrack && mOP1ATrack->GetDataDef() == MXF_PICTURE_DDEF;
 }
 
 uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
+  if (mAvidTrack) return mAvidTrack->GetSampleSize();
   return mOP1ATrack ? mOP1ATrack->GetSampleSize() : mWaveTrack->GetSampleSize();
 }
 
-uint32_t ClipWriterTrack::GetInputSampleSize() const { return GetSampleSize(); }
+uint32_t ClipWriterTrack::GetInputSampleSize() const {
+  // the alpha track takes input frames of another height as well
+  if (AvidUncTrack *track = avid_track_as<AvidUncTrack>(mAvidTrack)) return track->GetInputSampleSize();
+  if (AvidAlphaTrack *track = avid_track_as<AvidAlphaTrack>(mAvidTrack)) return track->GetInputSampleSize();
+  return GetSampleSize();
+}
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
   CheckKind();
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) return track->GetSampleWithoutHeaderSize();
   return 0;
 }
 
 bool ClipWriterTrack::IsSingleField() const {
   CheckKind();
+  if (AvidMJPEGTrack *track = avid_track_as<AvidMJPEGTrack>(mAvidTrack)) return track->IsSingleField();
   return false;
 }
 
 std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
 }
 
 uint32_t ClipWriterTrack::GetChannelCount() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
   return 0;
 }
 
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
+  if (mAvidTrack) return mAvidTrack->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
+  if (mAvidTrack) return mAvidTrack->GetContainerDuration();
   return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }
 

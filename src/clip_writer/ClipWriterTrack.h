@@ -20,6 +20,7 @@ class SoundfieldGroupLabelSubDescriptor;
 
 namespace kiv {
 
+class AvidTrack;
 class MXFDescriptorHelper;
 class OP1ATrack;
 class OP1AXMLTrack;
@@ -37,6 +38,7 @@ class ClipWriterTrack {
 
  public:
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
+  ClipWriterTrack(EssenceType essence_type, AvidTrack *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
   explicit ClipWriterTrack(OP1AXMLTrack *track);
   virtual ~ClipWriterTrack();
@@ -48,6 +50,7 @@ class ClipWriterTrack {
   void SetComponentDepth(uint32_t depth);
   // A mode the track's kind has no mode for logs a warning and changes nothing.
   void SetAVCIMode(AVCIMode mode);
+  void SetAVCIHeader(const uint8_t *data, uint32_t size);
   void SetAFD(uint8_t afd);
   void SetInputHeight(uint32_t height);
   void SetAES3Mapping(bool enable);
@@ -90,6 +93,7 @@ class ClipWriterTrack {
   ClipWriterType GetClipType() const { return mClipType; }
   EssenceType GetEssenceType() const { return mEssenceType; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
+  AvidTrack *GetAvidTrack() const { return mAvidTrack; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
   OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
 
@@ -100,6 +104,7 @@ class ClipWriterTrack {
   ClipWriterType mClipType;
   EssenceType mEssenceType;
   OP1ATrack *mOP1ATrack;
+  AvidTrack *mAvidTrack = nullptr;
   WaveTrackWriter *mWaveTrack;
   OP1AXMLTrack *mOP1AXMLTrack;
 };

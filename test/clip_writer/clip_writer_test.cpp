@@ -103,8 +103,6 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
   const Case cases[] = {
       {"AS-02 clips cannot be written: the AS-02 writer is not available",
        [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
-      {"Avid clips cannot be written: the Avid writer is not available",
-       [] { ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, "prefix"); }},
       {"D-10 clips cannot be written: the D-10 writer is not available",
        [&] { ClipWriter::OpenNewD10Clip(0, klvobj::File::openNew(path), RATE_25); }},
       {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
