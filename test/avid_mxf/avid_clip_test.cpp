@@ -126,7 +126,7 @@ std::vector<Bytes> MakeFrames(const std::string &name, const std::string &source
                               int count) {
   std::string dir = kiv_test::TempDir();
   std::string command = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i " + source + " -frames:v " +
-                        std::to_string(count) + " " + options + " -threads 1 -f image2 '" + dir + "/" + name + "%04d'";
+                        std::to_string(count) + " " + options + " -f image2 '" + dir + "/" + name + "%04d'";
   std::string output;
   std::vector<Bytes> frames;
   if (kiv_test::RunCommand(command, &output) != 0) {
@@ -213,18 +213,27 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
     const char *options;
     const char *codec;
     const char *mediainfo_format;
-    bool copy_equal;
+    // how each frame fills its edit unit in what ffmpeg copies out: exactly, followed by zero
+    // padding up to the sample size, or preceded by the zeros that align it
+    enum { EXACT, ZEROS_AFTER, ZEROS_BEFORE } fit;
   };
   const Case cases[] = {
       {"dnxhd", VC3_1080p_1237, "testsrc=size=1920x1080:rate=25", "-c:v dnxhd -b:v 120M -pix_fmt yuv422p", "dnxhd",
-       "VC-3", true},
-      {"dv", IEC_DV_25, "testsrc=size=720x576:rate=25", "-c:v dvvideo -pix_fmt yuv420p", "dvvideo", "DV", true},
+       "VC-3", Case::EXACT},
+      {"dv", IEC_DV_25, "testsrc=size=720x576:rate=25", "-c:v dvvideo -pix_fmt yuv420p", "dvvideo", "DV", Case::EXACT},
       {"mpeg2lg", MPEG_2_Long_GOP_422P_HL_1080i, "testsrc=size=1920x1080:rate=25",
        "-c:v mpeg2video -profile:v 0 -level:v 2 -pix_fmt yuv422p -b:v 30M -g 6 -bf 2 -flags +ilme+ildct -top 1",
-       "mpeg2video", "MPEG Video", true},
+       "mpeg2video", "MPEG Video", Case::EXACT},
+      {"avci100", AVCI_100_1080p, "testsrc=size=1920x1080:rate=25",
+       "-c:v libx264 -pix_fmt yuv422p10le -x264-params avcintra-class=100", "h264", "AVC", Case::EXACT},
+      {"d10", D10_50, "testsrc=size=720x608:rate=25",
+       "-c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000 "
+       "-rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+       "-flags +ildct+low_delay -top 1",
+       "mpeg2video", "MPEG Video", Case::ZEROS_AFTER},
       // each frame is stored after the zeros that align it
       {"unc1080i", Unc_HD_1080i, "testsrc=size=1920x1080:rate=25", "-c:v rawvideo -pix_fmt uyvy422", "rawvideo", "YUV",
-       false},
+       Case::ZEROS_BEFORE},
   };
   const int frames_count = 12;
   for (const Case &c : cases) {
@@ -232,6 +241,7 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
     std::vector<Bytes> frames = MakeFrames(c.name, c.source, c.options, frames_count);
     ASSERT_EQ((size_t)frames_count, frames.size());
     std::string path = kiv_test::TempPath(std::string(c.name) + ".mxf");
+    uint32_t edit_unit_size = 0;
     {
       std::unique_ptr<ClipWriter> clip = OpenClip(0);
       clip->SetClipName(c.name);
@@ -240,6 +250,7 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
       EXPECT_TRUE(track->IsPicture());
       clip->PrepareWrite();
       for (const Bytes &frame : frames) track->WriteSamples(frame.data(), (uint32_t)frame.size(), 1);
+      edit_unit_size = track->GetAvidTrack()->GetEditUnitSize();
       clip->CompleteWrite();
       EXPECT_EQ(frames_count, clip->GetDuration());
     }
@@ -260,9 +271,12 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
 
     std::string md5;
     ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -i '" + path + "' -map 0:v -c copy -f md5 -", &md5)) << md5;
-    if (c.copy_equal) {
-      EXPECT_EQ("MD5=" + MD5(frames) + "\n", md5);
+    std::vector<Bytes> expected = frames;
+    for (Bytes &frame : expected) {
+      if (c.fit == Case::ZEROS_AFTER) frame.resize(edit_unit_size, 0);
+      if (c.fit == Case::ZEROS_BEFORE) frame.insert(frame.begin(), edit_unit_size - frame.size(), 0);
     }
+    EXPECT_EQ("MD5=" + MD5(expected) + "\n", md5);
 
     if (c.type == MPEG_2_Long_GOP_422P_HL_1080i) {
       // two entries per frame and a last one that ends the essence
@@ -576,4 +590,163 @@ TEST(AvidClipTest, LocatorsThatFit) {
   ASSERT_EQ(300u, segments.size());
   EXPECT_EQ(1, dynamic_cast<klvobj::DMSegment *>(segments[0])->getEventStartPosition());
   EXPECT_EQ(300, dynamic_cast<klvobj::DMSegment *>(segments[299])->getEventStartPosition());
+}
+
+namespace {
+
+enum PieceKind { ZEROS, BLACK, INPUT };
+
+struct Piece {
+  PieceKind kind;
+  uint32_t size;
+  uint32_t input_offset;  // for INPUT
+};
+
+}  // namespace
+
+// Input frames with fewer lines than the stored frame get black lines at the start, with more
+// lines their first lines are dropped; the 10-bit form pads its low-order block with zeros and
+// its high-order block with black; every stored frame follows the zeros that align it.
+TEST(AvidClipTest, UncompressedLines) {
+  struct Case {
+    const char *name;
+    EssenceType type;
+    uint32_t input_height;
+    uint32_t input_size;
+    std::vector<Piece> pieces;
+  };
+  const Case cases[] = {
+      {"8-bit 576 of 592 lines", Unc_SD, 576, 829440, {{ZEROS, 7680, 0}, {BLACK, 23040, 0}, {INPUT, 829440, 0}}},
+      {"8-bit 608 of 592 lines", Unc_SD, 608, 875520, {{ZEROS, 7680, 0}, {INPUT, 852480, 23040}}},
+      {"8-bit stored height", Unc_SD, 0, 852480, {{ZEROS, 7680, 0}, {INPUT, 852480, 0}}},
+      {"10-bit 576 of 592 lines",
+       Avid_10b_Unc_SD,
+       576,
+       1036800,
+       {{ZEROS, 5760 + 7552, 0}, {INPUT, 207360, 0}, {BLACK, 23040, 0}, {INPUT, 829440, 207360}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = kiv_test::TempPath("unc.mxf");
+    Bytes input(c.input_size * 2);
+    for (size_t i = 0; i < input.size(); i++) input[i] = (unsigned char)(i % 251 + 1);
+    uint32_t edit_unit_size = 0;
+    {
+      std::unique_ptr<ClipWriter> clip = OpenClip(0);
+      ClipWriterTrack *track = clip->CreateTrack(c.type, path);
+      track->SetInputHeight(c.input_height);
+      EXPECT_EQ(c.input_size, track->GetInputSampleSize());
+      clip->PrepareWrite();
+      track->WriteSamples(input.data(), (uint32_t)input.size(), 2);
+      edit_unit_size = (uint32_t)(clip->GetAvidClip()->GetTrack(0)->GetEditUnitSize());
+      clip->CompleteWrite();
+    }
+    Bytes bytes = kiv_test::ReadFileBytes(path);
+    uint32_t total = 0;
+    for (const Piece &piece : c.pieces) total += piece.size;
+    EXPECT_EQ(total, edit_unit_size);
+    EXPECT_EQ(0u, edit_unit_size % 8192);
+    EXPECT_EQ(2u * edit_unit_size, BigEndian(&bytes[0x60000 - 8], 8));
+    for (uint32_t frame = 0; frame < 2; frame++) {
+      size_t pos = 0x60000 + (size_t)frame * edit_unit_size;
+      const unsigned char *frame_input = &input[(size_t)frame * c.input_size];
+      for (const Piece &piece : c.pieces) {
+        Bytes expected(piece.size, 0);
+        if (piece.kind == BLACK)
+          for (size_t i = 0; i < expected.size(); i++) expected[i] = (i & 1) ? 0x10 : 0x80;
+        if (piece.kind == INPUT)
+          expected.assign(frame_input + piece.input_offset, frame_input + piece.input_offset + piece.size);
+        ASSERT_LE(pos + piece.size, bytes.size());
+        EXPECT_TRUE(expected == Bytes(&bytes[pos], &bytes[pos + piece.size])) << "frame " << frame << " at " << pos;
+        pos += piece.size;
+      }
+    }
+    if (c.type == Unc_SD && kiv_test::HaveRequiredTool("ffprobe")) {
+      std::string probe;
+      EXPECT_EQ(0, kiv_test::RunCommand("ffprobe -v error -count_packets -show_streams '" + path + "'", &probe));
+      EXPECT_NE(std::string::npos, probe.find("codec_name=rawvideo")) << probe;
+      EXPECT_NE(std::string::npos, probe.find("nb_read_packets=2")) << probe;
+    }
+  }
+}
+
+// Variable-size MJPEG frames: one key frame entry each and a last one, IndexDuration the frames.
+TEST(AvidClipTest, MJPEGIndexEntries) {
+  std::string path = kiv_test::TempPath("mjpeg.mxf");
+  const uint32_t sizes[] = {1000, 2000, 1500};
+  {
+    std::unique_ptr<ClipWriter> clip = OpenClip(0);
+    ClipWriterTrack *track = clip->CreateTrack(MJPEG_20_1, path);
+    EXPECT_FALSE(track->IsSingleField());
+    EXPECT_EQ("'num_samples == 1' check failed", kiv_test::failure_of([&] {
+                clip->PrepareWrite();
+                Bytes two(10, 1);
+                track->WriteSamples(two.data(), 10, 2);
+              }));
+    for (uint32_t size : sizes) {
+      Bytes frame(size, (unsigned char)size);
+      track->WriteSamples(frame.data(), size, 1);
+    }
+    clip->CompleteWrite();
+  }
+  Bytes bytes = kiv_test::ReadFileBytes(path);
+  IndexSegment index = ReadIndexSegment(bytes, FooterOffset(bytes));
+  EXPECT_EQ(3, index.duration);
+  ASSERT_EQ(4u, index.entries.size());
+  const uint64_t offsets[] = {0, 1000, 3000, 4500};
+  for (size_t i = 0; i < 4; i++) {
+    EXPECT_EQ(Bytes({0, 0, 0x80}), Bytes(index.entries[i].begin(), index.entries[i].begin() + 3));
+    EXPECT_EQ(offsets[i], BigEndian(&index.entries[i][3], 8));
+  }
+}
+
+// A clip of more MPEG-2 frames than the 16-bit array length counts keeps every entry; the length
+// reads 0xFFFF.
+TEST(AvidClipTest, LongMPEG2IndexArray) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  const int frames_count = 3000;
+  std::string stream = kiv_test::TempPath("long.m2v");
+  std::string output;
+  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -hide_banner -loglevel error -y -f lavfi -i color=size=64x64:rate=25 "
+                                    "-frames:v 3000 -map 0:v -c:v mpeg2video -g 15 -bf 2 -b:v 200k -threads 1 -f tee "
+                                    "'[f=mpeg2video]" +
+                                        stream + "|[f=framecrc]" + stream + ".crc'",
+                                    &output))
+      << output;
+  Bytes data = kiv_test::ReadFileBytes(stream);
+  Bytes crc = kiv_test::ReadFileBytes(stream + ".crc");
+  std::string text(crc.begin(), crc.end());
+  std::vector<uint32_t> sizes;
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    unsigned stream_index, size;
+    long long dts, pts, duration;
+    if (text[pos] != '#' &&
+        sscanf(text.c_str() + pos, "%u, %lld, %lld, %lld, %u", &stream_index, &dts, &pts, &duration, &size) == 5)
+      sizes.push_back(size);
+    pos = end + 1;
+  }
+  ASSERT_EQ((size_t)frames_count, sizes.size());
+
+  std::string path = kiv_test::TempPath("long.mxf");
+  {
+    std::unique_ptr<ClipWriter> clip = OpenClip(0);
+    ClipWriterTrack *track = clip->CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i, path);
+    clip->PrepareWrite();
+    size_t offset = 0;
+    for (uint32_t size : sizes) {
+      ASSERT_LE(offset + size, data.size());
+      track->WriteSamples(&data[offset], size, 1);
+      offset += size;
+    }
+    clip->CompleteWrite();
+  }
+  Bytes bytes = kiv_test::ReadFileBytes(path);
+  IndexSegment index = ReadIndexSegment(bytes, FooterOffset(bytes));
+  EXPECT_EQ(frames_count, index.duration);
+  EXPECT_EQ(0xffffu, index.array_length);
+  ASSERT_EQ((size_t)(2 * frames_count + 1), index.entries.size());
+  EXPECT_EQ(0xc0, index.entries.back()[2]);
+  EXPECT_EQ(data.size(), BigEndian(&index.entries.back()[3], 8));
 }
