@@ -161,10 +161,7 @@ void ClipWriterTrack::SetAFD(uint8_t afd) {
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
-  if (AvidUncTrack *track = avid_track_as<AvidUncTrack>(mAvidTrack))
-    track->SetInputHeight(height);
-  else if (AvidAlphaTrack *alpha_track = avid_track_as<AvidAlphaTrack>(mAvidTrack))
-    alpha_track->SetInputHeight(height);
+  if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) track->SetInputHeight(height);
 }
 
 void ClipWriterTrack::SetAES3Mapping(bool enable) {
@@ -316,8 +313,7 @@ uint32_t ClipWriterTrack::GetSampleSize() const {
 
 uint32_t ClipWriterTrack::GetInputSampleSize() const {
   // the alpha track takes input frames of another height as well
-  if (AvidUncTrack *track = avid_track_as<AvidUncTrack>(mAvidTrack)) return track->GetInputSampleSize();
-  if (AvidAlphaTrack *track = avid_track_as<AvidAlphaTrack>(mAvidTrack)) return track->GetInputSampleSize();
+  if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) return track->GetInputSampleSize();
   return GetSampleSize();
 }
 

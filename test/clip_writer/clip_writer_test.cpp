@@ -347,6 +347,10 @@ TEST(ClipWriterTest, AvidClipColumn) {
   EXPECT_EQ(720u * 576 * 2, unc->GetInputSampleSize());
   EXPECT_EQ(720u * 592 * 2, unc->GetSampleSize());
   EXPECT_FALSE(unc->IsSingleField());
+  // the alpha track takes a height of its own too, so the caller reads frames of that size
+  ClipWriterTrack *alpha = clip->CreateTrack(Avid_Unc_Alpha_SD, kiv_test::TempPath("alpha.mxf"));
+  alpha->SetInputHeight(576);
+  EXPECT_EQ(alpha->GetSampleSize() / 592 * 576, alpha->GetInputSampleSize());
   unc->SetSamplingRate({44100, 1});  // not a sound track: ignored
 
   pcm->SetChannelCount(2);
