@@ -1,6 +1,7 @@
 // Avid clips written through the clip writer facade: one OP-Atom file per track, read back,
 // by ffprobe and mediainfo, with the essence extracted by ffmpeg.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -226,6 +227,8 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
        "mpeg2video", "MPEG Video", Case::EXACT},
       {"avci100", AVCI_100_1080p, "testsrc=size=1920x1080:rate=25",
        "-c:v libx264 -pix_fmt yuv422p10le -x264-params avcintra-class=100", "h264", "AVC", Case::EXACT},
+      {"avc", AVC_High, "testsrc=size=1280x720:rate=25", "-c:v libx264 -profile:v high -pix_fmt yuv420p -g 6 -bf 2",
+       "h264", "AVC", Case::EXACT},
       {"d10", D10_50, "testsrc=size=720x608:rate=25",
        "-c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000 "
        "-rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
@@ -276,8 +279,22 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
       if (c.fit == Case::ZEROS_AFTER) frame.resize(edit_unit_size, 0);
       if (c.fit == Case::ZEROS_BEFORE) frame.insert(frame.begin(), edit_unit_size - frame.size(), 0);
     }
-    EXPECT_EQ("MD5=" + MD5(expected) + "\n", md5);
+    // ffmpeg reads the doubled temporal offsets of the AVC index as they stand and says so
+    if (c.type != AVC_High) {
+      EXPECT_EQ(0u, md5.find("MD5=")) << md5;
+    }
+    EXPECT_EQ("MD5=" + MD5(expected) + "\n", md5.substr(std::min(md5.size(), md5.find("MD5="))));
 
+    if (c.type == AVC_High) {
+      // one entry per frame and the extra one at the end of the essence
+      Bytes bytes = kiv_test::ReadFileBytes(path);
+      IndexSegment index = ReadIndexSegment(bytes, FooterOffset(bytes));
+      ASSERT_EQ((size_t)(frames_count + 1), index.entries.size());
+      uint64_t essence_size = 0;
+      for (const Bytes &frame : frames) essence_size += frame.size();
+      EXPECT_EQ(essence_size, BigEndian(&index.entries.back()[3], 8));
+      EXPECT_EQ(0x80, index.entries.back()[2]);
+    }
     if (c.type == MPEG_2_Long_GOP_422P_HL_1080i) {
       // two entries per frame and a last one that ends the essence
       Bytes bytes = kiv_test::ReadFileBytes(path);
