@@ -271,6 +271,9 @@ TEST(AvidClipTest, FfmpegEssenceIsReadBack) {
     ASSERT_EQ(0, kiv_test::RunCommand("mediainfo '" + path + "'", &info)) << info;
     EXPECT_NE(std::string::npos, info.find("OP-Atom")) << info;
     EXPECT_NE(std::string::npos, info.find(c.mediainfo_format)) << info;
+    if (c.type == VC3_1080p_1237) {
+      EXPECT_NE(std::string::npos, info.find("DNxHD 120")) << info;
+    }
 
     std::string md5;
     ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -i '" + path + "' -map 0:v -c copy -f md5 -", &md5)) << md5;
@@ -340,6 +343,12 @@ TEST(AvidClipTest, PCMTrack) {
     ASSERT_TRUE(material_sequence);
     EXPECT_EQ((int64_t)c.samples, material_sequence->getDuration());
 
+    if (kiv_test::HaveRequiredTool("mediainfo")) {
+      std::string info;
+      EXPECT_EQ(0, kiv_test::RunCommand("mediainfo '" + path + "'", &info));
+      EXPECT_NE(std::string::npos, info.find("OP-Atom")) << info;
+      EXPECT_NE(std::string::npos, info.find("PCM")) << info;
+    }
     std::string out = kiv_test::TempPath("pcm.raw");
     std::string output;
     ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -v error -y -i '" + path + "' -c copy -f s16le '" + out + "'", &output))
