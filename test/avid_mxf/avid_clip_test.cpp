@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -775,4 +776,58 @@ TEST(AvidClipTest, LongMPEG2IndexArray) {
   ASSERT_EQ((size_t)(2 * frames_count + 1), index.entries.size());
   EXPECT_EQ(0xc0, index.entries.back()[2]);
   EXPECT_EQ(data.size(), BigEndian(&index.entries.back()[3], 8));
+}
+
+// The clip's duration is its shortest track in whole clip frames; a call that does not fit the
+// track's essence is refused with the check that failed.
+TEST(AvidClipTest, DurationAndSampleChecks) {
+  std::string prefix = kiv_test::TempPath("checks");
+  std::unique_ptr<AvidClip> clip(new AvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, prefix));
+  EXPECT_EQ("'!mTracks.empty()' check failed", kiv_test::failure_of([&] { clip->PrepareHeaderMetadata(); }));
+  EXPECT_EQ(0, clip->GetDuration());
+  testing::internal::CaptureStdout();
+  AvidTrack *dv = clip->CreateTrack(IEC_DV_25);
+  AvidTrack *pcm = clip->CreateTrack(WAVE_PCM);
+  AvidTrack *unc = clip->CreateTrack(Unc_SD);
+  AvidTrack *avci = clip->CreateTrack(AVCI_100_1080i);
+  AvidTrack *mpeg2 = clip->CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
+  AvidTrack *d10 = clip->CreateTrack(D10_50);
+  AvidTrack *avc = clip->CreateTrack(AVC_High);
+  testing::internal::GetCapturedStdout();
+  clip->PrepareWrite();
+
+  Bytes data(2000000, 0);
+  struct Refusal {
+    const char *message;
+    std::function<void()> call;
+  };
+  // clang-format off
+  const Refusal refusals[] = {
+      {"'size >= num_samples * mSampleSize' check failed", [&] { pcm->WriteSamples(data.data(), 3, 2); }},
+      {"'(uint64_t)mInputSampleSize * num_samples == size' check failed", [&] { unc->WriteSamples(data.data(), 1000, 1); }},
+      {"'sample_size == GetSampleSize() || sample_size == GetSampleWithoutHeaderSize()' check failed", [&] { avci->WriteSamples(data.data(), 1000, 1); }},
+      {"'num_samples == 1' check failed", [&] { mpeg2->WriteSamples(data.data(), 1000, 2); }},
+      {"'size > 0 && num_samples > 0' check failed", [&] { d10->WriteSamples(data.data(), 0, 1); }},
+      {"'data && size' check failed", [&] { avc->WriteSamples(nullptr, 10, 1); }},
+      {"'offset >= 0' check failed", [&] { mpeg2->SetOutputStartOffset(-1); }},
+      {"'offset == 0 || SupportOutputStartOffset()' check failed", [&] { dv->SetOutputStartOffset(1); }},
+      {"'track_index < mTracks.size()' check failed", [&] { clip->WriteSamples(7, data.data(), 10, 1); }},
+  };
+  // clang-format on
+  for (const Refusal &r : refusals) EXPECT_EQ(r.message, kiv_test::failure_of(r.call));
+
+  // tracks without samples make the clip empty
+  dv->WriteSamples(data.data(), 144000, 1);
+  EXPECT_EQ(0, clip->GetDuration());
+
+  // ten DV frames and the samples of nine and a half: nine clip frames
+  std::unique_ptr<AvidClip> short_clip(new AvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, prefix + "_2"));
+  AvidTrack *dv2 = short_clip->CreateTrack(IEC_DV_25);
+  AvidTrack *pcm2 = short_clip->CreateTrack(WAVE_PCM);
+  short_clip->PrepareWrite();
+  for (int i = 0; i < 10; i++) dv2->WriteSamples(data.data(), 144000, 1);
+  pcm2->WriteSamples(data.data(), 19199 * 2, 19199);
+  EXPECT_EQ(9, short_clip->GetDuration());
+  EXPECT_EQ(19199, pcm2->GetOutputDuration(false));
+  EXPECT_EQ(10, dv2->GetOutputDuration(true));
 }
