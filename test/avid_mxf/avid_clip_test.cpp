@@ -803,7 +803,8 @@ TEST(AvidClipTest, DurationAndSampleChecks) {
   };
   // clang-format off
   const Refusal refusals[] = {
-      {"'size >= num_samples * mSampleSize' check failed", [&] { pcm->WriteSamples(data.data(), 3, 2); }},
+      {"'size >= (uint64_t)num_samples * mSampleSize' check failed", [&] { pcm->WriteSamples(data.data(), 3, 2); }},
+      {"'size >= (uint64_t)num_samples * mSampleSize' check failed", [&] { pcm->WriteSamples(data.data(), 4, 0x80000002); }},
       {"'(uint64_t)mInputSampleSize * num_samples == size' check failed", [&] { unc->WriteSamples(data.data(), 1000, 1); }},
       {"'sample_size == GetSampleSize() || sample_size == GetSampleWithoutHeaderSize()' check failed", [&] { avci->WriteSamples(data.data(), 1000, 1); }},
       {"'num_samples == 1' check failed", [&] { mpeg2->WriteSamples(data.data(), 1000, 2); }},

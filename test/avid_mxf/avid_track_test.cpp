@@ -462,7 +462,7 @@ TEST(AvidTrackTest, SampleChecksAndUncompletedTrack) {
                                  }).find("'size > 0 && num_samples > 0' check failed"));
     EXPECT_NE(std::string::npos, kiv_test::failure_of([&] {
                                    track.WriteSamples(data.data(), sample_size * 10 - 1, 10);
-                                 }).find("'size >= num_samples * mSampleSize' check failed"));
+                                 }).find("'size >= (uint64_t)num_samples * mSampleSize' check failed"));
     track.WriteSamples(data.data(), static_cast<uint32_t>(data.size()), 10);
     EXPECT_EQ(10, track.GetOutputDuration(false));
     EXPECT_NE(std::string::npos,
