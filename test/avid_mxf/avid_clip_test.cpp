@@ -91,6 +91,7 @@ klvobj::Sequence *SequenceOf(klvobj::GenericTrack *track) {
 // The variable-size index of a file: the first segment's IndexDuration and entry array.
 struct IndexSegment {
   int64_t duration = -1;
+  uint32_t edit_unit_byte_count = 0;
   uint32_t array_length = 0;
   std::vector<Bytes> entries;
 };
@@ -105,6 +106,7 @@ IndexSegment ReadIndexSegment(const Bytes &bytes, uint64_t footer) {
       uint16_t tag = (uint16_t)BigEndian(&bytes[p], 2);
       uint32_t len = (uint32_t)BigEndian(&bytes[p + 2], 2);
       if (tag == 0x3f0d) segment.duration = (int64_t)BigEndian(&bytes[p + 4], 8);
+      if (tag == 0x3f05) segment.edit_unit_byte_count = (uint32_t)BigEndian(&bytes[p + 4], 4);
       if (tag == 0x3f0a) {
         // the entry array runs to the end of the segment whatever its 16-bit length says
         segment.array_length = len;
@@ -339,6 +341,9 @@ TEST(AvidClipTest, PCMTrack) {
     }
     Bytes bytes = kiv_test::ReadFileBytes(path);
     EXPECT_EQ(Bytes(samples.begin(), samples.end()), Bytes(&bytes[0x41000], &bytes[0x41000 + samples.size()]));
+    IndexSegment index = ReadIndexSegment(bytes, FooterOffset(bytes));
+    EXPECT_EQ(2u, index.edit_unit_byte_count);
+    EXPECT_EQ((int64_t)c.samples, index.duration);
     ReadBack file(path);
     klvobj::Sequence *material_sequence = SequenceOf(file.material()->getTracks().at(0));
     ASSERT_TRUE(material_sequence);
