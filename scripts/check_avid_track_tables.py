@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Checks the Avid track rate table of src/avid_mxf/ (avid_sample_rate_support.def, 78 rows).
+"""Checks the Avid track tables of src/avid_mxf/: the rate table (avid_sample_rate_support.def,
+78 rows), the track kinds (avid_track_kinds.def) and the locator colours (avid_rgb_colors.def).
 
 It checks the row count, that every essence type is known and appears once, the rates of each row
 (one to ten, positive, or a single -1/-1 for any rate), the order of the families, and that the
 essence types Avid files never carry (uncompressed UHD, MPEG-2 long GOP 576i, RDD 36, JPEG 2000,
-JPEG XS, VC-2, D-10 AES3, MGA, data) have no row.
+JPEG XS, VC-2, D-10 AES3, MGA, data) have no row. The kinds must cover exactly the types of the rate table, in essence type order
+without overlaps, with the growing-file flavour refused for MPEG-2 long GOP and MJPEG only. The
+colours are the eight of the locator colour enumeration in value order with their RGB values.
 
 Usage: check_avid_track_tables.py
 """
@@ -13,11 +16,27 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_descriptor_helper_tables import essence_types  # noqa: E402
+import re  # noqa: E402
+
+from check_descriptor_helper_tables import essence_types, strip_comments  # noqa: E402
 from check_op1a_track_tables import sample_rate_rows  # noqa: E402
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 RATES_DEF = os.path.join(TOP, "src", "avid_mxf", "avid_sample_rate_support.def")
+KINDS_DEF = os.path.join(TOP, "src", "avid_mxf", "avid_track_kinds.def")
+COLORS_DEF = os.path.join(TOP, "src", "avid_mxf", "avid_rgb_colors.def")
+
+NOT_GROWING = ["AvidMPEG2LGTrack", "AvidMJPEGTrack"]
+COLORS = [
+    ("COLOR_WHITE", 65534, 65535, 65535),
+    ("COLOR_RED", 41471, 12134, 6564),
+    ("COLOR_YELLOW", 58981, 58981, 6553),
+    ("COLOR_GREEN", 13107, 52428, 13107),
+    ("COLOR_CYAN", 13107, 52428, 52428),
+    ("COLOR_BLUE", 13107, 13107, 52428),
+    ("COLOR_MAGENTA", 52428, 13107, 52428),
+    ("COLOR_BLACK", 0, 0, 0),
+]
 
 EXPECTED_ROWS = 78
 MAX_RATES = 10
@@ -67,6 +86,41 @@ def rate_rows():
     return sample_rate_rows(RATES_DEF, "KIV_AVID_SAMPLE_RATES", fail)
 
 
+def check_kinds(types, rate_types):
+    text = strip_comments(open(KINDS_DEF).read())
+    kinds = re.findall(r"^KIV_AVID_TRACK_KIND\((\w+), (\w+), (\w+), (true|false)\)$", text, flags=re.M)
+    lines = [l for l in text.splitlines() if l.startswith("KIV_AVID_TRACK_KIND(")]
+    if len(lines) != len(kinds):
+        fail("track kinds: %d rows, %d of them well formed" % (len(lines), len(kinds)))
+    covered = []
+    last = -1
+    for first, end, track_class, growing in kinds:
+        if first not in types or end not in types:
+            fail("track kinds: unknown essence type in %s to %s" % (first, end))
+            continue
+        begin, stop = types.index(first), types.index(end)
+        if begin > stop or begin <= last:
+            fail("track kinds: %s to %s out of order or overlapping" % (first, end))
+        last = stop
+        covered += types[begin:stop + 1]
+        if (growing == "false") != (track_class in NOT_GROWING):
+            fail("track kinds: %s takes the growing-file flavour wrongly" % track_class)
+        if not os.path.exists(os.path.join(TOP, "src", "avid_mxf", track_class.replace("Alpha", "Unc")
+                                           .replace("MJPEG", "MPEG2LG") + ".h")):
+            fail("track kinds: no header for %s" % track_class)
+    if sorted(covered) != sorted(rate_types):
+        fail("track kinds cover %s but the rate table has %s" % (
+            ", ".join(sorted(set(covered) - set(rate_types))), ", ".join(sorted(set(rate_types) - set(covered)))))
+
+
+def check_colors():
+    text = strip_comments(open(COLORS_DEF).read())
+    rows = [(n, int(r), int(g), int(b)) for n, r, g, b in
+            re.findall(r"^KIV_AVID_RGB_COLOR\((\w+), (\d+), (\d+), (\d+)\)$", text, flags=re.M)]
+    if rows != COLORS:
+        fail("colours: %s" % rows)
+
+
 def main():
     types = essence_types()
     rows = rate_rows()
@@ -110,11 +164,14 @@ def main():
         if name in table:
             fail("%s has a row" % name)
 
+    check_kinds(types, names)
+    check_colors()
+
     if errors:
         for e in errors:
             print("error: " + e)
         return 1
-    print("%d rate rows: OK" % len(rows))
+    print("%d rate rows, track kinds and colours: OK" % len(rows))
     return 0
 
 

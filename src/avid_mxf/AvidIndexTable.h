@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <set>
+#include <vector>
 
 #include "mxf/mxf_types.h"
 
@@ -33,6 +34,35 @@ struct AvidIndexEntry {
 // Avid readers expect, even where the doubled value wraps) and the flags masked with flags_mask.
 void avid_encode_index_entry(uint8_t *dest, int8_t temporal_offset, int8_t key_frame_offset, uint8_t flags,
                              uint8_t flags_mask, int64_t stream_offset);
+
+// Writes one variable-size segment of num_entries coded entries from start_position, with the
+// index duration given.
+void avid_write_index_segment(klvobj::File *file, mxfRational edit_rate, uint32_t index_sid, uint32_t body_sid,
+                              int64_t start_position, int64_t duration, const uint8_t *entries,
+                              uint32_t num_index_entries);
+
+// Coded entries of a whole clip in one array, for the tracks that write their index as one
+// segment whatever its length; the array grows geometrically.
+class AvidIndexEntryArray {
+ public:
+  AvidIndexEntryArray();
+
+  void Append(int8_t temporal_offset, int8_t key_frame_offset, uint8_t flags, uint8_t flags_mask,
+              int64_t stream_offset);
+  // Sets the temporal offset of the count entries that start entries_back entries before the end.
+  void SetTemporalOffset(size_t entries_back, size_t count, int8_t temporal_offset);
+
+  // The whole array as one segment in the partition's index part.
+  void WriteSegment(klvobj::File *file, klvobj::Partition *partition, mxfRational edit_rate, uint32_t index_sid,
+                    uint32_t body_sid, int64_t duration) const;
+
+  uint32_t GetNumEntries() const { return static_cast<uint32_t>(mEntries.size() / AVID_INDEX_ENTRY_SIZE); }
+  size_t GetSize() const { return mEntries.size(); }
+  const uint8_t *GetEntries() const { return mEntries.data(); }
+
+ private:
+  std::vector<uint8_t> mEntries;
+};
 
 // The variable-size index of an Avid OP-Atom file: one entry per edit unit, completed out of
 // order, written as segments of at most AVID_MAX_SEGMENT_ENTRIES entries each, cut so that every

@@ -6,8 +6,10 @@
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
 #include "mxf/mxf_identifiers.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_label_helper.h"
 #include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_memory_file.h"
 #include "mxf/mxf_partition.h"
 #include "objects/AvidHeaderMetadata.h"
 #include "objects/DataModel.h"
@@ -18,7 +20,15 @@
 #include "objects/ValueOperators.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
+#include "src/avid_mxf/AvidAVCITrack.h"
+#include "src/avid_mxf/AvidAVCTrack.h"
 #include "src/avid_mxf/AvidClip.h"
+#include "src/avid_mxf/AvidD10Track.h"
+#include "src/avid_mxf/AvidDVTrack.h"
+#include "src/avid_mxf/AvidMPEG2LGTrack.h"
+#include "src/avid_mxf/AvidPCMTrack.h"
+#include "src/avid_mxf/AvidUncTrack.h"
+#include "src/avid_mxf/AvidVC3Track.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
@@ -59,6 +69,21 @@ bool AvidTrack::IsSupported(EssenceType essence_type, mxfRational edit_rate) {
                                   edit_rate);
 }
 
+AvidTrack *AvidTrack::OpenNew(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type) {
+  // the track owns the file from here on, also when it is refused
+  std::unique_ptr<klvobj::File> owned_file(file);
+  bool growing = (clip->mFlavour & AvidClip::AVID_GROWING_FILE_FLAVOUR) != 0;
+#define KIV_AVID_TRACK_KIND(first, last, track_class, growing_supported)                                     \
+  if (essence_type >= first && essence_type <= last) {                                                       \
+    if (growing && !growing_supported)                                                                       \
+      KIV_THROW("Avid growing file is not supported for format '%s'", essence_type_to_string(essence_type)); \
+    return new track_class(clip, owned_file.release(), track_index, essence_type);                           \
+  }
+#include "src/avid_mxf/avid_track_kinds.def"
+
+  KIV_ASSERT(false);
+}
+
 AvidTrack::AvidTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : mClip(clip), mTrackIndex(track_index), mEssenceType(essence_type), mMXFFile(file) {
   mxf_generate_aafsdk_umid(&mFileSourcePackageUID);
@@ -68,6 +93,11 @@ AvidTrack::AvidTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, E
 
 // An uncompleted file stays as far as it was written.
 AvidTrack::~AvidTrack() {}
+
+void AvidTrack::SetEssenceElementKey(const mxfKey &key) {
+  mEssenceElementKey = key;
+  mxf_get_uint32(&key.octet12, &mTrackNumber);
+}
 
 void AvidTrack::SetSourceRef(mxfUMID package_uid, uint32_t track_id) {
   mSourceRefPackageUID = package_uid;
@@ -109,12 +139,12 @@ void AvidTrack::PrepareHeaderMetadata() {
   mSampleSize = GetSampleSize();
 
   KIV_ASSERT(!mHeaderMetadata);
-  bool growing = (mClip->mFlavour & 0x1) != 0;
+  bool growing = (mClip->mFlavour & AvidClip::AVID_GROWING_FILE_FLAVOUR) != 0;
   mxfRational sample_rate = GetSampleRate();
   int64_t duration = -1;
   if (mClip->mGrowingDuration >= 0)
     duration = convert_duration(mClip->mClipFrameRate, mClip->mGrowingDuration, sample_rate, ROUNDING_AUTO);
-  mxfUL data_def = IsPicture() ? g_LegacyPicture_datadef_label : g_LegacySound_datadef_label;
+  mxfUL data_def = IsPicture() ? g_Picture_datadef_label : g_Sound_datadef_label;
 
   // the codec's own label: the descriptor, made below, carries the fixed Avid one
   mEssenceContainerUL = mDescriptorHelper->GetEssenceContainerUL();
@@ -267,10 +297,43 @@ void AvidTrack::SetPhysicalSourceStartTimecode() {
   tc_component->setDropFrame(start.IsDropFrame());
 }
 
+namespace {
+
+// Writes nothing: the header metadata is measured where it ends.
+class NoFillerWriter : public klvobj::FillerWriter {
+ public:
+  void write(klvobj::File *) override {}
+};
+
+// Room for what completion adds to a file's header metadata: the container duration, the Avid
+// image and frame sample sizes of the descriptor with their primer entries, and the fill KLV
+// that must still fit before the essence partition.
+const int64_t COMPLETION_ITEMS_ROOM = 256;
+
+}  // namespace
+
+int64_t AvidTrack::MeasureCompletedHeader() {
+  KIV_ASSERT(mHeaderMetadata);
+  MXFMemoryFile *c_mem_file;
+  KIV_CHECK(mxf_mem_file_open_new(MEMORY_FILE_CHUNK, 0, &c_mem_file));
+  klvobj::File mem_file(mxf_mem_file_get_file(c_mem_file));
+  mem_file.setMinLLen(9);
+
+  klvobj::Partition *header_partition = mem_file.createPartition();
+  header_partition->setKey(&g_ClosedComplete_Header_pp_key);
+  header_partition->setKagSize(HEADER_KAG);
+  header_partition->setOperationalPattern(&g_NTracks_NSourceClips_op_atom_label);
+  header_partition->addEssenceContainer(&mEssenceContainerUL);
+  header_partition->write(&mem_file);
+  NoFillerWriter no_filler;
+  mHeaderMetadata->write(&mem_file, header_partition, &no_filler);
+  return mem_file.tell() + COMPLETION_ITEMS_ROOM;
+}
+
 void AvidTrack::PrepareWrite() {
   if (!mHeaderMetadata) PrepareHeaderMetadata();
   KIV_ASSERT(mHeaderMetadata);
-  bool growing = (mClip->mFlavour & 0x1) != 0;
+  bool growing = (mClip->mFlavour & AvidClip::AVID_GROWING_FILE_FLAVOUR) != 0;
 
   mMXFFile->setMinLLen(9);
   mMXFFile->openMemoryFile(MEMORY_FILE_CHUNK);
@@ -309,7 +372,10 @@ void AvidTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_sa
   KIV_ASSERT(mMXFFile);
   KIV_CHECK(mSampleSize > 0);
   KIV_CHECK(size > 0 && num_samples > 0);
-  KIV_CHECK(size >= num_samples * mSampleSize);
+  // in 64 bits: a count whose byte size wraps in 32 bits would pass and write too little
+  // clang-format off
+  KIV_CHECK(size >= (uint64_t)num_samples * mSampleSize);
+  // clang-format on
 
   uint32_t write_size = num_samples * mSampleSize;
   KIV_CHECK(mMXFFile->write(data, write_size) == write_size);
@@ -325,7 +391,7 @@ klvobj::Partition *AvidTrack::EssencePartition() const { return mMXFFile->getPar
 
 void AvidTrack::CompleteWrite() {
   KIV_ASSERT(mMXFFile);
-  bool growing = (mClip->mFlavour & 0x1) != 0;
+  bool growing = (mClip->mFlavour & AvidClip::AVID_GROWING_FILE_FLAVOUR) != 0;
   klvobj::Partition *ess_partition = EssencePartition();
 
   PostSampleWriting(ess_partition);

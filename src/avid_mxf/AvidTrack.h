@@ -36,6 +36,9 @@ class AvidTrack {
   // Whether Avid files carry the essence type at the edit rate.
   static bool IsSupported(EssenceType essence_type, mxfRational edit_rate);
 
+  // The track of the essence type's class, which owns the file from here on (also when refused).
+  static AvidTrack *OpenNew(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type);
+
   virtual ~AvidTrack();
 
   AvidTrack(const AvidTrack &) = delete;
@@ -48,6 +51,7 @@ class AvidTrack {
   // Edit units at the start that the clip leaves out; only tracks that support it take one.
   void SetOutputStartOffset(int64_t offset);
   virtual bool SupportOutputStartOffset() { return false; }
+  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
 
   // Places the file source package's clip at the clip start timecode on the physical source's
   // timecode track; without a physical source copy with a timecode in this file nothing changes.
@@ -57,6 +61,10 @@ class AvidTrack {
   virtual void PrepareWrite();
   virtual void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
   void CompleteWrite();
+
+  // Where the header metadata as it stands now, written after the header partition pack, would
+  // end, counting what completion adds to every file (descriptor sizes, durations).
+  int64_t MeasureCompletedHeader();
 
   virtual bool IsPicture() const = 0;
   virtual uint32_t GetSampleSize();
@@ -69,6 +77,9 @@ class AvidTrack {
   mxfRational GetSampleRate() const;
   int64_t GetDuration() const { return mContainerDuration; }
   int64_t GetContainerDuration() const { return mContainerDuration; }
+  int64_t GetContainerSize() const { return mContainerSize; }
+  uint32_t GetTrackIndex() const { return mTrackIndex; }
+  EssenceType GetEssenceType() const { return mEssenceType; }
   int64_t GetFilePosition() const;
   mxfUL GetEssenceContainerUL() const { return mEssenceContainerUL; }
   mxfUMID GetFileSourcePackageUID() const { return mFileSourcePackageUID; }
@@ -79,6 +90,8 @@ class AvidTrack {
   bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata.get(); }
   MXFDescriptorHelper *GetDescriptorHelper() const { return mDescriptorHelper.get(); }
+  // The copy of the clip's physical source package in this file, or null.
+  klvobj::SourcePackage *GetPhysicalSourcePackageCopy() const { return mPhysicalSourcePackage; }
 
  protected:
   // The track owns the file from here on.
@@ -88,6 +101,9 @@ class AvidTrack {
   virtual void WriteVBEIndexTable(klvobj::Partition *partition) { (void)partition; }
   virtual void PreSampleWriting() {}
   virtual void PostSampleWriting(klvobj::Partition *partition) { (void)partition; }
+
+  // The key and the track number its last four bytes give.
+  void SetEssenceElementKey(const mxfKey &key);
 
   // for subclasses writing their own samples
   klvobj::File *GetMXFFile() const { return mMXFFile.get(); }

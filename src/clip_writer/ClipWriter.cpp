@@ -1,5 +1,7 @@
 #include "src/clip_writer/ClipWriter.h"
 
+#include "src/avid_mxf/AvidClip.h"
+#include "src/avid_mxf/AvidTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10File.h"
@@ -33,9 +35,9 @@ ClipWriter *ClipWriter::OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRati
   return new ClipWriter(new OP1AFile(flavour, file, frame_rate));
 }
 
-ClipWriter *ClipWriter::OpenNewAvidClip(int, mxfRational, MXFFileFactory *file_factory, bool take_factory_ownership,
-                                        std::string) {
-  refuse_kind(AVID_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+ClipWriter *ClipWriter::OpenNewAvidClip(int flavour, mxfRational frame_rate, MXFFileFactory *file_factory,
+                                        bool take_factory_ownership, std::string filename_prefix) {
+  return new ClipWriter(new AvidClip(flavour, frame_rate, file_factory, take_factory_ownership, filename_prefix));
 }
 
 ClipWriter *ClipWriter::OpenNewD10Clip(int flavour, klvobj::File *file, mxfRational frame_rate) {
@@ -48,16 +50,17 @@ ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
 
-ClipWriter::ClipWriter(OP1AFile *clip)
-    : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mD10Clip(nullptr), mWaveClip(nullptr) {}
+ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip) {}
 
-ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mOP1AClip(nullptr), mD10Clip(clip), mWaveClip(nullptr) {}
+ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mD10Clip(clip) {}
 
-ClipWriter::ClipWriter(WaveWriter *clip)
-    : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mD10Clip(nullptr), mWaveClip(clip) {}
+ClipWriter::ClipWriter(AvidClip *clip) : mType(AVID_CLIP_TYPE), mAvidClip(clip) {}
+
+ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
-  if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE && mType != WAVE_CLIP_TYPE)
+    KIV_ASSERT(false);
   return mOP1AClip;
 }
 
@@ -66,15 +69,15 @@ ClipWriter::~ClipWriter() {
   // when destroyed.
   delete mOP1AClip;
   delete mD10Clip;
+  delete mAvidClip;
   delete mWaveClip;
   for (ClipWriterTrack *track : mTracks) delete track;
 }
 
 void ClipWriter::SetClipName(std::string name) {
-  if (mD10Clip)
-    mD10Clip->SetClipName(name);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->SetClipName(name);
+  if (mD10Clip) mD10Clip->SetClipName(name);
+  if (mAvidClip) mAvidClip->SetClipName(name);
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
 }
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
@@ -85,6 +88,9 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
     case D10_CLIP_TYPE:
       mD10Clip->SetStartTimecode(start_timecode);
       break;
+    case AVID_CLIP_TYPE:
+      mAvidClip->SetStartTimecode(start_timecode);
+      break;
     case WAVE_CLIP_TYPE:
       mWaveClip->SetStartTimecode(start_timecode);
       break;
@@ -93,23 +99,23 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   }
 }
 
-void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
+void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes) {
   // Only the Avid kind carries auxiliary timecodes; every other kind, the invalid one too, ignores them.
+  if (mAvidClip) mAvidClip->SetAuxiliaryTimecodes(aux_timecodes);
 }
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
-  if (mD10Clip)
-    mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
+  if (mD10Clip) mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+  if (mAvidClip) mAvidClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+  if (OP1AFile *file = OP1AFileOrIgnored())
     file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
-  if (mD10Clip)
-    mD10Clip->SetCreationDate(creation_date);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->SetCreationDate(creation_date);
+  if (mD10Clip) mD10Clip->SetCreationDate(creation_date);
+  if (mAvidClip) mAvidClip->SetCreationDate(creation_date);
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
@@ -136,6 +142,8 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
     case WAVE_CLIP_TYPE:
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AVID_CLIP_TYPE:
+      break;
     default:
       KIV_ASSERT(false);
   }
@@ -153,12 +161,14 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
       // a WAVE file has nowhere to carry the labels
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AVID_CLIP_TYPE:
+      break;
     default:
       KIV_ASSERT(false);
   }
 }
 
-ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) {
+ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string filename) {
   ClipWriterTrack *track = nullptr;
   switch (mType) {
     case OP1A_CLIP_TYPE:
@@ -166,6 +176,10 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) 
       break;
     case D10_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mD10Clip->CreateTrack(essence_type));
+      break;
+    case AVID_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, filename.empty() ? mAvidClip->CreateTrack(essence_type)
+                                                                 : mAvidClip->CreateTrack(essence_type, filename));
       break;
     case WAVE_CLIP_TYPE:
       KIV_CHECK(essence_type == WAVE_PCM);
@@ -195,14 +209,16 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
-  if (mD10Clip)
-    mD10Clip->PrepareHeaderMetadata();
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->PrepareHeaderMetadata();
+  if (mD10Clip) mD10Clip->PrepareHeaderMetadata();
+  if (mAvidClip) mAvidClip->PrepareHeaderMetadata();
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
 }
 
 void ClipWriter::PrepareWrite() {
   switch (mType) {
+    case AVID_CLIP_TYPE:
+      mAvidClip->PrepareWrite();
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->PrepareWrite();
       break;
@@ -223,6 +239,9 @@ void ClipWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_
 
 void ClipWriter::CompleteWrite() {
   switch (mType) {
+    case AVID_CLIP_TYPE:
+      mAvidClip->CompleteWrite();
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->CompleteWrite();
       break;
@@ -251,12 +270,14 @@ klvobj::DataModel *ClipWriter::GetDataModel() const {
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
   if (mD10Clip) return mD10Clip->GetTrackIdHelper();
+  if (mAvidClip) return mAvidClip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
   if (mD10Clip) return mD10Clip->GetStreamIdHelper();
+  if (mAvidClip) return mAvidClip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
 }
@@ -267,6 +288,8 @@ mxfRational ClipWriter::GetFrameRate() const {
       return mOP1AClip->GetEditRate();
     case D10_CLIP_TYPE:
       return mD10Clip->GetFrameRate();
+    case AVID_CLIP_TYPE:
+      return mAvidClip->GetFrameRate();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSamplingRate();
     default:
@@ -280,6 +303,7 @@ Timecode ClipWriter::GetStartTimecode() const {
       return mOP1AClip->GetStartTimecode();
     case D10_CLIP_TYPE:
       return mD10Clip->GetStartTimecode();
+    case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return Timecode();
     default:
@@ -293,6 +317,8 @@ int64_t ClipWriter::GetDuration() const {
       return mOP1AClip->GetDuration();
     case D10_CLIP_TYPE:
       return mD10Clip->GetDuration();
+    case AVID_CLIP_TYPE:
+      return mAvidClip->GetDuration();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSampleCount();
     default:
@@ -306,6 +332,7 @@ int64_t ClipWriter::GetInputDuration() const {
       return mOP1AClip->GetInputDuration();
     case D10_CLIP_TYPE:
       return mD10Clip->GetInputDuration();
+    case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;
     default:

@@ -21,6 +21,7 @@ class HeaderMetadata;
 namespace kiv {
 
 class D10File;
+class AvidClip;
 class MXFFileFactory;
 class OP1AFile;
 class UniqueIdHelper;
@@ -29,7 +30,7 @@ class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02, Avid and RDD 9 writers are not part of the toolkit
+// have are ignored or refused. The AS-02 and RDD 9 writers are not part of the toolkit
 // yet: their factories refuse with the kind's name.
 class ClipWriter {
  public:
@@ -49,6 +50,7 @@ class ClipWriter {
   // Each takes ownership of the writer.
   explicit ClipWriter(OP1AFile *clip);
   explicit ClipWriter(D10File *clip);
+  explicit ClipWriter(AvidClip *clip);
   explicit ClipWriter(WaveWriter *clip);
   ~ClipWriter();
   ClipWriter(const ClipWriter &) = delete;
@@ -78,6 +80,7 @@ class ClipWriter {
   ClipWriterType GetType() const { return mType; }
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
   D10File *GetD10Clip() const { return mD10Clip; }
+  AvidClip *GetAvidClip() const { return mAvidClip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const;
@@ -95,13 +98,15 @@ class ClipWriter {
   ClipWriterTrack *GetTrack(uint32_t track_index) const;
 
  private:
-  // The OP-1A file, or null where the kind ignores the file's settings; refuses the invalid kind.
+  // The OP-1A file, or null where the kind ignores the file's settings (the Avid clip takes
+  // some of them itself); refuses the invalid kind.
   OP1AFile *OP1AFileOrIgnored() const;
 
   ClipWriterType mType;
-  OP1AFile *mOP1AClip;
-  D10File *mD10Clip;
-  WaveWriter *mWaveClip;
+  OP1AFile *mOP1AClip = nullptr;
+  D10File *mD10Clip = nullptr;
+  AvidClip *mAvidClip = nullptr;
+  WaveWriter *mWaveClip = nullptr;
   std::vector<ClipWriterTrack *> mTracks;
 };
 

@@ -1,5 +1,12 @@
 #include "src/clip_writer/ClipWriterTrack.h"
 
+#include "src/avid_mxf/AvidAVCITrack.h"
+#include "src/avid_mxf/AvidDVTrack.h"
+#include "src/avid_mxf/AvidMPEG2LGTrack.h"
+#include "src/avid_mxf/AvidPCMTrack.h"
+#include "src/avid_mxf/AvidPictureTrack.h"
+#include "src/avid_mxf/AvidTrack.h"
+#include "src/avid_mxf/AvidUncTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10Track.h"
@@ -39,6 +46,11 @@ T *d10_track_as(D10Track *track) {
   return dynamic_cast<T *>(track);
 }
 
+template <class T>
+T *avid_track_as(AvidTrack *track) {
+  return dynamic_cast<T *>(track);
+}
+
 }  // namespace
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
@@ -47,10 +59,12 @@ bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_
       return OP1ATrack::IsSupported(essence_type, rate);
     case D10_CLIP_TYPE:
       return D10Track::IsSupported(essence_type, rate);
+    case AVID_CLIP_TYPE:
+      return AvidTrack::IsSupported(essence_type, rate);
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02, Avid and RDD 9 writers are not available
+      // the AS-02 and RDD 9 writers are not available
       return false;
   }
 }
@@ -73,59 +87,34 @@ int ClipWriterTrack::MapAVCIMode(ClipWriterType clip_type, AVCIMode mode) {
 }
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
-    : mClipType(OP1A_CLIP_TYPE),
-      mEssenceType(essence_type),
-      mOP1ATrack(track),
-      mD10Track(nullptr),
-      mWaveTrack(nullptr),
-      mOP1AXMLTrack(nullptr),
-      mD10XMLTrack(nullptr) {}
+    : mClipType(OP1A_CLIP_TYPE), mEssenceType(essence_type), mOP1ATrack(track) {}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, D10Track *track)
-    : mClipType(D10_CLIP_TYPE),
-      mEssenceType(essence_type),
-      mOP1ATrack(nullptr),
-      mD10Track(track),
-      mWaveTrack(nullptr),
-      mOP1AXMLTrack(nullptr),
-      mD10XMLTrack(nullptr) {}
+    : mClipType(D10_CLIP_TYPE), mEssenceType(essence_type), mD10Track(track) {}
+
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AvidTrack *track)
+    : mClipType(AVID_CLIP_TYPE), mEssenceType(essence_type), mAvidTrack(track) {}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track)
-    : mClipType(WAVE_CLIP_TYPE),
-      mEssenceType(essence_type),
-      mOP1ATrack(nullptr),
-      mD10Track(nullptr),
-      mWaveTrack(track),
-      mOP1AXMLTrack(nullptr),
-      mD10XMLTrack(nullptr) {}
+    : mClipType(WAVE_CLIP_TYPE), mEssenceType(essence_type), mWaveTrack(track) {}
 
 ClipWriterTrack::ClipWriterTrack(OP1AXMLTrack *track)
-    : mClipType(OP1A_CLIP_TYPE),
-      mEssenceType((EssenceType)0),
-      mOP1ATrack(nullptr),
-      mD10Track(nullptr),
-      mWaveTrack(nullptr),
-      mOP1AXMLTrack(track),
-      mD10XMLTrack(nullptr) {}
+    : mClipType(OP1A_CLIP_TYPE), mEssenceType((EssenceType)0), mOP1AXMLTrack(track) {}
 
 ClipWriterTrack::ClipWriterTrack(D10XMLTrack *track)
-    : mClipType(D10_CLIP_TYPE),
-      mEssenceType((EssenceType)0),
-      mOP1ATrack(nullptr),
-      mD10Track(nullptr),
-      mWaveTrack(nullptr),
-      mOP1AXMLTrack(nullptr),
-      mD10XMLTrack(track) {}
+    : mClipType(D10_CLIP_TYPE), mEssenceType((EssenceType)0), mD10XMLTrack(track) {}
 
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
-  if (mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE && mClipType != AVID_CLIP_TYPE &&
+      mClipType != WAVE_CLIP_TYPE)
+    KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mD10Track && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+  if (!mOP1ATrack && !mD10Track && !mAvidTrack && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
 }
 
 OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
@@ -137,24 +126,38 @@ void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   CheckEssenceTrack();
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
   if (mD10Track) mD10Track->SetOutputTrackNumber(track_number);
+  if (mAvidTrack) mAvidTrack->SetOutputTrackNumber(track_number);
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAspectRatio(aspect_ratio);
+  if (AvidPictureTrack *track = avid_track_as<AvidPictureTrack>(mAvidTrack)) track->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetComponentDepth(depth);
+  if (AvidDVTrack *track = avid_track_as<AvidDVTrack>(mAvidTrack)) track->SetComponentDepth(depth);
 }
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
-  // No OP-1A track kind writes AVC-Intra yet, so no track takes the mode; an unmapped mode is
-  // reported only where a track would have received it.
-  (void)mode;
+  // No OP-1A track kind takes the mode yet; an unmapped mode is reported only where a track
+  // would have received it.
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) {
+    int avid_mode = MapAVCIMode(AVID_CLIP_TYPE, mode);
+    if (avid_mode < 0)
+      log_warn("AVCI mode %d not supported\n", mode);
+    else
+      track->SetMode((AvidAVCIMode)avid_mode);
+  }
+}
+
+void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
+  CheckKind();
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) track->SetHeader(data, size);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
@@ -166,6 +169,7 @@ void ClipWriterTrack::SetAFD(uint8_t afd) {
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
+  if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) track->SetInputHeight(height);
 }
 
 void ClipWriterTrack::SetAES3Mapping(bool enable) {
@@ -178,6 +182,7 @@ void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSamplingRate(sampling_rate);
 }
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
@@ -185,6 +190,7 @@ void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetQuantizationBits(bits);
 }
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
@@ -192,30 +198,35 @@ void ClipWriterTrack::SetChannelCount(uint32_t count) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetChannelCount(count);
 }
 
 void ClipWriterTrack::SetLocked(bool locked) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetLocked(locked);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetAudioRefLevel(level);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetDialNorm(dial_norm);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSequenceOffset(offset);
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
@@ -290,6 +301,7 @@ void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
+  if (mAvidTrack) return mAvidTrack->GetDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }
 
@@ -299,6 +311,8 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
     mOP1ATrack->WriteSamples(data, size, num_samples);
   else if (mD10Track)
     mD10Track->WriteSamples(data, size, num_samples);
+  else if (mAvidTrack)
+    mAvidTrack->WriteSamples(data, size, num_samples);
   else
     mWaveTrack->WriteSamples(data, size, num_samples);
 }
@@ -306,24 +320,32 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
 bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->IsPicture();
+  if (mAvidTrack) return mAvidTrack->IsPicture();
   return mOP1ATrack && mOP1ATrack->GetDataDef() == MXF_PICTURE_DDEF;
 }
 
 uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetSampleSize();
+  if (mAvidTrack) return mAvidTrack->GetSampleSize();
   return mOP1ATrack ? mOP1ATrack->GetSampleSize() : mWaveTrack->GetSampleSize();
 }
 
-uint32_t ClipWriterTrack::GetInputSampleSize() const { return GetSampleSize(); }
+uint32_t ClipWriterTrack::GetInputSampleSize() const {
+  // the alpha track takes input frames of another height as well
+  if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) return track->GetInputSampleSize();
+  return GetSampleSize();
+}
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
   CheckKind();
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) return track->GetSampleWithoutHeaderSize();
   return 0;
 }
 
 bool ClipWriterTrack::IsSingleField() const {
   CheckKind();
+  if (AvidMJPEGTrack *track = avid_track_as<AvidMJPEGTrack>(mAvidTrack)) return track->IsSingleField();
   return false;
 }
 
@@ -331,6 +353,7 @@ std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetShiftedSampleSequence();
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
 }
 
@@ -338,6 +361,7 @@ uint32_t ClipWriterTrack::GetChannelCount() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetChannelCount();
+  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
   return 0;
 }
@@ -345,12 +369,14 @@ uint32_t ClipWriterTrack::GetChannelCount() const {
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetDuration();
+  if (mAvidTrack) return mAvidTrack->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetDuration();
+  if (mAvidTrack) return mAvidTrack->GetContainerDuration();
   return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }
 

@@ -22,6 +22,7 @@ namespace kiv {
 
 class D10Track;
 class D10XMLTrack;
+class AvidTrack;
 class MXFDescriptorHelper;
 class OP1ATrack;
 class OP1AXMLTrack;
@@ -40,6 +41,7 @@ class ClipWriterTrack {
  public:
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
   ClipWriterTrack(EssenceType essence_type, D10Track *track);
+  ClipWriterTrack(EssenceType essence_type, AvidTrack *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
   explicit ClipWriterTrack(OP1AXMLTrack *track);
   explicit ClipWriterTrack(D10XMLTrack *track);
@@ -52,6 +54,7 @@ class ClipWriterTrack {
   void SetComponentDepth(uint32_t depth);
   // A mode the track's kind has no mode for logs a warning and changes nothing.
   void SetAVCIMode(AVCIMode mode);
+  void SetAVCIHeader(const uint8_t *data, uint32_t size);
   void SetAFD(uint8_t afd);
   void SetInputHeight(uint32_t height);
   void SetAES3Mapping(bool enable);
@@ -95,6 +98,7 @@ class ClipWriterTrack {
   EssenceType GetEssenceType() const { return mEssenceType; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
   D10Track *GetD10Track() const { return mD10Track; }
+  AvidTrack *GetAvidTrack() const { return mAvidTrack; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
   OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
   D10XMLTrack *GetD10XMLTrack() const { return mD10XMLTrack; }
@@ -107,11 +111,12 @@ class ClipWriterTrack {
 
   ClipWriterType mClipType;
   EssenceType mEssenceType;
-  OP1ATrack *mOP1ATrack;
-  D10Track *mD10Track;
-  WaveTrackWriter *mWaveTrack;
-  OP1AXMLTrack *mOP1AXMLTrack;
-  D10XMLTrack *mD10XMLTrack;
+  OP1ATrack *mOP1ATrack = nullptr;
+  D10Track *mD10Track = nullptr;
+  AvidTrack *mAvidTrack = nullptr;
+  WaveTrackWriter *mWaveTrack = nullptr;
+  OP1AXMLTrack *mOP1AXMLTrack = nullptr;
+  D10XMLTrack *mD10XMLTrack = nullptr;
 };
 
 }  // namespace kiv

@@ -124,14 +124,13 @@ CBESegment ReadCBESegment(const Bytes &bytes, size_t from) {
   return segment;
 }
 
-AvidClip MakeClip(int flavour) {
-  AvidClip clip;
-  clip.mFlavour = flavour;
-  clip.mProjectName = "project";
-  clip.mCreationDate = {2025, 3, 4, 5, 6, 7, 0};
-  clip.mCompanyName = "Kesta";
-  clip.mProductName = "kiv";
-  clip.mVersionString = "1.6";
+std::unique_ptr<AvidClip> MakeClip(int flavour) {
+  std::unique_ptr<AvidClip> clip(new AvidClip(flavour, {25, 1}, nullptr, false, ""));
+  clip->SetProjectName("project");
+  clip->SetCreationDate({2025, 3, 4, 5, 6, 7, 0});
+  clip->mCompanyName = "Kesta";
+  clip->mProductName = "kiv";
+  clip->mVersionString = "1.6";
   return clip;
 }
 
@@ -151,11 +150,11 @@ void SetMaterialPackage(AvidClip *clip, klvobj::HeaderMetadata *clip_metadata, c
   material_track->setOrigin(0);
   klvobj::Sequence *sequence = new klvobj::Sequence(clip_metadata);
   material_track->setSequence(sequence);
-  sequence->setDataDefinition(g_LegacySound_datadef_label);
+  sequence->setDataDefinition(g_Sound_datadef_label);
   sequence->setDuration(48000);
   klvobj::SourceClip *source_clip = new klvobj::SourceClip(clip_metadata);
   sequence->appendStructuralComponents(source_clip);
-  source_clip->setDataDefinition(g_LegacySound_datadef_label);
+  source_clip->setDataDefinition(g_Sound_datadef_label);
   source_clip->setDuration(48000);
   source_clip->setStartPosition(0);
   source_clip->setSourcePackageID(track.GetFileSourcePackageUID());
@@ -187,7 +186,8 @@ TEST(AvidTrackTest, CompletedFileLayout) {
   for (const Layout &l : layouts) {
     SCOPED_TRACE(l.name);
     std::string path = kiv_test::TempPath(l.name);
-    AvidClip clip = MakeClip(0);
+    std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+    AvidClip &clip = *clip_owner;
     uint32_t sample_size = 0;
     {
       TestTrack track(&clip, klvobj::File::openNew(path), l.type, l.picture);
@@ -247,7 +247,8 @@ TEST(AvidTrackTest, CompletedFileLayout) {
 }
 
 TEST(AvidTrackTest, HeaderMetadataValues) {
-  AvidClip clip = MakeClip(0);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+  AvidClip &clip = *clip_owner;
   for (bool picture : {true, false}) {
     TestTrack track(&clip, klvobj::File::openNew(kiv_test::TempPath(picture ? "hm_v.mxf" : "hm_a.mxf")),
                     picture ? kiv::DV_Based_DV_25 : kiv::WAVE_PCM, picture);
@@ -277,7 +278,8 @@ TEST(AvidTrackTest, HeaderMetadataValues) {
 }
 
 TEST(AvidTrackTest, GrowingFileStates) {
-  AvidClip clip = MakeClip(1);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(1);
+  AvidClip &clip = *clip_owner;
   klvobj::DataModel data_model;
   klvobj::AvidHeaderMetadata clip_metadata(&data_model);
   std::string path = kiv_test::TempPath("growing.mxf");
@@ -330,7 +332,8 @@ TEST(AvidTrackTest, GrowingFileStates) {
 TEST(AvidTrackTest, FfprobeReadsTheCompletedFile) {
   KIV_REQUIRE_TOOL("ffprobe");
   std::string path = kiv_test::TempPath("probe.mxf");
-  AvidClip clip = MakeClip(0);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+  AvidClip &clip = *clip_owner;
   // the clip's own header metadata, holding the material package that the file copies
   klvobj::DataModel data_model;
   klvobj::AvidHeaderMetadata clip_metadata(&data_model);
@@ -356,7 +359,8 @@ namespace {
 
 // A tape source whose "TC1" track starts at 0, and a clip starting at 10:00:00:00.
 TEST(AvidTrackTest, PhysicalSourceStartFollowsTheClipStartTimecode) {
-  AvidClip clip = MakeClip(0);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+  AvidClip &clip = *clip_owner;
   clip.mStartTimecode.Init({25, 1}, false, 10, 0, 0, 0);
   klvobj::DataModel data_model;
   klvobj::AvidHeaderMetadata clip_metadata(&data_model);
@@ -424,7 +428,8 @@ TEST(AvidTrackTest, PhysicalSourceStartFollowsTheClipStartTimecode) {
 
 // Without a source reference the file source package's clip points nowhere, and no tape copy.
 TEST(AvidTrackTest, NoSourceReference) {
-  AvidClip clip = MakeClip(0);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+  AvidClip &clip = *clip_owner;
   TestTrack track(&clip, klvobj::File::openNew(kiv_test::TempPath("noref.mxf")), kiv::WAVE_PCM, false);
   track.PrepareHeaderMetadata();
   klvobj::Preface *preface = track.GetHeaderMetadata()->getPreface();
@@ -444,7 +449,8 @@ namespace {
 
 // Sample checks, and a track deleted before completion: its file stays as written.
 TEST(AvidTrackTest, SampleChecksAndUncompletedTrack) {
-  AvidClip clip = MakeClip(0);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+  AvidClip &clip = *clip_owner;
   std::string path = kiv_test::TempPath("uncompleted.mxf");
   {
     TestTrack track(&clip, klvobj::File::openNew(path), kiv::WAVE_PCM, false);
@@ -456,7 +462,7 @@ TEST(AvidTrackTest, SampleChecksAndUncompletedTrack) {
                                  }).find("'size > 0 && num_samples > 0' check failed"));
     EXPECT_NE(std::string::npos, kiv_test::failure_of([&] {
                                    track.WriteSamples(data.data(), sample_size * 10 - 1, 10);
-                                 }).find("'size >= num_samples * mSampleSize' check failed"));
+                                 }).find("'size >= (uint64_t)num_samples * mSampleSize' check failed"));
     track.WriteSamples(data.data(), static_cast<uint32_t>(data.size()), 10);
     EXPECT_EQ(10, track.GetOutputDuration(false));
     EXPECT_NE(std::string::npos,
@@ -476,7 +482,8 @@ namespace {
 // Comments added after the file was started that no longer fit below the essence partition:
 // completion fails and the header written at the start stays.
 TEST(AvidTrackTest, HeaderThatOutgrowsItsSpaceFailsCompletion) {
-  AvidClip clip = MakeClip(0);
+  std::unique_ptr<AvidClip> clip_owner = MakeClip(0);
+  AvidClip &clip = *clip_owner;
   klvobj::DataModel data_model;
   klvobj::AvidHeaderMetadata clip_metadata(&data_model);
   std::string path = kiv_test::TempPath("overflow.mxf");

@@ -103,8 +103,6 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
   const Case cases[] = {
       {"AS-02 clips cannot be written: the AS-02 writer is not available",
        [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
-      {"Avid clips cannot be written: the Avid writer is not available",
-       [] { ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, "prefix"); }},
       {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
        [&] { ClipWriter::OpenNewRDD9Clip(0, klvobj::File::openNew(path), RATE_25); }},
   };
@@ -295,4 +293,79 @@ TEST(ClipWriterTest, DeletesItsWriter) {
     wave->CreateTrack(WAVE_PCM);
   }
   EXPECT_EQ((std::vector<std::string>{"WAVE output", "OP-1A file"}), deleted);
+}
+
+// The Avid kind: what it does not have is ignored or refused, the track settings reach the Avid
+// track classes, and AVC-Intra modes without an Avid mode warn.
+TEST(ClipWriterTest, AvidClipColumn) {
+  std::unique_ptr<ClipWriter> clip(ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, ""));
+  EXPECT_EQ(AVID_CLIP_TYPE, clip->GetType());
+  EXPECT_TRUE(clip->GetAvidClip());
+  clip->ReserveHeaderMetadataSpace(1000);
+  clip->ForceWriteCBEDuration0(true);
+  clip->AddWaveChunk(nullptr, false);
+  clip->SetStartTimecode(Timecode(RATE_25, false, 90000));
+  EXPECT_EQ(Timecode().GetOffset(), clip->GetStartTimecode().GetOffset());
+  EXPECT_EQ(-1, clip->GetInputDuration());
+  EXPECT_FALSE(clip->GetHeaderMetadata());
+  EXPECT_TRUE(clip->GetTrackIdHelper());
+  EXPECT_TRUE(clip->GetStreamIdHelper());
+  EXPECT_EQ(25, clip->GetFrameRate().numerator);
+  EXPECT_EQ(0, clip->GetDuration());
+  // clang-format off
+  EXPECT_EQ("'false' assertion failed", failure_of([&] { clip->CreateXMLTrack(); }));
+  EXPECT_EQ("Clip type does not support Wave chunks", failure_of([&] { clip->GetWaveChunkStreamID(mxfRIFFChunkIDType()); }));
+  EXPECT_EQ("'!mFilenamePrefix.empty()' check failed", failure_of([&] { clip->CreateTrack(WAVE_PCM); }));
+  // clang-format on
+
+  ClipWriterTrack *avci = clip->CreateTrack(AVCI_100_1080i, kiv_test::TempPath("avci.mxf"));
+  ClipWriterTrack *unc = clip->CreateTrack(Unc_SD, kiv_test::TempPath("unc.mxf"));
+  ClipWriterTrack *pcm = clip->CreateTrack(WAVE_PCM, kiv_test::TempPath("pcm.mxf"));
+  EXPECT_EQ(AVID_CLIP_TYPE, avci->GetClipType());
+  EXPECT_TRUE(avci->GetMXFDescriptorHelper());
+
+  struct Mode {
+    AVCIMode mode;
+    bool warns;
+  };
+  for (const Mode &m :
+       {Mode{AVCI_PASS_MODE, false}, Mode{AVCI_NO_FRAME_HEADER_MODE, false}, Mode{AVCI_FIRST_FRAME_HEADER_MODE, true},
+        Mode{AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE, true}, Mode{AVCI_ALL_FRAME_HEADER_MODE, false}}) {
+    testing::internal::CaptureStdout();
+    avci->SetAVCIMode(m.mode);
+    unc->SetAVCIMode(AVCI_FIRST_FRAME_HEADER_MODE);  // not an AVC-Intra track: nothing to warn about
+    std::string log = testing::internal::GetCapturedStdout();
+    std::string warning = "AVCI mode " + std::to_string((int)m.mode) + " not supported";
+    EXPECT_EQ(m.warns ? 1u : 0u, log.find(warning) == std::string::npos ? 0u : 1u) << m.mode << ": " << log;
+  }
+  EXPECT_EQ(avci->GetSampleSize() - 512, avci->GetAVCISampleWithoutHeaderSize());
+  EXPECT_EQ(0u, unc->GetAVCISampleWithoutHeaderSize());
+
+  unc->SetInputHeight(576);
+  EXPECT_EQ(720u * 576 * 2, unc->GetInputSampleSize());
+  EXPECT_EQ(720u * 592 * 2, unc->GetSampleSize());
+  EXPECT_FALSE(unc->IsSingleField());
+  // the alpha track takes a height of its own too, so the caller reads frames of that size
+  ClipWriterTrack *alpha = clip->CreateTrack(Avid_Unc_Alpha_SD, kiv_test::TempPath("alpha.mxf"));
+  alpha->SetInputHeight(576);
+  EXPECT_EQ(alpha->GetSampleSize() / 592 * 576, alpha->GetInputSampleSize());
+  unc->SetSamplingRate({44100, 1});  // not a sound track: ignored
+
+  pcm->SetChannelCount(2);
+  pcm->SetQuantizationBits(24);
+  pcm->SetSequenceOffset(0);
+  pcm->SetAspectRatio({4, 3});  // not a picture track: ignored
+  EXPECT_EQ(2u, pcm->GetChannelCount());
+  EXPECT_EQ(6u, pcm->GetSampleSize());
+  EXPECT_EQ("'sampling_rate == SAMPLING_RATE_48K' check failed", failure_of([&] { pcm->SetSamplingRate({44100, 1}); }));
+  EXPECT_EQ(std::vector<uint32_t>{1}, unc->GetShiftedSampleSequence());
+
+  struct Support {
+    EssenceType essence_type;
+    mxfRational rate;
+    bool supported;
+  };
+  for (const Support &s : {Support{WAVE_PCM, RATE_48K, true}, Support{WAVE_PCM, RATE_25, false},
+                           Support{VC3_1080p_1237, {60, 1}, true}, Support{JPEG2000_CDCI, RATE_25, false}})
+    EXPECT_EQ(s.supported, ClipWriterTrack::IsSupported(AVID_CLIP_TYPE, s.essence_type, s.rate));
 }
