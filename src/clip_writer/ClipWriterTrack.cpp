@@ -2,12 +2,16 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/mxf_op1a/OP1AAVCITrack.h"
+#include "src/mxf_op1a/OP1ADVTrack.h"
 #include "src/mxf_op1a/OP1ADataTrack.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1APictureTrack.h"
+#include "src/mxf_op1a/OP1ARDD36Track.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
+#include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveTrackWriter.h"
 
@@ -107,14 +111,39 @@ void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
   CheckKind();
-  if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetComponentDepth(depth);
+  if (OP1ADVTrack *track = op1a_track_as<OP1ADVTrack>(mOP1ATrack))
+    track->SetComponentDepth(depth);
+  else if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack))
+    track->SetComponentDepth(depth);
+  else if (OP1ARDD36Track *track = op1a_track_as<OP1ARDD36Track>(mOP1ATrack))
+    track->SetComponentDepth(depth);
 }
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
-  // No OP-1A track kind writes AVC-Intra yet, so no track takes the mode; an unmapped mode is
-  // reported only where a track would have received it.
-  (void)mode;
+  // an unmapped mode is reported only where a track would have received it
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) {
+    int op1a_mode = MapAVCIMode(OP1A_CLIP_TYPE, mode);
+    if (op1a_mode < 0)
+      log_warn("AVCI mode %d not supported\n", (int)mode);
+    else
+      track->SetMode((OP1AAVCIMode)op1a_mode);
+  }
+}
+
+void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
+  CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetHeader(data, size);
+}
+
+void ClipWriterTrack::SetReplaceAVCIHeader(bool enable) {
+  CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetReplaceHeader(enable);
+}
+
+void ClipWriterTrack::SetUseAVCSubDescriptor(bool enable) {
+  CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetUseAVCSubDescriptor(enable);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
@@ -125,6 +154,11 @@ void ClipWriterTrack::SetAFD(uint8_t afd) {
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
+}
+
+void ClipWriterTrack::SetVC2ModeFlags(int flags) {
+  CheckKind();
+  if (OP1AVC2Track *track = op1a_track_as<OP1AVC2Track>(mOP1ATrack)) track->SetModeFlags(flags);
 }
 
 void ClipWriterTrack::SetAES3Mapping(bool enable) {
@@ -266,6 +300,7 @@ uint32_t ClipWriterTrack::GetInputSampleSize() const { return GetSampleSize(); }
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
   CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) return track->GetSampleWithoutHeaderSize();
   return 0;
 }
 

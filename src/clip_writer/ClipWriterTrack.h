@@ -48,8 +48,12 @@ class ClipWriterTrack {
   void SetComponentDepth(uint32_t depth);
   // A mode the track's kind has no mode for logs a warning and changes nothing.
   void SetAVCIMode(AVCIMode mode);
+  void SetAVCIHeader(const uint8_t *data, uint32_t size);
+  void SetReplaceAVCIHeader(bool enable);
+  void SetUseAVCSubDescriptor(bool enable);
   void SetAFD(uint8_t afd);
   void SetInputHeight(uint32_t height);
+  void SetVC2ModeFlags(int flags);
   void SetAES3Mapping(bool enable);
   void SetSamplingRate(mxfRational sampling_rate);
   void SetQuantizationBits(uint32_t bits);

@@ -19,6 +19,7 @@
 #include "src/mxf_op1a/OP1AMPEG2LGTrack.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1ARDD36Track.h"
+#include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AVC3Track.h"
