@@ -9,6 +9,7 @@
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1APictureTrack.h"
 #include "src/mxf_op1a/OP1ARDD36Track.h"
+#include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "src/mxf_op1a/OP1AVC2Track.h"
@@ -271,6 +272,19 @@ void ClipWriterTrack::SetXMLSchemeId(mxfUL id) {
 void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
   CheckKind();
   if (mOP1AXMLTrack) mOP1AXMLTrack->SetLanguageCode(code);
+}
+
+void ClipWriterTrack::SetTimedTextSource(const TimedTextManifest *manifest) {
+  CheckKind();
+  if (OP1ATimedTextTrack *track = op1a_track_as<OP1ATimedTextTrack>(mOP1ATrack)) track->SetSource(manifest);
+}
+
+void ClipWriterTrack::SetTimedTextResourceProvider(TimedTextMXFResourceProvider *provider) {
+  CheckKind();
+  if (OP1ATimedTextTrack *track = op1a_track_as<OP1ATimedTextTrack>(mOP1ATrack))
+    track->SetResourceProvider(provider);
+  else
+    delete provider;
 }
 
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {

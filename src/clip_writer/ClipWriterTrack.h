@@ -22,6 +22,8 @@ namespace kiv {
 
 class MXFDescriptorHelper;
 class OP1ATrack;
+class TimedTextManifest;
+class TimedTextMXFResourceProvider;
 class OP1AXMLTrack;
 class WaveTrackWriter;
 
@@ -78,6 +80,9 @@ class ClipWriterTrack {
   void SetXMLSource(const std::string &filename);
   void SetXMLSchemeId(mxfUL id);
   void SetXMLLanguageCode(const std::string &code);
+  void SetTimedTextSource(const TimedTextManifest *manifest);
+  // Takes ownership: a track that has no use for the provider deletes it at once.
+  void SetTimedTextResourceProvider(TimedTextMXFResourceProvider *provider);
 
   MXFDescriptorHelper *GetMXFDescriptorHelper() const;
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);

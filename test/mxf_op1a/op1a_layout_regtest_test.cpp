@@ -30,6 +30,9 @@ using namespace kiv;
 using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::KeyBytes;
+using kiv_test::PartitionInfo;
+using kiv_test::read_partitions;
+using kiv_test::sequence_of;
 
 namespace {
 
@@ -72,49 +75,6 @@ struct Writer {
   OP1ATrack *picture = nullptr;
   OP1ATrack *sound = nullptr;
 };
-
-struct PartitionInfo {
-  std::string kind;
-  uint32_t index_sid;
-  uint32_t body_sid;
-  uint64_t this_partition;
-  uint64_t footer_partition;
-  uint64_t header_byte_count;
-};
-
-std::string kind_of(const klvobj::Partition *partition) {
-  const mxfKey *key = partition->getKey();
-  std::string kind = partition->isHeader()          ? "H"
-                     : partition->isFooter()        ? "F"
-                     : partition->isGenericStream() ? "G"
-                                                    : "B";
-  if (partition->isGenericStream()) return kind;
-  kind += partition->isClosed() ? "c" : "o";
-  kind += partition->isComplete() ? "c" : "i";
-  (void)key;
-  return kind;
-}
-
-// The partitions as the RIP lists them, each read at its offset.
-std::vector<PartitionInfo> read_partitions(const std::string &path) {
-  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
-  EXPECT_TRUE(file->readPartitions());
-  std::vector<PartitionInfo> result;
-  for (const klvobj::Partition *partition : file->getPartitions()) {
-    result.push_back({kind_of(partition), partition->getIndexSID(), partition->getBodySID(),
-                      partition->getThisPartition(), partition->getFooterPartition(), partition->getHeaderByteCount()});
-  }
-  return result;
-}
-
-std::string sequence_of(const std::vector<PartitionInfo> &partitions) {
-  std::string text;
-  for (const PartitionInfo &p : partitions) {
-    if (!text.empty()) text += " ";
-    text += p.kind + "(" + std::to_string(p.index_sid) + "," + std::to_string(p.body_sid) + ")";
-  }
-  return text;
-}
 
 }  // namespace
 
