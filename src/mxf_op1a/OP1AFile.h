@@ -185,7 +185,8 @@ class OP1AFile {
   void WriteTimedTextTracks();
   void WriteTimedTextIndexTable(OP1ATimedTextTrack *track);
   void WriteContentPackages(bool final_write);
-  void StartPartition();
+  // body_offset: the essence bytes written before the partition.
+  void StartPartition(int64_t body_offset);
   void OpenMemoryFile();
   void FlushMemoryFile();
   void SetPartitionsFooterOffset();
@@ -249,6 +250,7 @@ class OP1AFile {
   bool mFirstWrite;
   bool mWaitForIndexComplete;
   bool mMemoryFileInUse;
+  int64_t mEssenceBytesWritten;
   int64_t mDuration;
 
   UniqueIdHelper mTrackIdHelper;

@@ -194,7 +194,7 @@ void OP1AFile::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t 
   WriteContentPackages(false);
 }
 
-void OP1AFile::StartPartition() {
+void OP1AFile::StartPartition(int64_t body_offset) {
   if (!mIndexTable->IsCBE() && mIndexTable->HaveSegments()) {
     KIV_ASSERT(!mSupportCompleteSinglePass);
     OpenMemoryFile();
@@ -205,7 +205,7 @@ void OP1AFile::StartPartition() {
     if (mFlavour & OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR) {
       index_partition->setBodySID(mStreamIdHelper.GetId("BodyStream"));
       index_partition->setKagSize(mEssencePartitionKAGSize);
-      index_partition->setBodyOffset(mIndexTable->GetStreamOffset());
+      index_partition->setBodyOffset(body_offset);
     } else {
       index_partition->setBodySID(0);
       index_partition->setKagSize(mKAGSize);
@@ -221,7 +221,7 @@ void OP1AFile::StartPartition() {
   body->setIndexSID(0);
   body->setBodySID(mStreamIdHelper.GetId("BodyStream"));
   body->setKagSize(mEssencePartitionKAGSize);
-  body->setBodyOffset(mIndexTable->GetStreamOffset());
+  body->setBodyOffset(body_offset);
   body->write(mMXFFile);
 }
 
@@ -279,13 +279,17 @@ void OP1AFile::WriteContentPackages(bool final_write) {
       }
     }
 
-    if (new_partition) StartPartition();
+    if (new_partition) StartPartition(mEssenceBytesWritten);
 
     if (mMemoryFileInUse) {
       if (mSupportCompleteSinglePass) SetPartitionsFooterOffset();
       FlushMemoryFile();
     }
+    // the index table's stream offset can run ahead of the essence: a CBE index takes the first
+    // packages' sizes before they are written
+    int64_t package_start = mMXFFile->tell();
     mCPManager->WriteNextContentPackage();
+    mEssenceBytesWritten += mMXFFile->tell() - package_start;
     if (mPartitionInterval > 0) mPartitionFrameCount++;
   }
 

@@ -127,10 +127,13 @@ TEST(ClipWriterInteropTest, EveryPictureKind) {
       EXPECT_EQ(FRAMES, clip->GetDuration());
     }
 
-    std::map<std::string, std::string> probe =
-        Fields(Output("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                      "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
-                      path + "'"));
+    std::string probe_text = Output(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+        "stream=codec_name,width,height,r_frame_rate,nb_read_frames -of default=nw=1 '" +
+        path + "'");
+    // nothing but the fields: ffprobe reports no error
+    EXPECT_EQ(std::string::npos, probe_text.find('[')) << probe_text;
+    std::map<std::string, std::string> probe = Fields(probe_text);
     EXPECT_EQ(c.codec, probe["codec_name"]);
     EXPECT_EQ(std::to_string(c.width), probe["width"]);
     EXPECT_EQ(std::to_string(c.height), probe["height"]);

@@ -112,6 +112,28 @@ TEST(OP1ALayoutTest, PartitionSequencePerFlavour) {
   }
 }
 
+// Each body partition's BodyOffset counts the essence bytes before it, also when the CBE index
+// has taken the sizes of the first packages before they were written.
+TEST(OP1ALayoutTest, BodyOffsetsCountTheEssenceBefore) {
+  for (int64_t interval : {1, 30}) {
+    std::string path = kiv_test::TempPath("body_offsets.mxf");
+    {
+      Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+      writer.AddTracks();
+      writer.file->SetPartitionInterval(interval);
+      writer.file->PrepareWrite();
+      writer.Write(100);
+      writer.file->CompleteWrite();
+    }
+    std::vector<uint64_t> offsets;
+    for (const PartitionInfo &p : read_partitions(path))
+      if (p.body_sid == 2) offsets.push_back(p.body_offset);
+    ASSERT_EQ((size_t)((100 + interval - 1) / interval), offsets.size()) << interval;
+    const uint64_t package_size = FRAME_SIZE + SOUND_SIZE + 2 * (16 + 4);
+    for (size_t i = 0; i < offsets.size(); i++) EXPECT_EQ(i * interval * package_size, offsets[i]) << interval;
+  }
+}
+
 TEST(OP1ALayoutTest, CompleteSinglePassNeedsTheSetDuration) {
   for (int64_t frames : {99, 101}) {
     std::string path = kiv_test::TempPath("single_pass.mxf");

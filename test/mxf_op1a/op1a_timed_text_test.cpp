@@ -287,23 +287,43 @@ TEST(OP1ATimedTextTest, TimedTextOnly) {
 }
 
 // The document goes out with the length it had when it was measured: a file that is longer
-// than its size said, or missing, fails; a provider resource without a stream id fails.
-TEST(OP1ATimedTextTest, DocumentFaults) {
+// than its size said, or missing, fails; so do a start beyond the duration, before the header
+// metadata when the duration is known and at completion otherwise, and the minimal partitions
+// flavour, whose essence follows the header directly.
+TEST(OP1ATimedTextTest, Faults) {
   struct Case {
+    int flavour;
     std::string document;
+    int64_t start;
+    bool picture;
+    int frames;  // written when PrepareWrite succeeds
     std::string message;
   };
+  std::string document = WriteTemp("tt_fault.xml", Pattern(100, 8));
   std::string missing = kiv_test::TempPath("tt_missing.xml");
   const Case cases[] = {
       // a character device reports size 0 and never ends
-      {"/dev/zero", "File size is less than read size for file '/dev/zero'"},
-      {missing, "Failed to open file '" + missing + "': " + kiv_strerror(ENOENT)},
+      {OP1A_DEFAULT_FLAVOUR, "/dev/zero", 0, true, 0, "File size is less than read size for file '/dev/zero'"},
+      {OP1A_DEFAULT_FLAVOUR, missing, 0, true, 0, "Failed to open file '" + missing + "': " + kiv_strerror(ENOENT)},
+      {OP1A_DEFAULT_FLAVOUR, document, 25, false, 0, "Timed text start 25 > single pass MP track duration 20"},
+      {OP1A_DEFAULT_FLAVOUR, document, 10, true, 5, "Timed text start 10 > MP track duration 5"},
+      {OP1A_MINIMAL_PARTITIONS_FLAVOUR, document, 0, true, 0,
+       "Timed Text track's partitions are currently incompatible with minimal partitions flavour"},
   };
   for (const Case &c : cases) {
-    OP1AFile file(OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(kiv_test::TempPath("tt_fault.mxf")), k25);
-    file.CreateTrack(Unc_SD);
-    AddTimedText(&file, Manifest(c.document, 0));
-    EXPECT_EQ(c.message, failure_of([&] { file.PrepareWrite(); }));
+    SCOPED_TRACE(c.message);
+    OP1AFile file(c.flavour, klvobj::File::openNew(kiv_test::TempPath("tt_fault.mxf")), k25);
+    OP1ATrack *picture = c.picture ? file.CreateTrack(Unc_SD) : nullptr;
+    AddTimedText(&file, Manifest(c.document, c.start));
+    file.SetInputDuration(20);
+    if (!c.frames) {
+      EXPECT_EQ(c.message, failure_of([&] { file.PrepareWrite(); }));
+      continue;
+    }
+    file.PrepareWrite();
+    Bytes frame(FRAME_SIZE, 0x80);
+    for (int i = 0; i < c.frames; i++) picture->WriteSamples(frame.data(), FRAME_SIZE, 1);
+    EXPECT_EQ(c.message, failure_of([&] { file.CompleteWrite(); }));
   }
 }
 
@@ -347,9 +367,11 @@ TEST(OP1ATimedTextTest, ResourceProvider) {
   }
 }
 
-// mediainfo reads the operational pattern of a picture file with timed text starting later.
+// mediainfo reads the operational pattern of a picture file with timed text starting later;
+// ffprobe still reads its pictures.
 TEST(OP1ATimedTextTest, MediainfoReadsTheOperationalPattern) {
   KIV_REQUIRE_TOOL("mediainfo");
+  KIV_REQUIRE_TOOL("ffprobe");
   std::string path = kiv_test::TempPath("tt_mediainfo.mxf");
   {
     OP1AFile file(OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), k25);
@@ -363,4 +385,10 @@ TEST(OP1ATimedTextTest, MediainfoReadsTheOperationalPattern) {
   std::string info;
   ASSERT_EQ(0, kiv_test::RunCommand("mediainfo '" + path + "'", &info));
   EXPECT_NE(std::string::npos, info.find("OP-2b")) << info;
+  std::string probe;
+  ASSERT_EQ(0, kiv_test::RunCommand("ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                    "stream=width,nb_read_frames -of default=nw=1 '" +
+                                        path + "'",
+                                    &probe));
+  EXPECT_EQ("width=720\nnb_read_frames=25\n", probe);
 }

@@ -97,6 +97,7 @@ struct PartitionInfo {
   uint64_t this_partition;
   uint64_t footer_partition;
   uint64_t header_byte_count;
+  uint64_t body_offset;
 };
 
 inline std::string kind_of(const klvobj::Partition *partition) {
@@ -119,7 +120,8 @@ inline std::vector<PartitionInfo> read_partitions(const std::string &path) {
   std::vector<PartitionInfo> result;
   for (const klvobj::Partition *partition : file->getPartitions()) {
     result.push_back({kind_of(partition), partition->getIndexSID(), partition->getBodySID(),
-                      partition->getThisPartition(), partition->getFooterPartition(), partition->getHeaderByteCount()});
+                      partition->getThisPartition(), partition->getFooterPartition(), partition->getHeaderByteCount(),
+                      partition->getBodyOffset()});
   }
   return result;
 }
