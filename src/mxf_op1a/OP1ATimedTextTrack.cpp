@@ -7,7 +7,6 @@
 
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
-#include "src/common/MXFCoding.h"
 #include "src/common/Utils.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_op1a/OP1AFile.h"
@@ -107,34 +106,17 @@ void OP1ATimedTextTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metada
   ess_container_data->setIndexSID(mIndexSID);
   ess_container_data->setBodySID(mBodySID);
 
-  std::string track_name = get_track_name(mDataDef, mOutputTrackNumber);
-
-  mMaterialTrack = new klvobj::Track(header_metadata);
-  material_package->appendTracks(mMaterialTrack);
-  mMaterialTrack->setTrackName(track_name);
-  mMaterialTrack->setTrackID(mTrackId);
-  mMaterialTrack->setTrackNumber(0);
-  mMaterialTrack->setEditRate(mEditRate);
-  mMaterialTrack->setOrigin(0);
-  klvobj::Sequence *sequence = new klvobj::Sequence(header_metadata);
-  mMaterialTrack->setSequence(sequence);
-  sequence->setDataDefinition(data_def_ul);
-  sequence->setDuration(mDuration);
+  mMaterialTrack = AppendPackageTrack(header_metadata, material_package, 0, 0, data_def_ul, mDuration);
   if (mStart > 0) {
     klvobj::StructuralComponent *filler =
         dynamic_cast<klvobj::StructuralComponent *>(header_metadata->createAndWrap(&MXF_SET_K(Filler)));
     KIV_ASSERT(filler);
-    sequence->appendStructuralComponents(filler);
+    dynamic_cast<klvobj::Sequence *>(mMaterialTrack->getSequence())->appendStructuralComponents(filler);
     filler->setDataDefinition(data_def_ul);
     filler->setDuration(mStart);
   }
-  klvobj::SourceClip *source_clip = new klvobj::SourceClip(header_metadata);
-  sequence->appendStructuralComponents(source_clip);
-  source_clip->setDataDefinition(data_def_ul);
-  source_clip->setDuration(clip_duration);
-  source_clip->setStartPosition(0);
-  source_clip->setSourcePackageID(file_source_package->getPackageUID());
-  source_clip->setSourceTrackID(mTrackId);
+  AppendSourceClip(header_metadata, mMaterialTrack, data_def_ul, clip_duration, file_source_package->getPackageUID(),
+                   mTrackId);
 
   if (mOP1AFile->HaveAddTimecodeTrack()) {
     // the document's timeline starts mStart edit units into the file's
@@ -144,24 +126,9 @@ void OP1ATimedTextTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metada
                        clip_duration, start_timecode);
   }
 
-  mFileSourceTrack = new klvobj::Track(header_metadata);
-  file_source_package->appendTracks(mFileSourceTrack);
-  mFileSourceTrack->setTrackName(track_name);
-  mFileSourceTrack->setTrackID(mTrackId);
-  mFileSourceTrack->setTrackNumber(mTrackNumber);
-  mFileSourceTrack->setEditRate(mEditRate);
-  mFileSourceTrack->setOrigin(0);
-  sequence = new klvobj::Sequence(header_metadata);
-  mFileSourceTrack->setSequence(sequence);
-  sequence->setDataDefinition(data_def_ul);
-  sequence->setDuration(clip_duration);
-  source_clip = new klvobj::SourceClip(header_metadata);
-  sequence->appendStructuralComponents(source_clip);
-  source_clip->setDataDefinition(data_def_ul);
-  source_clip->setDuration(clip_duration);
-  source_clip->setStartPosition(0);
-  source_clip->setSourceTrackID(0);
-  source_clip->setSourcePackageID(g_Null_UMID);
+  mFileSourceTrack =
+      AppendPackageTrack(header_metadata, file_source_package, mTrackNumber, 0, data_def_ul, clip_duration);
+  AppendSourceClip(header_metadata, mFileSourceTrack, data_def_ul, clip_duration, g_Null_UMID, 0);
 
   klvobj::FileDescriptor *descriptor = mDescriptorHelper->CreateFileDescriptor(header_metadata);
   file_source_package->setDescriptor(descriptor);
