@@ -39,8 +39,12 @@ mxfUL choose_op_label(size_t track_count, const std::vector<OP1ATimedTextTrack *
   if (timed_text_tracks.empty()) return g_MultiTrack_Stream_Internal_op_1a_label;
   int64_t first_start = timed_text_tracks[0]->GetStart();
   bool same_start = true;
-  for (OP1ATimedTextTrack *track : timed_text_tracks) same_start = same_start && track->GetStart() == first_start;
-  if (same_start && first_start <= 0) return g_MultiTrack_Stream_Internal_op_1b_label;
+  bool later_start = false;
+  for (OP1ATimedTextTrack *track : timed_text_tracks) {
+    same_start = same_start && track->GetStart() == first_start;
+    later_start = later_start || track->GetStart() > 0;
+  }
+  if (!later_start) return g_MultiTrack_Stream_Internal_op_1b_label;
   if (same_start) return g_MultiTrack_Stream_Internal_op_2b_label;
   return g_MultiTrack_Stream_Internal_op_3b_label;
 }

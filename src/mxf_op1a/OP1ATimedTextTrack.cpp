@@ -63,6 +63,8 @@ OP1ATimedTextTrack::OP1ATimedTextTrack(OP1AFile *file, uint32_t track_index, uin
 OP1ATimedTextTrack::~OP1ATimedTextTrack() { delete mResourceProvider; }
 
 void OP1ATimedTextTrack::SetSource(const TimedTextManifest *manifest) {
+  // the start becomes a Filler's length
+  if (manifest->start < 0) KIV_THROW("Timed text start %lld is negative", (long long)manifest->start);
   mTimedTextFilename = manifest->filename;
   mManifest = *manifest;
   mAncillaryResources.clear();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,9 @@ TEST(OP1ATimedTextTest, DocumentResourcesAndPackages) {
   EXPECT_EQ(12u, tt->GetAncillaryResourceStreamId(0));
   EXPECT_EQ(13u, tt->GetAncillaryResourceStreamId(1));
   EXPECT_EQ("Timed text tracks take no samples", failure_of([&] { tt->WriteSamples(font.data(), 1, 1); }));
+  TimedTextManifest negative = manifest;
+  negative.start = -1;
+  EXPECT_EQ("Timed text start -1 is negative", failure_of([&] { tt->SetSource(&negative); }));
 
   file.PrepareWrite();
   Bytes frame(FRAME_SIZE, 0x80);
@@ -301,7 +305,7 @@ TEST(OP1ATimedTextTest, Faults) {
   };
   std::string document = WriteTemp("tt_fault.xml", Pattern(100, 8));
   std::string missing = kiv_test::TempPath("tt_missing.xml");
-  const Case cases[] = {
+  std::vector<Case> cases = {
       // a character device reports size 0 and never ends
       {OP1A_DEFAULT_FLAVOUR, "/dev/zero", 0, true, 0, "File size is less than read size for file '/dev/zero'"},
       {OP1A_DEFAULT_FLAVOUR, missing, 0, true, 0, "Failed to open file '" + missing + "': " + kiv_strerror(ENOENT)},
@@ -310,6 +314,13 @@ TEST(OP1ATimedTextTest, Faults) {
       {OP1A_MINIMAL_PARTITIONS_FLAVOUR, document, 0, true, 0,
        "Timed Text track's partitions are currently incompatible with minimal partitions flavour"},
   };
+  // a sysfs attribute reports a size of a page and ends sooner, like a file that shrank
+  const std::string sysfs = "/sys/devices/system/cpu/online";
+  if (std::ifstream(sysfs).good() && kiv::get_file_size(sysfs) == 4096 &&
+      kiv_test::ReadFileBytes(sysfs).size() < 4096) {
+    cases.push_back({OP1A_DEFAULT_FLAVOUR, sysfs, 0, true, 0,
+                     "Failed to read all 4096 bytes from file '" + sysfs + "': end of file"});
+  }
   for (const Case &c : cases) {
     SCOPED_TRACE(c.message);
     OP1AFile file(c.flavour, klvobj::File::openNew(kiv_test::TempPath("tt_fault.mxf")), k25);
