@@ -394,3 +394,26 @@ TEST(ClipWriterTrackTest, TimedTextRows) {
   clip.reset();
   EXPECT_EQ(3, g_closed_files);
 }
+
+// The facade takes every picture type that the OP-1A writer supports and hands out a picture
+// track for it.
+TEST(ClipWriterTest, EveryOP1APictureType) {
+  const mxfRational rates[] = {{25, 1}, {30000, 1001}, {24000, 1001}};
+  size_t accepted = 0;
+  std::string path = kiv_test::TempPath("every_picture.mxf");
+#define KIV_ESSENCE_TYPE(name, data_def, text)                                                          \
+  if (data_def == Picture) {                                                                            \
+    for (mxfRational rate : rates) {                                                                    \
+      if (!ClipWriterTrack::IsSupported(OP1A_CLIP_TYPE, name, rate)) continue;                          \
+      std::unique_ptr<ClipWriter> clip(                                                                 \
+          ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), rate));        \
+      ClipWriterTrack *track = nullptr;                                                                 \
+      EXPECT_EQ("(no exception)", failure_of([&] { track = clip->CreateTrack(name); })) << text;        \
+      EXPECT_TRUE(track && track->IsPicture() && track->GetMXFDescriptorHelper()->IsPicture()) << text; \
+      accepted++;                                                                                       \
+      break;                                                                                            \
+    }                                                                                                   \
+  }
+#include "src/common/essence_type.def"
+  EXPECT_EQ(71u, accepted);
+}
