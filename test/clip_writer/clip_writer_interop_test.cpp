@@ -12,6 +12,7 @@
 #include "src/clip_writer/ClipWriterTrack.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "objects/File.h"
+#include "test/support/essence_parser/jxs_codestream_support.h"
 #include "test/support/essence_parser/raw_fixture_support.h"
 #include "test/support/test_util.h"
 
@@ -170,4 +171,31 @@ TEST(ClipWriterInteropTest, EveryPictureKind) {
     EXPECT_EQ(Hashes(Output("ffmpeg -v error " + reference_input + " -map 0:v -f framemd5 -")), decoded);
     EXPECT_EQ((size_t)FRAMES, decoded.size());
   }
+}
+
+// JPEG XS, which ffmpeg neither encodes nor decodes, from hand-made codestreams: neither tool
+// names the format (mediainfo gives the container and coding labels), both read the size, the
+// rate and the frame count.
+TEST(ClipWriterInteropTest, JPEGXSFromHandMadeCodestreams) {
+  KIV_REQUIRE_TOOL("ffprobe");
+  KIV_REQUIRE_TOOL("mediainfo");
+  coded_stream_test::JXSCodestream codestream;
+  std::vector<uint8_t> frame = codestream.Build();
+  std::string path = kiv_test::TempPath("interop_jxs.mxf");
+  {
+    std::unique_ptr<ClipWriter> clip(
+        ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), RATE_25));
+    clip->CreateTrack(JPEGXS_CDCI);
+    clip->PrepareWrite();
+    for (int i = 0; i < 3; i++) clip->WriteSamples(0, frame.data(), (uint32_t)frame.size(), 1);
+    clip->CompleteWrite();
+  }
+  EXPECT_EQ("Format=0D01030102210100-0401020203080100\nWidth=1920\nHeight=1080\nFrames=3\n\n",
+            Output("mediainfo --Inform='Video;Format=%Format%\\nWidth=%Width%\\nHeight=%Height%\\n"
+                   "Frames=%FrameCount%\\n' '" +
+                   path + "'"));
+  EXPECT_EQ("width=1920\nheight=1080\nr_frame_rate=25/1\nduration_ts=3\n",
+            Output("ffprobe -v error -select_streams v:0 -show_entries stream=width,height,r_frame_rate,duration_ts "
+                   "-of default=nw=1 '" +
+                   path + "'"));
 }
