@@ -11,12 +11,17 @@
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10Track.h"
 #include "src/d10_mxf/D10XMLTrack.h"
+#include "src/mxf_op1a/OP1AAVCITrack.h"
+#include "src/mxf_op1a/OP1ADVTrack.h"
 #include "src/mxf_op1a/OP1ADataTrack.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1APictureTrack.h"
+#include "src/mxf_op1a/OP1ARDD36Track.h"
+#include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
+#include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveTrackWriter.h"
 
@@ -49,6 +54,15 @@ T *d10_track_as(D10Track *track) {
 template <class T>
 T *avid_track_as(AvidTrack *track) {
   return dynamic_cast<T *>(track);
+}
+
+template <class KindMode, class Track>
+void set_mapped_avci_mode(Track *track, ClipWriterType clip_type, AVCIMode mode) {
+  int kind_mode = ClipWriterTrack::MapAVCIMode(clip_type, mode);
+  if (kind_mode < 0)
+    log_warn("AVCI mode %d not supported\n", (int)mode);
+  else
+    track->SetMode((KindMode)kind_mode);
 }
 
 }  // namespace
@@ -138,26 +152,38 @@ void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
   CheckKind();
-  if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetComponentDepth(depth);
+  if (OP1ADVTrack *track = op1a_track_as<OP1ADVTrack>(mOP1ATrack))
+    track->SetComponentDepth(depth);
+  else if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack))
+    track->SetComponentDepth(depth);
+  else if (OP1ARDD36Track *track = op1a_track_as<OP1ARDD36Track>(mOP1ATrack))
+    track->SetComponentDepth(depth);
   if (AvidDVTrack *track = avid_track_as<AvidDVTrack>(mAvidTrack)) track->SetComponentDepth(depth);
 }
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
-  // No OP-1A track kind takes the mode yet; an unmapped mode is reported only where a track
-  // would have received it.
-  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) {
-    int avid_mode = MapAVCIMode(AVID_CLIP_TYPE, mode);
-    if (avid_mode < 0)
-      log_warn("AVCI mode %d not supported\n", mode);
-    else
-      track->SetMode((AvidAVCIMode)avid_mode);
-  }
+  // an unmapped mode is reported only where a track would have received it
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack))
+    set_mapped_avci_mode<OP1AAVCIMode>(track, OP1A_CLIP_TYPE, mode);
+  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack))
+    set_mapped_avci_mode<AvidAVCIMode>(track, AVID_CLIP_TYPE, mode);
 }
 
 void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
   CheckKind();
   if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) track->SetHeader(data, size);
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetHeader(data, size);
+}
+
+void ClipWriterTrack::SetReplaceAVCIHeader(bool enable) {
+  CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetReplaceHeader(enable);
+}
+
+void ClipWriterTrack::SetUseAVCSubDescriptor(bool enable) {
+  CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetUseAVCSubDescriptor(enable);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
@@ -170,6 +196,11 @@ void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
   if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) track->SetInputHeight(height);
+}
+
+void ClipWriterTrack::SetVC2ModeFlags(int flags) {
+  CheckKind();
+  if (OP1AVC2Track *track = op1a_track_as<OP1AVC2Track>(mOP1ATrack)) track->SetModeFlags(flags);
 }
 
 void ClipWriterTrack::SetAES3Mapping(bool enable) {
@@ -298,6 +329,19 @@ void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
   if (OP1AXMLTrack *track = XMLTrack()) track->SetLanguageCode(code);
 }
 
+void ClipWriterTrack::SetTimedTextSource(const TimedTextManifest *manifest) {
+  CheckKind();
+  if (OP1ATimedTextTrack *track = op1a_track_as<OP1ATimedTextTrack>(mOP1ATrack)) track->SetSource(manifest);
+}
+
+void ClipWriterTrack::SetTimedTextResourceProvider(TimedTextMXFResourceProvider *provider) {
+  CheckKind();
+  if (OP1ATimedTextTrack *track = op1a_track_as<OP1ATimedTextTrack>(mOP1ATrack))
+    track->SetResourceProvider(provider);
+  else
+    delete provider;
+}
+
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
@@ -340,6 +384,7 @@ uint32_t ClipWriterTrack::GetInputSampleSize() const {
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
   CheckKind();
   if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) return track->GetSampleWithoutHeaderSize();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) return track->GetSampleWithoutHeaderSize();
   return 0;
 }
 

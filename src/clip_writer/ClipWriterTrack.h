@@ -25,6 +25,8 @@ class D10XMLTrack;
 class AvidTrack;
 class MXFDescriptorHelper;
 class OP1ATrack;
+class TimedTextManifest;
+class TimedTextMXFResourceProvider;
 class OP1AXMLTrack;
 class WaveTrackWriter;
 
@@ -55,8 +57,11 @@ class ClipWriterTrack {
   // A mode the track's kind has no mode for logs a warning and changes nothing.
   void SetAVCIMode(AVCIMode mode);
   void SetAVCIHeader(const uint8_t *data, uint32_t size);
+  void SetReplaceAVCIHeader(bool enable);
+  void SetUseAVCSubDescriptor(bool enable);
   void SetAFD(uint8_t afd);
   void SetInputHeight(uint32_t height);
+  void SetVC2ModeFlags(int flags);
   void SetAES3Mapping(bool enable);
   void SetSamplingRate(mxfRational sampling_rate);
   void SetQuantizationBits(uint32_t bits);
@@ -81,6 +86,9 @@ class ClipWriterTrack {
   void SetXMLSource(const std::string &filename);
   void SetXMLSchemeId(mxfUL id);
   void SetXMLLanguageCode(const std::string &code);
+  void SetTimedTextSource(const TimedTextManifest *manifest);
+  // Takes ownership: a track that has no use for the provider deletes it at once.
+  void SetTimedTextResourceProvider(TimedTextMXFResourceProvider *provider);
 
   MXFDescriptorHelper *GetMXFDescriptorHelper() const;
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);

@@ -2,6 +2,7 @@
 
 #include "src/common/KIVException.h"
 #include "src/mxf_helper/ANCDataMXFDescriptorHelper.h"
+#include "src/mxf_helper/TimedTextMXFDescriptorHelper.h"
 #include "src/mxf_helper/VBIDataMXFDescriptorHelper.h"
 #include "objects/metadata/SetClasses.h"
 
@@ -12,6 +13,8 @@ EssenceType DataMXFDescriptorHelper::IsSupported(klvobj::FileDescriptor *file_de
   EssenceType essence_type = ANCDataMXFDescriptorHelper::IsSupported(file_descriptor, alternative_ec_label);
   if (essence_type == Unknown)
     essence_type = VBIDataMXFDescriptorHelper::IsSupported(file_descriptor, alternative_ec_label);
+  if (essence_type == Unknown)
+    essence_type = TimedTextMXFDescriptorHelper::IsSupported(file_descriptor, alternative_ec_label);
   return essence_type == Unknown ? Data : essence_type;
 }
 
@@ -22,13 +25,17 @@ DataMXFDescriptorHelper *DataMXFDescriptorHelper::Create(klvobj::FileDescriptor 
     helper = new ANCDataMXFDescriptorHelper();
   else if (VBIDataMXFDescriptorHelper::IsSupported(file_descriptor, alternative_ec_label))
     helper = new VBIDataMXFDescriptorHelper();
+  else if (TimedTextMXFDescriptorHelper::IsSupported(file_descriptor, alternative_ec_label))
+    helper = new TimedTextMXFDescriptorHelper();
   else
     helper = new DataMXFDescriptorHelper();
   return initialize_helper(helper, file_descriptor, mxf_version, alternative_ec_label);
 }
 
 bool DataMXFDescriptorHelper::IsSupported(EssenceType essence_type) {
-  return ANCDataMXFDescriptorHelper::IsSupported(essence_type) || VBIDataMXFDescriptorHelper::IsSupported(essence_type);
+  return ANCDataMXFDescriptorHelper::IsSupported(essence_type) ||
+         VBIDataMXFDescriptorHelper::IsSupported(essence_type) ||
+         TimedTextMXFDescriptorHelper::IsSupported(essence_type);
 }
 
 DataMXFDescriptorHelper *DataMXFDescriptorHelper::Create(EssenceType essence_type) {
@@ -36,8 +43,10 @@ DataMXFDescriptorHelper *DataMXFDescriptorHelper::Create(EssenceType essence_typ
   DataMXFDescriptorHelper *helper;
   if (ANCDataMXFDescriptorHelper::IsSupported(essence_type))
     helper = new ANCDataMXFDescriptorHelper();
-  else
+  else if (VBIDataMXFDescriptorHelper::IsSupported(essence_type))
     helper = new VBIDataMXFDescriptorHelper();
+  else
+    helper = new TimedTextMXFDescriptorHelper();
   helper->SetEssenceType(essence_type);
   return helper;
 }

@@ -84,6 +84,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mFirstWrite(true),
       mWaitForIndexComplete(false),
       mMemoryFileInUse(false),
+      mEssenceBytesWritten(0),
       mDuration(-1) {
   try {
     // every rate calculation below divides by the rate or its denominator

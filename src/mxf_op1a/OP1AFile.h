@@ -29,6 +29,7 @@ namespace kiv {
 struct MXFChecksumFile;
 class OP1AContentPackageManager;
 class OP1AIndexTable;
+class OP1ATimedTextTrack;
 class OP1ATrack;
 class OP1AXMLTrack;
 
@@ -120,6 +121,8 @@ class OP1AFile {
 
   OP1ATrack *GetTrack(uint32_t track_index) const;
   size_t GetNumTracks() const { return mTracks.size(); }
+  // In track order.
+  std::vector<OP1ATimedTextTrack *> GetTimedTextTracks() const;
 
   // Fixes the track order and numbers and builds the header metadata; once.
   void PrepareHeaderMetadata();
@@ -159,6 +162,7 @@ class OP1AFile {
   klvobj::File *GetMXFFile() const { return mMXFFile; }
   klvobj::DataModel *GetDataModel() const { return mDataModel; }
   klvobj::HeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
+  // Both null once the header metadata of a file of timed text only is prepared.
   OP1AContentPackageManager *GetContentPackageManager() const { return mCPManager; }
   OP1AIndexTable *GetIndexTable() const { return mIndexTable; }
   UniqueIdHelper *GetTrackIdHelper() { return &mTrackIdHelper; }
@@ -173,11 +177,16 @@ class OP1AFile {
   void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration);
 
   void CreateFile();
+  // what: the subject of the refusal messages; null for no check.
+  void CheckPartitionsAllowed(const char *what);
   klvobj::Partition *StartGenericStreamPartition(const char *what, uint32_t stream_id);
   void WriteXMLTracks();
   void WriteWaveChunks();
+  void WriteTimedTextTracks();
+  void WriteTimedTextIndexTable(OP1ATimedTextTrack *track);
   void WriteContentPackages(bool final_write);
-  void StartPartition();
+  // body_offset: the essence bytes written before the partition.
+  void StartPartition(int64_t body_offset);
   void OpenMemoryFile();
   void FlushMemoryFile();
   void SetPartitionsFooterOffset();
@@ -241,6 +250,7 @@ class OP1AFile {
   bool mFirstWrite;
   bool mWaitForIndexComplete;
   bool mMemoryFileInUse;
+  int64_t mEssenceBytesWritten;
   int64_t mDuration;
 
   UniqueIdHelper mTrackIdHelper;

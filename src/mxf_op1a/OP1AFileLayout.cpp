@@ -7,6 +7,7 @@
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
+#include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "mxf/mxf_labels_and_keys.h"
@@ -66,10 +67,12 @@ void OP1AFile::CreateFile() {
   klvobj::Partition *header = mMXFFile->createPartition();
   header->setKey(mSupportCompleteSinglePass ? &g_ClosedComplete_Header_pp_key : &g_OpenIncomplete_Header_pp_key);
   header->setVersion(1, (mFlavour & OP1A_SMPTE_377_2004_FLAVOUR) ? 2 : 3);
-  bool cbe_in_header = (mFlavour & (OP1A_MINIMAL_PARTITIONS_FLAVOUR | OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR)) &&
+  bool cbe_in_header = mIndexTable &&
+                       (mFlavour & (OP1A_MINIMAL_PARTITIONS_FLAVOUR | OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR)) &&
                        mIndexTable->IsCBE() && !mIndexFollowsEssence;
   header->setIndexSID(cbe_in_header ? mStreamIdHelper.GetId("IndexStream") : 0);
-  header->setBodySID((mFlavour & OP1A_MINIMAL_PARTITIONS_FLAVOUR) ? mStreamIdHelper.GetId("BodyStream") : 0);
+  header->setBodySID((mIndexTable && (mFlavour & OP1A_MINIMAL_PARTITIONS_FLAVOUR)) ? mStreamIdHelper.GetId("BodyStream")
+                                                                                   : 0);
   header->setKagSize(mKAGSize);
   header->setOperationalPattern(&mOPLabel);
   for (const mxfUL &label : mEssenceContainerULs) header->addEssenceContainer(&label);
@@ -81,16 +84,19 @@ void OP1AFile::CreateFile() {
 
   WriteXMLTracks();
   WriteWaveChunks();
+  WriteTimedTextTracks();
 }
 
-klvobj::Partition *OP1AFile::StartGenericStreamPartition(const char *what, uint32_t stream_id) {
+void OP1AFile::CheckPartitionsAllowed(const char *what) {
   // the essence follows the header metadata directly, and single pass cannot place the footer
   klvobj::Partition *header = mMXFFile->getPartitions().front();
   if (header->getIndexSID() || header->getBodySID())
-    KIV_THROW("%s's Generic Stream partition is currently incompatible with minimal partitions flavour", what);
-  if (mSupportCompleteSinglePass)
-    KIV_THROW("%s's Generic Stream partition is currently incompatible with single pass flavour", what);
+    KIV_THROW("%s currently incompatible with minimal partitions flavour", what);
+  if (mSupportCompleteSinglePass) KIV_THROW("%s currently incompatible with single pass flavour", what);
+}
 
+klvobj::Partition *OP1AFile::StartGenericStreamPartition(const char *what, uint32_t stream_id) {
+  if (what) CheckPartitionsAllowed(what);
   FlushMemoryFile();
 
   klvobj::Partition *partition = mMXFFile->createPartition();
@@ -104,7 +110,8 @@ klvobj::Partition *OP1AFile::StartGenericStreamPartition(const char *what, uint3
 void OP1AFile::WriteXMLTracks() {
   for (OP1AXMLTrack *track : mXMLTracks) {
     if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition = StartGenericStreamPartition("XML track", track->GetStreamId());
+    klvobj::Partition *partition =
+        StartGenericStreamPartition("XML track's Generic Stream partition is", track->GetStreamId());
     track->WriteStreamXMLData(mMXFFile);
     partition->fillToKag(mMXFFile);
   }
@@ -112,7 +119,7 @@ void OP1AFile::WriteXMLTracks() {
 
 void OP1AFile::WriteWaveChunks() {
   for (const std::map<uint32_t, WaveChunk *>::value_type &entry : mWaveChunks) {
-    klvobj::Partition *partition = StartGenericStreamPartition("Wave chunk", entry.first);
+    klvobj::Partition *partition = StartGenericStreamPartition("Wave chunk's Generic Stream partition is", entry.first);
 
     WaveChunk *chunk = entry.second;
     uint64_t size = (uint64_t)chunk->Size();
@@ -125,6 +132,41 @@ void OP1AFile::WriteWaveChunks() {
 
     partition->fillToKag(mMXFFile);
   }
+}
+
+void OP1AFile::WriteTimedTextTracks() {
+  for (OP1ATimedTextTrack *track : GetTimedTextTracks()) {
+    CheckPartitionsAllowed("Timed Text track's partitions are");
+    FlushMemoryFile();
+
+    if (!mIndexFollowsEssence) WriteTimedTextIndexTable(track);
+
+    klvobj::Partition *essence_partition = mMXFFile->createPartition();
+    essence_partition->setKey(&g_OpenComplete_Body_pp_key);
+    essence_partition->setIndexSID(0);
+    essence_partition->setBodySID(track->GetBodySID());
+    essence_partition->setKagSize(mEssencePartitionKAGSize);
+    essence_partition->setBodyOffset(0);
+    essence_partition->write(mMXFFile);
+    track->WriteEssenceContainer(mMXFFile, essence_partition);
+
+    if (mIndexFollowsEssence) WriteTimedTextIndexTable(track);
+
+    for (size_t i = 0; i < track->GetNumAncillaryResources(); i++) {
+      klvobj::Partition *partition = StartGenericStreamPartition(nullptr, track->GetAncillaryResourceStreamId(i));
+      track->WriteAncillaryResource(mMXFFile, partition, i);
+    }
+  }
+}
+
+void OP1AFile::WriteTimedTextIndexTable(OP1ATimedTextTrack *track) {
+  klvobj::Partition *index_partition = mMXFFile->createPartition();
+  index_partition->setKey(mSupportCompleteSinglePass ? &g_ClosedComplete_Body_pp_key : &g_OpenComplete_Body_pp_key);
+  index_partition->setIndexSID(track->GetIndexSID());
+  index_partition->setBodySID(0);
+  index_partition->setKagSize(mKAGSize);
+  index_partition->write(mMXFFile);
+  track->WriteIndexTable(mMXFFile, index_partition);
 }
 
 void OP1AFile::OpenMemoryFile() {
@@ -140,6 +182,7 @@ void OP1AFile::FlushMemoryFile() {
 }
 
 void OP1AFile::WriteUserTimecode(Timecode user_timecode) {
+  if (!mIndexTable) return;
   mCPManager->WriteUserTimecode(user_timecode);
   WriteContentPackages(false);
 }
@@ -151,7 +194,7 @@ void OP1AFile::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t 
   WriteContentPackages(false);
 }
 
-void OP1AFile::StartPartition() {
+void OP1AFile::StartPartition(int64_t body_offset) {
   if (!mIndexTable->IsCBE() && mIndexTable->HaveSegments()) {
     KIV_ASSERT(!mSupportCompleteSinglePass);
     OpenMemoryFile();
@@ -162,7 +205,7 @@ void OP1AFile::StartPartition() {
     if (mFlavour & OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR) {
       index_partition->setBodySID(mStreamIdHelper.GetId("BodyStream"));
       index_partition->setKagSize(mEssencePartitionKAGSize);
-      index_partition->setBodyOffset(mIndexTable->GetStreamOffset());
+      index_partition->setBodyOffset(body_offset);
     } else {
       index_partition->setBodySID(0);
       index_partition->setKagSize(mKAGSize);
@@ -178,11 +221,12 @@ void OP1AFile::StartPartition() {
   body->setIndexSID(0);
   body->setBodySID(mStreamIdHelper.GetId("BodyStream"));
   body->setKagSize(mEssencePartitionKAGSize);
-  body->setBodyOffset(mIndexTable->GetStreamOffset());
+  body->setBodyOffset(body_offset);
   body->write(mMXFFile);
 }
 
 void OP1AFile::WriteContentPackages(bool final_write) {
+  if (!mIndexTable) return;
   if (!final_write && mIndexTable->IsCBE() && mIndexTable->HaveAVCI() && mFirstWrite &&
       !mCPManager->HaveContentPackages(2)) {
     return;
@@ -235,13 +279,17 @@ void OP1AFile::WriteContentPackages(bool final_write) {
       }
     }
 
-    if (new_partition) StartPartition();
+    if (new_partition) StartPartition(mEssenceBytesWritten);
 
     if (mMemoryFileInUse) {
       if (mSupportCompleteSinglePass) SetPartitionsFooterOffset();
       FlushMemoryFile();
     }
+    // the index table's stream offset can run ahead of the essence: a CBE index takes the first
+    // packages' sizes before they are written
+    int64_t package_start = mMXFFile->tell();
     mCPManager->WriteNextContentPackage();
+    mEssenceBytesWritten += mMXFFile->tell() - package_start;
     if (mPartitionInterval > 0) mPartitionFrameCount++;
   }
 
@@ -265,7 +313,10 @@ void OP1AFile::SetPartitionsFooterOffset() {
     partition->setFooterPartition((uint64_t)mFooterPartitionOffset);
 }
 
-int64_t OP1AFile::GetContainerDuration() const { return mDuration >= 0 ? mDuration : mIndexTable->GetDuration(); }
+int64_t OP1AFile::GetContainerDuration() const {
+  if (mDuration >= 0) return mDuration;
+  return mIndexTable ? mIndexTable->GetDuration() : mInputDuration;
+}
 
 int64_t OP1AFile::GetDuration() const {
   return std::max<int64_t>(0, GetContainerDuration() - mOutputStartOffset + mOutputEndOffset);
@@ -276,14 +327,16 @@ void OP1AFile::CompleteWrite() {
 
   for (OP1ATrack *track : mTracks) track->CompleteWrite();
 
-  if (mIndexTable->RequireUpdatesAtEnd(mOutputEndOffset)) {
-    log_warn("Ignoring incomplete index table information\n");
-    mIndexTable->IgnoreRequiredUpdates();
+  if (mIndexTable) {
+    if (mIndexTable->RequireUpdatesAtEnd(mOutputEndOffset)) {
+      log_warn("Ignoring incomplete index table information\n");
+      mIndexTable->IgnoreRequiredUpdates();
+    }
+    WriteContentPackages(true);
   }
-  WriteContentPackages(true);
 
-  int64_t container_duration = mIndexTable->GetDuration();
-  if (container_duration - mOutputStartOffset + mOutputEndOffset < 0) {
+  int64_t container_duration = mIndexTable ? mIndexTable->GetDuration() : mInputDuration;
+  if (mIndexTable && container_duration - mOutputStartOffset + mOutputEndOffset < 0) {
     KIV_THROW("Invalid output start %lld / end %lld offsets. Output duration %lld is negative",
               (long long)mOutputStartOffset, (long long)mOutputEndOffset,
               (long long)(container_duration - mOutputStartOffset + mOutputEndOffset));
@@ -299,7 +352,7 @@ void OP1AFile::CompleteWrite() {
 
   OpenMemoryFile();
 
-  bool write_final_index = !(mFlavour & OP1A_MINIMAL_PARTITIONS_FLAVOUR);
+  bool write_final_index = mIndexTable && !(mFlavour & OP1A_MINIMAL_PARTITIONS_FLAVOUR);
   if (write_final_index && (mFlavour & OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR) &&
       !(mFlavour & OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)) {
     write_final_index = mIndexTable->IsRepeatIndexTable() && mIndexTable->HaveWrittenSegments();
@@ -325,10 +378,11 @@ void OP1AFile::CompleteWrite() {
               (long long)mMXFFile->tell(), (long long)mMXFFile->getPartitions().front()->getFooterPartition());
   }
 
-  bool cbe_written_before = mIndexTable->IsCBE() && mIndexTable->HaveWrittenSegments();
+  bool cbe_written_before = mIndexTable && mIndexTable->IsCBE() && mIndexTable->HaveWrittenSegments();
+  bool footer_segments = mIndexTable && mIndexTable->HaveFooterSegments();
   klvobj::Partition *footer = mMXFFile->createPartition();
   footer->setKey(&g_ClosedComplete_Footer_pp_key);
-  footer->setIndexSID(mIndexTable->HaveFooterSegments() ? mStreamIdHelper.GetId("IndexStream") : 0);
+  footer->setIndexSID(footer_segments ? mStreamIdHelper.GetId("IndexStream") : 0);
   footer->setBodySID(0);
   footer->setKagSize(mKAGSize);
   footer->write(mMXFFile);
@@ -336,7 +390,7 @@ void OP1AFile::CompleteWrite() {
     klvobj::KAGFillerWriter reserve_filler(footer, mReserveMinBytes);
     mHeaderMetadata->write(mMXFFile, footer, &reserve_filler);
   }
-  if (mIndexTable->HaveFooterSegments()) {
+  if (footer_segments) {
     if (mIndexTable->IsCBE() && !cbe_written_before) mCBEIndexPartitionIndex = mMXFFile->getPartitions().size() - 1;
     mIndexTable->WriteSegments(mMXFFile, footer, true);
   }
@@ -370,8 +424,8 @@ void OP1AFile::RewriteHeaderPartition() {
   header->write(mMXFFile);
   ReservedSpaceFillerWriter position_filler(mHeaderMetadataEndPos);
   mHeaderMetadata->write(mMXFFile, header, &position_filler);
-  bool have_content = mIndexTable->GetDuration() > 0;
-  if (mCBEIndexPartitionIndex == 0 && mIndexTable->IsCBE() && mIndexTable->HaveWrittenSegments() && have_content)
+  bool have_content = mIndexTable && mIndexTable->GetDuration() > 0;
+  if (have_content && mCBEIndexPartitionIndex == 0 && mIndexTable->IsCBE() && mIndexTable->HaveWrittenSegments())
     mIndexTable->WriteSegments(mMXFFile, header, true);
   FlushMemoryFile();
 

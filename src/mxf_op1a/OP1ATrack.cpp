@@ -19,6 +19,7 @@
 #include "src/mxf_op1a/OP1AMPEG2LGTrack.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1ARDD36Track.h"
+#include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AVC3Track.h"
@@ -147,45 +148,18 @@ void OP1ATrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvob
     source_duration = input_duration + mOP1AFile->GetOutputEndOffset();
     source_origin = mOP1AFile->GetOutputStartOffset();
   }
-  std::string track_name = get_track_name(mDataDef, mOutputTrackNumber);
+  klvobj::Track *track =
+      AppendPackageTrack(header_metadata, material_package,
+                         (mOP1AFile->GetFlavour() & OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR) ? mOutputTrackNumber : 0, 0,
+                         data_def_ul, material_duration);
+  AppendSourceClip(header_metadata, track, data_def_ul, material_duration, file_source_package->getPackageUID(),
+                   mTrackId);
 
-  klvobj::Track *track = new klvobj::Track(header_metadata);
-  material_package->appendTracks(track);
-  track->setTrackName(track_name);
-  track->setTrackID(mTrackId);
-  track->setTrackNumber((mOP1AFile->GetFlavour() & OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR) ? mOutputTrackNumber : 0);
-  track->setEditRate(mEditRate);
-  track->setOrigin(0);
-  klvobj::Sequence *sequence = new klvobj::Sequence(header_metadata);
-  track->setSequence(sequence);
-  sequence->setDataDefinition(data_def_ul);
-  sequence->setDuration(material_duration);
-  klvobj::SourceClip *source_clip = new klvobj::SourceClip(header_metadata);
-  sequence->appendStructuralComponents(source_clip);
-  source_clip->setDataDefinition(data_def_ul);
-  source_clip->setDuration(material_duration);
-  source_clip->setStartPosition(0);
-  source_clip->setSourcePackageID(file_source_package->getPackageUID());
-  source_clip->setSourceTrackID(mTrackId);
-
-  track = new klvobj::Track(header_metadata);
-  file_source_package->appendTracks(track);
-  track->setTrackName(track_name);
-  track->setTrackID(mTrackId);
-  track->setTrackNumber(mTrackNumber);
-  track->setEditRate(mEditRate);
-  track->setOrigin(source_origin);
-  sequence = new klvobj::Sequence(header_metadata);
-  track->setSequence(sequence);
-  sequence->setDataDefinition(data_def_ul);
-  sequence->setDuration(source_duration);
-  source_clip = new klvobj::SourceClip(header_metadata);
-  sequence->appendStructuralComponents(source_clip);
-  source_clip->setDataDefinition(data_def_ul);
-  source_clip->setDuration(source_duration);
-  source_clip->setStartPosition(0);
-  source_clip->setSourcePackageID(mHaveLowerLevelSourcePackage ? mLowerLevelSourcePackageUID : g_Null_UMID);
-  source_clip->setSourceTrackID(mHaveLowerLevelSourcePackage ? mLowerLevelTrackId : 0);
+  track = AppendPackageTrack(header_metadata, file_source_package, mTrackNumber, source_origin, data_def_ul,
+                             source_duration);
+  AppendSourceClip(header_metadata, track, data_def_ul, source_duration,
+                   mHaveLowerLevelSourcePackage ? mLowerLevelSourcePackageUID : g_Null_UMID,
+                   mHaveLowerLevelSourcePackage ? mLowerLevelTrackId : 0);
 
   klvobj::FileDescriptor *descriptor = mDescriptorHelper->CreateFileDescriptor(header_metadata);
   if (file_source_package->haveDescriptor()) {
@@ -198,6 +172,34 @@ void OP1ATrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvob
   }
   descriptor->setLinkedTrackID(mTrackId);
   if (mOP1AFile->SupportCompleteSinglePass()) descriptor->setContainerDuration(mOP1AFile->GetInputDuration());
+}
+
+klvobj::Track *OP1ATrack::AppendPackageTrack(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package,
+                                             uint32_t track_number, int64_t origin, const mxfUL &data_def_ul,
+                                             int64_t duration) {
+  klvobj::Track *track = new klvobj::Track(header_metadata);
+  package->appendTracks(track);
+  track->setTrackName(get_track_name(mDataDef, mOutputTrackNumber));
+  track->setTrackID(mTrackId);
+  track->setTrackNumber(track_number);
+  track->setEditRate(mEditRate);
+  track->setOrigin(origin);
+  klvobj::Sequence *sequence = new klvobj::Sequence(header_metadata);
+  track->setSequence(sequence);
+  sequence->setDataDefinition(data_def_ul);
+  sequence->setDuration(duration);
+  return track;
+}
+
+void OP1ATrack::AppendSourceClip(klvobj::HeaderMetadata *header_metadata, klvobj::Track *track,
+                                 const mxfUL &data_def_ul, int64_t duration, mxfUMID package_uid, uint32_t track_id) {
+  klvobj::SourceClip *source_clip = new klvobj::SourceClip(header_metadata);
+  dynamic_cast<klvobj::Sequence *>(track->getSequence())->appendStructuralComponents(source_clip);
+  source_clip->setDataDefinition(data_def_ul);
+  source_clip->setDuration(duration);
+  source_clip->setStartPosition(0);
+  source_clip->setSourcePackageID(package_uid);
+  source_clip->setSourceTrackID(track_id);
 }
 
 void OP1ATrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {

@@ -10,9 +10,12 @@
 #include "mxf/mxf_types.h"
 
 namespace klvobj {
+class GenericPackage;
 class HeaderMetadata;
 class MaterialPackage;
+class Sequence;
 class SourcePackage;
+class Track;
 }  // namespace klvobj
 
 namespace kiv {
@@ -86,6 +89,14 @@ class OP1ATrack {
                                    uint8_t element_number);
   // The element count and number: track_count and the track type number.
   void CompleteEssenceKeyAndTrackNum(uint8_t track_count);
+
+  // A track of the package named and numbered as this one, at the track's edit rate, with an
+  // empty sequence of the data definition and duration; returns the track.
+  klvobj::Track *AppendPackageTrack(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package,
+                                    uint32_t track_number, int64_t origin, const mxfUL &data_def_ul, int64_t duration);
+  // A SourceClip from position 0 appended to the track's sequence.
+  static void AppendSourceClip(klvobj::HeaderMetadata *header_metadata, klvobj::Track *track, const mxfUL &data_def_ul,
+                               int64_t duration, mxfUMID package_uid, uint32_t track_id);
 
   OP1AFile *mOP1AFile;
   OP1AContentPackageManager *mCPManager;

@@ -8,11 +8,16 @@
 #include "src/clip_writer/ClipWriter.h"
 #include "src/clip_writer/ClipWriterTrack.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_helper/TimedTextMXFResourceProvider.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/wave/WaveFileIO.h"
 #include "src/wave/WaveWriter.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_memory_file.h"
 #include "objects/File.h"
+#include "objects/metadata/SetClasses.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/test_util.h"
 #include "test/support/wave/wave_test_support.h"
@@ -368,4 +373,118 @@ TEST(ClipWriterTest, AvidClipColumn) {
   for (const Support &s : {Support{WAVE_PCM, RATE_48K, true}, Support{WAVE_PCM, RATE_25, false},
                            Support{VC3_1080p_1237, {60, 1}, true}, Support{JPEG2000_CDCI, RATE_25, false}})
     EXPECT_EQ(s.supported, ClipWriterTrack::IsSupported(AVID_CLIP_TYPE, s.essence_type, s.rate));
+}
+
+// The picture kinds' own settings reach the kind that has them: the AVC-Intra mode mapped (the
+// HDF flavour accepts only the all-frames mode), the component depth of the DV, uncompressed and
+// RDD 36 kinds, the AVC-Intra size without header; the others ignore them.
+TEST(ClipWriterTrackTest, PictureKindRows) {
+  {
+    std::unique_ptr<ClipWriter> clip(ClipWriter::OpenNewOP1AClip(
+        OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR, klvobj::File::openNew(kiv_test::TempPath("avci.mxf")), RATE_25));
+    ClipWriterTrack *avci = clip->CreateTrack(AVCI_100_1080i);
+    ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
+    EXPECT_EQ(avci->GetSampleSize() - 512, avci->GetAVCISampleWithoutHeaderSize());
+    EXPECT_EQ(0u, sound->GetAVCISampleWithoutHeaderSize());
+    sound->SetAVCIMode(AVCI_PASS_MODE);
+    avci->SetAVCIMode(AVCI_ALL_FRAME_HEADER_MODE);
+    // the pass mode becomes the first-or-all mode, which the flavour refuses
+    EXPECT_EQ("ARD ZDF HDF flavour requires all AVC-I frames to contain SPS+PPS header data",
+              failure_of([&] { avci->SetAVCIMode(AVCI_PASS_MODE); }));
+    testing::internal::CaptureStdout();
+    avci->SetAVCIMode((AVCIMode)6);
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStdout().find("AVCI mode 6 not supported\n"));
+  }
+
+  const struct {
+    EssenceType essence_type;
+    uint32_t depth;
+  } kinds[] = {{DV_100_1080i, 10}, {Unc_SD, 10}, {RDD36_422_HQ, 12}, {MPEG_2_Long_GOP_MP_HL_1920_1080p, 0}};
+  for (const auto &kind : kinds) {
+    SCOPED_TRACE(kind.essence_type);
+    std::unique_ptr<ClipWriter> clip = new_op1a_clip(kiv_test::TempPath("depth.mxf"));
+    ClipWriterTrack *track = clip->CreateTrack(kind.essence_type);
+    track->SetComponentDepth(kind.depth ? kind.depth : 10);
+    track->SetVC2ModeFlags(0);
+    track->SetReplaceAVCIHeader(true);
+    clip->PrepareHeaderMetadata();
+    klvobj::CDCIEssenceDescriptor *descriptor =
+        dynamic_cast<klvobj::CDCIEssenceDescriptor *>(track->GetMXFDescriptorHelper()->GetFileDescriptor());
+    ASSERT_TRUE(descriptor);
+    if (kind.depth)
+      EXPECT_EQ(kind.depth, descriptor->getComponentDepth());
+    else
+      EXPECT_EQ(8u, descriptor->getComponentDepth());
+  }
+}
+
+namespace {
+
+int g_closed_files = 0;
+void (*g_close_file)(MXFFileSysData *) = nullptr;
+
+// A provider over a memory file that counts its closing.
+TimedTextMXFResourceProvider *counted_provider() {
+  MXFMemoryFile *memory_file = nullptr;
+  EXPECT_TRUE(mxf_mem_file_open_new(0, 0, &memory_file));
+  MXFFile *file = mxf_mem_file_get_file(memory_file);
+  g_close_file = file->close;
+  file->close = [](MXFFileSysData *data) {
+    g_closed_files++;
+    g_close_file(data);
+  };
+  return new TimedTextMXFResourceProvider(new klvobj::File(file));
+}
+
+}  // namespace
+
+// A timed text track takes the source and the provider; any other track deletes the provider.
+TEST(ClipWriterTrackTest, TimedTextRows) {
+  std::string document = kiv_test::TempPath("facade_tt.xml");
+  kiv_test::WriteFileBytes(document, std::vector<unsigned char>(1000, 'x'));
+  std::unique_ptr<ClipWriter> clip = new_op1a_clip(kiv_test::TempPath("facade_tt.mxf"));
+  ClipWriterTrack *picture = clip->CreateTrack(Unc_SD);
+  ClipWriterTrack *timed_text = clip->CreateTrack(Timed_Text);
+  TimedTextManifest manifest;
+  manifest.filename = document;
+  manifest.start = 10;
+  timed_text->SetTimedTextSource(&manifest);
+  picture->SetTimedTextSource(&manifest);
+
+  g_closed_files = 0;
+  picture->SetTimedTextResourceProvider(counted_provider());
+  EXPECT_EQ(1, g_closed_files);
+  std::unique_ptr<ClipWriter> wave = new_wave_clip();
+  wave->CreateTrack(WAVE_PCM)->SetTimedTextResourceProvider(counted_provider());
+  EXPECT_EQ(2, g_closed_files);
+  timed_text->SetTimedTextResourceProvider(counted_provider());
+  EXPECT_EQ(2, g_closed_files);
+
+  clip->PrepareHeaderMetadata();
+  EXPECT_EQ(g_MultiTrack_Stream_Internal_op_2b_label, clip->GetOP1AClip()->GetOPLabel());
+  clip.reset();
+  EXPECT_EQ(3, g_closed_files);
+}
+
+// The facade takes every picture type that the OP-1A writer supports and hands out a picture
+// track for it.
+TEST(ClipWriterTest, EveryOP1APictureType) {
+  const mxfRational rates[] = {{25, 1}, {30000, 1001}, {24000, 1001}};
+  size_t accepted = 0;
+  std::string path = kiv_test::TempPath("every_picture.mxf");
+#define KIV_ESSENCE_TYPE(name, data_def, text)                                                          \
+  if (data_def == Picture) {                                                                            \
+    for (mxfRational rate : rates) {                                                                    \
+      if (!ClipWriterTrack::IsSupported(OP1A_CLIP_TYPE, name, rate)) continue;                          \
+      std::unique_ptr<ClipWriter> clip(                                                                 \
+          ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), rate));        \
+      ClipWriterTrack *track = nullptr;                                                                 \
+      EXPECT_EQ("(no exception)", failure_of([&] { track = clip->CreateTrack(name); })) << text;        \
+      EXPECT_TRUE(track && track->IsPicture() && track->GetMXFDescriptorHelper()->IsPicture()) << text; \
+      accepted++;                                                                                       \
+      break;                                                                                            \
+    }                                                                                                   \
+  }
+#include "src/common/essence_type.def"
+  EXPECT_EQ(71u, accepted);
 }

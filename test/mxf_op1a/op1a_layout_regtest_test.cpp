@@ -30,6 +30,9 @@ using namespace kiv;
 using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::KeyBytes;
+using kiv_test::PartitionInfo;
+using kiv_test::read_partitions;
+using kiv_test::sequence_of;
 
 namespace {
 
@@ -73,49 +76,6 @@ struct Writer {
   OP1ATrack *sound = nullptr;
 };
 
-struct PartitionInfo {
-  std::string kind;
-  uint32_t index_sid;
-  uint32_t body_sid;
-  uint64_t this_partition;
-  uint64_t footer_partition;
-  uint64_t header_byte_count;
-};
-
-std::string kind_of(const klvobj::Partition *partition) {
-  const mxfKey *key = partition->getKey();
-  std::string kind = partition->isHeader()          ? "H"
-                     : partition->isFooter()        ? "F"
-                     : partition->isGenericStream() ? "G"
-                                                    : "B";
-  if (partition->isGenericStream()) return kind;
-  kind += partition->isClosed() ? "c" : "o";
-  kind += partition->isComplete() ? "c" : "i";
-  (void)key;
-  return kind;
-}
-
-// The partitions as the RIP lists them, each read at its offset.
-std::vector<PartitionInfo> read_partitions(const std::string &path) {
-  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
-  EXPECT_TRUE(file->readPartitions());
-  std::vector<PartitionInfo> result;
-  for (const klvobj::Partition *partition : file->getPartitions()) {
-    result.push_back({kind_of(partition), partition->getIndexSID(), partition->getBodySID(),
-                      partition->getThisPartition(), partition->getFooterPartition(), partition->getHeaderByteCount()});
-  }
-  return result;
-}
-
-std::string sequence_of(const std::vector<PartitionInfo> &partitions) {
-  std::string text;
-  for (const PartitionInfo &p : partitions) {
-    if (!text.empty()) text += " ";
-    text += p.kind + "(" + std::to_string(p.index_sid) + "," + std::to_string(p.body_sid) + ")";
-  }
-  return text;
-}
-
 }  // namespace
 
 TEST(OP1ALayoutTest, PartitionSequencePerFlavour) {
@@ -149,6 +109,28 @@ TEST(OP1ALayoutTest, PartitionSequencePerFlavour) {
     EXPECT_EQ(c.metadata_in_footer, partitions.back().header_byte_count > 0) << c.flavour;
     if (c.metadata_in_footer) continue;
     for (const PartitionInfo &p : partitions) EXPECT_EQ(footer, p.footer_partition) << c.flavour << " " << p.kind;
+  }
+}
+
+// Each body partition's BodyOffset counts the essence bytes before it, also when the CBE index
+// has taken the sizes of the first packages before they were written.
+TEST(OP1ALayoutTest, BodyOffsetsCountTheEssenceBefore) {
+  for (int64_t interval : {1, 30}) {
+    std::string path = kiv_test::TempPath("body_offsets.mxf");
+    {
+      Writer writer(path, OP1A_DEFAULT_FLAVOUR);
+      writer.AddTracks();
+      writer.file->SetPartitionInterval(interval);
+      writer.file->PrepareWrite();
+      writer.Write(100);
+      writer.file->CompleteWrite();
+    }
+    std::vector<uint64_t> offsets;
+    for (const PartitionInfo &p : read_partitions(path))
+      if (p.body_sid == 2) offsets.push_back(p.body_offset);
+    ASSERT_EQ((size_t)((100 + interval - 1) / interval), offsets.size()) << interval;
+    const uint64_t package_size = FRAME_SIZE + SOUND_SIZE + 2 * (16 + 4);
+    for (size_t i = 0; i < offsets.size(); i++) EXPECT_EQ(i * interval * package_size, offsets[i]) << interval;
   }
 }
 

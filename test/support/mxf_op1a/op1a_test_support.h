@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -85,6 +86,53 @@ inline std::vector<std::pair<Bytes, uint64_t>> ReadKLs(const Bytes &bytes) {
 
 inline Bytes Slice(const Bytes &bytes, size_t start, size_t size) {
   return Bytes(bytes.begin() + start, bytes.begin() + start + size);
+}
+
+// One partition of a written file as its pack gives it; kind: H, B or F with c/o (closed,
+// open) and c/i (complete, incomplete), or G for a generic stream partition.
+struct PartitionInfo {
+  std::string kind;
+  uint32_t index_sid;
+  uint32_t body_sid;
+  uint64_t this_partition;
+  uint64_t footer_partition;
+  uint64_t header_byte_count;
+  uint64_t body_offset;
+};
+
+inline std::string kind_of(const klvobj::Partition *partition) {
+  const mxfKey *key = partition->getKey();
+  std::string kind = partition->isHeader()          ? "H"
+                     : partition->isFooter()        ? "F"
+                     : partition->isGenericStream() ? "G"
+                                                    : "B";
+  if (partition->isGenericStream()) return kind;
+  kind += partition->isClosed() ? "c" : "o";
+  kind += partition->isComplete() ? "c" : "i";
+  (void)key;
+  return kind;
+}
+
+// The partitions as the RIP lists them, each read at its offset.
+inline std::vector<PartitionInfo> read_partitions(const std::string &path) {
+  std::unique_ptr<klvobj::File> file(klvobj::File::openRead(path));
+  EXPECT_TRUE(file->readPartitions());
+  std::vector<PartitionInfo> result;
+  for (const klvobj::Partition *partition : file->getPartitions()) {
+    result.push_back({kind_of(partition), partition->getIndexSID(), partition->getBodySID(),
+                      partition->getThisPartition(), partition->getFooterPartition(), partition->getHeaderByteCount(),
+                      partition->getBodyOffset()});
+  }
+  return result;
+}
+
+inline std::string sequence_of(const std::vector<PartitionInfo> &partitions) {
+  std::string text;
+  for (const PartitionInfo &p : partitions) {
+    if (!text.empty()) text += " ";
+    text += p.kind + "(" + std::to_string(p.index_sid) + "," + std::to_string(p.body_sid) + ")";
+  }
+  return text;
 }
 
 }  // namespace kiv_test
