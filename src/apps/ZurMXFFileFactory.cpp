@@ -3,7 +3,6 @@
 #include "mxf/mxf_file.h"
 #include "objects/File.h"
 #include "src/common/KIVException.h"
-#include "src/common/Logging.h"
 #include "src/common/MXFHTTPFile.h"
 #include "src/common/Utils.h"
 
@@ -41,20 +40,14 @@ void ZurMXFFileFactory::SetRWInterleave(uint32_t rw_interleave_size) {
 }
 
 klvobj::File *ZurMXFFileFactory::OpenNew(string filename) {
-  if (mxf_http_is_url(filename)) {
-    log_error("HTTP file access is not supported for writing new files\n");
-    KIV_THROW("HTTP file access is not supported for writing new files");
-  }
+  if (mxf_http_is_url(filename)) KIV_THROW("HTTP file access is not supported for writing new files");
   MXFFile *mxf_file = nullptr;
   KIV_CHECK(mxf_disk_file_open_new(filename.c_str(), &mxf_file));
   return OpenWriter(mxf_file);
 }
 
 klvobj::File *ZurMXFFileFactory::OpenModify(string filename) {
-  if (mxf_http_is_url(filename)) {
-    log_error("HTTP file access is not supported for updating files\n");
-    KIV_THROW("HTTP file access is not supported for updating files");
-  }
+  if (mxf_http_is_url(filename)) KIV_THROW("HTTP file access is not supported for updating files");
   MXFFile *mxf_file = nullptr;
   KIV_CHECK(mxf_disk_file_open_modify(filename.c_str(), &mxf_file));
   return OpenWriter(mxf_file);

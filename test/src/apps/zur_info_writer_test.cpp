@@ -5,36 +5,13 @@
 
 #include "src/apps/ZurTextInfoWriter.h"
 #include "src/common/KIVException.h"
+#include "test/support/apps/text_report.h"
 
 using namespace kiv;
 using namespace std;
+using kiv_test::TextReport;
 
 namespace {
-
-// A text writer over a memory stream; Text() gives what it wrote so far.
-class TextReport {
- public:
-  TextReport() {
-    mFile = open_memstream(&mBuffer, &mSize);
-    mWriter = new ZurTextInfoWriter(mFile);
-  }
-  ~TextReport() {
-    delete mWriter;  // closes the stream
-    free(mBuffer);
-  }
-  ZurTextInfoWriter *operator->() { return mWriter; }
-  ZurTextInfoWriter *Get() { return mWriter; }
-  string Text() {
-    fflush(mFile);
-    return string(mBuffer, mSize);
-  }
-
- private:
-  char *mBuffer = nullptr;
-  size_t mSize = 0;
-  FILE *mFile;
-  ZurTextInfoWriter *mWriter;
-};
 
 const mxfRational RATE_25 = {25, 1};
 const mxfRational RATE_50 = {50, 1};
