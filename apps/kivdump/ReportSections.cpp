@@ -298,8 +298,8 @@ static const char *group_kind_suffix(klvobj::MCALabelSubDescriptor *group) {
   return dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(group) ? "(ADM)" : "";
 }
 
-static void write_mca_labels(ZurInfoWriter *writer, const MXFSoundTrackInfo *info, const MXFMCALabelIndex *index,
-                             bool mca_detail) {
+void write_mca_labels(ZurInfoWriter *writer, const MXFSoundTrackInfo *info, const MXFMCALabelIndex *index,
+                      bool mca_detail) {
   MCALabelCollection collection;
   collect_mca_labels(info, index, &collection);
 

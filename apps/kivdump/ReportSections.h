@@ -15,6 +15,8 @@ class MCALabelSubDescriptor;
 
 namespace kiv {
 class MXFFileReader;
+class MXFMCALabelIndex;
+class MXFSoundTrackInfo;
 class MXFReader;
 class MXFTrackReader;
 class ZurMXFFileFactory;
@@ -45,6 +47,9 @@ void write_track_info(kiv::ZurInfoWriter *writer, kiv::MXFReader *reader, kiv::M
                       const std::vector<kiv::Checksum> *checksums, const CRC32Data *crc32_data, bool mca_detail);
 // index is the element index in an open "packages" array, or SIZE_MAX for an array of its own.
 void write_track_package_info(kiv::ZurInfoWriter *writer, kiv::MXFTrackReader *track_reader, size_t index);
+// The "mca_labels" section of a sound track; malformed label links stop it with a check failure.
+void write_mca_labels(kiv::ZurInfoWriter *writer, const kiv::MXFSoundTrackInfo *info,
+                      const kiv::MXFMCALabelIndex *index, bool mca_detail);
 void write_mca_label_info(kiv::ZurInfoWriter *writer, klvobj::MCALabelSubDescriptor *label);
 // The stored log messages inside the "log_messages" array.
 void write_log_messages(kiv::ZurInfoWriter *writer);

@@ -5,6 +5,12 @@
 
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/ReportSections.h"
+#include "objects/DataModel.h"
+#include "objects/HeaderMetadata.h"
+#include "objects/metadata/SetClasses.h"
+#include "src/mxf_reader/MXFMCALabelIndex.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "test/support/common/failure_capture.h"
 #include "test/support/apps/program_run.h"
 #include "test/support/apps/text_report.h"
 #include "test/support/test_util.h"
@@ -89,6 +95,68 @@ TEST(KivdumpReport, NamesAndDescriptions) {
   EXPECT_EQ(get_checksum_type_str(kiv::SHA1_CHECKSUM), "SHA1");
   EXPECT_STREQ(CRC32_CHECK_RESULT_EINFO[3].name, "Not_Checked");
   EXPECT_EQ(CRC32_CHECK_RESULT_EINFO[4].name, nullptr);
+}
+
+TEST(KivdumpReport, MCALabelSummaries) {
+  klvobj::DataModel data_model;
+  klvobj::HeaderMetadata header_metadata(&data_model);
+  auto label = [&](const char *tag, int64_t channel_id) {
+    auto *channel = new klvobj::AudioChannelLabelSubDescriptor(&header_metadata);
+    channel->setMCALabelDictionaryID(mxfUL{});
+    channel->setMCATagSymbol(tag);
+    channel->setMCALinkID(mxfUUID{});
+    if (channel_id > 0) channel->setMCAChannelID((uint32_t)channel_id);
+    return channel;
+  };
+  auto *group = new klvobj::SoundfieldGroupLabelSubDescriptor(&header_metadata);
+  group->setMCATagSymbol("sgST");
+  group->setMCALinkID(mxfUUID{0x01});
+  group->setMCALabelDictionaryID(mxfUL{});
+  kiv::MXFMCALabelIndex index;
+  index.RegisterLabel(group);
+
+  kiv::MXFSoundTrackInfo info;
+  info.channel_count = 4;
+  klvobj::AudioChannelLabelSubDescriptor *left = label("L", 1);
+  left->setSoundfieldGroupLinkID(group->getMCALinkID());
+  info.mca_labels = {left, label("R", 2), label("LFE", 4), label("X", 9)};
+  {
+    TextReport report;
+    write_mca_labels(report.Get(), &info, &index, false);
+    EXPECT_EQ(report.Text(),
+              "McaLabels\n"
+              "  channel_summary : L; R; _; LFE\n"
+              "  sg_summary      : sgST\n");
+  }
+  {
+    TextReport report;
+    write_mca_labels(report.Get(), &info, &index, true);
+    EXPECT_NE(report.Text().find("  Channels: (4)\n    Channel #0:\n      index           : 0\n"
+                                 "      id              : 1\n      Labels: (1)\n        ChannelLabel #0:\n"),
+              string::npos)
+        << report.Text();
+    EXPECT_NE(report.Text().find("          sg_link_id      : urn:uuid:01000000-0000-0000-0000-000000000000 "
+                                 "(tag_symbol='sgST')\n"),
+              string::npos)
+        << report.Text();
+    EXPECT_NE(report.Text().find("  SoundfieldGroups: (1)\n    SoundfieldGroup #0:\n"), string::npos);
+  }
+
+  // A label without a channel id is channel 1 of a mono track only; a link to no group stops.
+  kiv::MXFSoundTrackInfo mono;
+  mono.channel_count = 1;
+  mono.mca_labels = {label("M", -1)};
+  TextReport report;
+  write_mca_labels(report.Get(), &mono, &index, false);
+  EXPECT_EQ(report.Text(), "McaLabels\n  channel_summary : M\n");
+  mono.channel_count = 2;
+  EXPECT_EQ(kiv_test::failure_of([&] { write_mca_labels(report.Get(), &mono, &index, false); }),
+            "'sound_info->channel_count == 1' check failed");
+  klvobj::AudioChannelLabelSubDescriptor *dangling = label("L", 1);
+  dangling->setSoundfieldGroupLinkID(mxfUUID{0x02});
+  info.mca_labels = {dangling};
+  EXPECT_EQ(kiv_test::failure_of([&] { write_mca_labels(report.Get(), &info, &index, false); }),
+            "'sg_label' check failed");
 }
 
 // The report of ffmpeg-made files agrees with ffprobe and mediainfo on the clip.
