@@ -10,7 +10,7 @@
 #include "apps/kivdump/OutputFileManager.h"
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/ReportSections.h"
-#include "objects/MXFException.h"
+#include "apps/kivdump/RunHandler.h"
 #include "src/apps/ZurMXFFileFactory.h"
 #include "src/apps/ZurTextInfoWriter.h"
 #include "src/common/Identifiers.h"
@@ -256,16 +256,5 @@ void disable_tracks(MXFReader *reader, const set<size_t> &track_indexes, bool di
 
 int run_dump(const DumpOptions &options, bool do_report) {
   RunState state;
-  try {
-    return run(options, do_report, &state);
-  } catch (const klvobj::MXFException &ex) {
-    log_error("MXF exception caught: %s\n", ex.getMessage().c_str());
-  } catch (const KIVException &ex) {
-    log_error("KIV exception caught: %s\n", ex.what());
-  } catch (const bool &ex) {
-    return ex ? 0 : 1;
-  } catch (...) {
-    log_error("Unknown exception caught\n");
-  }
-  return 1;
+  return run_with_handler([&] { return run(options, do_report, &state); }, true);
 }

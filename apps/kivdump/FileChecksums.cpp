@@ -4,7 +4,7 @@
 #include <string>
 
 #include "apps/kivdump/ReportNames.h"
-#include "src/common/KIVException.h"
+#include "apps/kivdump/RunHandler.h"
 #include "src/common/Logging.h"
 
 using namespace kiv;
@@ -31,16 +31,10 @@ void calc_file_checksums(const vector<const char *> &inputs, const vector<Checks
 }
 
 int run_file_checksums_only(const vector<const char *> &inputs, const vector<ChecksumType> &types) {
-  // Unlike the main run's handler there is no clause for the object layer's exception.
-  try {
-    calc_file_checksums(inputs, types);
-    return 0;
-  } catch (const KIVException &ex) {
-    log_error("KIV exception caught: %s\n", ex.what());
-  } catch (const bool &ex) {
-    return ex ? 0 : 1;
-  } catch (...) {
-    log_error("Unknown exception caught\n");
-  }
-  return 1;
+  return run_with_handler(
+      [&] {
+        calc_file_checksums(inputs, types);
+        return 0;
+      },
+      false);
 }

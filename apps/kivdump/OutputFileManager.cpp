@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "src/apps/AppUtils.h"
 #include "src/common/KIVFileIO.h"
 #include "src/common/Logging.h"
 #include "src/common/Utils.h"
@@ -14,23 +15,6 @@
 
 using namespace kiv;
 using namespace std;
-
-static const char *kind_letter(MXFDataDefEnum data_def) {
-  switch (data_def) {
-    case MXF_PICTURE_DDEF:
-      return "v";
-    case MXF_SOUND_DDEF:
-      return "a";
-    case MXF_TIMECODE_DDEF:
-      return "t";
-    case MXF_DATA_DDEF:
-      return "d";
-    case MXF_DM_DDEF:
-      return "m";
-    default:
-      return "x";
-  }
-}
 
 OutputFileManager::OutputFileManager() : mSoundDeinterleave(false) {}
 
@@ -60,7 +44,7 @@ void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, con
 }
 
 void OutputFileManager::AddTrackFile(size_t track_index, const MXFTrackInfo *info, bool wrap_klv) {
-  const char *letter = kind_letter(info->data_def);
+  const char *letter = get_track_letter(info->data_def);
   uint32_t count = mKindCounts[info->data_def];
   const char *suffix = wrap_klv ? ".klv" : ".raw";
   TrackFileInfo &track_files = mTrackFiles[track_index];
