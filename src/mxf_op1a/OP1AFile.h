@@ -170,7 +170,6 @@ class OP1AFile {
   void CreateHeaderMetadata();
   void CheckMCALabels();
   void UpdatePackageMetadata();
-  void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration);
 
   void CreateFile();
   klvobj::Partition *StartGenericStreamPartition(const char *what, uint32_t stream_id);

@@ -184,34 +184,12 @@ void OP1AFile::UpdatePackageMetadata() {
   int64_t container_duration = mIndexTable->GetDuration();
   int64_t output_duration = std::max<int64_t>(0, container_duration - mOutputStartOffset + mOutputEndOffset);
 
-  UpdateTrackMetadata(mMaterialPackage, 0, output_duration);
-  UpdateTrackMetadata(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration);
+  update_timeline_tracks(mMaterialPackage, 0, output_duration, mStartTimecode, mEditRate);
+  update_timeline_tracks(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration, mStartTimecode,
+                         mEditRate);
 
   KIV_ASSERT(mFileSourcePackage->haveDescriptor());
   set_container_duration(mFileSourcePackage->getDescriptor(), container_duration);
-}
-
-void OP1AFile::UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
-  for (klvobj::GenericTrack *generic_track : package->getTracks()) {
-    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
-    if (!track) continue;
-    track->setOrigin(origin);
-    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
-    KIV_ASSERT(sequence);
-    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
-    if (sequence->getDuration() < 0) {
-      sequence->setDuration(duration);
-      if (components.size() == 1) components[0]->setDuration(duration);
-    }
-    if (components.size() != 1) continue;
-    klvobj::TimecodeComponent *timecode_component = dynamic_cast<klvobj::TimecodeComponent *>(components[0]);
-    if (!timecode_component) continue;
-    Timecode start_timecode = mStartTimecode;
-    start_timecode.AddOffset(-origin, mEditRate);
-    timecode_component->setRoundedTimecodeBase(start_timecode.GetRoundedTCBase());
-    timecode_component->setDropFrame(start_timecode.IsDropFrame());
-    timecode_component->setStartTimecode(start_timecode.GetOffset());
-  }
 }
 
 }  // namespace kiv
