@@ -37,6 +37,29 @@ klvobj::ContentStorage *add_content_storage(klvobj::HeaderMetadata *header_metad
   return content_storage;
 }
 
+klvobj::MaterialPackage *add_material_package(klvobj::HeaderMetadata *header_metadata,
+                                              klvobj::ContentStorage *content_storage, mxfUMID package_uid,
+                                              mxfTimestamp creation_date, const std::string &name) {
+  klvobj::MaterialPackage *package = new klvobj::MaterialPackage(header_metadata);
+  content_storage->appendPackages(package);
+  package->setPackageUID(package_uid);
+  package->setPackageCreationDate(creation_date);
+  package->setPackageModifiedDate(creation_date);
+  if (!name.empty()) package->setName(name);
+  return package;
+}
+
+klvobj::SourcePackage *add_source_package(klvobj::HeaderMetadata *header_metadata,
+                                          klvobj::ContentStorage *content_storage, mxfUMID package_uid,
+                                          mxfTimestamp creation_date) {
+  klvobj::SourcePackage *package = new klvobj::SourcePackage(header_metadata);
+  content_storage->appendPackages(package);
+  package->setPackageUID(package_uid);
+  package->setPackageCreationDate(creation_date);
+  package->setPackageModifiedDate(creation_date);
+  return package;
+}
+
 void add_timecode_track(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package,
                         const std::string &name, uint32_t track_id, mxfRational edit_rate, int64_t origin,
                         int64_t duration, Timecode start_timecode) {

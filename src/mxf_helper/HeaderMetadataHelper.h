@@ -12,7 +12,9 @@ class ContentStorage;
 class GenericDescriptor;
 class GenericPackage;
 class HeaderMetadata;
+class MaterialPackage;
 class Preface;
+class SourcePackage;
 }  // namespace klvobj
 
 namespace kiv {
@@ -29,6 +31,15 @@ void add_identification(klvobj::HeaderMetadata *header_metadata, klvobj::Preface
 // The Preface's ContentStorage with one EssenceContainerData for the file source package.
 klvobj::ContentStorage *add_content_storage(klvobj::HeaderMetadata *header_metadata, klvobj::Preface *preface,
                                             mxfUMID file_source_package_uid, uint32_t index_sid, uint32_t body_sid);
+
+// A package of the content storage, created and modified at the date; the material package is
+// named when the name is not empty.
+klvobj::MaterialPackage *add_material_package(klvobj::HeaderMetadata *header_metadata,
+                                              klvobj::ContentStorage *content_storage, mxfUMID package_uid,
+                                              mxfTimestamp creation_date, const std::string &name);
+klvobj::SourcePackage *add_source_package(klvobj::HeaderMetadata *header_metadata,
+                                          klvobj::ContentStorage *content_storage, mxfUMID package_uid,
+                                          mxfTimestamp creation_date);
 
 // A timecode track of one TimecodeComponent starting at start_timecode.
 void add_timecode_track(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package,

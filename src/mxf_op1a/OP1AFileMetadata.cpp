@@ -116,12 +116,8 @@ void OP1AFile::CreateHeaderMetadata() {
       add_content_storage(mHeaderMetadata, preface, mFileSourcePackageUID, mStreamIdHelper.GetId("IndexStream"),
                           mStreamIdHelper.GetId("BodyStream"));
 
-  mMaterialPackage = new klvobj::MaterialPackage(mHeaderMetadata);
-  content_storage->appendPackages(mMaterialPackage);
-  mMaterialPackage->setPackageUID(mMaterialPackageUID);
-  mMaterialPackage->setPackageCreationDate(mCreationDate);
-  mMaterialPackage->setPackageModifiedDate(mCreationDate);
-  if (!mClipName.empty()) mMaterialPackage->setName(mClipName);
+  mMaterialPackage =
+      add_material_package(mHeaderMetadata, content_storage, mMaterialPackageUID, mCreationDate, mClipName);
 
   // one timecode track per package: the start timecode moved back by the package's origin
   auto add_tc_track = [&](klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
@@ -132,11 +128,7 @@ void OP1AFile::CreateHeaderMetadata() {
   };
   if (mAddTimecodeTrack) add_tc_track(mMaterialPackage, 0, material_duration);
 
-  mFileSourcePackage = new klvobj::SourcePackage(mHeaderMetadata);
-  content_storage->appendPackages(mFileSourcePackage);
-  mFileSourcePackage->setPackageUID(mFileSourcePackageUID);
-  mFileSourcePackage->setPackageCreationDate(mCreationDate);
-  mFileSourcePackage->setPackageModifiedDate(mCreationDate);
+  mFileSourcePackage = add_source_package(mHeaderMetadata, content_storage, mFileSourcePackageUID, mCreationDate);
   if (mPrimaryPackage) preface->setPrimaryPackage(mFileSourcePackage);
   if (mAddTimecodeTrack) add_tc_track(mFileSourcePackage, source_origin, source_duration);
   if (mTracks.size() > 1) {

@@ -324,20 +324,12 @@ void RDD9File::CreateHeaderMetadata() {
       add_content_storage(mHeaderMetadata, preface, mFileSourcePackageUID, mStreamIdHelper.GetId("IndexStream"),
                           mStreamIdHelper.GetId("BodyStream"));
 
-  mMaterialPackage = new klvobj::MaterialPackage(mHeaderMetadata);
-  content_storage->appendPackages(mMaterialPackage);
-  mMaterialPackage->setPackageUID(mMaterialPackageUID);
-  mMaterialPackage->setPackageCreationDate(mCreationDate);
-  mMaterialPackage->setPackageModifiedDate(mCreationDate);
-  if (!mClipName.empty()) mMaterialPackage->setName(mClipName);
+  mMaterialPackage =
+      add_material_package(mHeaderMetadata, content_storage, mMaterialPackageUID, mCreationDate, mClipName);
   add_timecode_track(mHeaderMetadata, mMaterialPackage, TIMECODE_TRACK_NAME, TIMECODE_TRACK_ID, mFrameRate, 0, -1,
                      mStartTimecode);
 
-  mFileSourcePackage = new klvobj::SourcePackage(mHeaderMetadata);
-  content_storage->appendPackages(mFileSourcePackage);
-  mFileSourcePackage->setPackageUID(mFileSourcePackageUID);
-  mFileSourcePackage->setPackageCreationDate(mCreationDate);
-  mFileSourcePackage->setPackageModifiedDate(mCreationDate);
+  mFileSourcePackage = add_source_package(mHeaderMetadata, content_storage, mFileSourcePackageUID, mCreationDate);
   Timecode source_start_timecode = mStartTimecode;
   source_start_timecode.AddOffset(-mOutputStartOffset, mFrameRate);
   add_timecode_track(mHeaderMetadata, mFileSourcePackage, TIMECODE_TRACK_NAME, TIMECODE_TRACK_ID, mFrameRate, 0, -1,

@@ -21,12 +21,6 @@ const mxfKey ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                             0x0d, 0x01, 0x03, 0x01, 0x16, 0x01, 0x03, 0x00};
 const uint32_t TRACK_NUMBER = 0x16010300;
 
-template <class T>
-T *add_label(klvobj::HeaderMetadata *header_metadata, T *copy_from) {
-  if (!copy_from) return new T(header_metadata);
-  return dynamic_cast<T *>(copy_from->clone(header_metadata));
-}
-
 }  // namespace
 
 RDD9PCMTrack::RDD9PCMTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
@@ -103,41 +97,22 @@ void RDD9PCMTrack::SetChannelAssignment(mxfUL label) { mWaveDescriptorHelper->Se
 
 klvobj::AudioChannelLabelSubDescriptor *RDD9PCMTrack::AddAudioChannelLabel(
     klvobj::AudioChannelLabelSubDescriptor *copy_from) {
-  klvobj::AudioChannelLabelSubDescriptor *label = add_label(mRDD9File->GetHeaderMetadata(), copy_from);
-  label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
+  return mMCALabels.AddAudioChannelLabel(mRDD9File->GetHeaderMetadata(), copy_from);
 }
 
 klvobj::SoundfieldGroupLabelSubDescriptor *RDD9PCMTrack::AddSoundfieldGroupLabel(
     klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
-  klvobj::SoundfieldGroupLabelSubDescriptor *label = add_label(mRDD9File->GetHeaderMetadata(), copy_from);
-  if (!copy_from) label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
+  return mMCALabels.AddSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
 }
 
 klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *RDD9PCMTrack::AddGroupOfSoundfieldGroupLabel(
     klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
-  klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *label = add_label(mRDD9File->GetHeaderMetadata(), copy_from);
-  if (!copy_from) label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
+  return mMCALabels.AddGroupOfSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
 }
 
 klvobj::ADMSoundfieldGroupLabelSubDescriptor *RDD9PCMTrack::AddADMSoundfieldGroupLabel(
     klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
-  klvobj::ADMSoundfieldGroupLabelSubDescriptor *label = add_label(mRDD9File->GetHeaderMetadata(), copy_from);
-  if (!label) KIV_THROW("Copying non-ADM SG label descriptor");
-  if (!copy_from) label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
-}
-
-void RDD9PCMTrack::AddMCALabel(klvobj::MCALabelSubDescriptor *label) {
-  KIV_ASSERT(label);
-  mMCALabels.push_back(label);
-  if (mRDD9File->HavePreparedHeaderMetadata()) mDescriptorHelper->GetFileDescriptor()->appendSubDescriptors(label);
+  return mMCALabels.AddADMSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
 }
 
 std::vector<uint32_t> RDD9PCMTrack::GetShiftedSampleSequence() const {
@@ -161,7 +136,7 @@ void RDD9PCMTrack::PrepareWrite(uint8_t track_count) {
 
 void RDD9PCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                                      klvobj::SourcePackage *file_source_package) {
-  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels) {
+  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels.GetLabels()) {
     KIV_CHECK(desc->validate(true));
     klvobj::AudioChannelLabelSubDescriptor *c_desc = dynamic_cast<klvobj::AudioChannelLabelSubDescriptor *>(desc);
     if (!c_desc) continue;
@@ -176,10 +151,7 @@ void RDD9PCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, kl
   RDD9Track::AddHeaderMetadata(header_metadata, material_package, file_source_package);
 
   klvobj::FileDescriptor *descriptor = mDescriptorHelper->GetFileDescriptor();
-  for (klvobj::MCALabelSubDescriptor *label : mMCALabels) {
-    header_metadata->moveToEnd(label);
-    descriptor->appendSubDescriptors(label);
-  }
+  mMCALabels.Attach(header_metadata, descriptor);
 }
 
 void RDD9PCMTrack::CompleteWrite() { mWaveDescriptorHelper->SetSequenceOffset(mCPManager->GetSoundSequenceOffset()); }

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "src/mxf_helper/TrackMCALabels.h"
+
 #include "src/rdd9_mxf/RDD9Track.h"
 
 namespace klvobj {
@@ -52,7 +54,7 @@ class RDD9PCMTrack : public RDD9Track {
   mxfRational GetSamplingRate() const;
   uint32_t GetQuantizationBits() const;
   uint32_t GetChannelCount() const;
-  const std::vector<klvobj::MCALabelSubDescriptor *> &GetMCALabels() const { return mMCALabels; }
+  const std::vector<klvobj::MCALabelSubDescriptor *> &GetMCALabels() const { return mMCALabels.GetLabels(); }
   WaveMXFDescriptorHelper *GetWaveDescriptorHelper() const { return mWaveDescriptorHelper; }
 
   void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
@@ -62,11 +64,10 @@ class RDD9PCMTrack : public RDD9Track {
 
  private:
   void SetSampleSequence();
-  void AddMCALabel(klvobj::MCALabelSubDescriptor *label);
 
   WaveMXFDescriptorHelper *mWaveDescriptorHelper;
   std::vector<uint32_t> mSampleSequence;
-  std::vector<klvobj::MCALabelSubDescriptor *> mMCALabels;
+  TrackMCALabels mMCALabels;
 };
 
 }  // namespace kiv
