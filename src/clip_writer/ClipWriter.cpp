@@ -4,6 +4,8 @@
 #include "src/common/Logging.h"
 #include "src/mxf_helper/MXFFileFactory.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "src/rdd9_mxf/RDD9File.h"
+#include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveWriter.h"
 #include "objects/File.h"
 
@@ -41,15 +43,20 @@ ClipWriter *ClipWriter::OpenNewD10Clip(int, klvobj::File *file, mxfRational) {
   refuse_kind(D10_CLIP_TYPE, file, nullptr, false);
 }
 
-ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
-  refuse_kind(RDD9_CLIP_TYPE, file, nullptr, false);
+ClipWriter *ClipWriter::OpenNewRDD9Clip(int flavour, klvobj::File *file, mxfRational frame_rate) {
+  return new ClipWriter(new RDD9File(flavour, file, frame_rate));
 }
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
 
-ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mWaveClip(nullptr) {}
+ClipWriter::ClipWriter(OP1AFile *clip)
+    : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mRDD9Clip(nullptr), mWaveClip(nullptr) {}
 
-ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mWaveClip(clip) {}
+ClipWriter::ClipWriter(RDD9File *clip)
+    : mType(RDD9_CLIP_TYPE), mOP1AClip(nullptr), mRDD9Clip(clip), mWaveClip(nullptr) {}
+
+ClipWriter::ClipWriter(WaveWriter *clip)
+    : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mRDD9Clip(nullptr), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
   if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
@@ -60,11 +67,13 @@ ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
   // when destroyed.
   delete mOP1AClip;
+  delete mRDD9Clip;
   delete mWaveClip;
   for (ClipWriterTrack *track : mTracks) delete track;
 }
 
 void ClipWriter::SetClipName(std::string name) {
+  if (mRDD9Clip) return mRDD9Clip->SetClipName(name);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
 }
 
@@ -72,6 +81,9 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->SetStartTimecode(start_timecode);
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->SetStartTimecode(start_timecode);
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->SetStartTimecode(start_timecode);
@@ -87,24 +99,30 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
+  if (mRDD9Clip) return mRDD9Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (OP1AFile *file = OP1AFileOrIgnored())
     file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
+  if (mRDD9Clip) return mRDD9Clip->SetCreationDate(creation_date);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
+  if (mRDD9Clip) return mRDD9Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
 }
 
 void ClipWriter::ForceWriteCBEDuration0(bool force) {
+  if (mRDD9Clip) return;
   if (OP1AFile *file = OP1AFileOrIgnored()) file->ForceWriteCBEDuration0(force);
 }
 
 void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
   switch (mType) {
+    case RDD9_CLIP_TYPE:
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddWaveChunk(chunk, take_ownership);
       break;
@@ -119,6 +137,8 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
 void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
                                  const std::vector<mxfUL> &profile_and_level_labels) {
   switch (mType) {
+    case RDD9_CLIP_TYPE:
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
       break;
@@ -137,6 +157,9 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) 
     case OP1A_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
       break;
+    case RDD9_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mRDD9Clip->CreateTrack(essence_type));
+      break;
     case WAVE_CLIP_TYPE:
       KIV_CHECK(essence_type == WAVE_PCM);
       track = new ClipWriterTrack(WAVE_PCM, mWaveClip->CreateTrack());
@@ -149,13 +172,19 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) 
 }
 
 ClipWriterTrack *ClipWriter::CreateXMLTrack() {
-  if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
-  ClipWriterTrack *track = new ClipWriterTrack(mOP1AClip->CreateXMLTrack());
+  ClipWriterTrack *track = nullptr;
+  if (mType == OP1A_CLIP_TYPE)
+    track = new ClipWriterTrack(mOP1AClip->CreateXMLTrack());
+  else if (mType == RDD9_CLIP_TYPE)
+    track = new ClipWriterTrack(mRDD9Clip->CreateXMLTrack());
+  else
+    KIV_ASSERT(false);
   mTracks.push_back(track);
   return track;
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
+  if (mRDD9Clip) return mRDD9Clip->PrepareHeaderMetadata();
   if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
 }
 
@@ -163,6 +192,9 @@ void ClipWriter::PrepareWrite() {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->PrepareWrite();
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->PrepareWrite();
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->PrepareWrite();
@@ -181,6 +213,9 @@ void ClipWriter::CompleteWrite() {
     case OP1A_CLIP_TYPE:
       mOP1AClip->CompleteWrite();
       break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->CompleteWrite();
+      break;
     case WAVE_CLIP_TYPE:
       mWaveClip->CompleteWrite();
       break;
@@ -191,20 +226,24 @@ void ClipWriter::CompleteWrite() {
 
 klvobj::HeaderMetadata *ClipWriter::GetHeaderMetadata() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
+  if (mRDD9Clip) return mRDD9Clip->GetHeaderMetadata();
   return mOP1AClip ? mOP1AClip->GetHeaderMetadata() : nullptr;
 }
 
 klvobj::DataModel *ClipWriter::GetDataModel() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
+  if (mRDD9Clip) return mRDD9Clip->GetDataModel();
   return mOP1AClip ? mOP1AClip->GetDataModel() : nullptr;
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mRDD9Clip) return mRDD9Clip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mRDD9Clip) return mRDD9Clip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
 }
@@ -213,6 +252,8 @@ mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetFrameRate();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSamplingRate();
     default:
@@ -224,6 +265,8 @@ Timecode ClipWriter::GetStartTimecode() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetStartTimecode();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetStartTimecode();
     case WAVE_CLIP_TYPE:
       return Timecode();
     default:
@@ -235,6 +278,8 @@ int64_t ClipWriter::GetDuration() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetDuration();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetDuration();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSampleCount();
     default:
@@ -246,6 +291,7 @@ int64_t ClipWriter::GetInputDuration() const {
   switch (mType) {
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetInputDuration();
+    case RDD9_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;
     default:

@@ -22,14 +22,15 @@ namespace kiv {
 
 class MXFFileFactory;
 class OP1AFile;
+class RDD9File;
 class UniqueIdHelper;
 class WaveIO;
 class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02, Avid, D-10 and RDD 9 writers are not part of the
-// toolkit yet: their factories refuse with the kind's name.
+// have are ignored or refused. The AS-02, Avid and D-10 writers are not part of the toolkit yet:
+// their factories refuse with the kind's name.
 class ClipWriter {
  public:
   // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
@@ -47,6 +48,7 @@ class ClipWriter {
  public:
   // Each takes ownership of the writer.
   explicit ClipWriter(OP1AFile *clip);
+  explicit ClipWriter(RDD9File *clip);
   explicit ClipWriter(WaveWriter *clip);
   ~ClipWriter();
   ClipWriter(const ClipWriter &) = delete;
@@ -75,6 +77,7 @@ class ClipWriter {
 
   ClipWriterType GetType() const { return mType; }
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
+  RDD9File *GetRDD9Clip() const { return mRDD9Clip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const;
@@ -97,6 +100,7 @@ class ClipWriter {
 
   ClipWriterType mType;
   OP1AFile *mOP1AClip;
+  RDD9File *mRDD9Clip;
   WaveWriter *mWaveClip;
   std::vector<ClipWriterTrack *> mTracks;
 };

@@ -9,6 +9,11 @@
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/rdd9_mxf/RDD9DataTrack.h"
+#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+#include "src/rdd9_mxf/RDD9PCMTrack.h"
+#include "src/rdd9_mxf/RDD9Track.h"
+#include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveTrackWriter.h"
 
 namespace kiv {
@@ -32,16 +37,23 @@ T *op1a_track_as(OP1ATrack *track) {
   return dynamic_cast<T *>(track);
 }
 
+template <class T>
+T *rdd9_track_as(RDD9Track *track) {
+  return dynamic_cast<T *>(track);
+}
+
 }  // namespace
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
   switch (clip_type) {
     case OP1A_CLIP_TYPE:
       return OP1ATrack::IsSupported(essence_type, rate);
+    case RDD9_CLIP_TYPE:
+      return RDD9Track::IsSupported(essence_type, rate);
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02, Avid, D-10 and RDD 9 writers are not available
+      // the AS-02, Avid and D-10 writers are not available
       return false;
   }
 }
@@ -67,42 +79,68 @@ ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
     : mClipType(OP1A_CLIP_TYPE),
       mEssenceType(essence_type),
       mOP1ATrack(track),
+      mRDD9Track(nullptr),
       mWaveTrack(nullptr),
-      mOP1AXMLTrack(nullptr) {}
+      mOP1AXMLTrack(nullptr),
+      mRDD9XMLTrack(nullptr) {}
+
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, RDD9Track *track)
+    : mClipType(RDD9_CLIP_TYPE),
+      mEssenceType(essence_type),
+      mOP1ATrack(nullptr),
+      mRDD9Track(track),
+      mWaveTrack(nullptr),
+      mOP1AXMLTrack(nullptr),
+      mRDD9XMLTrack(nullptr) {}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track)
     : mClipType(WAVE_CLIP_TYPE),
       mEssenceType(essence_type),
       mOP1ATrack(nullptr),
+      mRDD9Track(nullptr),
       mWaveTrack(track),
-      mOP1AXMLTrack(nullptr) {}
+      mOP1AXMLTrack(nullptr),
+      mRDD9XMLTrack(nullptr) {}
 
 ClipWriterTrack::ClipWriterTrack(OP1AXMLTrack *track)
     : mClipType(OP1A_CLIP_TYPE),
       mEssenceType((EssenceType)0),
       mOP1ATrack(nullptr),
+      mRDD9Track(nullptr),
       mWaveTrack(nullptr),
-      mOP1AXMLTrack(track) {}
+      mOP1AXMLTrack(track),
+      mRDD9XMLTrack(nullptr) {}
+
+ClipWriterTrack::ClipWriterTrack(RDD9XMLTrack *track)
+    : mClipType(RDD9_CLIP_TYPE),
+      mEssenceType((EssenceType)0),
+      mOP1ATrack(nullptr),
+      mRDD9Track(nullptr),
+      mWaveTrack(nullptr),
+      mOP1AXMLTrack(nullptr),
+      mRDD9XMLTrack(track) {}
 
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
-  if (mClipType != OP1A_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mClipType != OP1A_CLIP_TYPE && mClipType != RDD9_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+  if (!mOP1ATrack && !mRDD9Track && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
 }
 
 void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   CheckEssenceTrack();
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
+  if (mRDD9Track) mRDD9Track->SetOutputTrackNumber(track_number);
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
+  if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
@@ -120,6 +158,7 @@ void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
 void ClipWriterTrack::SetAFD(uint8_t afd) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAFD(afd);
+  if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAFD(afd);
 }
 
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
@@ -135,49 +174,58 @@ void ClipWriterTrack::SetAES3Mapping(bool enable) {
 void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
 }
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
 }
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
 }
 
 void ClipWriterTrack::SetLocked(bool locked) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelAssignment(label);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelAssignment(label);
 }
 
 klvobj::AudioChannelLabelSubDescriptor *ClipWriterTrack::AddAudioChannelLabel(
     klvobj::AudioChannelLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->AddAudioChannelLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddAudioChannelLabel(copy_from) : nullptr;
 }
@@ -185,6 +233,7 @@ klvobj::AudioChannelLabelSubDescriptor *ClipWriterTrack::AddAudioChannelLabel(
 klvobj::SoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddSoundfieldGroupLabel(
     klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->AddSoundfieldGroupLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddSoundfieldGroupLabel(copy_from) : nullptr;
 }
@@ -192,6 +241,8 @@ klvobj::SoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddSoundfieldGroupLa
 klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *ClipWriterTrack::AddGroupOfSoundfieldGroupLabel(
     klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track))
+    return track->AddGroupOfSoundfieldGroupLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddGroupOfSoundfieldGroupLabel(copy_from) : nullptr;
 }
@@ -199,6 +250,8 @@ klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *ClipWriterTrack::AddGroupOfSo
 klvobj::ADMSoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddADMSoundfieldGroupLabel(
     klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track))
+    return track->AddADMSoundfieldGroupLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddADMSoundfieldGroupLabel(copy_from) : nullptr;
 }
@@ -217,30 +270,36 @@ void ClipWriterTrack::AddWaveChunkReference(uint32_t stream_id) {
 void ClipWriterTrack::SetConstantDataSize(uint32_t size) {
   CheckKind();
   if (OP1ADataTrack *track = op1a_track_as<OP1ADataTrack>(mOP1ATrack)) track->SetConstantDataSize(size);
+  if (RDD9DataTrack *track = rdd9_track_as<RDD9DataTrack>(mRDD9Track)) track->SetConstantDataSize(size);
 }
 
 void ClipWriterTrack::SetMaxDataSize(uint32_t size) {
   CheckKind();
   if (OP1ADataTrack *track = op1a_track_as<OP1ADataTrack>(mOP1ATrack)) track->SetMaxDataSize(size);
+  if (RDD9DataTrack *track = rdd9_track_as<RDD9DataTrack>(mRDD9Track)) track->SetMaxDataSize(size);
 }
 
 void ClipWriterTrack::SetXMLSource(const std::string &filename) {
   CheckKind();
   if (mOP1AXMLTrack) mOP1AXMLTrack->SetSource(filename);
+  if (mRDD9XMLTrack) mRDD9XMLTrack->SetSource(filename);
 }
 
 void ClipWriterTrack::SetXMLSchemeId(mxfUL id) {
   CheckKind();
   if (mOP1AXMLTrack) mOP1AXMLTrack->SetSchemeId(id);
+  if (mRDD9XMLTrack) mRDD9XMLTrack->SetSchemeId(id);
 }
 
 void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
   CheckKind();
   if (mOP1AXMLTrack) mOP1AXMLTrack->SetLanguageCode(code);
+  if (mRDD9XMLTrack) mRDD9XMLTrack->SetLanguageCode(code);
 }
 
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
+  if (mRDD9Track) return mRDD9Track->GetMXFDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }
 
@@ -248,17 +307,21 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
   CheckEssenceTrack();
   if (mOP1ATrack)
     mOP1ATrack->WriteSamples(data, size, num_samples);
+  else if (mRDD9Track)
+    mRDD9Track->WriteSamples(data, size, num_samples);
   else
     mWaveTrack->WriteSamples(data, size, num_samples);
 }
 
 bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
+  if (mRDD9Track) return mRDD9Track->IsPicture();
   return mOP1ATrack && mOP1ATrack->GetDataDef() == MXF_PICTURE_DDEF;
 }
 
 uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
+  if (mRDD9Track) return mRDD9Track->GetSampleSize();
   return mOP1ATrack ? mOP1ATrack->GetSampleSize() : mWaveTrack->GetSampleSize();
 }
 
@@ -277,23 +340,27 @@ bool ClipWriterTrack::IsSingleField() const {
 std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
 }
 
 uint32_t ClipWriterTrack::GetChannelCount() const {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
   return 0;
 }
 
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
+  if (mRDD9Track) return mRDD9Track->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
+  if (mRDD9Track) return mRDD9Track->GetContainerDuration();
   return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }
 

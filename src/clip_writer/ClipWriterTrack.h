@@ -23,6 +23,8 @@ namespace kiv {
 class MXFDescriptorHelper;
 class OP1ATrack;
 class OP1AXMLTrack;
+class RDD9Track;
+class RDD9XMLTrack;
 class WaveTrackWriter;
 
 // The one track type a program sees whatever the clip kind. It forwards each setting to the
@@ -37,8 +39,10 @@ class ClipWriterTrack {
 
  public:
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
+  ClipWriterTrack(EssenceType essence_type, RDD9Track *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
   explicit ClipWriterTrack(OP1AXMLTrack *track);
+  explicit ClipWriterTrack(RDD9XMLTrack *track);
   virtual ~ClipWriterTrack();
   ClipWriterTrack(const ClipWriterTrack &) = delete;
   ClipWriterTrack &operator=(const ClipWriterTrack &) = delete;
@@ -90,8 +94,10 @@ class ClipWriterTrack {
   ClipWriterType GetClipType() const { return mClipType; }
   EssenceType GetEssenceType() const { return mEssenceType; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
+  RDD9Track *GetRDD9Track() const { return mRDD9Track; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
   OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
+  RDD9XMLTrack *GetRDD9XMLTrack() const { return mRDD9XMLTrack; }
 
  private:
   void CheckKind() const;
@@ -100,8 +106,10 @@ class ClipWriterTrack {
   ClipWriterType mClipType;
   EssenceType mEssenceType;
   OP1ATrack *mOP1ATrack;
+  RDD9Track *mRDD9Track;
   WaveTrackWriter *mWaveTrack;
   OP1AXMLTrack *mOP1AXMLTrack;
+  RDD9XMLTrack *mRDD9XMLTrack;
 };
 
 }  // namespace kiv

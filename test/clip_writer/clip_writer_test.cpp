@@ -107,8 +107,6 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
        [] { ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, "prefix"); }},
       {"D-10 clips cannot be written: the D-10 writer is not available",
        [&] { ClipWriter::OpenNewD10Clip(0, klvobj::File::openNew(path), RATE_25); }},
-      {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
-       [&] { ClipWriter::OpenNewRDD9Clip(0, klvobj::File::openNew(path), RATE_25); }},
   };
   for (const Case &c : cases) EXPECT_EQ(c.message, failure_of(c.open));
 
@@ -123,7 +121,7 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
       {WAVE_CLIP_TYPE, Unc_SD, RATE_48K, false},  {OP1A_CLIP_TYPE, Unc_SD, RATE_25, true},
       {OP1A_CLIP_TYPE, WAVE_PCM, RATE_48K, true}, {AS02_CLIP_TYPE, WAVE_PCM, RATE_25, false},
       {AVID_CLIP_TYPE, WAVE_PCM, RATE_25, false}, {D10_CLIP_TYPE, WAVE_PCM, RATE_25, false},
-      {RDD9_CLIP_TYPE, WAVE_PCM, RATE_25, false}, {UNKNOWN_CLIP_TYPE, WAVE_PCM, RATE_25, false},
+      {RDD9_CLIP_TYPE, WAVE_PCM, RATE_48K, true}, {UNKNOWN_CLIP_TYPE, WAVE_PCM, RATE_25, false},
   };
   for (const Support &s : support) {
     SCOPED_TRACE(clip_writer_type_name(s.type));
