@@ -345,6 +345,8 @@ void RDD9File::CreateHeaderMetadata() {
 }
 
 void RDD9File::PrepareWrite() {
+  // a second start would write a second header partition into the middle of the file
+  if (!mMXFFile || !mMXFFile->getPartitions().empty()) KIV_THROW("The RDD 9 file has already been started");
   mReserveMinBytes += DEFAULT_RESERVE_MIN_BYTES;
   PrepareHeaderMetadata();
   CreateFile();
@@ -440,6 +442,8 @@ void RDD9File::StartBodyPartition() {
 
 void RDD9File::CompleteWrite() {
   KIV_ASSERT(mMXFFile);
+  // the completion rewrites the header partition that the start wrote
+  if (mMXFFile->getPartitions().empty()) KIV_THROW("The RDD 9 file is completed before it was started");
 
   WriteContentPackages(true);
 

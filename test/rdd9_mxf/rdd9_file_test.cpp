@@ -377,6 +377,16 @@ TEST(RDD9FileSettingsTest, DefaultPartitionIntervalsAndRefusals) {
   }
   // an ANC and a VBI track together: one data track per file
   EXPECT_NE(std::string::npos, failure_of([&] { file.PrepareHeaderMetadata(); }).find("track_count == 1"));
+
+  // the order of the start and the completion
+  RDD9File order(0, klvobj::File::openNew(kiv_test::TempPath("order.mxf")), k25);
+  order.CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
+  order.CreateTrack(WAVE_PCM);
+  EXPECT_EQ("The RDD 9 file is completed before it was started", failure_of([&] { order.CompleteWrite(); }));
+  order.PrepareWrite();
+  EXPECT_EQ("The RDD 9 file has already been started", failure_of([&] { order.PrepareWrite(); }));
+  order.CompleteWrite();
+  EXPECT_NE(std::string::npos, failure_of([&] { order.CompleteWrite(); }).find("mMXFFile"));
 }
 
 // What breaks only the delivery rules is logged and the file is written all the same.
