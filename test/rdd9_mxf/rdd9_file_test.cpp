@@ -443,13 +443,25 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
     uint32_t num_sound;
     const char *frame_rate;
     const char *scan;
+    const char *commercial_name;  // as mediainfo --Full shows it for the video
+    int num_frames;               // mediainfo names XDCAM HD422 from 2 seconds on
   } cases[] = {
-      {rdd9_test::kind_1080i_422(), 2, "25.000 FPS", "Interlaced"},
+      // 50 Mbit/s constant, as XDCAM HD422 has it
+      {{"1080i422cbr", MPEG_2_Long_GOP_422P_HL_1080i, k25, "testsrc=size=1920x1080:rate=25",
+        "-pix_fmt yuv422p -flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 50M -minrate 50M "
+        "-maxrate 50M -bufsize 17825792"},
+       2,
+       "25.000 FPS",
+       "Interlaced",
+       "Commercial name                          : XDCAM HD422",
+       50},
       {{"1080p422", MPEG_2_Long_GOP_422P_HL_1080p, k25, "testsrc=size=1920x1080:rate=25",
         "-pix_fmt yuv422p -flags +cgop -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M"},
        4,
        "25.000 FPS",
-       "Progressive"},
+       "Progressive",
+       "Commercial name                          : MPEG-2 Video",
+       15},
       {{"720p422",
         MPEG_2_Long_GOP_422P_HL_720p,
         {50, 1},
@@ -457,12 +469,14 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
         "-pix_fmt yuv422p -flags +cgop -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M"},
        8,
        "50.000 FPS",
-       "Progressive"},
+       "Progressive",
+       "Commercial name                          : MPEG-2 Video",
+       15},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind.name);
-    Frames frames = rdd9_test::make_mpeg2_frames(c.kind, 15);
-    ASSERT_EQ(15u, frames.size());
+    Frames frames = rdd9_test::make_mpeg2_frames(c.kind, c.num_frames);
+    ASSERT_EQ((size_t)c.num_frames, frames.size());
     std::string path = kiv_test::TempPath(std::string(c.kind.name) + ".mxf");
     {
       RDD9File file(0, klvobj::File::openNew(path), c.kind.rate);
@@ -487,7 +501,7 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
     EXPECT_EQ(c.num_sound, count("codec_type=audio")) << probe;
     EXPECT_EQ(c.num_sound, count("channels=1\n")) << probe;
     EXPECT_EQ(c.num_sound, count("sample_rate=48000")) << probe;
-    EXPECT_EQ(1u, count("duration_ts=15\n")) << probe;
+    EXPECT_EQ(1u, count("duration_ts=" + std::to_string(c.num_frames) + "\n")) << probe;
     EXPECT_EQ(1u, count("timecode=10:00:00:00")) << probe;
     EXPECT_EQ(1u, count("operational_pattern_ul=060e2b34.04010101.0d010201.01010900")) << probe;
 
@@ -500,7 +514,9 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
     }
     std::string full;
     ASSERT_EQ(0, kiv_test::RunCommand("mediainfo --Full '" + path + "'", &full));
-    EXPECT_NE(std::string::npos, full.find("Commercial name                          : MPEG-2 Video")) << full;
+    size_t video = full.find("\nVideo\n");
+    ASSERT_NE(std::string::npos, video) << full;
+    EXPECT_NE(std::string::npos, full.find(c.commercial_name, video)) << full;
 
     // the picture and the first sound track come back unchanged
     std::string video_path = kiv_test::TempPath("v.m2v");
