@@ -429,6 +429,15 @@ TEST(RDD9FileWarningsTest, DeliveryRuleWarnings) {
       if (m.first == WARN_LOG_LEVEL) warnings.push_back(m.second);
     EXPECT_EQ(c.warnings, warnings);
     EXPECT_EQ(26, file.GetContainerDuration());
+
+    // the profile: the RIP flagged, index extensions false
+    bool ard = c.flavour == RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR;
+    rdd9_test::HeaderMetadataReader reader(path);
+    EXPECT_EQ(ard, reader.preface()->haveIsRIPPresent());
+    for (const auto &segment : kiv_test::ReadSegments(kiv_test::ReadFileBytes(path))) {
+      EXPECT_EQ(ard ? MXF_OPT_BOOL_FALSE : MXF_OPT_BOOL_NOT_PRESENT, segment->getSingleIndexLocation());
+      EXPECT_EQ(ard ? MXF_OPT_BOOL_FALSE : MXF_OPT_BOOL_NOT_PRESENT, segment->getForwardIndexDirection());
+    }
   }
 }
 
