@@ -15,6 +15,7 @@
 #include "objects/IndexTable.h"
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
+#include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/rdd9_mxf/RDD9DataTrack.h"
 #include "src/rdd9_mxf/RDD9File.h"
@@ -542,4 +543,43 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
     }
     EXPECT_TRUE(kiv_test::ReadFileBytes(audio_path) == expected_audio);
   }
+}
+
+// MCA labels go into the PCM descriptor in the order added, also after the preparation; a
+// channel linked to a group that no track carries stops the start before anything is written.
+TEST(RDD9FileSettingsTest, MCALabels) {
+  auto channel = [](RDD9PCMTrack *track) {
+    klvobj::AudioChannelLabelSubDescriptor *label = track->AddAudioChannelLabel(nullptr);
+    label->setMCALabelDictionaryID(g_Null_UL);
+    label->setMCATagSymbol("chL");
+    return label;
+  };
+  {
+    std::string path = kiv_test::TempPath("mca.mxf");
+    RDD9File file(0, klvobj::File::openNew(path), k25);
+    file.CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
+    RDD9PCMTrack *pcm = dynamic_cast<RDD9PCMTrack *>(file.CreateTrack(WAVE_PCM));
+    klvobj::AudioChannelLabelSubDescriptor *left = channel(pcm);
+    left->setSoundfieldGroupLinkID(generate_uuid());
+    file.PrepareHeaderMetadata();
+    EXPECT_EQ("Invalid MCA labels", failure_of([&] { file.PrepareWrite(); }));
+    EXPECT_EQ(0u, kiv_test::ReadFileBytes(path).size());
+  }
+  RDD9File file(0, klvobj::File::openNew(kiv_test::TempPath("mca2.mxf")), k25);
+  file.CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
+  RDD9PCMTrack *pcm = dynamic_cast<RDD9PCMTrack *>(file.CreateTrack(WAVE_PCM));
+  klvobj::SoundfieldGroupLabelSubDescriptor *group = pcm->AddSoundfieldGroupLabel(nullptr);
+  group->setMCALabelDictionaryID(g_Null_UL);
+  group->setMCATagSymbol("sgST");
+  klvobj::AudioChannelLabelSubDescriptor *left = channel(pcm);
+  left->setSoundfieldGroupLinkID(group->getMCALinkID());
+  file.PrepareHeaderMetadata();
+  klvobj::AudioChannelLabelSubDescriptor *right = channel(pcm);
+  right->setSoundfieldGroupLinkID(group->getMCALinkID());
+  std::vector<klvobj::SubDescriptor *> subs =
+      dynamic_cast<klvobj::FileDescriptor *>(pcm->GetMXFDescriptorHelper()->GetFileDescriptor())->getSubDescriptors();
+  EXPECT_EQ((std::vector<klvobj::SubDescriptor *>{group, left, right}), subs);
+  EXPECT_NE(left->getMCALinkID(), right->getMCALinkID());
+  file.PrepareWrite();
+  file.CompleteWrite();
 }
