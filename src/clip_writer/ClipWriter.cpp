@@ -122,6 +122,8 @@ void ClipWriter::ForceWriteCBEDuration0(bool force) {
 void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
   switch (mType) {
     case RDD9_CLIP_TYPE:
+      // ignored, but a chunk handed over is still the clip's to release
+      if (take_ownership) delete chunk;
       break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddWaveChunk(chunk, take_ownership);
@@ -138,6 +140,7 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
                                  const std::vector<mxfUL> &profile_and_level_labels) {
   switch (mType) {
     case RDD9_CLIP_TYPE:
+      if (take_ownership) delete chunk;
       break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);

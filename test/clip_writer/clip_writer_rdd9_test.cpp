@@ -15,6 +15,8 @@
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9PCMTrack.h"
 #include "src/rdd9_mxf/RDD9XMLTrack.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveChunkIDs.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/rdd9_mxf/rdd9_file_support.h"
 #include "test/support/test_util.h"
@@ -38,9 +40,12 @@ TEST(ClipWriterRDD9Test, SettingsReachTheRDD9Tracks) {
   EXPECT_TRUE(clip->GetTrackIdHelper() == clip->GetRDD9Clip()->GetTrackIdHelper());
   EXPECT_EQ(RATE_25, clip->GetFrameRate());
   EXPECT_EQ(-1, clip->GetInputDuration());
-  // what the kind does not have is ignored
+  // what the kind does not have is ignored; chunks handed over are released (the sanitizer
+  // suite sees a leak otherwise)
   clip->ForceWriteCBEDuration0(true);
   clip->AddWaveChunk(nullptr, false);
+  clip->AddWaveChunk(new WaveFileChunk(WAVE_CHUNK_ID_axml, nullptr, false, 0, 0), true);
+  clip->AddADMWaveChunk(new WaveFileChunk(WAVE_CHUNK_ID_axml, nullptr, false, 0, 0), true, {});
 
   ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
   ClipWriterTrack *picture = clip->CreateTrack(MPEG_2_Long_GOP_422P_HL_1080i);
