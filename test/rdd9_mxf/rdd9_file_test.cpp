@@ -17,6 +17,7 @@
 #include "objects/ValueOperators.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
+#include "src/common/RateAndPosition.h"
 #include "src/rdd9_mxf/RDD9DataTrack.h"
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
@@ -482,6 +483,17 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
        "Progressive",
        "Commercial name                          : MPEG-2 Video",
        15},
+      // the sound's five-frame sequence of 1602 and 1601 samples
+      {{"1080i2997",
+        MPEG_2_Long_GOP_422P_HL_1080i,
+        {30000, 1001},
+        "testsrc=size=1920x1080:rate=30000/1001",
+        "-pix_fmt yuv422p -flags +ildct+ilme+cgop -top 1 -g 15 -bf 2 -sc_threshold 1000000000 -b:v 4M"},
+       2,
+       "29.970 (30000/1001) FPS",
+       "Interlaced",
+       "Commercial name                          : MPEG-2 Video",
+       12},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.kind.name);
@@ -537,8 +549,10 @@ TEST(RDD9FileToolsTest, FfprobeAndMediainfoReadTheFile) {
     for (const auto &frame : frames) expected_video.insert(expected_video.end(), frame.begin(), frame.end());
     EXPECT_TRUE(kiv_test::ReadFileBytes(video_path) == expected_video);
     Bytes expected_audio;
+    std::vector<uint32_t> sequence;
+    ASSERT_TRUE(get_sample_sequence(c.kind.rate, {48000, 1}, &sequence));
     for (size_t f = 0; f < frames.size(); f++) {
-      Bytes unit = rdd9_test::sound_unit(48000 / c.kind.rate.numerator * c.kind.rate.denominator, 2);
+      Bytes unit = rdd9_test::sound_unit(sequence[f % sequence.size()], 2);
       expected_audio.insert(expected_audio.end(), unit.begin(), unit.end());
     }
     EXPECT_TRUE(kiv_test::ReadFileBytes(audio_path) == expected_audio);
