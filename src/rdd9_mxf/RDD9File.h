@@ -101,7 +101,7 @@ class RDD9File {
   bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
   int64_t GetDuration() const;
   int64_t GetContainerDuration() const;
-  std::string GetMD5DigestStr() const { return mMD5DigestStr; }
+  std::string GetMD5DigestText() const { return mMD5DigestStr; }
 
   RDD9ContentPackageManager *GetContentPackageManager() const { return mCPManager; }
   RDD9IndexTable *GetIndexTable() const { return mIndexTable; }

@@ -68,7 +68,7 @@ class RDD9FileTest : public testing::Test {
     file.PrepareWrite();
     rdd9_test::write_clip(&file, frames(), num_frames);
     file.CompleteWrite();
-    if (md5) *md5 = file.GetMD5DigestStr();
+    if (md5) *md5 = file.GetMD5DigestText();
     return path;
   }
 
