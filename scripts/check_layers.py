@@ -39,6 +39,7 @@ SIBLING_USES = {
     ("src/clip_writer", "src/avid_mxf"): "the clip writer facade drives each writer flavour",
     ("src/clip_writer", "src/as02"): "the clip writer facade drives each writer flavour",
     ("src/as10", "src/mxf_op1a"): "AS-10 files are OP-1A files",
+    ("src/as10", "src/rdd9_mxf"): "the AS-10 validators check RDD 9 files and tracks",
     ("src/rdd9_mxf", "src/mxf_op1a"): "RDD 9 files share the XML track and the VBE index segment of OP-1A",
     ("src/d10_mxf", "src/mxf_op1a"): "D-10 files share the XML track of OP-1A",
     ("src/as11", "src/mxf_op1a"): "AS-11 files are OP-1A or D-10 files",

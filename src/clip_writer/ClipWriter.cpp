@@ -7,6 +7,8 @@
 #include "src/d10_mxf/D10File.h"
 #include "src/mxf_helper/MXFFileFactory.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "src/rdd9_mxf/RDD9File.h"
+#include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveWriter.h"
 #include "objects/File.h"
 
@@ -44,8 +46,8 @@ ClipWriter *ClipWriter::OpenNewD10Clip(int flavour, klvobj::File *file, mxfRatio
   return new ClipWriter(new D10File(flavour, file, frame_rate));
 }
 
-ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
-  refuse_kind(RDD9_CLIP_TYPE, file, nullptr, false);
+ClipWriter *ClipWriter::OpenNewRDD9Clip(int flavour, klvobj::File *file, mxfRational frame_rate) {
+  return new ClipWriter(new RDD9File(flavour, file, frame_rate));
 }
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
@@ -56,10 +58,13 @@ ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mD10Clip(clip) {}
 
 ClipWriter::ClipWriter(AvidClip *clip) : mType(AVID_CLIP_TYPE), mAvidClip(clip) {}
 
+ClipWriter::ClipWriter(RDD9File *clip) : mType(RDD9_CLIP_TYPE), mRDD9Clip(clip) {}
+
 ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
-  if (mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE && mType != WAVE_CLIP_TYPE)
+  if (mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE && mType != RDD9_CLIP_TYPE &&
+      mType != WAVE_CLIP_TYPE)
     KIV_ASSERT(false);
   return mOP1AClip;
 }
@@ -70,6 +75,7 @@ ClipWriter::~ClipWriter() {
   delete mOP1AClip;
   delete mD10Clip;
   delete mAvidClip;
+  delete mRDD9Clip;
   delete mWaveClip;
   for (ClipWriterTrack *track : mTracks) delete track;
 }
@@ -77,6 +83,7 @@ ClipWriter::~ClipWriter() {
 void ClipWriter::SetClipName(std::string name) {
   if (mD10Clip) mD10Clip->SetClipName(name);
   if (mAvidClip) mAvidClip->SetClipName(name);
+  if (mRDD9Clip) return mRDD9Clip->SetClipName(name);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
 }
 
@@ -90,6 +97,9 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
       break;
     case AVID_CLIP_TYPE:
       mAvidClip->SetStartTimecode(start_timecode);
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->SetStartTimecode(start_timecode);
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->SetStartTimecode(start_timecode);
@@ -108,6 +118,7 @@ void ClipWriter::SetProductInfo(std::string company_name, std::string product_na
                                 std::string version, mxfUUID product_uid) {
   if (mD10Clip) mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mAvidClip) mAvidClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+  if (mRDD9Clip) return mRDD9Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (OP1AFile *file = OP1AFileOrIgnored())
     file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
@@ -115,21 +126,20 @@ void ClipWriter::SetProductInfo(std::string company_name, std::string product_na
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
   if (mD10Clip) mD10Clip->SetCreationDate(creation_date);
   if (mAvidClip) mAvidClip->SetCreationDate(creation_date);
+  if (mRDD9Clip) return mRDD9Clip->SetCreationDate(creation_date);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
-  if (mD10Clip)
-    mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->ReserveHeaderMetadataSpace(min_bytes);
+  if (mD10Clip) mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
+  if (mRDD9Clip) return mRDD9Clip->ReserveHeaderMetadataSpace(min_bytes);
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
 }
 
 void ClipWriter::ForceWriteCBEDuration0(bool force) {
-  if (mD10Clip)
-    mD10Clip->ForceWriteCBEDuration0(force);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->ForceWriteCBEDuration0(force);
+  if (mD10Clip) mD10Clip->ForceWriteCBEDuration0(force);
+  if (mRDD9Clip) return;
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ForceWriteCBEDuration0(force);
 }
 
 void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
@@ -137,12 +147,14 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddWaveChunk(chunk, take_ownership);
       break;
-    case D10_CLIP_TYPE:
-      break;
     case WAVE_CLIP_TYPE:
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case D10_CLIP_TYPE:
     case AVID_CLIP_TYPE:
+    case RDD9_CLIP_TYPE:
+      // ignored, but a chunk handed over is still the clip's to release
+      if (take_ownership) delete chunk;
       break;
     default:
       KIV_ASSERT(false);
@@ -155,13 +167,14 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
       break;
-    case D10_CLIP_TYPE:
-      break;
     case WAVE_CLIP_TYPE:
       // a WAVE file has nowhere to carry the labels
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case D10_CLIP_TYPE:
     case AVID_CLIP_TYPE:
+    case RDD9_CLIP_TYPE:
+      if (take_ownership) delete chunk;
       break;
     default:
       KIV_ASSERT(false);
@@ -180,6 +193,9 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string f
     case AVID_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, filename.empty() ? mAvidClip->CreateTrack(essence_type)
                                                                  : mAvidClip->CreateTrack(essence_type, filename));
+      break;
+    case RDD9_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mRDD9Clip->CreateTrack(essence_type));
       break;
     case WAVE_CLIP_TYPE:
       KIV_CHECK(essence_type == WAVE_PCM);
@@ -201,6 +217,9 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
     case D10_CLIP_TYPE:
       track = new ClipWriterTrack(mD10Clip->CreateXMLTrack());
       break;
+    case RDD9_CLIP_TYPE:
+      track = new ClipWriterTrack(mRDD9Clip->CreateXMLTrack());
+      break;
     default:
       KIV_ASSERT(false);
   }
@@ -211,6 +230,7 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 void ClipWriter::PrepareHeaderMetadata() {
   if (mD10Clip) mD10Clip->PrepareHeaderMetadata();
   if (mAvidClip) mAvidClip->PrepareHeaderMetadata();
+  if (mRDD9Clip) return mRDD9Clip->PrepareHeaderMetadata();
   if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
 }
 
@@ -224,6 +244,9 @@ void ClipWriter::PrepareWrite() {
       break;
     case D10_CLIP_TYPE:
       mD10Clip->PrepareWrite();
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->PrepareWrite();
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->PrepareWrite();
@@ -248,6 +271,9 @@ void ClipWriter::CompleteWrite() {
     case D10_CLIP_TYPE:
       mD10Clip->CompleteWrite();
       break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->CompleteWrite();
+      break;
     case WAVE_CLIP_TYPE:
       mWaveClip->CompleteWrite();
       break;
@@ -259,18 +285,21 @@ void ClipWriter::CompleteWrite() {
 klvobj::HeaderMetadata *ClipWriter::GetHeaderMetadata() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
   if (mD10Clip) return mD10Clip->GetHeaderMetadata();
+  if (mRDD9Clip) return mRDD9Clip->GetHeaderMetadata();
   return mOP1AClip ? mOP1AClip->GetHeaderMetadata() : nullptr;
 }
 
 klvobj::DataModel *ClipWriter::GetDataModel() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
   if (mD10Clip) return mD10Clip->GetDataModel();
+  if (mRDD9Clip) return mRDD9Clip->GetDataModel();
   return mOP1AClip ? mOP1AClip->GetDataModel() : nullptr;
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
   if (mD10Clip) return mD10Clip->GetTrackIdHelper();
   if (mAvidClip) return mAvidClip->GetTrackIdHelper();
+  if (mRDD9Clip) return mRDD9Clip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
@@ -278,6 +307,7 @@ UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
   if (mD10Clip) return mD10Clip->GetStreamIdHelper();
   if (mAvidClip) return mAvidClip->GetStreamIdHelper();
+  if (mRDD9Clip) return mRDD9Clip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
 }
@@ -290,6 +320,8 @@ mxfRational ClipWriter::GetFrameRate() const {
       return mD10Clip->GetFrameRate();
     case AVID_CLIP_TYPE:
       return mAvidClip->GetFrameRate();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetFrameRate();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSamplingRate();
     default:
@@ -303,6 +335,8 @@ Timecode ClipWriter::GetStartTimecode() const {
       return mOP1AClip->GetStartTimecode();
     case D10_CLIP_TYPE:
       return mD10Clip->GetStartTimecode();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetStartTimecode();
     case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return Timecode();
@@ -319,6 +353,8 @@ int64_t ClipWriter::GetDuration() const {
       return mD10Clip->GetDuration();
     case AVID_CLIP_TYPE:
       return mAvidClip->GetDuration();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetDuration();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSampleCount();
     default:
@@ -332,6 +368,7 @@ int64_t ClipWriter::GetInputDuration() const {
       return mOP1AClip->GetInputDuration();
     case D10_CLIP_TYPE:
       return mD10Clip->GetInputDuration();
+    case RDD9_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;

@@ -24,14 +24,15 @@ class D10File;
 class AvidClip;
 class MXFFileFactory;
 class OP1AFile;
+class RDD9File;
 class UniqueIdHelper;
 class WaveIO;
 class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02 and RDD 9 writers are not part of the toolkit
-// yet: their factories refuse with the kind's name.
+// have are ignored or refused. The AS-02 writer is not part of the toolkit yet: its factory
+// refuses with the kind's name.
 class ClipWriter {
  public:
   // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
@@ -51,6 +52,7 @@ class ClipWriter {
   explicit ClipWriter(OP1AFile *clip);
   explicit ClipWriter(D10File *clip);
   explicit ClipWriter(AvidClip *clip);
+  explicit ClipWriter(RDD9File *clip);
   explicit ClipWriter(WaveWriter *clip);
   ~ClipWriter();
   ClipWriter(const ClipWriter &) = delete;
@@ -81,6 +83,7 @@ class ClipWriter {
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
   D10File *GetD10Clip() const { return mD10Clip; }
   AvidClip *GetAvidClip() const { return mAvidClip; }
+  RDD9File *GetRDD9Clip() const { return mRDD9Clip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const;
@@ -106,6 +109,7 @@ class ClipWriter {
   OP1AFile *mOP1AClip = nullptr;
   D10File *mD10Clip = nullptr;
   AvidClip *mAvidClip = nullptr;
+  RDD9File *mRDD9Clip = nullptr;
   WaveWriter *mWaveClip = nullptr;
   std::vector<ClipWriterTrack *> mTracks;
 };

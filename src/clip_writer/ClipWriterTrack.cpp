@@ -23,6 +23,11 @@
 #include "src/mxf_op1a/OP1AUncTrack.h"
 #include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/rdd9_mxf/RDD9DataTrack.h"
+#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+#include "src/rdd9_mxf/RDD9PCMTrack.h"
+#include "src/rdd9_mxf/RDD9Track.h"
+#include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveTrackWriter.h"
 
 namespace kiv {
@@ -56,6 +61,11 @@ T *avid_track_as(AvidTrack *track) {
   return dynamic_cast<T *>(track);
 }
 
+template <class T>
+T *rdd9_track_as(RDD9Track *track) {
+  return dynamic_cast<T *>(track);
+}
+
 template <class KindMode, class Track>
 void set_mapped_avci_mode(Track *track, ClipWriterType clip_type, AVCIMode mode) {
   int kind_mode = ClipWriterTrack::MapAVCIMode(clip_type, mode);
@@ -75,10 +85,12 @@ bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_
       return D10Track::IsSupported(essence_type, rate);
     case AVID_CLIP_TYPE:
       return AvidTrack::IsSupported(essence_type, rate);
+    case RDD9_CLIP_TYPE:
+      return RDD9Track::IsSupported(essence_type, rate);
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02 and RDD 9 writers are not available
+      // the AS-02 writer is not available
       return false;
   }
 }
@@ -109,6 +121,9 @@ ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, D10Track *track)
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AvidTrack *track)
     : mClipType(AVID_CLIP_TYPE), mEssenceType(essence_type), mAvidTrack(track) {}
 
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, RDD9Track *track)
+    : mClipType(RDD9_CLIP_TYPE), mEssenceType(essence_type), mRDD9Track(track) {}
+
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track)
     : mClipType(WAVE_CLIP_TYPE), mEssenceType(essence_type), mWaveTrack(track) {}
 
@@ -118,21 +133,26 @@ ClipWriterTrack::ClipWriterTrack(OP1AXMLTrack *track)
 ClipWriterTrack::ClipWriterTrack(D10XMLTrack *track)
     : mClipType(D10_CLIP_TYPE), mEssenceType((EssenceType)0), mD10XMLTrack(track) {}
 
+ClipWriterTrack::ClipWriterTrack(RDD9XMLTrack *track)
+    : mClipType(RDD9_CLIP_TYPE), mEssenceType((EssenceType)0), mRDD9XMLTrack(track) {}
+
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
   if (mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE && mClipType != AVID_CLIP_TYPE &&
-      mClipType != WAVE_CLIP_TYPE)
+      mClipType != RDD9_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE)
     KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mD10Track && !mAvidTrack && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+  if (!mOP1ATrack && !mD10Track && !mAvidTrack && !mRDD9Track && !mWaveTrack)
+    KIV_THROW("Essence track operation on an XML track");
 }
 
 OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
   if (mD10XMLTrack) return mD10XMLTrack;
+  if (mRDD9XMLTrack) return mRDD9XMLTrack;
   return mOP1AXMLTrack;
 }
 
@@ -141,6 +161,7 @@ void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
   if (mD10Track) mD10Track->SetOutputTrackNumber(track_number);
   if (mAvidTrack) mAvidTrack->SetOutputTrackNumber(track_number);
+  if (mRDD9Track) mRDD9Track->SetOutputTrackNumber(track_number);
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
@@ -148,6 +169,7 @@ void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAspectRatio(aspect_ratio);
   if (AvidPictureTrack *track = avid_track_as<AvidPictureTrack>(mAvidTrack)) track->SetAspectRatio(aspect_ratio);
+  if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
@@ -190,6 +212,7 @@ void ClipWriterTrack::SetAFD(uint8_t afd) {
   CheckKind();
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAFD(afd);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAFD(afd);
+  if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAFD(afd);
 }
 
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
@@ -212,6 +235,7 @@ void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSamplingRate(sampling_rate);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSamplingRate(sampling_rate);
 }
@@ -220,6 +244,7 @@ void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetQuantizationBits(bits);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetQuantizationBits(bits);
 }
@@ -228,6 +253,7 @@ void ClipWriterTrack::SetChannelCount(uint32_t count) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetChannelCount(count);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetChannelCount(count);
 }
@@ -237,6 +263,7 @@ void ClipWriterTrack::SetLocked(bool locked) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetLocked(locked);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetLocked(locked);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
@@ -244,6 +271,7 @@ void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetAudioRefLevel(level);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetAudioRefLevel(level);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
@@ -251,6 +279,7 @@ void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetDialNorm(dial_norm);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetDialNorm(dial_norm);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
@@ -258,16 +287,19 @@ void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSequenceOffset(offset);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSequenceOffset(offset);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
   CheckKind();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelAssignment(label);
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelAssignment(label);
 }
 
 klvobj::AudioChannelLabelSubDescriptor *ClipWriterTrack::AddAudioChannelLabel(
     klvobj::AudioChannelLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->AddAudioChannelLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddAudioChannelLabel(copy_from) : nullptr;
 }
@@ -275,6 +307,7 @@ klvobj::AudioChannelLabelSubDescriptor *ClipWriterTrack::AddAudioChannelLabel(
 klvobj::SoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddSoundfieldGroupLabel(
     klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->AddSoundfieldGroupLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddSoundfieldGroupLabel(copy_from) : nullptr;
 }
@@ -282,6 +315,8 @@ klvobj::SoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddSoundfieldGroupLa
 klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *ClipWriterTrack::AddGroupOfSoundfieldGroupLabel(
     klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track))
+    return track->AddGroupOfSoundfieldGroupLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddGroupOfSoundfieldGroupLabel(copy_from) : nullptr;
 }
@@ -289,6 +324,8 @@ klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *ClipWriterTrack::AddGroupOfSo
 klvobj::ADMSoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddADMSoundfieldGroupLabel(
     klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
   CheckKind();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track))
+    return track->AddADMSoundfieldGroupLabel(copy_from);
   OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
   return track ? track->AddADMSoundfieldGroupLabel(copy_from) : nullptr;
 }
@@ -307,11 +344,13 @@ void ClipWriterTrack::AddWaveChunkReference(uint32_t stream_id) {
 void ClipWriterTrack::SetConstantDataSize(uint32_t size) {
   CheckKind();
   if (OP1ADataTrack *track = op1a_track_as<OP1ADataTrack>(mOP1ATrack)) track->SetConstantDataSize(size);
+  if (RDD9DataTrack *track = rdd9_track_as<RDD9DataTrack>(mRDD9Track)) track->SetConstantDataSize(size);
 }
 
 void ClipWriterTrack::SetMaxDataSize(uint32_t size) {
   CheckKind();
   if (OP1ADataTrack *track = op1a_track_as<OP1ADataTrack>(mOP1ATrack)) track->SetMaxDataSize(size);
+  if (RDD9DataTrack *track = rdd9_track_as<RDD9DataTrack>(mRDD9Track)) track->SetMaxDataSize(size);
 }
 
 void ClipWriterTrack::SetXMLSource(const std::string &filename) {
@@ -346,6 +385,7 @@ MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
   if (mAvidTrack) return mAvidTrack->GetDescriptorHelper();
+  if (mRDD9Track) return mRDD9Track->GetMXFDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }
 
@@ -357,6 +397,8 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
     mD10Track->WriteSamples(data, size, num_samples);
   else if (mAvidTrack)
     mAvidTrack->WriteSamples(data, size, num_samples);
+  else if (mRDD9Track)
+    mRDD9Track->WriteSamples(data, size, num_samples);
   else
     mWaveTrack->WriteSamples(data, size, num_samples);
 }
@@ -365,6 +407,7 @@ bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->IsPicture();
   if (mAvidTrack) return mAvidTrack->IsPicture();
+  if (mRDD9Track) return mRDD9Track->IsPicture();
   return mOP1ATrack && mOP1ATrack->GetDataDef() == MXF_PICTURE_DDEF;
 }
 
@@ -372,6 +415,7 @@ uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetSampleSize();
   if (mAvidTrack) return mAvidTrack->GetSampleSize();
+  if (mRDD9Track) return mRDD9Track->GetSampleSize();
   return mOP1ATrack ? mOP1ATrack->GetSampleSize() : mWaveTrack->GetSampleSize();
 }
 
@@ -399,6 +443,7 @@ std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetShiftedSampleSequence();
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetShiftedSampleSequence();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
 }
 
@@ -407,6 +452,7 @@ uint32_t ClipWriterTrack::GetChannelCount() const {
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetChannelCount();
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetChannelCount();
+  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
   return 0;
 }
@@ -415,6 +461,7 @@ int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetDuration();
   if (mAvidTrack) return mAvidTrack->GetDuration();
+  if (mRDD9Track) return mRDD9Track->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
@@ -422,6 +469,7 @@ int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
   if (mD10Track) return mD10Track->GetDuration();
   if (mAvidTrack) return mAvidTrack->GetContainerDuration();
+  if (mRDD9Track) return mRDD9Track->GetContainerDuration();
   return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }
 

@@ -28,6 +28,8 @@ class OP1ATrack;
 class TimedTextManifest;
 class TimedTextMXFResourceProvider;
 class OP1AXMLTrack;
+class RDD9Track;
+class RDD9XMLTrack;
 class WaveTrackWriter;
 
 // The one track type a program sees whatever the clip kind. It forwards each setting to the
@@ -44,9 +46,11 @@ class ClipWriterTrack {
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
   ClipWriterTrack(EssenceType essence_type, D10Track *track);
   ClipWriterTrack(EssenceType essence_type, AvidTrack *track);
+  ClipWriterTrack(EssenceType essence_type, RDD9Track *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
   explicit ClipWriterTrack(OP1AXMLTrack *track);
   explicit ClipWriterTrack(D10XMLTrack *track);
+  explicit ClipWriterTrack(RDD9XMLTrack *track);
   virtual ~ClipWriterTrack();
   ClipWriterTrack(const ClipWriterTrack &) = delete;
   ClipWriterTrack &operator=(const ClipWriterTrack &) = delete;
@@ -107,9 +111,11 @@ class ClipWriterTrack {
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
   D10Track *GetD10Track() const { return mD10Track; }
   AvidTrack *GetAvidTrack() const { return mAvidTrack; }
+  RDD9Track *GetRDD9Track() const { return mRDD9Track; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
   OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
   D10XMLTrack *GetD10XMLTrack() const { return mD10XMLTrack; }
+  RDD9XMLTrack *GetRDD9XMLTrack() const { return mRDD9XMLTrack; }
 
  private:
   void CheckKind() const;
@@ -122,9 +128,11 @@ class ClipWriterTrack {
   OP1ATrack *mOP1ATrack = nullptr;
   D10Track *mD10Track = nullptr;
   AvidTrack *mAvidTrack = nullptr;
+  RDD9Track *mRDD9Track = nullptr;
   WaveTrackWriter *mWaveTrack = nullptr;
   OP1AXMLTrack *mOP1AXMLTrack = nullptr;
   D10XMLTrack *mD10XMLTrack = nullptr;
+  RDD9XMLTrack *mRDD9XMLTrack = nullptr;
 };
 
 }  // namespace kiv

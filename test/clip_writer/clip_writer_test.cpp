@@ -108,8 +108,6 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
   const Case cases[] = {
       {"AS-02 clips cannot be written: the AS-02 writer is not available",
        [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
-      {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
-       [&] { ClipWriter::OpenNewRDD9Clip(0, klvobj::File::openNew(path), RATE_25); }},
   };
   for (const Case &c : cases) EXPECT_EQ(c.message, failure_of(c.open));
 
@@ -124,7 +122,7 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
       {WAVE_CLIP_TYPE, Unc_SD, RATE_48K, false},  {OP1A_CLIP_TYPE, Unc_SD, RATE_25, true},
       {OP1A_CLIP_TYPE, WAVE_PCM, RATE_48K, true}, {AS02_CLIP_TYPE, WAVE_PCM, RATE_25, false},
       {AVID_CLIP_TYPE, WAVE_PCM, RATE_25, false}, {D10_CLIP_TYPE, WAVE_PCM, RATE_25, false},
-      {RDD9_CLIP_TYPE, WAVE_PCM, RATE_25, false}, {UNKNOWN_CLIP_TYPE, WAVE_PCM, RATE_25, false},
+      {RDD9_CLIP_TYPE, WAVE_PCM, RATE_48K, true}, {UNKNOWN_CLIP_TYPE, WAVE_PCM, RATE_25, false},
   };
   for (const Support &s : support) {
     SCOPED_TRACE(clip_writer_type_name(s.type));
