@@ -2,12 +2,14 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/mxf_op1a/OP1AAVCITrack.h"
 #include "src/mxf_op1a/OP1ADataTrack.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1APCMTrack.h"
 #include "src/mxf_op1a/OP1APictureTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
+#include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveTrackWriter.h"
 
@@ -112,9 +114,24 @@ void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
-  // No OP-1A track kind writes AVC-Intra yet, so no track takes the mode; an unmapped mode is
-  // reported only where a track would have received it.
-  (void)mode;
+  OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack);
+  if (!track) return;
+  // an unmapped mode is reported only where a track would have received it
+  int op1a_mode = MapAVCIMode(OP1A_CLIP_TYPE, mode);
+  if (op1a_mode < 0)
+    log_warn("AVC-Intra mode %d is not supported by %s clips\n", (int)mode, clip_writer_type_name(mClipType));
+  else
+    track->SetMode((OP1AAVCIMode)op1a_mode);
+}
+
+void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
+  CheckKind();
+  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetHeader(data, size);
+}
+
+void ClipWriterTrack::SetVC2ModeFlags(int flags) {
+  CheckKind();
+  if (OP1AVC2Track *track = op1a_track_as<OP1AVC2Track>(mOP1ATrack)) track->SetModeFlags(flags);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {

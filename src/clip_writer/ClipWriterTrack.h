@@ -48,6 +48,8 @@ class ClipWriterTrack {
   void SetComponentDepth(uint32_t depth);
   // A mode the track's kind has no mode for logs a warning and changes nothing.
   void SetAVCIMode(AVCIMode mode);
+  void SetAVCIHeader(const uint8_t *data, uint32_t size);
+  void SetVC2ModeFlags(int flags);
   void SetAFD(uint8_t afd);
   void SetInputHeight(uint32_t height);
   void SetAES3Mapping(bool enable);
