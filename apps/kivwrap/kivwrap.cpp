@@ -1984,8 +1984,10 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     clip->PrepareWrite();
 
     ByteArray deinterleave_buffer;
-    const RawInput *failed_input = nullptr;
-    size_t failed_input_index = 0;
+    // the input whose read ended the loop, and whether it failed rather than ended
+    const RawInput *ending_input = nullptr;
+    size_t ending_input_index = 0;
+    bool read_failed = false;
     bool stopped_for_regtest = false;
     int64_t total = 0;
     if (settings.duration != 0 && have_essence_input) {
@@ -2023,14 +2025,17 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
             num_read = input->wave_reader->Read(num_frame_samples);
           }
           if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
-            failed_input = input;
-            failed_input_index = i;
+            read_failed = true;
             complete = false;
           } else if (pcm_block_mode) {
             min_num_samples = min(min_num_samples, num_read);
             complete = num_read > 0;
           } else {
             complete = num_read == num_frame_samples;
+          }
+          if (!complete) {
+            ending_input = input;
+            ending_input_index = i;
           }
         }
         if (!complete) break;
@@ -2066,9 +2071,15 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       log_info("Duration: %lld (%s)\n", (long long)clip->GetDuration(),
                get_generic_duration_string_2(clip->GetDuration(), clip->GetFrameRate()).c_str());
     }
-    if (failed_input) {
-      log_error("Reading input %zu ('%s') failed; the clip holds what was read before\n", failed_input_index,
-                failed_input->filename ? failed_input->filename : failed_input->file_pattern);
+    // The clip is complete and valid either way, but a failed read or an input without a
+    // single edit unit is not a successful wrap.
+    const char *ending_name = nullptr;
+    if (ending_input) ending_name = ending_input->filename ? ending_input->filename : ending_input->file_pattern;
+    if (read_failed) {
+      log_error("Reading input %zu ('%s') failed; the clip holds what was read before\n", ending_input_index,
+                ending_name);
+    } else if (ending_input && total == 0) {
+      log_error("Input %zu ('%s') holds no essence that could be read\n", ending_input_index, ending_name);
     } else {
       result = 0;
     }

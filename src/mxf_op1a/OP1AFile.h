@@ -177,7 +177,8 @@ class OP1AFile {
   void WriteXMLTracks();
   void WriteWaveChunks();
   void WriteContentPackages(bool final_write);
-  void StartPartition();
+  // body_offset: the essence stream offset of the first package the partition holds
+  void StartPartition(int64_t body_offset);
   void OpenMemoryFile();
   void FlushMemoryFile();
   void SetPartitionsFooterOffset();

@@ -151,7 +151,7 @@ void OP1AFile::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t 
   WriteContentPackages(false);
 }
 
-void OP1AFile::StartPartition() {
+void OP1AFile::StartPartition(int64_t body_offset) {
   if (!mIndexTable->IsCBE() && mIndexTable->HaveSegments()) {
     KIV_ASSERT(!mSupportCompleteSinglePass);
     OpenMemoryFile();
@@ -162,7 +162,7 @@ void OP1AFile::StartPartition() {
     if (mFlavour & OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR) {
       index_partition->setBodySID(mStreamIdHelper.GetId("BodyStream"));
       index_partition->setKagSize(mEssencePartitionKAGSize);
-      index_partition->setBodyOffset(mIndexTable->GetStreamOffset());
+      index_partition->setBodyOffset(body_offset);
     } else {
       index_partition->setBodySID(0);
       index_partition->setKagSize(mKAGSize);
@@ -178,7 +178,7 @@ void OP1AFile::StartPartition() {
   body->setIndexSID(0);
   body->setBodySID(mStreamIdHelper.GetId("BodyStream"));
   body->setKagSize(mEssencePartitionKAGSize);
-  body->setBodyOffset(mIndexTable->GetStreamOffset());
+  body->setBodyOffset(body_offset);
   body->write(mMXFFile);
 }
 
@@ -190,6 +190,8 @@ void OP1AFile::WriteContentPackages(bool final_write) {
 
   while (mCPManager->HaveContentPackage()) {
     bool new_partition = false;
+    // the stream offset of the next package, before a CBE index counts packages not yet written
+    int64_t body_offset = mIndexTable->GetStreamOffset();
     if (mFirstWrite) {
       if (mIndexTable->IsCBE() && !mIndexFollowsEssence) {
         mCPManager->UpdateIndexTable(mCPManager->HaveContentPackages(2) ? 2 : 1);
@@ -235,7 +237,7 @@ void OP1AFile::WriteContentPackages(bool final_write) {
       }
     }
 
-    if (new_partition) StartPartition();
+    if (new_partition) StartPartition(body_offset);
 
     if (mMemoryFileInUse) {
       if (mSupportCompleteSinglePass) SetPartitionsFooterOffset();

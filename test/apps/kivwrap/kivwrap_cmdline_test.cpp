@@ -1,29 +1,20 @@
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "src/apps/AppUtils.h"
+#include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
 using namespace std;
 
 namespace {
 
-struct Result {
-  int exit_code = -1;
-  string out;
-  string err;
-};
+using Result = kiv_test::ProgramResult;
 
-string read_text(const string &path) {
-  vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
-  return string(bytes.begin(), bytes.end());
-}
+string read_text(const string &path) { return kiv_test::ReadFileText(path); }
 
 vector<string> list_dir(const string &dir) {
   vector<string> names;
@@ -37,29 +28,10 @@ vector<string> list_dir(const string &dir) {
   return names;
 }
 
-// Runs the built program with the arguments as they stand (no shell) in an empty directory,
-// which must stay empty: no output file appears before the inputs are open.
+// Runs the built program in an empty directory, which must stay empty: no output file appears
+// before the inputs are open.
 Result run_kivwrap(const vector<string> &args, const string &work_dir, const string &capture_dir) {
-  string out_path = capture_dir + "/stdout";
-  string err_path = capture_dir + "/stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
-    vector<char *> argv;
-    argv.push_back((char *)KIVWRAP_PATH);
-    for (const string &arg : args) argv.push_back((char *)arg.c_str());
-    argv.push_back(nullptr);
-    execv(KIVWRAP_PATH, argv.data());
-    _exit(127);
-  }
-  Result result;
-  int status;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = read_text(out_path);
-  result.err = read_text(err_path);
-  return result;
+  return kiv_test::RunProgram(KIVWRAP_PATH, args, work_dir, capture_dir);
 }
 
 const string VERSION = kiv::get_zur_version_info("kivwrap");

@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+
+// Wraps essence that ffmpeg makes into clips, reads them back with ffprobe, ffmpeg and
+// mediainfo, and compares the unwrapped essence with what went in.
+
+namespace {
+
+const char *const FFMPEG = "ffmpeg -nostdin -v error -y ";
+const char *const VIDEO_1080 = "-f lavfi -i testsrc=size=1920x1080:rate=25 ";
+// 0.4 s of two different tones, so that swapped or mixed channels show
+const char *const STEREO_TONES =
+    "-f lavfi -i sine=frequency=440:sample_rate=48000 -f lavfi -i sine=frequency=1000:sample_rate=48000 "
+    "-filter_complex amerge -t 0.4 ";
+
+string sh(const string &command) {
+  string output;
+  int status = kiv_test::RunCommand(command, &output);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
+  return output;
+}
+
+// The stream lines of ffprobe's compact report.
+vector<string> probe_streams(const string &path) {
+  string report = sh("ffprobe -v error -show_entries stream=codec_type,codec_name,channels -of compact '" + path + "'");
+  vector<string> streams;
+  size_t start = 0;
+  while (start < report.size()) {
+    size_t end = report.find('\n', start);
+    if (end == string::npos) end = report.size();
+    string line = report.substr(start, end - start);
+    start = end + 1;
+    if (line.compare(0, 7, "stream|") != 0) continue;  // side data sections and their ends
+    streams.push_back(line.substr(0, line.find("|side_data")));
+  }
+  return streams;
+}
+
+// The frame hashes (the last column of framemd5) of the video, copied out unchanged.
+string video_frame_hashes(const string &path, const string &map) {
+  return sh(string(FFMPEG) + "-i '" + path + "' " + map + " -c copy -f framemd5 - | grep -v '^#' | sed 's/.*, //'");
+}
+
+vector<unsigned char> file_bytes(const string &path) { return kiv_test::ReadFileBytes(path); }
+
+// The channels of interleaved PCM, re-interleaved as one output track holding channels
+// [first, first + count).
+vector<unsigned char> pick_channels(const vector<unsigned char> &pcm, uint32_t channel_count, uint32_t sample_bytes,
+                                    uint32_t first, uint32_t count) {
+  vector<unsigned char> out;
+  size_t block = (size_t)channel_count * sample_bytes;
+  for (size_t pos = 0; pos + block <= pcm.size(); pos += block)
+    out.insert(out.end(), pcm.begin() + pos + first * sample_bytes, pcm.begin() + pos + (first + count) * sample_bytes);
+  return out;
+}
+
+struct WrapCase {
+  const char *name;
+  vector<string> make_inputs;  // ffmpeg arguments after the common ones, each making one input
+  vector<string> args;
+  const char *output;
+  const char *profile;            // mediainfo's General format and profile
+  const char *video_codec;        // ffprobe's name, "" without video
+  bool video_raw;                 // compare the video as one byte stream rather than frame by frame
+  const char *video_input;        // the input to compare with
+  vector<uint32_t> audio_tracks;  // the channel count of each audio stream, in order
+  const char *pcm_reference;      // ffmpeg arguments giving the interleaved input channels as raw PCM
+  uint32_t pcm_channels;
+  uint32_t sample_bytes;
+  uint32_t audio_samples;  // per channel: the clip ends with its shortest input
+  const char *duration;    // the "Duration:" log value
+  const char *timecode;    // ffprobe's start timecode tag, "" to skip
+};
+
+TEST(KivwrapWrapTest, WrapsFFmpegEssence) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  bool have_mediainfo = kiv_test::HaveRequiredTool("mediainfo");
+
+  const string wav = STEREO_TONES + string("-c:a pcm_s24le audio.wav");
+  const char *const WAV_PCM = "-i audio.wav -f s24le";
+  // clang-format off
+  const WrapCase cases[] = {
+      {"MPEG-2 long GOP and a stereo WAVE, mono tracks",
+       {VIDEO_1080 + string("-frames:v 10 -c:v mpeg2video -pix_fmt yuv420p -b:v 20M -g 5 -bf 2 -f mpeg2video video.m2v"), wav},
+       {"-o", "out.mxf", "-y", "10:00:00:00", "--mpeg2lg", "video.m2v", "--wave", "audio.wav"},
+       "out.mxf", "MXF|OP-1a", "mpeg2video", false, "video.m2v", {1, 1}, WAV_PCM, 2, 3, 19200, "10 (00:00:00:10 @25Hz)", "10:00:00:00"},
+      {"DNxHD and a stereo WAVE, one stereo track",
+       {VIDEO_1080 + string("-frames:v 5 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd"), wav},
+       {"-o", "out.mxf", "-y", "01:02:03:04", "--track-map", "stereo", "--vc3", "video.dnxhd", "--wave", "audio.wav"},
+       "out.mxf", "MXF|OP-1a", "dnxhd", false, "video.dnxhd", {2}, WAV_PCM, 2, 3, 9600, "5 (00:00:00:05 @25Hz)", "01:02:03:04"},
+      {"AVC-Intra 100 from x264",
+       {VIDEO_1080 + string("-frames:v 4 -c:v libx264 -pix_fmt yuv422p10le -x264-params avcintra-class=100 -flags +ildct -f h264 video.h264")},
+       {"-o", "out.mxf", "--avci", "video.h264"},
+       "out.mxf", "MXF|OP-1a", "h264", false, "video.h264", {}, "", 0, 0, 0, "4 (00:00:00:04 @25Hz)", "00:00:00:00"},
+      {"H.264 long GOP and raw 16-bit PCM",
+       {"-f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 20 -c:v libx264 -pix_fmt yuv420p -g 10 -f h264 video.h264",
+        STEREO_TONES + string("-f s16le audio.pcm")},
+       {"-o", "out.mxf", "--avc", "video.h264", "-q", "16", "--audio-chan", "2", "--pcm", "audio.pcm"},
+       "out.mxf", "MXF|OP-1a", "h264", false, "video.h264", {1, 1}, "-f s16le -ar 48000 -ac 2 -i audio.pcm -f s16le", 2, 2, 19200,
+       "20 (00:00:00:20 @50Hz)", ""},
+      {"uncompressed UYVY",
+       {"-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 3 -pix_fmt uyvy422 -f rawvideo video.uyvy"},
+       {"-o", "out.mxf", "--unc", "video.uyvy"},
+       "out.mxf", "MXF|OP-1a", "rawvideo", true, "video.uyvy", {}, "", 0, 0, 0, "3 (00:00:00:03 @25Hz)", ""},
+      {"DV and a WAVE",
+       {"-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -c:v dvvideo -pix_fmt yuv420p -f dv video.dv", wav},
+       {"-o", "out.mxf", "--dv", "video.dv", "--wave", "audio.wav"},
+       "out.mxf", "MXF|OP-1a", "dvvideo", false, "video.dv", {1, 1}, WAV_PCM, 2, 3, 9600, "5 (00:00:00:05 @25Hz)", ""},
+      {"RDD 36 from the ProRes encoder",
+       {VIDEO_1080 + string("-frames:v 3 -c:v prores_ks -profile:v 2 -pix_fmt yuv422p10le -f rawvideo video.rdd36")},
+       {"-o", "out.mxf", "--rdd36_422", "video.rdd36"},
+       "out.mxf", "MXF|OP-1a", "prores", true, "video.rdd36", {}, "", 0, 0, 0, "3 (00:00:00:03 @25Hz)", ""},
+      {"JPEG 2000 codestreams in numbered files",
+       {"-f lavfi -i testsrc=size=640x480:rate=25 -frames:v 3 -c:v jpeg2000 -format j2k -pix_fmt yuv422p -start_number 0 -f image2 frame%03d.j2c"},
+       {"-o", "out.mxf", "--j2c_cdci", "frame%03d.j2c"},
+       "out.mxf", "MXF|OP-1a", "jpeg2000", false, "frame%03d.j2c", {}, "", 0, 0, 0, "3 (00:00:00:03 @25Hz)", ""},
+      {"IMF: PCM alone, clip-wrapped in one track",
+       {wav},
+       {"-t", "imf", "-o", "out.mxf", "--wave", "audio.wav"},
+       "out.mxf", "MXF|OP-1a", "", false, "", {2}, WAV_PCM, 2, 3, 19200, "19200 (00:00:00:19200 @48000Hz)", ""},
+      {"WAVE from two WAVE inputs",
+       {wav, STEREO_TONES + string("-c:a pcm_s24le audio2.wav")},
+       {"-t", "wave", "-o", "out.wav", "--wave", "audio.wav", "--wave", "audio2.wav"},
+       "out.wav", "Wave|", "", false, "", {4}, "-i audio.wav -i audio2.wav -filter_complex amerge -c:a pcm_s24le -f s24le", 4, 3, 19200,
+       "19200 (00:00:00:19200 @48000Hz)", ""},
+  };
+  // clang-format on
+
+  for (const WrapCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    string dir = kiv_test::TempDir();
+    string capture_dir = dir + "/.capture";
+    sh("mkdir -p '" + capture_dir + "'");
+    for (const string &make : c.make_inputs) sh("cd '" + dir + "' && " + FFMPEG + make);
+
+    kiv_test::ProgramResult run = kiv_test::RunProgram(KIVWRAP_PATH, c.args, dir, capture_dir);
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find(string("Info: Duration: ") + c.duration + "\n"), string::npos) << run.out;
+    string output = dir + "/" + c.output;
+
+    // ffmpeg reads every packet without a complaint (index, partitions, element keys)
+    string decode_err = sh(string(FFMPEG) + "-i '" + output + "' -map 0 -f null - 2>&1");
+    EXPECT_EQ(decode_err, "");
+
+    vector<string> streams = probe_streams(output);
+    vector<string> expected_streams;
+    if (*c.video_codec) expected_streams.push_back(string("stream|codec_name=") + c.video_codec + "|codec_type=video");
+    for (uint32_t channels : c.audio_tracks) {
+      expected_streams.push_back(string("stream|codec_name=pcm_s") + (c.sample_bytes == 2 ? "16" : "24") +
+                                 "le|codec_type=audio|channels=" + to_string(channels));
+    }
+    EXPECT_EQ(streams, expected_streams);
+    if (*c.timecode) {
+      EXPECT_EQ(sh("ffprobe -v error -show_entries format_tags=timecode -of default=nw=1:nk=1 '" + output + "'"),
+                string(c.timecode) + "\n");
+    }
+    if (have_mediainfo) {
+      EXPECT_EQ(sh("mediainfo --Inform='General;%Format%|%Format_Profile%' '" + output + "'"),
+                string(c.profile) + "\n");
+    }
+
+    if (*c.video_codec) {
+      if (c.video_raw) {
+        sh(string(FFMPEG) + "-i '" + output + "' -map 0:v -c copy -f rawvideo '" + dir + "/video.out'");
+        EXPECT_TRUE(file_bytes(dir + "/video.out") == file_bytes(dir + "/" + c.video_input));
+      } else {
+        string input = dir + "/" + c.video_input;
+        string input_hashes = video_frame_hashes(input, "");
+        EXPECT_NE(input_hashes, "");
+        EXPECT_EQ(video_frame_hashes(output, "-map 0:v"), input_hashes);
+      }
+    }
+
+    if (!c.audio_tracks.empty()) {
+      sh("cd '" + dir + "' && " + FFMPEG + c.pcm_reference + " reference.pcm");
+      vector<unsigned char> reference = file_bytes(dir + "/reference.pcm");
+      ASSERT_FALSE(reference.empty());
+      string raw_format = c.sample_bytes == 2 ? "s16le" : "s24le";
+      uint32_t first = 0;
+      for (size_t k = 0; k < c.audio_tracks.size(); k++) {
+        string track_path = dir + "/track" + to_string(k) + ".pcm";
+        sh(string(FFMPEG) + "-i '" + output + "' -map 0:a:" + to_string(k) + " -c copy -f " + raw_format + " '" +
+           track_path + "'");
+        vector<unsigned char> expected =
+            pick_channels(reference, c.pcm_channels, c.sample_bytes, first, c.audio_tracks[k]);
+        size_t expected_size = (size_t)c.audio_samples * c.audio_tracks[k] * c.sample_bytes;
+        ASSERT_LE(expected_size, expected.size());
+        expected.resize(expected_size);
+        EXPECT_TRUE(file_bytes(track_path) == expected) << "audio track " << k;
+        first += c.audio_tracks[k];
+      }
+    }
+  }
+}
+
+}  // namespace
