@@ -277,7 +277,6 @@ void usage(const char *cmd) {
   printf("  -l <file>               Log filename. Default log to stderr/stdout\n");
   printf("  --log-level <level>     Set the log level. 0=debug, 1=info, 2=warning, 3=error. Default is 1\n");
   printf("  -t <type>               Clip type: op1a, imf or wave. Default is op1a\n");
-  printf("                          This version checks the command line but writes no clip yet\n");
   printf("* -o <name>               op1a/imf/wave: output filename (pattern)\n");
   printf("  --ess-type-names <names> A comma separated list of 4 names for video, audio, data and mixed\n");
   printf("                          essence types used in the {type} filename pattern variable.\n");
