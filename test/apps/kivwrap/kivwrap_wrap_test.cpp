@@ -201,4 +201,99 @@ TEST(KivwrapWrapTest, WrapsFFmpegEssence) {
   }
 }
 
+// A work directory with a capture folder of its own and the inputs made by the commands.
+string make_work_dir(const vector<string> &make_inputs) {
+  string dir = kiv_test::TempDir();
+  sh("mkdir -p '" + dir + "/.capture'");
+  for (const string &make : make_inputs) sh("cd '" + dir + "' && " + FFMPEG + make);
+  return dir;
+}
+
+kiv_test::ProgramResult run_kivwrap(const string &dir, const vector<string> &args) {
+  return kiv_test::RunProgram(KIVWRAP_PATH, args, dir, dir + "/.capture");
+}
+
+TEST(KivwrapWrapTest, BadInputsEndWithAnError) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  // clang-format off
+  string dir = make_work_dir({
+      VIDEO_1080 + string("-frames:v 3 -c:v mpeg2video -pix_fmt yuv420p -f mpeg2video video.m2v"),
+      VIDEO_1080 + string("-frames:v 2 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd"),
+      "-f lavfi -i testsrc=size=1440x1080:rate=25 -frames:v 2 -c:v mpeg2video -profile:v 0 -level:v 2 "
+      "-pix_fmt yuv422p -flags +ildct+ilme -b:v 30M -f mpeg2video video1440i.m2v",
+      STEREO_TONES + string("-c:a pcm_s16le audio.wav"),
+  });
+  sh("cd '" + dir + "' && : > empty.bin && head -c 65536 /dev/urandom > garbage.bin && mkdir folder");
+  struct Case {
+    vector<string> args;
+    string error;  // the last line of the standard error
+  };
+  const Case cases[] = {
+      {{"-o", "out.mxf", "--mpeg2lg", "missing.m2v"}, "ERROR: Failed to open input file 'missing.m2v' at start offset 0: error code 2\n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "empty.bin"}, "ERROR: Input 0 ('empty.bin') holds no essence that could be read\n"},
+      {{"-o", "out.mxf", "--vc3", "garbage.bin"}, "ERROR: Input 0 ('garbage.bin') holds no essence that could be read\n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "video.m2v", "--dv", "garbage.bin"}, "ERROR: Input 1 ('garbage.bin') holds no essence that could be read\n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "folder"}, "ERROR: Reading input 0 ('folder') failed; the clip holds what was read before\n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "video.dnxhd"}, "ERROR: Unexpected MPEG-2 Long GOP vertical size 0; expecting 1080 or 576 \n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "video1440i.m2v"}, "ERROR: Unknown MPEG-2 Long GOP profile and level 130\n"},
+      {{"-o", "out.mxf", "--wave", "missing.wav"}, "ERROR: KIV exception caught: Failed to open wave file 'missing.wav' for reading: error code 2\n"},
+      {{"-o", "out.mxf", "--wave", "video.m2v"}, "ERROR: KIV exception caught: Failed to parse wave file 'video.m2v'\n"},
+      {{"-t", "wave", "-o", "out.wav", "--mpeg2lg", "video.m2v"},
+       "ERROR: Essence type 'MPEG-2 Long GOP MP@HL 1920x1080p' @25/1 Hz not supported for clip type 'Wave'\n"},
+      {{"--mpeg2lg", "video.m2v"}, "ERROR: No output name given; use the '-o' option\n"},
+      {{"-o", "out.mxf", "-y", "10:00", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '10:00' for Option '-y'\n"},
+      {{"-o", "out.mxf", "--track-map", "0", "--dump-track-map-exit", "--mpeg2lg", "video.m2v", "--wave", "audio.wav"},
+       "Track 0 (WAVE PCM)\n  0 <- 0\n"},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    string command;
+    for (const string &arg : c.args) command += " " + arg;
+    kiv_test::ProgramResult run = run_kivwrap(dir, c.args);
+    EXPECT_EQ(run.exit_code, 1) << command;
+    ASSERT_GE(run.err.size(), c.error.size()) << command << "\n" << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - c.error.size()), c.error) << command << "\n" << run.err;
+  }
+}
+
+TEST(KivwrapWrapTest, LengthsAndBlocks) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  // clang-format off
+  string dir = make_work_dir({
+      VIDEO_1080 + string("-frames:v 6 -c:v mpeg2video -pix_fmt yuv420p -f mpeg2video video.m2v"),
+      "-f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -t 1 -c:a pcm_s24le a48000.wav",
+      "-f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -af atrim=end_sample=50000 -c:a pcm_s24le a50000.wav",
+      "-f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -af atrim=end_sample=48100 -c:a pcm_s24le a48100.wav",
+  });
+  struct Case {
+    vector<string> args;
+    string log;            // the "Duration:" line, or "" when the clip is left incomplete
+    int64_t sound_bytes;  // of the first sound track copied out; -1 to skip
+  };
+  const Case cases[] = {
+      // the clip ends with its shortest input, here the picture, at 1920 samples per frame
+      {{"-o", "out.mxf", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"}, "Info: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 3},
+      {{"-o", "out.mxf", "--dur", "4", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"}, "Info: Duration: 4 (00:00:00:04 @25Hz)\n", 4 * 1920 * 3},
+      {{"-o", "out.mxf", "--dur", "0", "--mpeg2lg", "video.m2v"}, "Info: Duration: 0 (00:00:00:00 @25Hz)\n", -1},
+      // PCM alone goes in blocks of 1920 samples, and the last, shorter block is written too
+      {{"-t", "wave", "-o", "out.wav", "--wave", "a48000.wav", "--wave", "a50000.wav"}, "Info: Duration: 48000 (00:00:01:0 @48000Hz)\n", 48000 * 4 * 3},
+      {{"-t", "wave", "-o", "out.wav", "--wave", "a50000.wav", "--wave", "a48100.wav"}, "Info: Duration: 48100 (00:00:01:100 @48000Hz)\n", 48100 * 4 * 3},
+      {{"--regtest-end", "0", "-o", "out.mxf", "--iecdv25", "video.m2v"}, "", -1},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    string command;
+    for (const string &arg : c.args) command += " " + arg;
+    sh("rm -f '" + dir + "/out.mxf' '" + dir + "/out.wav'");
+    kiv_test::ProgramResult run = run_kivwrap(dir, c.args);
+    EXPECT_EQ(run.exit_code, 0) << command << "\n" << run.err;
+    EXPECT_EQ(run.out, c.log) << command;
+    if (c.sound_bytes >= 0) {
+      string output = dir + "/" + c.args[c.args[0] == "-t" ? 3 : 1];
+      sh(string(FFMPEG) + "-i '" + output + "' -map 0:a:0 -c copy -f s24le '" + dir + "/sound.pcm'");
+      EXPECT_EQ((int64_t)file_bytes(dir + "/sound.pcm").size(), c.sound_bytes) << command;
+    }
+  }
+}
+
 }  // namespace
