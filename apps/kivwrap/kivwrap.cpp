@@ -1793,7 +1793,8 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
       parser(new J2CEssenceParser(), 100000000);
     } else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA)) {
       parser(new JXSEssenceParser(), 100000000);
-      reader->SetMaxReadLength(30000000);
+      // Large first reads and blocks for large frames, but no limit on the bytes taken from the
+      // whole input: a sequence beyond 30000000 bytes would otherwise end there unnoticed.
       reader->SetFrameStartSize(30000000);
       reader->SetReadBlockSize(30000000);
     } else if (type == VC2) {

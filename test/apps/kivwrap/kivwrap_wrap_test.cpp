@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "test/support/apps/program_run_support.h"
+#include "test/support/essence_parser/jxs_codestream_support.h"
 #include "test/support/test_util.h"
 
 using namespace std;
@@ -294,6 +297,55 @@ TEST(KivwrapWrapTest, LengthsAndBlocks) {
       EXPECT_EQ((int64_t)file_bytes(dir + "/sound.pcm").size(), c.sound_bytes) << command;
     }
   }
+}
+
+TEST(KivwrapWrapTest, OutputNamePatterns) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string dir = make_work_dir({
+      VIDEO_1080 + string("-frames:v 2 -c:v mpeg2video -pix_fmt yuv420p -f mpeg2video video.m2v"),
+      STEREO_TONES + string("-c:a pcm_s16le audio.wav"),
+  });
+  struct Case {
+    vector<string> inputs;
+    string type_name;
+  };
+  const Case cases[] = {
+      {{"--mpeg2lg", "video.m2v", "--wave", "audio.wav"}, "mixed"},
+      {{"--mpeg2lg", "video.m2v"}, "video"},
+      {{"--wave", "audio.wav"}, "audio"},
+  };
+  for (const Case &c : cases) {
+    vector<string> args = {"-o", "out_{type}_{mp_umid}.mxf"};
+    args.insert(args.end(), c.inputs.begin(), c.inputs.end());
+    kiv_test::ProgramResult run = run_kivwrap(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    // the material package UID made for the name is the one the file carries
+    string prefix = "Info: Output filename set to 'out_" + c.type_name + "_";
+    ASSERT_EQ(run.out.find(prefix), 0u) << run.out;
+    string umid = run.out.substr(prefix.size(), 64);
+    ASSERT_EQ(run.out.compare(prefix.size() + 64, 6, ".mxf'\n"), 0) << run.out;
+    string name = "out_" + c.type_name + "_" + umid + ".mxf";
+    string probe = sh("ffprobe -hide_banner '" + dir + "/" + name + "' 2>&1 | grep material_package_umid");
+    for (char &ch : umid) ch = (char)toupper((unsigned char)ch);
+    EXPECT_NE(probe.find("material_package_umid: 0x" + umid), string::npos) << probe;
+  }
+}
+
+TEST(KivwrapWrapTest, JPEGXSSequenceBeyondThirtyMillionBytes) {
+  // nine frames of 4 MB in numbered files: all of them are wrapped, none is cut off
+  coded_stream_test::JXSCodestream codestream;
+  codestream.slice_data = 4000000;
+  vector<uint8_t> frame = codestream.Build();
+  string dir = make_work_dir({});
+  for (int i = 0; i < 9; i++) {
+    char name[32];
+    snprintf(name, sizeof(name), "/f%02d.jxs", i);
+    kiv_test::WriteFileBytes(dir + name, frame);
+  }
+  kiv_test::ProgramResult run = run_kivwrap(dir, {"-o", "out.mxf", "--jxs_cdci", "f%02d.jxs"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "Info: Duration: 9 (00:00:00:09 @25Hz)\n");
 }
 
 }  // namespace
