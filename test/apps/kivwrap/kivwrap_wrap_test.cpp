@@ -264,6 +264,8 @@ TEST(KivwrapWrapTest, LengthsAndBlocks) {
   // clang-format off
   string dir = make_work_dir({
       VIDEO_1080 + string("-frames:v 6 -c:v mpeg2video -pix_fmt yuv420p -f mpeg2video video.m2v"),
+      "-f lavfi -i testsrc=size=1920x1080:rate=30000/1001 -frames:v 5 -c:v mpeg2video -pix_fmt yuv420p -f mpeg2video "
+      "video2997.m2v",
       "-f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -t 1 -c:a pcm_s24le a48000.wav",
       "-f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -af atrim=end_sample=50000 -c:a pcm_s24le a50000.wav",
       "-f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -af atrim=end_sample=48100 -c:a pcm_s24le a48100.wav",
@@ -278,6 +280,12 @@ TEST(KivwrapWrapTest, LengthsAndBlocks) {
       {{"-o", "out.mxf", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"}, "Info: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 3},
       {{"-o", "out.mxf", "--dur", "4", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"}, "Info: Duration: 4 (00:00:00:04 @25Hz)\n", 4 * 1920 * 3},
       {{"-o", "out.mxf", "--dur", "0", "--mpeg2lg", "video.m2v"}, "Info: Duration: 0 (00:00:00:00 @25Hz)\n", -1},
+      // at 30000/1001 the edit units take 1602 and 1601 samples in turn
+      {{"-o", "out.mxf", "--mpeg2lg", "video2997.m2v", "--wave", "a48000.wav"}, "Info: Duration: 5 (00:00:00:05 @30Hz)\n",
+       (1602 + 1601 + 1602 + 1601 + 1602) * 3},
+      // channels left out of the track map leave their input out
+      {{"-o", "out.mxf", "--track-map", "0,1", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav", "--wave", "a50000.wav"},
+       "Info: Input 2 is not mapped (essence type 'WAVE PCM')\nInfo: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 2 * 3},
       // PCM alone goes in blocks of 1920 samples, and the last, shorter block is written too
       {{"-t", "wave", "-o", "out.wav", "--wave", "a48000.wav", "--wave", "a50000.wav"}, "Info: Duration: 48000 (00:00:01:0 @48000Hz)\n", 48000 * 4 * 3},
       {{"-t", "wave", "-o", "out.wav", "--wave", "a50000.wav", "--wave", "a48100.wav"}, "Info: Duration: 48100 (00:00:01:100 @48000Hz)\n", 48100 * 4 * 3},
