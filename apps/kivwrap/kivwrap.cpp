@@ -1152,6 +1152,18 @@ Parser *read_first_sample(RawInput *input, Parser *parser) {
   return parser;
 }
 
+struct DVTypeRow {
+  DVEssenceParser::DVEssenceType parsed;
+  EssenceType essence_type;
+};
+const DVTypeRow DV_TYPES[] = {
+    {DVEssenceParser::IEC_DV25, IEC_DV_25},
+    {DVEssenceParser::DVBASED_DV25, DV_Based_DV_25},
+    {DVEssenceParser::DV50, DV_50},
+    {DVEssenceParser::DV100_1080I, DV_100_1080i},
+    {DVEssenceParser::DV100_720P, DV_100_720p},
+};
+
 struct VC3TypeRow {
   uint32_t compression_id;
   EssenceType essence_type;
@@ -1204,9 +1216,21 @@ EssenceType mpeg2lg_type(const MPEG2EssenceParser *parser) {
   fail_run("Unexpected MPEG-2 Long GOP horizontal size %u; expected 1920 or 1440\n", horizontal);
 }
 
-void warn_no_rate(EssenceType type, mxfRational rate) {
-  log_warn("No frame rate set for '%s'; using default frame rate %d/%d\n", essence_type_to_string(type), rate.numerator,
-           rate.denominator);
+// A parsed aspect ratio unless "-a" gave one.
+void take_parsed_aspect_ratio(mxfRational parsed, RawInput *input) {
+  if (input->aspect_ratio_set) return;
+  input->aspect_ratio = parsed;
+  input->aspect_ratio_set = true;
+}
+
+// A parsed rate becomes the clip's; without one the rate stays, with a warning.
+void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_rate) {
+  if (parsed.numerator >= 1 && parsed.denominator >= 1) {
+    *frame_rate = parsed;
+    return;
+  }
+  log_warn("No frame rate set for '%s'; using default frame rate %d/%d\n", essence_type_to_string(type),
+           frame_rate->numerator, frame_rate->denominator);
 }
 
 // Opens the readers of the inputs and settles each input's essence type from its first frame
@@ -1265,25 +1289,12 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       }
       dv->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
       if (group == DV_ESSENCE_GROUP) {
-        switch (dv->GetEssenceType()) {
-          case DVEssenceParser::IEC_DV25:
-            input->essence_type = IEC_DV_25;
-            break;
-          case DVEssenceParser::DVBASED_DV25:
-            input->essence_type = DV_Based_DV_25;
-            break;
-          case DVEssenceParser::DV50:
-            input->essence_type = DV_50;
-            break;
-          case DVEssenceParser::DV100_1080I:
-            input->essence_type = DV_100_1080i;
-            break;
-          case DVEssenceParser::DV100_720P:
-            input->essence_type = DV_100_720p;
-            break;
-          default:
-            fail_run("Unknown DV essence type\n");
+        EssenceType dv_type = Unknown;
+        for (const DVTypeRow &row : DV_TYPES) {
+          if (row.parsed == dv->GetEssenceType()) dv_type = row.essence_type;
         }
+        if (dv_type == Unknown) fail_run("Unknown DV essence type\n");
+        input->essence_type = dv_type;
       }
       reader->SetFixedSampleSize(dv->GetFrameSize());
       if (rate_free) {
@@ -1293,21 +1304,12 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
         else
           *frame_rate = is_720p ? mxfRational{60000, 1001} : mxfRational{30000, 1001};
       }
-      if (!input->aspect_ratio_set) {
-        input->aspect_ratio = dv->GetAspectRatio();
-        input->aspect_ratio_set = true;
-      }
+      take_parsed_aspect_ratio(dv->GetAspectRatio(), input);
     } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
       RDD36EssenceParser *rdd36 = read_first_sample(input, new RDD36EssenceParser());
       if (!rdd36) continue;
       rdd36->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-      if (rate_free) {
-        mxfRational rate = rdd36->GetFrameRate();
-        if (rate.numerator >= 1 && rate.denominator >= 1)
-          *frame_rate = rate;
-        else
-          warn_no_rate(type, *frame_rate);
-      }
+      if (rate_free) take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
     } else if (type == VC2) {
       VC2EssenceParser *vc2 = read_first_sample(input, new VC2EssenceParser());
       if (!vc2) continue;
@@ -1337,10 +1339,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
         }
       }
       if (rate_free) *frame_rate = mpeg2->GetFrameRate();
-      if (!input->aspect_ratio_set) {
-        input->aspect_ratio = mpeg2->GetAspectRatio();
-        input->aspect_ratio_set = true;
-      }
+      take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
     } else if (group == VC3_ESSENCE_GROUP) {
       VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
       if (!vc3) {
@@ -1367,10 +1366,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
       if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = mpeg2lg_type(mpeg2);
       if (rate_free) *frame_rate = mpeg2->GetFrameRate();
-      if (!input->aspect_ratio_set) {
-        input->aspect_ratio = mpeg2->GetAspectRatio();
-        input->aspect_ratio_set = true;
-      }
+      take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
     } else if (group == AVC_ESSENCE_GROUP || in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
       AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
       if (!avc) {
@@ -1384,13 +1380,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
                  essence_type_to_string(parsed), essence_type_to_string(type));
       }
       input->essence_type = parsed;
-      if (rate_free) {
-        mxfRational rate = avc->GetFrameRate();
-        if (rate.numerator > 0 && rate.denominator > 0)
-          *frame_rate = rate;
-        else
-          warn_no_rate(input->essence_type, *frame_rate);
-      }
+      if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
     } else if (group == AVCI_ESSENCE_GROUP) {
       AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
       if (!avc) fail_run("Failed to read and parse first AVC-I frame to determine essence type\n");
@@ -1398,13 +1388,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       input->essence_type = avc->GetCodedPictureParser()->GetAVCIEssenceType(
           reader->GetSampleDataSize(), input->avci_guess_interlaced, input->avci_guess_progressive);
       if (input->essence_type == Unknown) fail_run("AVC-I essence type not recognised\n");
-      if (rate_free) {
-        mxfRational rate = avc->GetFrameRate();
-        if (rate.numerator > 0 && rate.denominator > 0)
-          *frame_rate = rate;
-        else
-          warn_no_rate(input->essence_type, *frame_rate);
-      }
+      if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
       // the reader of the specific type replaces the plain one
       delete input->raw_reader;
       input->raw_reader = nullptr;

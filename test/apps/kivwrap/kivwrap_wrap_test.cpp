@@ -244,6 +244,8 @@ TEST(KivwrapWrapTest, BadInputsEndWithAnError) {
       {{"-t", "wave", "-o", "out.wav", "--mpeg2lg", "video.m2v"},
        "ERROR: Essence type 'MPEG-2 Long GOP MP@HL 1920x1080p' @25/1 Hz not supported for clip type 'Wave'\n"},
       {{"--mpeg2lg", "video.m2v"}, "ERROR: No output name given; use the '-o' option\n"},
+      {{"--regtest", "-o", "out.mxf", "--mpeg2lg", "video.m2v"},
+       "ERROR: Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n"},
       {{"-o", "out.mxf", "-y", "10:00", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '10:00' for Option '-y'\n"},
       {{"-o", "out.mxf", "--track-map", "0", "--dump-track-map-exit", "--mpeg2lg", "video.m2v", "--wave", "audio.wav"},
        "Track 0 (WAVE PCM)\n  0 <- 0\n"},
@@ -354,6 +356,23 @@ TEST(KivwrapWrapTest, JPEGXSSequenceBeyondThirtyMillionBytes) {
   kiv_test::ProgramResult run = run_kivwrap(dir, {"-o", "out.mxf", "--jxs_cdci", "f%02d.jxs"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.out, "Info: Duration: 9 (00:00:00:09 @25Hz)\n");
+}
+
+TEST(KivwrapWrapTest, RegressionModeWritesTheSameBytes) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = make_work_dir({
+      VIDEO_1080 + string("-frames:v 3 -c:v mpeg2video -pix_fmt yuv420p -f mpeg2video video.m2v"),
+      STEREO_TONES + string("-c:a pcm_s24le audio.wav"),
+  });
+  // identifiers, dates and versions are fixed, and a specific input is not parsed first
+  for (const char *name : {"a.mxf", "b.mxf"}) {
+    kiv_test::ProgramResult run =
+        run_kivwrap(dir, {"--regtest", "-o", name, "--mpeg2lg_mp_hl_1920_1080p", "video.m2v", "--wave", "audio.wav"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+  }
+  vector<unsigned char> first = file_bytes(dir + "/a.mxf");
+  EXPECT_FALSE(first.empty());
+  EXPECT_TRUE(first == file_bytes(dir + "/b.mxf"));
 }
 
 }  // namespace
