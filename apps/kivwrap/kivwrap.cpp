@@ -185,7 +185,6 @@ const char *const PENDING_GENERAL_OPTIONS[] = {
     "--shim-name",
     "--shim-id",
     "--shim-annot",
-    "--part",
     "--fixed-part",
     "--dm",
     "--dm-file",
@@ -302,6 +301,8 @@ void usage(const char *cmd) {
   printf("                          duration\n");
   printf("  --rt <factor>           Wrap at realtime rate x <factor>, where <factor> is a floating point value\n");
   printf("                          greater than 0\n");
+  printf("  --part <interval>       Video essence partition interval in frames, or seconds with 's' suffix.\n");
+  printf("                          Default single partition\n");
   printf("  --avcihead <format> <file> <offset>\n");
   printf("                          Default AVC-Intra sequence header data (512 bytes) to use when the input file\n");
   printf("                          does not have it\n");
@@ -522,6 +523,7 @@ struct Settings {
   mxfRational frame_rate = {25, 1};
   mxfRational default_frame_rate = {25, 1};
   const char *start_timecode_str = nullptr;
+  const char *partition_interval_str = nullptr;
   const char *clip_name = nullptr;
   int64_t duration = -1;
   bool realtime = false;
@@ -667,6 +669,10 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       KIV_REGRESSION_TEST = true;
       settings.regtest_real = true;
       continue;
+    } else if (strcmp(opt, "--part") == 0) {
+      // converted once the clip's frame rate is known
+      KIV_NEED_VALUE();
+      settings.partition_interval_str = value;
     } else if (is_listed(PENDING_GENERAL_OPTIONS, opt)) {
       return cmdline.Error("Option '%s' is not available in this version\n", opt);
     } else {
@@ -1887,6 +1893,17 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       fail_run("Invalid value '%s' for Option '-y'\n", settings.start_timecode_str);
     }
 
+    // A negative interval would reach the writer's own check: refused here as a value.
+    int64_t partition_interval = 0;
+    if (settings.partition_interval_str) {
+      long long interval;
+      if (!parse_partition_interval(settings.partition_interval_str, frame_rate, &interval) || interval < 0) {
+        usage_ref(cmd);
+        fail_run("Invalid value '%s' for Option '--part'\n", settings.partition_interval_str);
+      }
+      partition_interval = interval;
+    }
+
     bool all_pcm = false;
     bool have_essence_input = false;
     bool have_other_input = false;
@@ -1939,6 +1956,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       if (mp_uid_set) op1a->SetMaterialPackageUID(mp_uid);
       if (fp_uid_set) op1a->SetFileSourcePackageUID(fp_uid);
       if (clip_wrap) op1a->SetClipWrapped(true);
+      if (settings.partition_interval_str) op1a->SetPartitionInterval(partition_interval);
     } else if (WaveWriter *wave = clip->GetWaveClip()) {
       wave->GetBEXT()->SetOriginator(DEFAULT_BEXT_ORIGINATOR);
     }

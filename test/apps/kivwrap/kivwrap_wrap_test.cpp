@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,8 @@ TEST(KivwrapWrapTest, BadInputsEndWithAnError) {
       {{"-t", "wave", "-o", "out.wav", "--mpeg2lg", "video.m2v"},
        "ERROR: Essence type 'MPEG-2 Long GOP MP@HL 1920x1080p' @25/1 Hz not supported for clip type 'Wave'\n"},
       {{"--mpeg2lg", "video.m2v"}, "ERROR: No output name given; use the '-o' option\n"},
+      {{"-o", "out.mxf", "--part", "-1", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '-1' for Option '--part'\n"},
+      {{"-o", "out.mxf", "--part", "1x", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '1x' for Option '--part'\n"},
       {{"--regtest", "-o", "out.mxf", "--mpeg2lg", "video.m2v"},
        "ERROR: Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n"},
       {{"-o", "out.mxf", "-y", "10:00", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '10:00' for Option '-y'\n"},
@@ -373,6 +376,42 @@ TEST(KivwrapWrapTest, RegressionModeWritesTheSameBytes) {
   vector<unsigned char> first = file_bytes(dir + "/a.mxf");
   EXPECT_FALSE(first.empty());
   EXPECT_TRUE(first == file_bytes(dir + "/b.mxf"));
+}
+
+// The body offsets of the body partitions that hold essence (a BodySID other than 0).
+vector<uint64_t> essence_partition_offsets(const vector<unsigned char> &file) {
+  static const unsigned char BODY_KEY[] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
+                                           0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x03};
+  auto be = [&](size_t pos, size_t size) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < size; i++) value = value << 8 | file[pos + i];
+    return value;
+  };
+  vector<uint64_t> offsets;
+  for (size_t pos = 0; pos + 16 + 9 + 64 <= file.size(); pos++) {
+    if (memcmp(&file[pos], BODY_KEY, sizeof(BODY_KEY)) != 0) continue;
+    size_t value = pos + 17 + (file[pos + 16] & 0x80 ? file[pos + 16] & 0x7f : 0);
+    // BodyOffset and BodySID follow the version, KAG size, four offsets and IndexSID
+    if (be(value + 60, 4) != 0) offsets.push_back(be(value + 52, 8));
+  }
+  return offsets;
+}
+
+TEST(KivwrapWrapTest, PartitionInterval) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir =
+      make_work_dir({VIDEO_1080 + string("-frames:v 5 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd")});
+  uint64_t frame_size = file_bytes(dir + "/video.dnxhd").size() / 5;
+  // an interval in frames, and in seconds at the clip's rate: new partitions at frames 2 and 4
+  for (const char *interval : {"2", "0.08s"}) {
+    kiv_test::ProgramResult run = run_kivwrap(dir, {"-o", "out.mxf", "--part", interval, "--vc3", "video.dnxhd"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    vector<uint64_t> offsets = essence_partition_offsets(file_bytes(dir + "/out.mxf"));
+    // each edit unit is the frame in a KLV of a 4-byte length, with no fill between
+    uint64_t unit = frame_size + 16 + 4;
+    EXPECT_EQ(offsets, (vector<uint64_t>{0, 2 * unit, 4 * unit})) << interval;
+    EXPECT_EQ(sh(string(FFMPEG) + "-i '" + dir + "/out.mxf' -f null - 2>&1"), "");
+  }
 }
 
 }  // namespace
