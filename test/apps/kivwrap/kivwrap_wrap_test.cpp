@@ -294,7 +294,9 @@ TEST(KivwrapWrapTest, LengthsAndBlocks) {
       // PCM alone goes in blocks of 1920 samples, and the last, shorter block is written too
       {{"-t", "wave", "-o", "out.wav", "--wave", "a48000.wav", "--wave", "a50000.wav"}, "Info: Duration: 48000 (00:00:01:0 @48000Hz)\n", 48000 * 4 * 3},
       {{"-t", "wave", "-o", "out.wav", "--wave", "a50000.wav", "--wave", "a48100.wav"}, "Info: Duration: 48100 (00:00:01:100 @48000Hz)\n", 48100 * 4 * 3},
+      // the regression-test end leaves the clip incomplete, before and after writing
       {{"--regtest-end", "0", "-o", "out.mxf", "--iecdv25", "video.m2v"}, "", -1},
+      {{"--regtest-end", "3", "-o", "out.mxf", "--mpeg2lg_mp_hl_1920_1080p", "video.m2v", "--wave", "a48000.wav"}, "", -1},
   };
   // clang-format on
   for (const Case &c : cases) {
