@@ -261,7 +261,7 @@ TEST(KivwrapCommandLineTest, Table) {
   vector<Case> all_cases(begin(cases), end(cases));
   // Every option with a value, given as the last argument.
   for (const char *opt : {"-l", "--log-level", "-t", "-o", "--ess-type-names", "--create-date", "-f", "--dflt-rate",
-                          "-y", "--clip", "--dur", "--rt", "--track-map", "--regtest-end"}) {
+                          "-y", "--clip", "--dur", "--rt", "--part", "--track-map", "--regtest-end"}) {
     all_cases.push_back({{opt}, 1, "", REF + "Missing argument for Option '" + opt + "'\n", false});
     all_cases.push_back({{"-o", "x", "--pcm", "a", opt}, 1, "", REF + "Unknown Input Option '" + opt + "'\n", false});
   }
