@@ -1103,7 +1103,7 @@ bool open_raw_reader(RawInput *input) {
     }
     source = file_source;
   } else {
-    KIV_CHECK(input->filename || input->file_pattern);
+    KIV_ASSERT(input->filename || input->file_pattern);
     FilePatternEssenceSource *pattern_source = new FilePatternEssenceSource(input->fill_pattern_gaps);
     if (!pattern_source->Open(input->file_pattern, input->file_start_offset)) {
       log_error("Failed to open file pattern '%s' at start offset %lld: %s\n", input->file_pattern,
@@ -1139,7 +1139,7 @@ bool open_raw_reader(RawInput *input) {
 }
 
 WaveReader *open_wave_reader(RawInput *input) {
-  KIV_CHECK(!input->wave_reader);
+  KIV_ASSERT(!input->wave_reader);
   WaveFileIO *io = WaveFileIO::OpenRead(input->filename);
   WaveReader *reader = WaveReader::Open(io, true);
   if (!reader) {
@@ -1268,7 +1268,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
 
     if (type == WAVE_PCM && input->is_wave) {
       input->wave_reader = open_wave_reader(input);
-      KIV_CHECK(input->wave_reader->GetNumTracks() > 0);
+      KIV_ASSERT(input->wave_reader->GetNumTracks() > 0);
       input->sampling_rate = input->wave_reader->GetSamplingRate();
       input->bits_per_sample = input->wave_reader->GetQuantizationBits();
       input->channel_count = input->wave_reader->GetNumTracks();
@@ -1670,7 +1670,7 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunO
     EssenceType essence_type = input ? input->essence_type : clip_track->GetEssenceType();
 
     if (input && input->track_number_set) clip_track->SetOutputTrackNumber(input->track_number);
-    KIV_CHECK(input || essence_type == WAVE_PCM);
+    KIV_ASSERT(input || essence_type == WAVE_PCM);
 
     bool aspect_ratio = false, afd = false, depth = false, height = false;
     if (in_range(essence_type, D10_30, D10_50)) {
@@ -1727,7 +1727,7 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunO
       if (input->vbi_const_size != 0) clip_track->SetConstantDataSize(input->vbi_const_size);
     } else {
       // timed text is refused at the command line; D10_AES3_PCM, MGA and MGA_SADM are no input types
-      KIV_CHECK(false);
+      KIV_ASSERT(false);
     }
     if (aspect_ratio) clip_track->SetAspectRatio(input->aspect_ratio);
     if (afd && input->afd_set) clip_track->SetAFD(input->afd);
@@ -1797,13 +1797,13 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
       if (!(all_pcm && (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE ||
                         (clip_type == OP1A_CLIP_TYPE && clip_wrap)))) {
         vector<uint32_t> shifted_sample_sequence = clip_track->GetShiftedSampleSequence();
-        KIV_CHECK(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
+        KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
         copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
         input->sample_sequence_size = shifted_sample_sequence.size();
       }
       if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
     } else {
-      KIV_CHECK(false);
+      KIV_ASSERT(false);
     }
   }
 }
@@ -1844,7 +1844,7 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
   } else {
     WaveTrackReader *track = input->wave_reader->GetTrack(input_channel_index);
     Frame *frame = track->GetFrameBuffer()->GetLastFrame(false);
-    KIV_CHECK(frame);
+    KIV_ASSERT(frame);
     samples.num_samples = frame->read_samples;
     samples.data = frame->GetBytes();
     samples.size = frame->GetSize();
@@ -2011,7 +2011,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
           int64_t wave_position = input->wave_reader ? input->wave_reader->GetPosition() : 0;
           uint32_t num_frame_samples;
           if (pcm_block_mode) {
-            KIV_CHECK(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
+            KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
             num_frame_samples = max_samples_per_read;
           } else {
             num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
@@ -2021,7 +2021,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
           if (input->raw_reader) {
             num_read = input->raw_reader->ReadSamples(num_frame_samples);
           } else if (input->klv_reader) {
-            KIV_CHECK(num_frame_samples == 1);
+            KIV_ASSERT(num_frame_samples == 1);
             num_read = input->klv_reader->ReadValue() != 0 ? 1 : 0;
           } else {
             num_read = input->wave_reader->Read(num_frame_samples);
@@ -2042,7 +2042,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
         }
         if (!complete) break;
 
-        KIV_CHECK(min_num_samples == max_samples_per_read || max_samples_per_read > 1);
+        KIV_ASSERT(min_num_samples == max_samples_per_read || max_samples_per_read > 1);
         uint32_t count = min_num_samples;
         uint32_t silence_count = 0;
         for (RawInputTrack *input_track : run.input_tracks) {
