@@ -32,7 +32,7 @@ make_inputs eighth "$(( (repeats + 7) / 8 ))"
 
 # "<wall> <user+sys>" of a command, whose output goes away.
 measure() {
-  /usr/bin/time -f "%e %U %S" -o time.txt "$@" > /dev/null 2>&1
+  /usr/bin/time -f "%e %U %S" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
   awk '{ print $1, $2 + $3 }' time.txt
 }
 
@@ -42,11 +42,14 @@ cat full.dnxhd full.wav > /dev/null  # into the page cache before the first roun
 : > rounds.txt
 for round in $(seq "$runs"); do
   mkdir -p copy
-  read -r cp_wall cp_cpu < <(measure cp full.dnxhd full.wav copy/)
+  times=$(measure cp full.dnxhd full.wav copy/)
+  read -r cp_wall cp_cpu <<< "$times"
   rm -rf copy
-  read -r kw_wall kw_cpu < <(measure "$kivwrap" -o out.mxf --vc3 full.dnxhd --wave full.wav)
+  times=$(measure "$kivwrap" -o out.mxf --vc3 full.dnxhd --wave full.wav)
+  read -r kw_wall kw_cpu <<< "$times"
   rm -f out.mxf
-  read -r ff_wall ff_cpu < <(measure ffmpeg -nostdin -y -f dnxhd -i full.dnxhd -i full.wav -c copy -f mxf out_ff.mxf)
+  times=$(measure ffmpeg -nostdin -y -f dnxhd -i full.dnxhd -i full.wav -c copy -f mxf out_ff.mxf)
+  read -r ff_wall ff_cpu <<< "$times"
   rm -f out_ff.mxf
   echo "$round cp $cp_wall $cp_cpu kivwrap $kw_wall $kw_cpu ffmpeg $ff_wall $ff_cpu" | tee -a rounds.txt
 done
