@@ -11,63 +11,17 @@
 #include "src/as11/AS11WriterHelper.h"
 #include "src/clip_writer/ClipWriter.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "test/support/as11/as11_clip_support.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
 using kiv_test::failure_of;
+using kiv_test::PreparedClip;
 
 namespace {
 
 const mxfRational RATE_25 = {25, 1};
-
-// An OP-1A clip with one sound track and its header metadata prepared, as the helper needs it.
-struct PreparedClip {
-  explicit PreparedClip(Timecode start = Timecode()) {
-    clip.reset(ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR,
-                                           klvobj::File::openNew(kiv_test::TempPath("prepared.mxf")), RATE_25));
-    ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
-    sound->SetChannelCount(1);
-    sound->SetQuantizationBits(16);
-    if (!start.IsInvalid()) clip->SetStartTimecode(start);
-    clip->PrepareHeaderMetadata();
-    helper.reset(new AS11WriterHelper(clip.get()));
-  }
-  klvobj::HeaderMetadata *hm() { return clip->GetHeaderMetadata(); }
-  klvobj::MaterialPackage *material_package() { return hm()->getPreface()->findMaterialPackage(); }
-  klvobj::Track *segmentation_track() {
-    for (klvobj::GenericTrack *track : material_package()->getTracks())
-      if (track->haveTrackName() && track->getTrackName() == "AS_11_Segmentation")
-        return dynamic_cast<klvobj::Track *>(track);
-    return nullptr;
-  }
-  // Each component as "segment <duration> <part>/<total>" or "filler <duration>", then the
-  // sequence duration.
-  std::vector<std::string> Components() {
-    std::vector<std::string> result;
-    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(segmentation_track()->getSequence());
-    for (klvobj::StructuralComponent *component : sequence->getStructuralComponents()) {
-      std::string text;
-      klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(component);
-      if (segment) {
-        AS11SegmentationFramework *framework = dynamic_cast<AS11SegmentationFramework *>(segment->getDMFramework());
-        text = "segment " + std::to_string(component->getDuration()) + " " +
-               std::to_string(framework->GetPartNumber()) + "/" + std::to_string(framework->GetPartTotal());
-      } else {
-        EXPECT_TRUE(mxf_equals_key(component->getKey(), &MXF_SET_K(Filler)));
-        text = "filler " + std::to_string(component->getDuration());
-      }
-      mxfUL data_def = component->getDataDefinition();
-      EXPECT_TRUE(mxf_equals_ul(&data_def, &g_DescriptiveMetadata_datadef_label));
-      result.push_back(text);
-    }
-    result.push_back("duration " + std::to_string(sequence->getDuration()));
-    return result;
-  }
-
-  std::unique_ptr<ClipWriter> clip;
-  std::unique_ptr<AS11WriterHelper> helper;
-};
 
 std::string label_tail(const mxfUL &label) {
   char text[64];
