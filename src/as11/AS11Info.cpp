@@ -4,6 +4,7 @@
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_utils.h"
 #include "objects/HeaderMetadata.h"
+#include "objects/MXFException.h"
 #include "src/common/RateAndPosition.h"
 
 using namespace kiv;
@@ -80,22 +81,26 @@ void AS11Info::GetSegmentation(const std::vector<klvobj::GenericTrack *> &tracks
     klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
     if (!track || !has_dm_sequence(track)) continue;
     klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
-    if (!sequence) continue;
+    if (!sequence || !sequence->haveItem(&MXF_ITEM_K(Sequence, StructuralComponents))) continue;
 
-    segmentation = sequence->getStructuralComponents();
-    bool valid = !segmentation.empty();
-    for (klvobj::StructuralComponent *component : segmentation) {
-      klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(component);
-      if (segment) {
-        if (!dynamic_cast<AS11SegmentationFramework *>(segment->getDMFrameworkLight())) valid = false;
-      } else if (!mxf_equals_key(component->getKey(), &MXF_SET_K(Filler))) {
-        valid = false;
+    // a malformed segmentation is not found, like a missing one
+    try {
+      segmentation = sequence->getStructuralComponents();
+      bool valid = !segmentation.empty();
+      for (klvobj::StructuralComponent *component : segmentation) {
+        klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(component);
+        if (segment) {
+          if (!dynamic_cast<AS11SegmentationFramework *>(get_dm_segment_framework(segment))) valid = false;
+        } else if (!mxf_equals_key(component->getKey(), &MXF_SET_K(Filler))) {
+          valid = false;
+        }
+        if (!valid) break;
       }
-      if (!valid) break;
-    }
-    if (valid) {
-      segmentation_rate = normalize_rate(track->getEditRate());
-      return;
+      if (valid) {
+        segmentation_rate = normalize_rate(track->getEditRate());
+        return;
+      }
+    } catch (const klvobj::MXFException &) {
     }
     segmentation.clear();
   }
@@ -108,7 +113,8 @@ std::vector<AS11SegmentInfo> AS11Info::GetSegments() const {
     int64_t duration = component->haveDuration() ? component->getDuration() : 0;
     klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(component);
     if (segment) {
-      AS11SegmentationFramework *framework = dynamic_cast<AS11SegmentationFramework *>(segment->getDMFrameworkLight());
+      AS11SegmentationFramework *framework =
+          dynamic_cast<AS11SegmentationFramework *>(get_dm_segment_framework(segment));
       segments.push_back({framework->GetPartNumber(), framework->GetPartTotal(), start, duration});
     }
     start += duration;

@@ -6,6 +6,7 @@
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
 #include "objects/HeaderMetadata.h"
+#include "objects/MXFException.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/common/KIVException.h"
 
@@ -128,10 +129,20 @@ klvobj::DMFramework *kiv::find_static_dm_framework(klvobj::GenericTrack *track) 
   klvobj::StructuralComponent *component = track->getSequence();
   klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(component);
   klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(component);
-  if (!segment && sequence) {
-    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
-    if (components.size() == 1) segment = dynamic_cast<klvobj::DMSegment *>(components[0]);
+  if (!segment && sequence && sequence->haveItem(&MXF_ITEM_K(Sequence, StructuralComponents))) {
+    // a malformed track holds no framework, like a track without one
+    try {
+      std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
+      if (components.size() == 1) segment = dynamic_cast<klvobj::DMSegment *>(components[0]);
+    } catch (const klvobj::MXFException &) {
+      return nullptr;
+    }
   }
   if (!segment) return nullptr;
+  return get_dm_segment_framework(segment);
+}
+
+klvobj::DMFramework *kiv::get_dm_segment_framework(klvobj::DMSegment *segment) {
+  if (!segment->haveDMFramework()) return nullptr;
   return segment->getDMFrameworkLight();
 }

@@ -11,6 +11,7 @@
 namespace klvobj {
 class DataModel;
 class DMFramework;
+class DMSegment;
 class GenericTrack;
 class HeaderMetadata;
 class MetadataSet;
@@ -98,6 +99,9 @@ klvobj::StaticTrack *insert_static_dm_track(klvobj::HeaderMetadata *header_metad
 
 // True when the track has a sequence with the descriptive metadata data definition.
 bool has_dm_sequence(klvobj::GenericTrack *track);
+// The framework the segment refers to; null, without a message, when there is none or the
+// reference does not resolve.
+klvobj::DMFramework *get_dm_segment_framework(klvobj::DMSegment *segment);
 // The framework of a static DM track: the one DM segment that is its sequence or that its
 // sequence holds, and the framework it refers to; null otherwise (without a warning).
 klvobj::DMFramework *find_static_dm_framework(klvobj::GenericTrack *track);
