@@ -12,17 +12,14 @@ using namespace kiv;
 const mxfUL kiv::AS10_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x01,
                                          0x0d, 0x01, 0x07, 0x01, 0x0a, 0x01, 0x00, 0x00};
 
-#define KIV_DM_ITEM(accessor, item, key, type, requirement, report_name, form, when, enum_info, order) \
-  {#item,       KIV_DM_KEY key,   KIV_DM_TYPE_ID_##type, KIV_DM_REQUIRED_##requirement,                \
-   report_name, DM_REPORT_##form, DM_REPORT_##when,      enum_info,                                    \
-   order},
+#define KIV_DM_ITEM KIV_DM_ITEM_INFO
 const DMItemInfo kiv::AS10_CORE_ITEMS[] = {
 #include "src/as10/as10_core_items.def"
     {}};
 
 namespace {
 
-#define KIV_DM_SET(name, key, parent_key) {#name, KIV_DM_KEY key, &g_##parent_key##_set_key},
+#define KIV_DM_SET KIV_DM_SET_INFO
 const DMSetInfo AS10_CORE_SETS[] = {
 #include "src/as10/as10_core_items.def"
     {}};
@@ -30,20 +27,6 @@ const DMSetInfo AS10_CORE_SETS[] = {
 }  // namespace
 
 const mxfKey AS10CoreFramework::set_key = g_AS10CoreFramework_set_key;
-
-void AS10CoreFramework::RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata) {
-  header_metadata->registerObjectFactory(&set_key, new klvobj::MetadataSetFactory<AS10CoreFramework>());
-}
-
-AS10CoreFramework::AS10CoreFramework(klvobj::HeaderMetadata *header_metadata)
-    : DMFramework(header_metadata, header_metadata->createCSet(&set_key)) {
-  header_metadata->add(this);
-}
-
-AS10CoreFramework::AS10CoreFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set)
-    : DMFramework(header_metadata, c_metadata_set) {}
-
-AS10CoreFramework::~AS10CoreFramework() {}
 
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...) \
   KIV_DM_DEFINE_ACCESSORS(AS10CoreFramework, accessor, type, requirement, g_AS10CoreFramework_##item##_item_key)

@@ -21,17 +21,11 @@ extern const mxfUL AS10_DM_SCHEME_LABEL;
 extern const DMItemInfo AS10_CORE_ITEMS[];
 
 // The AS-10 core framework; the header metadata owns it.
-class AS10CoreFramework : public klvobj::DMFramework {
+class AS10CoreFramework : public TableDMFramework<AS10CoreFramework> {
  public:
   static const mxfKey set_key;
 
-  // Replaces the factory registered for the set key.
-  static void RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata);
-
-  // A new set, added to the header metadata.
-  explicit AS10CoreFramework(klvobj::HeaderMetadata *header_metadata);
-  AS10CoreFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set);
-  ~AS10CoreFramework() override;
+  using TableDMFramework::TableDMFramework;
 
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...) KIV_DM_DECLARE_ACCESSORS(accessor, type, requirement)
 #include "src/as10/as10_core_items.def"

@@ -28,26 +28,22 @@ const mxfUL kiv::AS11_SEGMENTATION_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x
   ;
 #include "src/as11/as11_report_enums.def"
 
-#define KIV_DM_ITEM_ROW(item, key, type, requirement, report_name, form, when, enum_info, order) \
-  {#item,       KIV_DM_KEY key,   KIV_DM_TYPE_ID_##type, KIV_DM_REQUIRED_##requirement,          \
-   report_name, DM_REPORT_##form, DM_REPORT_##when,      enum_info,                              \
-   order},
-#define KIV_DM_ITEM(accessor, item, ...) KIV_DM_ITEM_ROW(item, __VA_ARGS__)
+#define KIV_DM_ITEM KIV_DM_ITEM_INFO
 const DMItemInfo kiv::AS11_CORE_ITEMS[] = {
 #include "src/as11/as11_core_items.def"
     {}};
-#define KIV_DM_ITEM(accessor, item, ...) KIV_DM_ITEM_ROW(item, __VA_ARGS__)
+#define KIV_DM_ITEM KIV_DM_ITEM_INFO
 const DMItemInfo kiv::AS11_SEGMENTATION_ITEMS[] = {
 #include "src/as11/as11_segmentation_items.def"
     {}};
 
 namespace {
 
-#define KIV_DM_SET(name, key, parent_key) {#name, KIV_DM_KEY key, &g_##parent_key##_set_key},
+#define KIV_DM_SET KIV_DM_SET_INFO
 const DMSetInfo AS11_CORE_SETS[] = {
 #include "src/as11/as11_core_items.def"
     {}};
-#define KIV_DM_SET(name, key, parent_key) {#name, KIV_DM_KEY key, &g_##parent_key##_set_key},
+#define KIV_DM_SET KIV_DM_SET_INFO
 const DMSetInfo AS11_SEGMENTATION_SETS[] = {
 #include "src/as11/as11_segmentation_items.def"
     {}};
@@ -56,40 +52,11 @@ const DMSetInfo AS11_SEGMENTATION_SETS[] = {
 
 const mxfKey AS11CoreFramework::set_key = g_AS11CoreFramework_set_key;
 
-void AS11CoreFramework::RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata) {
-  header_metadata->registerObjectFactory(&set_key, new klvobj::MetadataSetFactory<AS11CoreFramework>());
-}
-
-AS11CoreFramework::AS11CoreFramework(klvobj::HeaderMetadata *header_metadata)
-    : DMFramework(header_metadata, header_metadata->createCSet(&set_key)) {
-  header_metadata->add(this);
-}
-
-AS11CoreFramework::AS11CoreFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set)
-    : DMFramework(header_metadata, c_metadata_set) {}
-
-AS11CoreFramework::~AS11CoreFramework() {}
-
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...) \
   KIV_DM_DEFINE_ACCESSORS(AS11CoreFramework, accessor, type, requirement, g_AS11CoreFramework_##item##_item_key)
 #include "src/as11/as11_core_items.def"
 
 const mxfKey AS11SegmentationFramework::set_key = g_AS11SegmentationFramework_set_key;
-
-void AS11SegmentationFramework::RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata) {
-  header_metadata->registerObjectFactory(&set_key, new klvobj::MetadataSetFactory<AS11SegmentationFramework>());
-}
-
-AS11SegmentationFramework::AS11SegmentationFramework(klvobj::HeaderMetadata *header_metadata)
-    : DMFramework(header_metadata, header_metadata->createCSet(&set_key)) {
-  header_metadata->add(this);
-}
-
-AS11SegmentationFramework::AS11SegmentationFramework(klvobj::HeaderMetadata *header_metadata,
-                                                     ::MXFMetadataSet *c_metadata_set)
-    : DMFramework(header_metadata, c_metadata_set) {}
-
-AS11SegmentationFramework::~AS11SegmentationFramework() {}
 
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...)                  \
   KIV_DM_DEFINE_ACCESSORS(AS11SegmentationFramework, accessor, type, requirement, \

@@ -32,32 +32,22 @@ extern const DMItemInfo AS11_CORE_ITEMS[];
 extern const DMItemInfo AS11_SEGMENTATION_ITEMS[];
 
 // The AS-11 core framework; the header metadata owns it.
-class AS11CoreFramework : public klvobj::DMFramework {
+class AS11CoreFramework : public TableDMFramework<AS11CoreFramework> {
  public:
   static const mxfKey set_key;
 
-  // Replaces the factory registered for the set key.
-  static void RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata);
-
-  // A new set, added to the header metadata.
-  explicit AS11CoreFramework(klvobj::HeaderMetadata *header_metadata);
-  AS11CoreFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set);
-  ~AS11CoreFramework() override;
+  using TableDMFramework::TableDMFramework;
 
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...) KIV_DM_DECLARE_ACCESSORS(accessor, type, requirement)
 #include "src/as11/as11_core_items.def"
 };
 
 // One programme part of the segmentation; the header metadata owns it.
-class AS11SegmentationFramework : public klvobj::DMFramework {
+class AS11SegmentationFramework : public TableDMFramework<AS11SegmentationFramework> {
  public:
   static const mxfKey set_key;
 
-  static void RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata);
-
-  explicit AS11SegmentationFramework(klvobj::HeaderMetadata *header_metadata);
-  AS11SegmentationFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set);
-  ~AS11SegmentationFramework() override;
+  using TableDMFramework::TableDMFramework;
 
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...) KIV_DM_DECLARE_ACCESSORS(accessor, type, requirement)
 #include "src/as11/as11_segmentation_items.def"

@@ -22,17 +22,11 @@ extern const DMItemInfo UKDPP_ITEMS[];
 
 // The UK DPP framework that AS-11 files carry beside the core framework; the header metadata
 // owns it. The Position and Length items pass as 64-bit integers.
-class UKDPPFramework : public klvobj::DMFramework {
+class UKDPPFramework : public TableDMFramework<UKDPPFramework> {
  public:
   static const mxfKey set_key;
 
-  // Replaces the factory registered for the set key.
-  static void RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata);
-
-  // A new set, added to the header metadata.
-  explicit UKDPPFramework(klvobj::HeaderMetadata *header_metadata);
-  UKDPPFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set);
-  ~UKDPPFramework() override;
+  using TableDMFramework::TableDMFramework;
 
 #define KIV_DM_ITEM(accessor, item, key, type, requirement, ...) KIV_DM_DECLARE_ACCESSORS(accessor, type, requirement)
 #include "src/as11/ukdpp_items.def"

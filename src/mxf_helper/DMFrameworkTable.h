@@ -6,17 +6,9 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "objects/HeaderMetadata.h"
+#include "objects/metadata/SetClasses.h"
 #include "src/common/EnumInfo.h"
-
-namespace klvobj {
-class DataModel;
-class DMFramework;
-class DMSegment;
-class GenericTrack;
-class HeaderMetadata;
-class MetadataSet;
-class StaticTrack;
-}  // namespace klvobj
 
 // The machinery behind the descriptive metadata framework tables (one .def per framework, whose
 // rows give item name, key, type, required flag, accessor, report name and report form): the row
@@ -75,6 +67,26 @@ struct DMReportValue {
   mxfRational rational_value;
   mxfTimestamp timestamp_value;
   mxfUMID umid_value;
+};
+
+// The base of a framework class T made from a table: T has the static set_key, and its objects
+// belong to the header metadata.
+template <class T>
+class TableDMFramework : public klvobj::DMFramework {
+ public:
+  // Replaces the factory registered for the set key.
+  static void RegisterObjectFactory(klvobj::HeaderMetadata *header_metadata) {
+    header_metadata->registerObjectFactory(&T::set_key, new klvobj::MetadataSetFactory<T>());
+  }
+
+  // A new set, added to the header metadata.
+  explicit TableDMFramework(klvobj::HeaderMetadata *header_metadata)
+      : DMFramework(header_metadata, header_metadata->createCSet(&T::set_key)) {
+    header_metadata->add(this);
+  }
+  // The wrapper of a set that was read.
+  TableDMFramework(klvobj::HeaderMetadata *header_metadata, ::MXFMetadataSet *c_metadata_set)
+      : DMFramework(header_metadata, c_metadata_set) {}
 };
 
 // Registers the sets of a table (ended by a null name) in table order; throws MXFException.
@@ -145,6 +157,14 @@ klvobj::DMFramework *find_static_dm_framework(klvobj::GenericTrack *track);
 #define KIV_DM_ITEM_NAME_Length Int64
 #define KIV_DM_ITEM_NAME_Timestamp Timestamp
 #define KIV_DM_ITEM_NAME_UMID UMID
+
+// A table's rows as DMSetInfo and DMItemInfo initialisers: an includer defines KIV_DM_SET or
+// KIV_DM_ITEM as these. A parent column names a set whose key constant is g_<name>_set_key.
+#define KIV_DM_SET_INFO(name, key, parent_key) {#name, KIV_DM_KEY key, &g_##parent_key##_set_key},
+#define KIV_DM_ITEM_INFO(accessor, item, key, type, requirement, report_name, form, when, enum_info, order) \
+  {#item,       KIV_DM_KEY key,   KIV_DM_TYPE_ID_##type, KIV_DM_REQUIRED_##requirement,                     \
+   report_name, DM_REPORT_##form, DM_REPORT_##when,      enum_info,                                         \
+   order},
 
 #define KIV_DM_REQUIRED_REQUIRED true
 #define KIV_DM_REQUIRED_OPTIONAL false
