@@ -15,8 +15,10 @@
 #include "src/as11/AS11Info.h"
 #include "src/as11/AS11WriterHelper.h"
 #include "src/clip_writer/ClipWriter.h"
+#include "src/d10_mxf/D10File.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "test/support/d10_mxf/d10_essence_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -120,29 +122,42 @@ void fill_ukdpp(UKDPPFramework *ukdpp) {
   ukdpp->SetContactTelephoneNumber("+44 1");
 }
 
-// Writes FRAMES frames of ffmpeg-made picture and sound with the metadata.
-void write_as11_file(const std::string &path) {
-  std::string raw_video = kiv_test::TempPath("in.uyvy");
+// Writes FRAMES frames of ffmpeg-made picture and sound with the metadata, in an OP-1A or an
+// AS-11 D-10 file.
+void write_as11_file(const std::string &path, bool d10) {
+  std::vector<std::vector<unsigned char>> frames;
+  if (d10) {
+    frames = kiv_test::MakeD10Frames(kiv_test::D10_KINDS[0], FRAMES, kiv_test::TempDir());
+  } else {
+    std::string raw_video = kiv_test::TempPath("in.uyvy");
+    ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 "
+                                      "-frames:v " +
+                                      std::to_string(FRAMES) + " -f rawvideo -pix_fmt uyvy422 '" + raw_video + "'"));
+    std::vector<unsigned char> video = kiv_test::ReadFileBytes(raw_video);
+    ASSERT_EQ(0u, video.size() % FRAMES);
+    size_t frame_size = video.size() / FRAMES;
+    for (uint32_t i = 0; i < FRAMES; i++)
+      frames.emplace_back(video.begin() + i * frame_size, video.begin() + (i + 1) * frame_size);
+  }
+  ASSERT_EQ(FRAMES, frames.size());
   std::string raw_audio = kiv_test::TempPath("in.pcm");
-  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 -frames:v " +
-                                    std::to_string(FRAMES) + " -f rawvideo -pix_fmt uyvy422 '" + raw_video + "'"));
   ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=sample_rate=48000 -t 0.4 "
                                     "-f s16le '" +
                                     raw_audio + "'"));
-  std::vector<unsigned char> video = kiv_test::ReadFileBytes(raw_video);
   std::vector<unsigned char> audio = kiv_test::ReadFileBytes(raw_audio);
+  ASSERT_EQ((size_t)1920 * 2 * FRAMES, audio.size());
 
   std::unique_ptr<ClipWriter> clip(
-      ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR | OP1A_AS11_FLAVOUR, klvobj::File::openNew(path), RATE_25));
+      d10 ? ClipWriter::OpenNewD10Clip(D10File::D10_AS11_FLAVOUR, klvobj::File::openNew(path), RATE_25)
+          : ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR | OP1A_AS11_FLAVOUR, klvobj::File::openNew(path),
+                                        RATE_25));
   clip->SetClipName("Programme");
   clip->SetStartTimecode(Timecode(RATE_25, false, 10, 0, 0, 0));
-  ClipWriterTrack *picture = clip->CreateTrack(Unc_SD);
+  clip->CreateTrack(d10 ? D10_30 : Unc_SD);
   ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
   sound->SetChannelCount(1);
   sound->SetQuantizationBits(16);
-  uint32_t frame_size = picture->GetSampleSize();
-  ASSERT_EQ((size_t)frame_size * FRAMES, video.size());
-  ASSERT_EQ((size_t)1920 * 2 * FRAMES, audio.size());
+  sound->SetSequenceOffset(0);
   clip->PrepareHeaderMetadata();
 
   AS11WriterHelper helper(clip.get());
@@ -158,7 +173,7 @@ void write_as11_file(const std::string &path) {
 
   clip->PrepareWrite();
   for (uint32_t i = 0; i < FRAMES; i++) {
-    clip->WriteSamples(0, &video[(size_t)i * frame_size], frame_size, 1);
+    clip->WriteSamples(0, frames[i].data(), (uint32_t)frames[i].size(), 1);
     clip->WriteSamples(1, &audio[(size_t)i * 1920 * 2], 1920 * 2, 1920);
   }
   // the last segment grows to the end of the clip
@@ -170,10 +185,15 @@ void write_as11_file(const std::string &path) {
 
 }  // namespace
 
-TEST(AS11RoundTripTest, FrameworksAndSegmentationReadBack) {
+class AS11RoundTripTest : public testing::TestWithParam<bool> {};
+
+INSTANTIATE_TEST_SUITE_P(OP1AAndD10, AS11RoundTripTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "D10" : "OP1A"; });
+
+TEST_P(AS11RoundTripTest, FrameworksAndSegmentationReadBack) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string path = kiv_test::TempPath("as11.mxf");
-  write_as11_file(path);
+  write_as11_file(path, GetParam());
   if (HasFatalFailure()) return;
 
   MXFFileReader reader;
