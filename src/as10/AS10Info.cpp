@@ -7,6 +7,7 @@
 using namespace kiv;
 
 const char *const kiv::AS10_REPORT_SECTION = "as10";
+const char *const kiv::AS10_REPORT_CC_NAME = "AS10";
 const char *const kiv::AS10_CORE_SECTION = "core";
 const char *const kiv::AS10_NOT_FOUND_WARNING = "No AS-10 info present in file\n";
 

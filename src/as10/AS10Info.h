@@ -14,7 +14,8 @@ namespace kiv {
 
 // The names and messages of the AS-10 report section, which prints what the reader and the item
 // table give.
-extern const char *const AS10_REPORT_SECTION;     // "as10", shown as "AS10"
+extern const char *const AS10_REPORT_SECTION;     // "as10"
+extern const char *const AS10_REPORT_CC_NAME;     // "AS10", its name in the text form
 extern const char *const AS10_CORE_SECTION;       // "core"
 extern const char *const AS10_NOT_FOUND_WARNING;  // "No AS-10 info present in file\n"
 

@@ -10,6 +10,8 @@
 using namespace kiv;
 
 const char *const kiv::AS11_REPORT_SECTION = "as11";
+const char *const kiv::AS11_REPORT_CC_NAME = "AS11";
+const char *const kiv::UKDPP_REPORT_CC_NAME = "UKDPP";
 const char *const kiv::AS11_SPEC_IDENTIFIERS_SECTION = "spec_identifiers";
 const char *const kiv::AS11_SPEC_IDENTIFIER_ITEM = "spec_identifier";
 const char *const kiv::AS11_CORE_SECTION = "core";
@@ -52,8 +54,14 @@ void AS11Info::Reset() {
 bool AS11Info::Read(klvobj::HeaderMetadata *header_metadata) {
   Reset();
   klvobj::Preface *preface = header_metadata->getPreface();
-  if (preface->haveItem(&g_Preface_SpecificationIdentifiers_item_key))
-    spec_identifiers = preface->getULArrayItem(&g_Preface_SpecificationIdentifiers_item_key);
+  if (preface->haveItem(&g_Preface_SpecificationIdentifiers_item_key)) {
+    // a malformed list is not found, like a missing one
+    try {
+      spec_identifiers = preface->getULArrayItem(&g_Preface_SpecificationIdentifiers_item_key);
+    } catch (const klvobj::MXFException &) {
+      spec_identifiers.clear();
+    }
+  }
 
   klvobj::MaterialPackage *material_package = preface->findMaterialPackage();
   if (!material_package) {

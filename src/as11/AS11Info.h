@@ -18,11 +18,13 @@ namespace kiv {
 
 // The names, indents and messages of the AS-11 report section, which prints what the readers
 // and the item tables give.
-extern const char *const AS11_REPORT_SECTION;            // "as11", shown as "AS11"
+extern const char *const AS11_REPORT_SECTION;            // "as11"
+extern const char *const AS11_REPORT_CC_NAME;            // "AS11", its name in the text form
+extern const char *const UKDPP_REPORT_CC_NAME;           // "UKDPP", the text form's name of "uk_dpp"
 extern const char *const AS11_SPEC_IDENTIFIERS_SECTION;  // "spec_identifiers"
 extern const char *const AS11_SPEC_IDENTIFIER_ITEM;      // "spec_identifier"
 extern const char *const AS11_CORE_SECTION;              // "core"
-extern const char *const UKDPP_REPORT_SECTION;           // "uk_dpp", shown as "UKDPP"
+extern const char *const UKDPP_REPORT_SECTION;           // "uk_dpp"
 extern const char *const AS11_SEGMENTATION_ARRAY;        // "segmentation"
 extern const char *const AS11_SEGMENT_ELEMENT;           // "segment"
 extern const char *const AS11_SEGMENT_SOM_ITEM;          // "som"

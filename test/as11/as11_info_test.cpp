@@ -98,6 +98,16 @@ TEST(AS11InfoTest, FindsFrameworksAndSegmentation) {
        0,
        {0, 1}},
       {"empty segmentation", [](PreparedClip *c) { c->helper->InsertPosSegmentation({}); }, false, 0, false, 0, {0, 1}},
+      {"malformed specification identifiers",
+       [](PreparedClip *c) {
+         uint8_t bytes[3] = {0, 0, 1};
+         c->hm()->getPreface()->setRawBytesItem(&g_Preface_SpecificationIdentifiers_item_key, {bytes, 3});
+       },
+       false,
+       0,
+       false,
+       0,
+       {0, 1}},
       {"specification identifiers only",
        [](PreparedClip *c) { c->helper->SetSpecificationId(AS11_X8_SPEC); },
        true,
