@@ -48,7 +48,9 @@ std::string kiv::get_as10_shim_names() {
 const char *const AS10WriterHelper::CORE_TRACK_NAME = "AS_10_Core";
 
 AS10WriterHelper::AS10WriterHelper(ClipWriter *clip) : mClip(clip) {
-  AS10Info::RegisterExtensions(mClip->GetHeaderMetadata());
+  klvobj::HeaderMetadata *header_metadata = mClip->GetHeaderMetadata();
+  KIV_ASSERT(header_metadata);
+  AS10Info::RegisterExtensions(header_metadata);
   UniqueIdHelper *track_id_helper = mClip->GetTrackIdHelper();
   KIV_ASSERT(track_id_helper);
   track_id_helper->SetId(CORE_TRACK_NAME, CORE_TRACK_ID);

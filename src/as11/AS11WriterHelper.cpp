@@ -1,5 +1,7 @@
 #include "src/as11/AS11WriterHelper.h"
 
+#include <cstdint>
+
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/HeaderMetadata.h"
 #include "src/as11/AS11Info.h"
@@ -46,7 +48,9 @@ bool is_filler(klvobj::StructuralComponent *component) {
 }  // namespace
 
 AS11WriterHelper::AS11WriterHelper(ClipWriter *clip) : mClip(clip), mSegmentationSequence(nullptr) {
-  AS11Info::RegisterExtensions(mClip->GetHeaderMetadata());
+  klvobj::HeaderMetadata *header_metadata = mClip->GetHeaderMetadata();
+  KIV_ASSERT(header_metadata);
+  AS11Info::RegisterExtensions(header_metadata);
   UniqueIdHelper *track_id_helper = mClip->GetTrackIdHelper();
   KIV_ASSERT(track_id_helper);
   track_id_helper->SetId(CORE_TRACK_NAME, CORE_TRACK_ID);
@@ -104,6 +108,8 @@ void AS11WriterHelper::InsertPosSegmentation(const std::vector<AS11PosSegment> &
     if (segment.start < end)
       KIV_THROW("AS11 segment starts (%lld) before end of last segment (%lld)", (long long)segment.start,
                 (long long)(end - 1));
+    // a negative or overflowing duration would make the segments run backwards
+    KIV_CHECK(segment.duration >= 0 && segment.duration <= INT64_MAX - segment.start);
     if (segment.start > end)
       mSegmentationSequence->appendStructuralComponents(new_filler(header_metadata, segment.start - end));
 

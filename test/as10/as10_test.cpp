@@ -16,6 +16,8 @@
 #include "src/clip_writer/ClipWriter.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "src/wave/WaveFileIO.h"
+#include "test/support/common/failure_capture.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -56,6 +58,10 @@ TEST(AS10ShimTest, NamesAndValues) {
   EXPECT_EQ("", get_as10_shim_name(AS10_UNKNOWN_SHIM));
   EXPECT_EQ("", get_as10_shim_name((AS10Shim)6));
   EXPECT_EQ("HIGH_HD_2014, CNN_HD_2012, NRK_HD_2012, JVC_HD_35_VBR_2012, JVC_HD_25_CBR_2012", get_as10_shim_names());
+
+  // a clip without header metadata
+  std::unique_ptr<ClipWriter> wave(ClipWriter::OpenNewWaveClip(WaveFileIO::OpenNew(kiv_test::TempPath("a.wav"))));
+  EXPECT_EQ("'header_metadata' assertion failed", kiv_test::failure_of([&] { AS10WriterHelper helper(wave.get()); }));
 }
 
 TEST(AS10DMSTest, RegisteredDefinitions) {

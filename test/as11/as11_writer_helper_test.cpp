@@ -10,6 +10,7 @@
 #include "objects/HeaderMetadata.h"
 #include "src/as11/AS11WriterHelper.h"
 #include "src/clip_writer/ClipWriter.h"
+#include "src/wave/WaveFileIO.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "test/support/as11/as11_clip_support.h"
 #include "test/support/common/failure_capture.h"
@@ -100,6 +101,24 @@ TEST(AS11WriterHelperTest, SegmentationFailures) {
     clip.clip->GetOP1AClip()->SetInputDuration(150);
     EXPECT_EQ("AS-11 segmentation duration (200) exceeds package duration (150)",
               failure_of([&] { clip.helper->CompleteSegmentation(true); }));
+  }
+  {
+    PreparedClip clip;
+    // clang-format off
+    EXPECT_EQ("'segment.duration >= 0 && segment.duration <= INT64_MAX - segment.start' check failed",
+              failure_of([&] { clip.helper->InsertPosSegmentation({{0, 10, 1, 2}, {10, -5, 2, 2}}); }));
+    // clang-format on
+  }
+  {
+    PreparedClip clip;
+    EXPECT_EQ("'segment.duration >= 0 && segment.duration <= INT64_MAX - segment.start' check failed", failure_of([&] {
+                clip.helper->InsertPosSegmentation({{INT64_MAX - 1, 10, 1, 1}});
+              }));
+  }
+  {
+    // a clip without header metadata
+    std::unique_ptr<ClipWriter> wave(ClipWriter::OpenNewWaveClip(WaveFileIO::OpenNew(kiv_test::TempPath("a.wav"))));
+    EXPECT_EQ("'header_metadata' assertion failed", failure_of([&] { AS11WriterHelper helper(wave.get()); }));
   }
   {
     PreparedClip clip;
