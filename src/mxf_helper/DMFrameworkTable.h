@@ -20,11 +20,11 @@ namespace kiv {
 // How a report shows an item's value.
 enum DMReportForm {
   DM_REPORT_STRING = 0,
-  DM_REPORT_INTEGER,    // unsigned decimal
-  DM_REPORT_BOOL,       //
-  DM_REPORT_ENUM,       // the label of the row's enumeration table, the empty text for other values
-  DM_REPORT_VERSION,    // major.minor from the high and the low byte
-  DM_REPORT_RATIONAL,   //
+  DM_REPORT_INTEGER,  // unsigned decimal
+  DM_REPORT_BOOL,
+  DM_REPORT_ENUM,     // the label of the row's enumeration table, the empty text for other values
+  DM_REPORT_VERSION,  // major.minor from the high and the low byte
+  DM_REPORT_RATIONAL,
   DM_REPORT_TIMECODE,   // the material package start timecode advanced by the value
   DM_REPORT_DURATION,   // a duration at the file's edit rate
   DM_REPORT_DATE_ONLY,  // the date of a timestamp
