@@ -45,6 +45,8 @@ SIBLING_USES = {
     ("src/as11", "src/mxf_op1a"): "AS-11 files are OP-1A or D-10 files",
     ("src/as11", "src/d10_mxf"): "AS-11 files are OP-1A or D-10 files",
     ("src/as10", "src/mxf_reader"): "the AS-10 information reader reads MXF",
+    ("src/as10", "src/clip_writer"): "the AS-10 writer helper adds its metadata to a clip the facade writes",
+    ("src/as11", "src/clip_writer"): "the AS-11 writer helper adds its metadata to a clip the facade writes",
     ("src/as11", "src/mxf_reader"): "the AS-11 information reader reads MXF",
     ("src/mxf_reader", "src/st436"): "the reader's ANC and VBI tracks hold ST 436 elements",
 }
