@@ -1,5 +1,7 @@
 #include "src/clip_writer/ClipWriter.h"
 
+#include "src/as02/AS02Bundle.h"
+#include "src/as02/AS02Version.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10File.h"
@@ -24,9 +26,17 @@ namespace {
 
 }  // namespace
 
-ClipWriter *ClipWriter::OpenNewAS02Clip(std::string, bool, mxfRational, MXFFileFactory *file_factory,
-                                        bool take_factory_ownership) {
-  refuse_kind(AS02_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+ClipWriter *ClipWriter::OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
+                                        MXFFileFactory *file_factory, bool take_factory_ownership) {
+  AS02Bundle *bundle = AS02Bundle::OpenNew(bundle_name, create_bundle_dir, file_factory, take_factory_ownership);
+  AS02Clip *clip;
+  try {
+    clip = AS02Version::OpenNewPrimary(bundle, frame_rate);
+  } catch (...) {
+    delete bundle;
+    throw;
+  }
+  return new ClipWriter(bundle, clip);
 }
 
 ClipWriter *ClipWriter::OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate) {
@@ -48,6 +58,14 @@ ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
 
+ClipWriter::ClipWriter(AS02Bundle *bundle, AS02Clip *clip)
+    : mType(AS02_CLIP_TYPE),
+      mAS02Bundle(bundle),
+      mAS02Clip(clip),
+      mOP1AClip(nullptr),
+      mD10Clip(nullptr),
+      mWaveClip(nullptr) {}
+
 ClipWriter::ClipWriter(OP1AFile *clip)
     : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mD10Clip(nullptr), mWaveClip(nullptr) {}
 
@@ -57,13 +75,15 @@ ClipWriter::ClipWriter(WaveWriter *clip)
     : mType(WAVE_CLIP_TYPE), mOP1AClip(nullptr), mD10Clip(nullptr), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
-  if (mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mType != AS02_CLIP_TYPE && mType != OP1A_CLIP_TYPE && mType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip;
 }
 
 ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
-  // when destroyed.
+  // when destroyed. The bundle goes before its version file, which does not use it when destroyed.
+  delete mAS02Bundle;
+  delete mAS02Clip;
   delete mOP1AClip;
   delete mD10Clip;
   delete mWaveClip;
@@ -71,6 +91,7 @@ ClipWriter::~ClipWriter() {
 }
 
 void ClipWriter::SetClipName(std::string name) {
+  if (mAS02Clip) mAS02Clip->SetClipName(name);
   if (mD10Clip)
     mD10Clip->SetClipName(name);
   else if (OP1AFile *file = OP1AFileOrIgnored())
@@ -79,6 +100,9 @@ void ClipWriter::SetClipName(std::string name) {
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->SetStartTimecode(start_timecode);
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->SetStartTimecode(start_timecode);
       break;
@@ -99,6 +123,7 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &) {
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
+  if (mAS02Clip) mAS02Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mD10Clip)
     mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   else if (OP1AFile *file = OP1AFileOrIgnored())
@@ -106,6 +131,7 @@ void ClipWriter::SetProductInfo(std::string company_name, std::string product_na
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
+  if (mAS02Clip) mAS02Clip->SetCreationDate(creation_date);
   if (mD10Clip)
     mD10Clip->SetCreationDate(creation_date);
   else if (OP1AFile *file = OP1AFileOrIgnored())
@@ -113,6 +139,7 @@ void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
+  if (mAS02Clip) mAS02Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (mD10Clip)
     mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
   else if (OP1AFile *file = OP1AFileOrIgnored())
@@ -131,6 +158,7 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddWaveChunk(chunk, take_ownership);
       break;
+    case AS02_CLIP_TYPE:
     case D10_CLIP_TYPE:
       break;
     case WAVE_CLIP_TYPE:
@@ -147,6 +175,7 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
       break;
+    case AS02_CLIP_TYPE:
     case D10_CLIP_TYPE:
       break;
     case WAVE_CLIP_TYPE:
@@ -161,6 +190,9 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
 ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string) {
   ClipWriterTrack *track = nullptr;
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mAS02Clip->CreateTrack(essence_type));
+      break;
     case OP1A_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
       break;
@@ -195,6 +227,7 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
+  if (mAS02Clip) mAS02Clip->PrepareHeaderMetadata();
   if (mD10Clip)
     mD10Clip->PrepareHeaderMetadata();
   else if (OP1AFile *file = OP1AFileOrIgnored())
@@ -203,6 +236,9 @@ void ClipWriter::PrepareHeaderMetadata() {
 
 void ClipWriter::PrepareWrite() {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->PrepareWrite();
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->PrepareWrite();
       break;
@@ -223,6 +259,10 @@ void ClipWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_
 
 void ClipWriter::CompleteWrite() {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->CompleteWrite();
+      mAS02Bundle->FinalizeBundle();
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->CompleteWrite();
       break;
@@ -250,12 +290,14 @@ klvobj::DataModel *ClipWriter::GetDataModel() const {
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mAS02Clip) return mAS02Clip->GetTrackIdHelper();
   if (mD10Clip) return mD10Clip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mAS02Clip) return mAS02Clip->GetStreamIdHelper();
   if (mD10Clip) return mD10Clip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
@@ -263,6 +305,8 @@ UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
 
 mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      return mAS02Clip->GetClipFrameRate();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
     case D10_CLIP_TYPE:
@@ -280,6 +324,7 @@ Timecode ClipWriter::GetStartTimecode() const {
       return mOP1AClip->GetStartTimecode();
     case D10_CLIP_TYPE:
       return mD10Clip->GetStartTimecode();
+    case AS02_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return Timecode();
     default:
@@ -289,6 +334,8 @@ Timecode ClipWriter::GetStartTimecode() const {
 
 int64_t ClipWriter::GetDuration() const {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      return mAS02Clip->GetDuration();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetDuration();
     case D10_CLIP_TYPE:
@@ -306,6 +353,7 @@ int64_t ClipWriter::GetInputDuration() const {
       return mOP1AClip->GetInputDuration();
     case D10_CLIP_TYPE:
       return mD10Clip->GetInputDuration();
+    case AS02_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;
     default:

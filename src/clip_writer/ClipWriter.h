@@ -20,6 +20,8 @@ class HeaderMetadata;
 
 namespace kiv {
 
+class AS02Bundle;
+class AS02Clip;
 class D10File;
 class MXFFileFactory;
 class OP1AFile;
@@ -29,8 +31,8 @@ class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02, Avid and RDD 9 writers are not part of the toolkit
-// yet: their factories refuse with the kind's name.
+// have are ignored or refused. The Avid and RDD 9 writers are not part of the toolkit yet: their
+// factories refuse with the kind's name.
 class ClipWriter {
  public:
   // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
@@ -46,7 +48,8 @@ class ClipWriter {
   static ClipWriter *OpenNewWaveClip(WaveIO *output);
 
  public:
-  // Each takes ownership of the writer.
+  // Each takes ownership of the writer; the AS-02 kind of the bundle and its version file.
+  ClipWriter(AS02Bundle *bundle, AS02Clip *clip);
   explicit ClipWriter(OP1AFile *clip);
   explicit ClipWriter(D10File *clip);
   explicit ClipWriter(WaveWriter *clip);
@@ -76,6 +79,7 @@ class ClipWriter {
   void CompleteWrite();
 
   ClipWriterType GetType() const { return mType; }
+  AS02Clip *GetAS02Clip() const { return mAS02Clip; }
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
   D10File *GetD10Clip() const { return mD10Clip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
@@ -99,6 +103,8 @@ class ClipWriter {
   OP1AFile *OP1AFileOrIgnored() const;
 
   ClipWriterType mType;
+  AS02Bundle *mAS02Bundle = nullptr;
+  AS02Clip *mAS02Clip = nullptr;
   OP1AFile *mOP1AClip;
   D10File *mD10Clip;
   WaveWriter *mWaveClip;

@@ -1,5 +1,11 @@
 #include "src/clip_writer/ClipWriterTrack.h"
 
+#include "src/as02/AS02AVCITrack.h"
+#include "src/as02/AS02DVTrack.h"
+#include "src/as02/AS02PCMTrack.h"
+#include "src/as02/AS02PictureTrack.h"
+#include "src/as02/AS02Track.h"
+#include "src/as02/AS02UncTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10Track.h"
@@ -30,6 +36,11 @@ const AVCIModeMap AVCI_MODE_MAP[] = {
 };
 
 template <class T>
+T *as02_track_as(AS02Track *track) {
+  return dynamic_cast<T *>(track);
+}
+
+template <class T>
 T *op1a_track_as(OP1ATrack *track) {
   return dynamic_cast<T *>(track);
 }
@@ -43,6 +54,8 @@ T *d10_track_as(D10Track *track) {
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
   switch (clip_type) {
+    case AS02_CLIP_TYPE:
+      return AS02Track::IsSupported(essence_type, rate);
     case OP1A_CLIP_TYPE:
       return OP1ATrack::IsSupported(essence_type, rate);
     case D10_CLIP_TYPE:
@@ -50,7 +63,7 @@ bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02, Avid and RDD 9 writers are not available
+      // the Avid and RDD 9 writers are not available
       return false;
   }
 }
@@ -71,6 +84,16 @@ int ClipWriterTrack::MapAVCIMode(ClipWriterType clip_type, AVCIMode mode) {
   }
   return -1;
 }
+
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AS02Track *track)
+    : mClipType(AS02_CLIP_TYPE),
+      mEssenceType(essence_type),
+      mAS02Track(track),
+      mOP1ATrack(nullptr),
+      mD10Track(nullptr),
+      mWaveTrack(nullptr),
+      mOP1AXMLTrack(nullptr),
+      mD10XMLTrack(nullptr) {}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
     : mClipType(OP1A_CLIP_TYPE),
@@ -120,12 +143,14 @@ ClipWriterTrack::ClipWriterTrack(D10XMLTrack *track)
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
-  if (mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE) KIV_ASSERT(false);
+  if (mClipType != AS02_CLIP_TYPE && mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE &&
+      mClipType != WAVE_CLIP_TYPE)
+    KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mD10Track && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
+  if (!mAS02Track && !mOP1ATrack && !mD10Track && !mWaveTrack) KIV_THROW("Essence track operation on an XML track");
 }
 
 OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
@@ -135,36 +160,59 @@ OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
 
 void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   CheckEssenceTrack();
+  if (mAS02Track) mAS02Track->SetOutputTrackNumber(track_number);
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
   if (mD10Track) mD10Track->SetOutputTrackNumber(track_number);
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   CheckKind();
+  if (AS02PictureTrack *track = as02_track_as<AS02PictureTrack>(mAS02Track)) track->SetAspectRatio(aspect_ratio);
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
   CheckKind();
+  if (AS02DVTrack *track = as02_track_as<AS02DVTrack>(mAS02Track))
+    track->SetComponentDepth(depth);
+  else if (AS02UncTrack *track = as02_track_as<AS02UncTrack>(mAS02Track))
+    track->SetComponentDepth(depth);
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetComponentDepth(depth);
 }
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
-  // No OP-1A track kind writes AVC-Intra yet, so no track takes the mode; an unmapped mode is
-  // reported only where a track would have received it.
-  (void)mode;
+  // an unmapped mode is reported only where a track would have received it
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) {
+    int as02_mode = MapAVCIMode(AS02_CLIP_TYPE, mode);
+    if (as02_mode < 0)
+      log_warn("AVCI mode %d not supported\n", (int)mode);
+    else
+      track->SetMode((AS02AVCIMode)as02_mode);
+  }
+}
+
+void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
+  CheckKind();
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) track->SetHeader(data, size);
+}
+
+void ClipWriterTrack::SetUseAVCSubDescriptor(bool enable) {
+  CheckKind();
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) track->SetUseAVCSubDescriptor(enable);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
   CheckKind();
+  if (AS02PictureTrack *track = as02_track_as<AS02PictureTrack>(mAS02Track)) track->SetAFD(afd);
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAFD(afd);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAFD(afd);
 }
 
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
+  if (AS02UncTrack *track = as02_track_as<AS02UncTrack>(mAS02Track)) track->SetInputHeight(height);
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
 }
 
@@ -175,6 +223,7 @@ void ClipWriterTrack::SetAES3Mapping(bool enable) {
 
 void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetSamplingRate(sampling_rate);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
@@ -182,6 +231,7 @@ void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetQuantizationBits(bits);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
@@ -189,6 +239,7 @@ void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetChannelCount(count);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
@@ -196,30 +247,35 @@ void ClipWriterTrack::SetChannelCount(uint32_t count) {
 
 void ClipWriterTrack::SetLocked(bool locked) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetLocked(locked);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetAudioRefLevel(level);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetDialNorm(dial_norm);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetSequenceOffset(offset);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetChannelAssignment(label);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelAssignment(label);
 }
 
@@ -289,13 +345,16 @@ void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
 
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetMXFDescriptorHelper();
   if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }
 
 void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   CheckEssenceTrack();
-  if (mOP1ATrack)
+  if (mAS02Track)
+    mAS02Track->WriteSamples(data, size, num_samples);
+  else if (mOP1ATrack)
     mOP1ATrack->WriteSamples(data, size, num_samples);
   else if (mD10Track)
     mD10Track->WriteSamples(data, size, num_samples);
@@ -305,12 +364,14 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
 
 bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->IsPicture();
   if (mD10Track) return mD10Track->IsPicture();
   return mOP1ATrack && mOP1ATrack->GetDataDef() == MXF_PICTURE_DDEF;
 }
 
 uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetSampleSize();
   if (mD10Track) return mD10Track->GetSampleSize();
   return mOP1ATrack ? mOP1ATrack->GetSampleSize() : mWaveTrack->GetSampleSize();
 }
@@ -319,6 +380,7 @@ uint32_t ClipWriterTrack::GetInputSampleSize() const { return GetSampleSize(); }
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
   CheckKind();
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) return track->GetSampleWithoutHeaderSize();
   return 0;
 }
 
@@ -329,6 +391,7 @@ bool ClipWriterTrack::IsSingleField() const {
 
 std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) return track->GetShiftedSampleSequence();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
@@ -336,6 +399,7 @@ std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
 
 uint32_t ClipWriterTrack::GetChannelCount() const {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) return track->GetChannelCount();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
@@ -344,12 +408,14 @@ uint32_t ClipWriterTrack::GetChannelCount() const {
 
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetDuration();
   if (mD10Track) return mD10Track->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetDuration() : mWaveTrack->GetDuration();
 }
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetContainerDuration();
   if (mD10Track) return mD10Track->GetDuration();
   return mOP1ATrack ? mOP1ATrack->GetContainerDuration() : mWaveTrack->GetDuration();
 }

@@ -20,6 +20,7 @@ class SoundfieldGroupLabelSubDescriptor;
 
 namespace kiv {
 
+class AS02Track;
 class D10Track;
 class D10XMLTrack;
 class MXFDescriptorHelper;
@@ -38,6 +39,7 @@ class ClipWriterTrack {
   static int MapAVCIMode(ClipWriterType clip_type, AVCIMode mode);
 
  public:
+  ClipWriterTrack(EssenceType essence_type, AS02Track *track);
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
   ClipWriterTrack(EssenceType essence_type, D10Track *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
@@ -52,6 +54,8 @@ class ClipWriterTrack {
   void SetComponentDepth(uint32_t depth);
   // A mode the track's kind has no mode for logs a warning and changes nothing.
   void SetAVCIMode(AVCIMode mode);
+  void SetAVCIHeader(const uint8_t *data, uint32_t size);
+  void SetUseAVCSubDescriptor(bool enable);
   void SetAFD(uint8_t afd);
   void SetInputHeight(uint32_t height);
   void SetAES3Mapping(bool enable);
@@ -93,6 +97,7 @@ class ClipWriterTrack {
 
   ClipWriterType GetClipType() const { return mClipType; }
   EssenceType GetEssenceType() const { return mEssenceType; }
+  AS02Track *GetAS02Track() const { return mAS02Track; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
   D10Track *GetD10Track() const { return mD10Track; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
@@ -107,6 +112,7 @@ class ClipWriterTrack {
 
   ClipWriterType mClipType;
   EssenceType mEssenceType;
+  AS02Track *mAS02Track = nullptr;
   OP1ATrack *mOP1ATrack;
   D10Track *mD10Track;
   WaveTrackWriter *mWaveTrack;

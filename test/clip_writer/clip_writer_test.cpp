@@ -101,8 +101,6 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
   };
   std::string path = kiv_test::TempPath("refused.mxf");
   const Case cases[] = {
-      {"AS-02 clips cannot be written: the AS-02 writer is not available",
-       [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
       {"Avid clips cannot be written: the Avid writer is not available",
        [] { ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, "prefix"); }},
       {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
