@@ -19,6 +19,7 @@
 #include "src/as02/AS02Clip.h"
 #include "src/as02/AS02D10Track.h"
 #include "src/as02/AS02DVTrack.h"
+#include "src/as02/AS02FileLayout.h"
 #include "src/as02/AS02MPEG2LGTrack.h"
 #include "src/as02/AS02Manifest.h"
 #include "src/as02/AS02PCMTrack.h"
@@ -122,8 +123,7 @@ AS02Track::AS02Track(AS02Clip *clip, uint32_t track_index, EssenceType essence_t
     throw;
   }
 
-  // every fill written from now on, by any writer of the process, uses the version-2 key
-  memcpy(&g_KLVFill_key, &g_CompliantKLVFill_key, sizeof(g_KLVFill_key));
+  use_compliant_fill_key();
 }
 
 AS02Track::~AS02Track() {
@@ -254,22 +254,9 @@ void AS02Track::CreateHeaderMetadata() {
 }
 
 void AS02Track::CreateFile() {
-  mMXFFile->setMinLLen(mLLen);
-  mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
-
-  klvobj::Partition *header = mMXFFile->createPartition();
-  header->setKey(&g_OpenIncomplete_Header_pp_key);
-  header->setVersion(1, 3);
-  header->setIndexSID(0);
-  header->setBodySID(0);
-  header->setKagSize(mKAGSize);
-  header->setOperationalPattern(&g_UniTrack_Stream_Internal_op_1a_label);
-  header->addEssenceContainer(GetEssenceContainerUL());
-  header->write(mMXFFile);
-
-  klvobj::KAGFillerWriter reserve_filler(header, mClip->GetReserveMinBytes());
-  mHeaderMetadata->write(mMXFFile, header, &reserve_filler);
-  mHeaderMetadataEndPos = mMXFFile->tell();
+  mxfUL essence_container = GetEssenceContainerUL();
+  start_header_partition(mMXFFile, g_UniTrack_Stream_Internal_op_1a_label, &essence_container, mHeaderMetadata,
+                         mClip->GetReserveMinBytes(), &mHeaderMetadataEndPos);
 
   if (HaveCBEIndexTable()) WriteCBEIndexTable(StartIndexPartition());
   StartEssencePartition(0);
@@ -345,23 +332,11 @@ void AS02Track::CompleteWrite() {
   mMXFFile->closeMemoryFile();
 
   // the header metadata and the CBE index go back where they were, filled to the same end
-  const std::vector<klvobj::Partition *> &partitions = mMXFFile->getPartitions();
-  klvobj::Partition *header = partitions.front();
   bool have_cbe_index = HaveCBEIndexTable();
-
-  mMXFFile->seek(0, SEEK_SET);
-  mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
-  mMXFFile->setMemoryPartitionIndexes(0, have_cbe_index ? 1 : 0);
-
-  header->setKey(&g_ClosedComplete_Header_pp_key);
-  header->setFooterPartition(footer->getThisPartition());
-  header->write(mMXFFile);
-  // refused before it reaches the file when the metadata outgrew its first space
-  ReservedSpaceFillerWriter reserved_filler(mHeaderMetadataEndPos);
-  mHeaderMetadata->write(mMXFFile, header, &reserved_filler);
+  rewrite_header_partition(mMXFFile, mHeaderMetadata, mHeaderMetadataEndPos, have_cbe_index ? 1 : 0);
 
   if (have_cbe_index) {
-    klvobj::Partition *index_partition = partitions[1];
+    klvobj::Partition *index_partition = mMXFFile->getPartitions()[1];
     index_partition->setKey(&g_ClosedComplete_Body_pp_key);
     index_partition->setFooterPartition(footer->getThisPartition());
     index_partition->write(mMXFFile);

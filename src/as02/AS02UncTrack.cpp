@@ -38,12 +38,7 @@ void AS02UncTrack::SetComponentDepth(uint32_t depth) { mUncDescriptorHelper->Set
 
 void AS02UncTrack::PrepareWrite() {
   uint32_t sample_size = mUncDescriptorHelper->GetSampleSize();
-  if (mInputHeight > 0) {
-    mInputSampleSize = mUncDescriptorHelper->GetSampleSize(mInputHeight);
-    if (mInputSampleSize < sample_size) KIV_THROW("Insufficient input height %u for uncompressed track", mInputHeight);
-  } else {
-    mInputSampleSize = sample_size;
-  }
+  mInputSampleSize = mUncDescriptorHelper->GetInputSampleSize(mInputHeight);
   mSkipSize = mInputSampleSize - sample_size;
   mEssenceElementLLen = (sample_size < LARGE_FRAME_SIZE ? 4 : 8);
 

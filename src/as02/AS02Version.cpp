@@ -11,6 +11,7 @@
 #include "objects/HeaderMetadata.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/as02/AS02Bundle.h"
+#include "src/as02/AS02FileLayout.h"
 #include "src/as02/AS02Manifest.h"
 #include "src/as02/AS02Track.h"
 #include "src/common/KIVException.h"
@@ -28,8 +29,6 @@ const char AUDIO_TRACK_NAME_PREFIX[] = "Audio";
 
 const int PICTURE_TRACK_ID_TYPE = 1;
 const int SOUND_TRACK_ID_TYPE = 2;
-
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
 }  // namespace
 
@@ -70,8 +69,7 @@ AS02Version::AS02Version(AS02Bundle *bundle, const std::string &filepath, const 
     throw;
   }
 
-  // every fill written from now on, by any writer of the process, uses the version-2 key
-  memcpy(&g_KLVFill_key, &g_CompliantKLVFill_key, sizeof(g_KLVFill_key));
+  use_compliant_fill_key();
 }
 
 AS02Version::~AS02Version() {
@@ -159,22 +157,9 @@ void AS02Version::CreateHeaderMetadata() {
 void AS02Version::CreateFile() {
   KIV_ASSERT(mHeaderMetadata);
 
-  mMXFFile->setMinLLen(4);
-  mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
-
-  klvobj::Partition *header = mMXFFile->createPartition();
-  header->setKey(&g_OpenIncomplete_Header_pp_key);
-  header->setVersion(1, 3);
-  header->setIndexSID(0);
-  header->setBodySID(0);
-  header->setKagSize(1);
-  header->setOperationalPattern(&g_UniTrack_NonStream_External_op_1b_label);
-  header->write(mMXFFile);
-
-  klvobj::KAGFillerWriter reserve_filler(header, mReserveMinBytes);
-  mHeaderMetadata->write(mMXFFile, header, &reserve_filler);
-  mHeaderMetadataEndPos = mMXFFile->tell();
-
+  // the essence containers are all external, so the partition lists none
+  start_header_partition(mMXFFile, g_UniTrack_NonStream_External_op_1b_label, nullptr, mHeaderMetadata,
+                         mReserveMinBytes, &mHeaderMetadataEndPos);
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
 }
@@ -195,17 +180,7 @@ void AS02Version::CompleteWrite() {
   mMXFFile->writeRIP();
 
   // the header metadata goes back where it was, filled to the same end
-  klvobj::Partition *header = mMXFFile->getPartitions().front();
-  mMXFFile->seek(0, SEEK_SET);
-  mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
-  mMXFFile->setMemoryPartitionIndexes(0, 0);
-
-  header->setKey(&g_ClosedComplete_Header_pp_key);
-  header->setFooterPartition(footer->getThisPartition());
-  header->write(mMXFFile);
-  // refused before it reaches the file when the metadata outgrew its first space
-  ReservedSpaceFillerWriter reserved_filler(mHeaderMetadataEndPos);
-  mHeaderMetadata->write(mMXFFile, header, &reserved_filler);
+  rewrite_header_partition(mMXFFile, mHeaderMetadata, mHeaderMetadataEndPos, 0);
 
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
