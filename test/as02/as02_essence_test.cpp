@@ -24,11 +24,15 @@
 #include "src/as02/AS02Manifest.h"
 #include "src/as02/AS02PictureTrack.h"
 #include "src/as02/AS02Track.h"
+#include "src/as02/AS02UncTrack.h"
 #include "src/clip_writer/ClipWriter.h"
 #include "src/clip_writer/ClipWriterTrack.h"
 #include "src/common/Checksum.h"
 #include "src/common/KIVException.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/as02/as02_test_support.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/essence_parser/essence_test_support.h"
@@ -534,6 +538,21 @@ TEST(AS02EssenceTest, VersionFile) {
               dynamic_cast<klvobj::FileDescriptor *>(package->getDescriptor())->getContainerDuration());
   }
 
+  // our reader opens the version file alone and finds every component through its locator
+  MXFFileReader reader;
+  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, reader.Open(path));
+  EXPECT_EQ(0u, reader.GetNumInternalTrackReaders());
+  ASSERT_EQ(3u, reader.GetNumTrackReaders());
+  const EssenceType types[] = {IEC_DV_25, WAVE_PCM, WAVE_PCM};
+  for (size_t i = 0; i < 3; i++) {
+    SCOPED_TRACE(i);
+    const MXFTrackInfo *info = reader.GetTrackReader(i)->GetTrackInfo();
+    EXPECT_EQ(types[i], info->essence_type);
+    EXPECT_EQ(i == 0 ? frames : frames * PCM_FRAME_SAMPLES - (i == 2 ? 1 : 0), info->duration);
+  }
+  EXPECT_EQ(frames - 1, reader.GetDuration());
+  EXPECT_TRUE(reader.IsComplete());
+
   if (kiv_test::HaveRequiredTool("mediainfo")) {
     std::string info = RunTool("mediainfo --Inform='General;%Format_Profile%|%Format_Settings%' '" + path + "'");
     EXPECT_NE(std::string::npos, info.find("OP-1b|Closed / Complete")) << info;
@@ -591,4 +610,66 @@ TEST(AS02EssenceTest, FacadeForwarding) {
   unc->SetInputHeight(500);
   EXPECT_EQ(std::string("Insufficient input height 500 for uncompressed track"),
             kiv_test::failure_of([&] { clip->PrepareWrite(); }));
+}
+
+// Uncompressed tracks: taller input frames lose their top lines, frames from 16 MiB on get 8-byte
+// element lengths, and a rate that no uncompressed mapping has is refused when the track is made.
+TEST(AS02EssenceTest, UncompressedFrames) {
+  const struct {
+    const char *name;
+    EssenceType type;
+    mxfRational rate;
+    uint32_t depth, input_height;
+    uint32_t frame_size;
+    uint8_t length_byte;  // the first byte of the element's BER length
+  } cases[] = {
+      {"sd", Unc_SD, {25, 1}, 8, 0, 720 * 576 * 2, 0x83},
+      {"sd_tall", Unc_SD, {25, 1}, 8, 592, 720 * 576 * 2, 0x83},
+      {"uhd10", Unc_UHD_3840, {25, 1}, 10, 0, 3840 * 2160 * 8 / 3, 0x87},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string root = kiv_test::TempPath(c.name);
+    uint32_t input_size;
+    Bytes input;
+    {
+      std::unique_ptr<ClipWriter> clip(
+          ClipWriter::OpenNewAS02Clip(root, true, c.rate, new DefaultMXFFileFactory(), true));
+      ClipWriterTrack *picture = clip->CreateTrack(c.type);
+      picture->SetComponentDepth(c.depth);
+      picture->SetInputHeight(c.input_height);
+      clip->PrepareWrite();
+      ASSERT_EQ(c.frame_size, picture->GetSampleSize());
+      input_size = dynamic_cast<AS02UncTrack *>(picture->GetAS02Track())->GetInputSampleSize();
+      input = kiv_test::PatternFrames(input_size, 2);
+      picture->WriteSamples(input.data(), (uint32_t)input.size(), 2);
+      clip->CompleteWrite();
+    }
+    std::string path = root + "/media/" + c.name + "_v0.mxf";
+    std::vector<PartitionLayout> layout = ReadLayout(path);
+    ASSERT_EQ(4u, layout.size());
+    EXPECT_EQ(std::vector<uint64_t>(2, c.frame_size), layout[2].element_sizes);
+    ASSERT_EQ(1u, layout[1].segments.size());
+    uint32_t llen = (c.length_byte & 0x7f) + 1;
+    EXPECT_EQ(c.frame_size + 16 + llen, layout[1].segments[0]->getEditUnitByteCount());
+    // each stored frame is the bottom of its input frame
+    uint32_t skip = input_size - c.frame_size;
+    EXPECT_EQ(c.input_height ? 720u * 2 * 16 : 0u, skip);
+    Bytes stored = ElementValues(path);
+    Bytes expected(input.begin() + skip, input.begin() + input_size);
+    expected.insert(expected.end(), input.begin() + input_size + skip, input.end());
+    EXPECT_TRUE(expected == stored);
+    Bytes bytes = kiv_test::ReadFileBytes(path);
+    const uint8_t key[] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                           0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x02, 0x00};
+    auto at = std::search(bytes.begin(), bytes.end(), key, key + 16);
+    ASSERT_NE(bytes.end(), at);
+    EXPECT_EQ(c.length_byte, at[16]);
+  }
+
+  std::string root = kiv_test::TempPath("sd50");
+  std::unique_ptr<ClipWriter> clip(ClipWriter::OpenNewAS02Clip(root, true, {50, 1}, new DefaultMXFFileFactory(), true));
+  EXPECT_TRUE(ClipWriterTrack::IsSupported(AS02_CLIP_TYPE, Unc_SD, {50, 1}));
+  EXPECT_EQ("Uncompressed essence type 'uncompressed SD' at edit rate 50/1 is not supported",
+            kiv_test::failure_of([&] { clip->CreateTrack(Unc_SD); }));
 }
