@@ -673,3 +673,54 @@ TEST(AS02EssenceTest, UncompressedFrames) {
   EXPECT_EQ("Uncompressed essence type 'uncompressed SD' at edit rate 50/1 is not supported",
             kiv_test::failure_of([&] { clip->CreateTrack(Unc_SD); }));
 }
+
+namespace {
+
+// Counts its deletions.
+class CountingFileFactory : public DefaultMXFFileFactory {
+ public:
+  explicit CountingFileFactory(int *deleted) : mDeleted(deleted) {}
+  ~CountingFileFactory() override { (*mDeleted)++; }
+
+ private:
+  int *mDeleted;
+};
+
+}  // namespace
+
+// A bundle that cannot be opened releases the file factory it was given exactly once; a bundle
+// that opens deletes it with the clip writer.
+TEST(AS02EssenceTest, FactoryReleasedOnceWhateverHappens) {
+  std::string clash = kiv_test::TempPath("taken");
+  kiv_test::WriteFileBytes(clash, {'x'});
+  ASSERT_EQ(0, kiv_test::RunCommand("mkdir -p '" + kiv_test::TempPath("m") + "' && touch '" +
+                                    kiv_test::TempPath("m/media") + "'"));
+  const struct {
+    std::string root;
+    bool create_dir;
+    std::string message;
+  } cases[] = {
+      {clash, true, "Bundle directory name '" + clash + "' clashes with non-directory file"},
+      {kiv_test::TempPath("absent"), false,
+       "Bundle root directory '" + kiv_test::TempPath("absent") + "' does not exist"},
+      {kiv_test::TempPath("m"), true,
+       "Media sub-directory '" + kiv_test::TempPath("m/media") + "' clashes with non-directory file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.root);
+    int deleted = 0;
+    EXPECT_EQ(c.message, kiv_test::failure_of([&] {
+                ClipWriter::OpenNewAS02Clip(c.root, c.create_dir, AS02_RATE_25, new CountingFileFactory(&deleted),
+                                            true);
+              }));
+    EXPECT_EQ(1, deleted);
+  }
+
+  int deleted = 0;
+  CountingFileFactory *factory = new CountingFileFactory(&deleted);
+  delete ClipWriter::OpenNewAS02Clip(kiv_test::TempPath("ok"), true, AS02_RATE_25, factory, true);
+  EXPECT_EQ(1, deleted);
+  CountingFileFactory kept(&deleted);
+  delete ClipWriter::OpenNewAS02Clip(kiv_test::TempPath("ok2"), true, AS02_RATE_25, &kept, false);
+  EXPECT_EQ(1, deleted);
+}
