@@ -1,5 +1,7 @@
 #include "src/clip_writer/ClipWriter.h"
 
+#include "src/as02/AS02Bundle.h"
+#include "src/as02/AS02Version.h"
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/common/KIVException.h"
@@ -14,23 +16,17 @@
 
 namespace kiv {
 
-namespace {
-
-// The kinds whose writers the toolkit does not have yet: release what the caller handed over,
-// then refuse with the kind's name.
-[[noreturn]] void refuse_kind(ClipWriterType type, klvobj::File *file, MXFFileFactory *file_factory,
-                              bool take_factory_ownership) {
-  delete file;
-  if (take_factory_ownership) delete file_factory;
-  KIV_THROW("%s clips cannot be written: the %s writer is not available", clip_writer_type_name(type),
-            clip_writer_type_name(type));
-}
-
-}  // namespace
-
-ClipWriter *ClipWriter::OpenNewAS02Clip(std::string, bool, mxfRational, MXFFileFactory *file_factory,
-                                        bool take_factory_ownership) {
-  refuse_kind(AS02_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+ClipWriter *ClipWriter::OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
+                                        MXFFileFactory *file_factory, bool take_factory_ownership) {
+  AS02Bundle *bundle = AS02Bundle::OpenNew(bundle_name, create_bundle_dir, file_factory, take_factory_ownership);
+  AS02Clip *clip;
+  try {
+    clip = AS02Version::OpenNewPrimary(bundle, frame_rate);
+  } catch (...) {
+    delete bundle;
+    throw;
+  }
+  return new ClipWriter(bundle, clip);
 }
 
 ClipWriter *ClipWriter::OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate) {
@@ -52,6 +48,9 @@ ClipWriter *ClipWriter::OpenNewRDD9Clip(int flavour, klvobj::File *file, mxfRati
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
 
+ClipWriter::ClipWriter(AS02Bundle *bundle, AS02Clip *clip)
+    : mType(AS02_CLIP_TYPE), mAS02Bundle(bundle), mAS02Clip(clip) {}
+
 ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip) {}
 
 ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mD10Clip(clip) {}
@@ -63,15 +62,17 @@ ClipWriter::ClipWriter(RDD9File *clip) : mType(RDD9_CLIP_TYPE), mRDD9Clip(clip) 
 ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
-  if (mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE && mType != RDD9_CLIP_TYPE &&
-      mType != WAVE_CLIP_TYPE)
+  if (mType != AS02_CLIP_TYPE && mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE &&
+      mType != RDD9_CLIP_TYPE && mType != WAVE_CLIP_TYPE)
     KIV_ASSERT(false);
   return mOP1AClip;
 }
 
 ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
-  // when destroyed.
+  // when destroyed. The bundle goes before its version file, which does not use it when destroyed.
+  delete mAS02Bundle;
+  delete mAS02Clip;
   delete mOP1AClip;
   delete mD10Clip;
   delete mAvidClip;
@@ -81,6 +82,7 @@ ClipWriter::~ClipWriter() {
 }
 
 void ClipWriter::SetClipName(std::string name) {
+  if (mAS02Clip) mAS02Clip->SetClipName(name);
   if (mD10Clip) mD10Clip->SetClipName(name);
   if (mAvidClip) mAvidClip->SetClipName(name);
   if (mRDD9Clip) return mRDD9Clip->SetClipName(name);
@@ -89,6 +91,9 @@ void ClipWriter::SetClipName(std::string name) {
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->SetStartTimecode(start_timecode);
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->SetStartTimecode(start_timecode);
       break;
@@ -116,6 +121,7 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecode
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
+  if (mAS02Clip) mAS02Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mD10Clip) mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mAvidClip) mAvidClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mRDD9Clip) return mRDD9Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
@@ -124,6 +130,7 @@ void ClipWriter::SetProductInfo(std::string company_name, std::string product_na
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
+  if (mAS02Clip) mAS02Clip->SetCreationDate(creation_date);
   if (mD10Clip) mD10Clip->SetCreationDate(creation_date);
   if (mAvidClip) mAvidClip->SetCreationDate(creation_date);
   if (mRDD9Clip) return mRDD9Clip->SetCreationDate(creation_date);
@@ -131,6 +138,7 @@ void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
+  if (mAS02Clip) mAS02Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (mD10Clip) mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (mRDD9Clip) return mRDD9Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
@@ -150,6 +158,7 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
     case WAVE_CLIP_TYPE:
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AS02_CLIP_TYPE:
     case D10_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case RDD9_CLIP_TYPE:
@@ -171,6 +180,7 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
       // a WAVE file has nowhere to carry the labels
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AS02_CLIP_TYPE:
     case D10_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case RDD9_CLIP_TYPE:
@@ -184,6 +194,9 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
 ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string filename) {
   ClipWriterTrack *track = nullptr;
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mAS02Clip->CreateTrack(essence_type));
+      break;
     case OP1A_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
       break;
@@ -228,6 +241,7 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
+  if (mAS02Clip) mAS02Clip->PrepareHeaderMetadata();
   if (mD10Clip) mD10Clip->PrepareHeaderMetadata();
   if (mAvidClip) mAvidClip->PrepareHeaderMetadata();
   if (mRDD9Clip) return mRDD9Clip->PrepareHeaderMetadata();
@@ -236,6 +250,9 @@ void ClipWriter::PrepareHeaderMetadata() {
 
 void ClipWriter::PrepareWrite() {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->PrepareWrite();
+      break;
     case AVID_CLIP_TYPE:
       mAvidClip->PrepareWrite();
       break;
@@ -262,6 +279,10 @@ void ClipWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_
 
 void ClipWriter::CompleteWrite() {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->CompleteWrite();
+      mAS02Bundle->FinalizeBundle();
+      break;
     case AVID_CLIP_TYPE:
       mAvidClip->CompleteWrite();
       break;
@@ -297,6 +318,7 @@ klvobj::DataModel *ClipWriter::GetDataModel() const {
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mAS02Clip) return mAS02Clip->GetTrackIdHelper();
   if (mD10Clip) return mD10Clip->GetTrackIdHelper();
   if (mAvidClip) return mAvidClip->GetTrackIdHelper();
   if (mRDD9Clip) return mRDD9Clip->GetTrackIdHelper();
@@ -305,6 +327,7 @@ UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mAS02Clip) return mAS02Clip->GetStreamIdHelper();
   if (mD10Clip) return mD10Clip->GetStreamIdHelper();
   if (mAvidClip) return mAvidClip->GetStreamIdHelper();
   if (mRDD9Clip) return mRDD9Clip->GetStreamIdHelper();
@@ -314,6 +337,8 @@ UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
 
 mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      return mAS02Clip->GetClipFrameRate();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
     case D10_CLIP_TYPE:
@@ -337,6 +362,7 @@ Timecode ClipWriter::GetStartTimecode() const {
       return mD10Clip->GetStartTimecode();
     case RDD9_CLIP_TYPE:
       return mRDD9Clip->GetStartTimecode();
+    case AS02_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return Timecode();
@@ -347,6 +373,8 @@ Timecode ClipWriter::GetStartTimecode() const {
 
 int64_t ClipWriter::GetDuration() const {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      return mAS02Clip->GetDuration();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetDuration();
     case D10_CLIP_TYPE:
@@ -369,6 +397,7 @@ int64_t ClipWriter::GetInputDuration() const {
     case D10_CLIP_TYPE:
       return mD10Clip->GetInputDuration();
     case RDD9_CLIP_TYPE:
+    case AS02_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;

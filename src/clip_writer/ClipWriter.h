@@ -20,6 +20,8 @@ class HeaderMetadata;
 
 namespace kiv {
 
+class AS02Bundle;
+class AS02Clip;
 class D10File;
 class AvidClip;
 class MXFFileFactory;
@@ -31,12 +33,10 @@ class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02 writer is not part of the toolkit yet: its factory
-// refuses with the kind's name.
+// have are ignored or refused.
 class ClipWriter {
  public:
-  // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
-  // delete the file, and the factory when given ownership, before they throw.
+  // Each takes what the kind's writer takes; the caller deletes the result.
   static ClipWriter *OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
                                      MXFFileFactory *file_factory, bool take_factory_ownership);
   static ClipWriter *OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate);
@@ -48,7 +48,8 @@ class ClipWriter {
   static ClipWriter *OpenNewWaveClip(WaveIO *output);
 
  public:
-  // Each takes ownership of the writer.
+  // Each takes ownership of the writer; the AS-02 kind of the bundle and its version file.
+  ClipWriter(AS02Bundle *bundle, AS02Clip *clip);
   explicit ClipWriter(OP1AFile *clip);
   explicit ClipWriter(D10File *clip);
   explicit ClipWriter(AvidClip *clip);
@@ -80,6 +81,7 @@ class ClipWriter {
   void CompleteWrite();
 
   ClipWriterType GetType() const { return mType; }
+  AS02Clip *GetAS02Clip() const { return mAS02Clip; }
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
   D10File *GetD10Clip() const { return mD10Clip; }
   AvidClip *GetAvidClip() const { return mAvidClip; }
@@ -106,6 +108,8 @@ class ClipWriter {
   OP1AFile *OP1AFileOrIgnored() const;
 
   ClipWriterType mType;
+  AS02Bundle *mAS02Bundle = nullptr;
+  AS02Clip *mAS02Clip = nullptr;
   OP1AFile *mOP1AClip = nullptr;
   D10File *mD10Clip = nullptr;
   AvidClip *mAvidClip = nullptr;

@@ -1,5 +1,11 @@
 #include "src/clip_writer/ClipWriterTrack.h"
 
+#include "src/as02/AS02AVCITrack.h"
+#include "src/as02/AS02DVTrack.h"
+#include "src/as02/AS02PCMTrack.h"
+#include "src/as02/AS02PictureTrack.h"
+#include "src/as02/AS02Track.h"
+#include "src/as02/AS02UncTrack.h"
 #include "src/avid_mxf/AvidAVCITrack.h"
 #include "src/avid_mxf/AvidDVTrack.h"
 #include "src/avid_mxf/AvidMPEG2LGTrack.h"
@@ -47,6 +53,11 @@ const AVCIModeMap AVCI_MODE_MAP[] = {
 };
 
 template <class T>
+T *as02_track_as(AS02Track *track) {
+  return dynamic_cast<T *>(track);
+}
+
+template <class T>
 T *op1a_track_as(OP1ATrack *track) {
   return dynamic_cast<T *>(track);
 }
@@ -79,6 +90,8 @@ void set_mapped_avci_mode(Track *track, ClipWriterType clip_type, AVCIMode mode)
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
   switch (clip_type) {
+    case AS02_CLIP_TYPE:
+      return AS02Track::IsSupported(essence_type, rate);
     case OP1A_CLIP_TYPE:
       return OP1ATrack::IsSupported(essence_type, rate);
     case D10_CLIP_TYPE:
@@ -90,7 +103,7 @@ bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_
     case WAVE_CLIP_TYPE:
       return essence_type == WAVE_PCM;
     default:
-      // the AS-02 writer is not available
+      // the invalid kind supports nothing
       return false;
   }
 }
@@ -111,6 +124,9 @@ int ClipWriterTrack::MapAVCIMode(ClipWriterType clip_type, AVCIMode mode) {
   }
   return -1;
 }
+
+ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AS02Track *track)
+    : mClipType(AS02_CLIP_TYPE), mEssenceType(essence_type), mAS02Track(track) {}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
     : mClipType(OP1A_CLIP_TYPE), mEssenceType(essence_type), mOP1ATrack(track) {}
@@ -139,14 +155,14 @@ ClipWriterTrack::ClipWriterTrack(RDD9XMLTrack *track)
 ClipWriterTrack::~ClipWriterTrack() {}
 
 void ClipWriterTrack::CheckKind() const {
-  if (mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE && mClipType != AVID_CLIP_TYPE &&
-      mClipType != RDD9_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE)
+  if (mClipType != AS02_CLIP_TYPE && mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE &&
+      mClipType != AVID_CLIP_TYPE && mClipType != RDD9_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE)
     KIV_ASSERT(false);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
   CheckKind();
-  if (!mOP1ATrack && !mD10Track && !mAvidTrack && !mRDD9Track && !mWaveTrack)
+  if (!mAS02Track && !mOP1ATrack && !mD10Track && !mAvidTrack && !mRDD9Track && !mWaveTrack)
     KIV_THROW("Essence track operation on an XML track");
 }
 
@@ -158,6 +174,7 @@ OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
 
 void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
   CheckEssenceTrack();
+  if (mAS02Track) mAS02Track->SetOutputTrackNumber(track_number);
   if (mOP1ATrack) mOP1ATrack->SetOutputTrackNumber(track_number);
   if (mD10Track) mD10Track->SetOutputTrackNumber(track_number);
   if (mAvidTrack) mAvidTrack->SetOutputTrackNumber(track_number);
@@ -166,6 +183,7 @@ void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
   CheckKind();
+  if (AS02PictureTrack *track = as02_track_as<AS02PictureTrack>(mAS02Track)) track->SetAspectRatio(aspect_ratio);
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAspectRatio(aspect_ratio);
   if (AvidPictureTrack *track = avid_track_as<AvidPictureTrack>(mAvidTrack)) track->SetAspectRatio(aspect_ratio);
@@ -174,6 +192,10 @@ void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
   CheckKind();
+  if (AS02DVTrack *track = as02_track_as<AS02DVTrack>(mAS02Track))
+    track->SetComponentDepth(depth);
+  else if (AS02UncTrack *track = as02_track_as<AS02UncTrack>(mAS02Track))
+    track->SetComponentDepth(depth);
   if (OP1ADVTrack *track = op1a_track_as<OP1ADVTrack>(mOP1ATrack))
     track->SetComponentDepth(depth);
   else if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack))
@@ -186,6 +208,8 @@ void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
   CheckKind();
   // an unmapped mode is reported only where a track would have received it
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track))
+    set_mapped_avci_mode<AS02AVCIMode>(track, AS02_CLIP_TYPE, mode);
   if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack))
     set_mapped_avci_mode<OP1AAVCIMode>(track, OP1A_CLIP_TYPE, mode);
   if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack))
@@ -194,6 +218,7 @@ void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
 
 void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
   CheckKind();
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) track->SetHeader(data, size);
   if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) track->SetHeader(data, size);
   if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetHeader(data, size);
 }
@@ -205,11 +230,13 @@ void ClipWriterTrack::SetReplaceAVCIHeader(bool enable) {
 
 void ClipWriterTrack::SetUseAVCSubDescriptor(bool enable) {
   CheckKind();
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) track->SetUseAVCSubDescriptor(enable);
   if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetUseAVCSubDescriptor(enable);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
   CheckKind();
+  if (AS02PictureTrack *track = as02_track_as<AS02PictureTrack>(mAS02Track)) track->SetAFD(afd);
   if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAFD(afd);
   if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAFD(afd);
   if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAFD(afd);
@@ -217,6 +244,7 @@ void ClipWriterTrack::SetAFD(uint8_t afd) {
 
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
   CheckKind();
+  if (AS02UncTrack *track = as02_track_as<AS02UncTrack>(mAS02Track)) track->SetInputHeight(height);
   if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
   if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) track->SetInputHeight(height);
 }
@@ -233,6 +261,7 @@ void ClipWriterTrack::SetAES3Mapping(bool enable) {
 
 void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetSamplingRate(sampling_rate);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSamplingRate(sampling_rate);
   if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSamplingRate(sampling_rate);
@@ -242,6 +271,7 @@ void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetQuantizationBits(bits);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetQuantizationBits(bits);
   if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetQuantizationBits(bits);
@@ -251,6 +281,7 @@ void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetChannelCount(count);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetChannelCount(count);
   if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelCount(count);
@@ -260,6 +291,7 @@ void ClipWriterTrack::SetChannelCount(uint32_t count) {
 
 void ClipWriterTrack::SetLocked(bool locked) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetLocked(locked);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetLocked(locked);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetLocked(locked);
@@ -268,6 +300,7 @@ void ClipWriterTrack::SetLocked(bool locked) {
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetAudioRefLevel(level);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetAudioRefLevel(level);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetAudioRefLevel(level);
@@ -276,6 +309,7 @@ void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetDialNorm(dial_norm);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetDialNorm(dial_norm);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetDialNorm(dial_norm);
@@ -284,6 +318,7 @@ void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetSequenceOffset(offset);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSequenceOffset(offset);
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSequenceOffset(offset);
@@ -292,6 +327,7 @@ void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetChannelAssignment(label);
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelAssignment(label);
   if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelAssignment(label);
 }
@@ -383,6 +419,7 @@ void ClipWriterTrack::SetTimedTextResourceProvider(TimedTextMXFResourceProvider 
 
 MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetMXFDescriptorHelper();
   if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
   if (mAvidTrack) return mAvidTrack->GetDescriptorHelper();
   if (mRDD9Track) return mRDD9Track->GetMXFDescriptorHelper();
@@ -391,7 +428,9 @@ MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
 
 void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   CheckEssenceTrack();
-  if (mOP1ATrack)
+  if (mAS02Track)
+    mAS02Track->WriteSamples(data, size, num_samples);
+  else if (mOP1ATrack)
     mOP1ATrack->WriteSamples(data, size, num_samples);
   else if (mD10Track)
     mD10Track->WriteSamples(data, size, num_samples);
@@ -405,6 +444,7 @@ void ClipWriterTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t 
 
 bool ClipWriterTrack::IsPicture() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->IsPicture();
   if (mD10Track) return mD10Track->IsPicture();
   if (mAvidTrack) return mAvidTrack->IsPicture();
   if (mRDD9Track) return mRDD9Track->IsPicture();
@@ -413,6 +453,7 @@ bool ClipWriterTrack::IsPicture() const {
 
 uint32_t ClipWriterTrack::GetSampleSize() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetSampleSize();
   if (mD10Track) return mD10Track->GetSampleSize();
   if (mAvidTrack) return mAvidTrack->GetSampleSize();
   if (mRDD9Track) return mRDD9Track->GetSampleSize();
@@ -427,6 +468,7 @@ uint32_t ClipWriterTrack::GetInputSampleSize() const {
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
   CheckKind();
+  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) return track->GetSampleWithoutHeaderSize();
   if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) return track->GetSampleWithoutHeaderSize();
   if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) return track->GetSampleWithoutHeaderSize();
   return 0;
@@ -440,6 +482,7 @@ bool ClipWriterTrack::IsSingleField() const {
 
 std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) return track->GetShiftedSampleSequence();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetShiftedSampleSequence();
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetShiftedSampleSequence();
@@ -449,6 +492,7 @@ std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
 
 uint32_t ClipWriterTrack::GetChannelCount() const {
   CheckKind();
+  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) return track->GetChannelCount();
   if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
   if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetChannelCount();
   if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetChannelCount();
@@ -459,6 +503,7 @@ uint32_t ClipWriterTrack::GetChannelCount() const {
 
 int64_t ClipWriterTrack::GetDuration() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetDuration();
   if (mD10Track) return mD10Track->GetDuration();
   if (mAvidTrack) return mAvidTrack->GetDuration();
   if (mRDD9Track) return mRDD9Track->GetDuration();
@@ -467,6 +512,7 @@ int64_t ClipWriterTrack::GetDuration() const {
 
 int64_t ClipWriterTrack::GetContainerDuration() const {
   CheckEssenceTrack();
+  if (mAS02Track) return mAS02Track->GetContainerDuration();
   if (mD10Track) return mD10Track->GetDuration();
   if (mAvidTrack) return mAvidTrack->GetContainerDuration();
   if (mRDD9Track) return mRDD9Track->GetContainerDuration();

@@ -20,6 +20,7 @@ class SoundfieldGroupLabelSubDescriptor;
 
 namespace kiv {
 
+class AS02Track;
 class D10Track;
 class D10XMLTrack;
 class AvidTrack;
@@ -43,6 +44,7 @@ class ClipWriterTrack {
   static int MapAVCIMode(ClipWriterType clip_type, AVCIMode mode);
 
  public:
+  ClipWriterTrack(EssenceType essence_type, AS02Track *track);
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
   ClipWriterTrack(EssenceType essence_type, D10Track *track);
   ClipWriterTrack(EssenceType essence_type, AvidTrack *track);
@@ -108,6 +110,7 @@ class ClipWriterTrack {
 
   ClipWriterType GetClipType() const { return mClipType; }
   EssenceType GetEssenceType() const { return mEssenceType; }
+  AS02Track *GetAS02Track() const { return mAS02Track; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
   D10Track *GetD10Track() const { return mD10Track; }
   AvidTrack *GetAvidTrack() const { return mAvidTrack; }
@@ -125,6 +128,7 @@ class ClipWriterTrack {
 
   ClipWriterType mClipType;
   EssenceType mEssenceType;
+  AS02Track *mAS02Track = nullptr;
   OP1ATrack *mOP1ATrack = nullptr;
   D10Track *mD10Track = nullptr;
   AvidTrack *mAvidTrack = nullptr;

@@ -97,20 +97,8 @@ TEST(ClipWriterTest, WaveClipIgnoresAndRefuses) {
   EXPECT_EQ(std::vector<uint32_t>{1}, track->GetShiftedSampleSequence());
 }
 
-// The kinds whose writers are not part of the toolkit refuse with their name and take nothing
-// from the caller that they do not release.
-TEST(ClipWriterTest, UnavailableKindsAreRefused) {
-  struct Case {
-    const char *message;
-    std::function<void()> open;
-  };
-  std::string path = kiv_test::TempPath("refused.mxf");
-  const Case cases[] = {
-      {"AS-02 clips cannot be written: the AS-02 writer is not available",
-       [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
-  };
-  for (const Case &c : cases) EXPECT_EQ(c.message, failure_of(c.open));
-
+// Each kind supports the essence types and rates of its track family.
+TEST(ClipWriterTest, SupportByKind) {
   struct Support {
     ClipWriterType type;
     EssenceType essence_type;
