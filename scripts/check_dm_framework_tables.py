@@ -8,7 +8,7 @@ the framework prefix followed by the accessor; types and requirement words are k
 names are unique; report orders are a permutation; an ENUM report form names a table of
 as11_report_enums.def and no other form names one. Enumeration tables: the row counts, and the
 audio track layouts 0 to 52 then 255. Specification labels (as11_spec_ids.def): 15 rows, the
-count per specification, the common prefix. Shims (as10_shims.def): values 1 to 5 in order.
+count per specification, the common prefix.
 
 Usage: check_dm_framework_tables.py
 """
@@ -160,24 +160,11 @@ def check_spec_labels():
         errors.append("as11_spec_ids.def: labels per specification %s, not %s" % (counts, SPEC_LABELS))
 
 
-def check_shims():
-    values = []
-    for line in rows("src/as10/as10_shims.def"):
-        m = re.fullmatch(r'KIV_AS10_SHIM\((\w+), (\d+), "(\w+)"\)', line)
-        if not m or m.group(1) != "AS10_" + m.group(3):
-            errors.append("as10_shims.def: unexpected row %s" % line)
-            continue
-        values.append(int(m.group(2)))
-    if values != [1, 2, 3, 4, 5]:
-        errors.append("as10_shims.def: values %s, not 1 to 5" % values)
-
-
 def main():
     enum_tables = check_enums()
     for rel, spec in FRAMEWORKS.items():
         check_framework(rel, spec, enum_tables)
     check_spec_labels()
-    check_shims()
     for e in errors:
         print("error: " + e)
     if not errors:

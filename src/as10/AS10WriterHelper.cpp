@@ -10,40 +10,9 @@ using namespace kiv;
 
 namespace {
 
-struct ShimRow {
-  AS10Shim shim;
-  const char *name;
-};
-
-#define KIV_AS10_SHIM(value_name, value, name) {value_name, name},
-const ShimRow SHIMS[] = {
-#include "src/as10/as10_shims.def"
-};
-
 const uint32_t CORE_TRACK_ID = 6001;
 
 }  // namespace
-
-AS10Shim kiv::get_as10_shim(const std::string &name) {
-  for (const ShimRow &row : SHIMS)
-    if (name == row.name) return row.shim;
-  return AS10_UNKNOWN_SHIM;
-}
-
-std::string kiv::get_as10_shim_name(AS10Shim shim) {
-  for (const ShimRow &row : SHIMS)
-    if (row.shim == shim) return row.name;
-  return "";
-}
-
-std::string kiv::get_as10_shim_names() {
-  std::string names;
-  for (const ShimRow &row : SHIMS) {
-    if (!names.empty()) names += ", ";
-    names += row.name;
-  }
-  return names;
-}
 
 const char *const AS10WriterHelper::CORE_TRACK_NAME = "AS_10_Core";
 
