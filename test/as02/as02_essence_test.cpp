@@ -379,12 +379,20 @@ TEST(AS02EssenceTest, PartitionIntervalOnALongGOPTrack) {
     EXPECT_EQ(0u, segment->getEditUnitByteCount());
     // one entry per frame, its stream offset counted from the start of the body; a GOP start is a
     // key frame with a sequence header
+    // key frame with a sequence header. Each GOP is stored I P B B ..., so its first entries have
+    // the temporal offsets 0, 1, 1, -2, the later two set once the B frames arrive.
     const MXFIndexEntry *entry = segment->getCIndexTableSegment()->indexEntryArray;
     ASSERT_TRUE(entry);
     EXPECT_EQ(0xc0, entry->flags & 0xc0);
+    const int8_t temporal_offsets[] = {0, 1, 1, -2};
+    const int8_t key_frame_offsets[] = {0, -1, -2, -3};
     for (int f = starts[p]; f < starts[p + 1]; f++, entry = entry->next) {
       ASSERT_TRUE(entry);
       EXPECT_EQ(offsets[f], entry->streamOffset);
+      if (f - starts[p] < 4) {
+        EXPECT_EQ(temporal_offsets[f - starts[p]], entry->temporalOffset) << f;
+        EXPECT_EQ(key_frame_offsets[f - starts[p]], entry->keyFrameOffset) << f;
+      }
     }
     EXPECT_FALSE(entry);
   }
