@@ -732,3 +732,28 @@ TEST(AS02EssenceTest, FactoryReleasedOnceWhateverHappens) {
   delete ClipWriter::OpenNewAS02Clip(kiv_test::TempPath("ok2"), true, AS02_RATE_25, &kept, false);
   EXPECT_EQ(1, deleted);
 }
+
+// At 30000/1001 the sound track reads blocks along the 1602, 1601, 1602, 1601, 1602 sequence
+// (shifted by the sequence offset), and the clip lasts the whole frames its samples fill.
+TEST(AS02EssenceTest, PCMAtNTSCRate) {
+  const struct {
+    uint32_t samples;
+    int64_t clip_duration;
+  } cases[] = {{8008, 5}, {8007, 4}, {1602, 1}, {1601, 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.samples);
+    std::string root = kiv_test::TempPath("ntsc" + std::to_string(c.samples));
+    std::unique_ptr<ClipWriter> clip(
+        ClipWriter::OpenNewAS02Clip(root, true, {30000, 1001}, new DefaultMXFFileFactory(), true));
+    ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
+    EXPECT_EQ((std::vector<uint32_t>{1602, 1601, 1602, 1601, 1602}), sound->GetShiftedSampleSequence());
+    sound->SetSequenceOffset(1);
+    EXPECT_EQ((std::vector<uint32_t>{1601, 1602, 1601, 1602, 1602}), sound->GetShiftedSampleSequence());
+    clip->PrepareWrite();
+    Bytes pcm(c.samples * 2);
+    sound->WriteSamples(pcm.data(), (uint32_t)pcm.size(), c.samples);
+    clip->CompleteWrite();
+    EXPECT_EQ(c.clip_duration, clip->GetDuration());
+    EXPECT_EQ(c.samples, sound->GetContainerDuration());
+  }
+}
