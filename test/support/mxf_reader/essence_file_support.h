@@ -2,9 +2,13 @@
 #define KIV_TEST_MXF_READER_ESSENCE_FILE_SUPPORT_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "mxf/mxf_essence_helper.h"
 #include "mxf/mxf_file.h"
@@ -90,6 +94,38 @@ inline std::vector<FileKLV> FileElements(const std::vector<FileKLV> &klvs, uint3
     if (mxf_is_gc_essence_element(&klv.key) && mxf_get_track_number(&klv.key) == track_number) elements.push_back(klv);
   }
   return elements;
+}
+
+// The packets of a video-only file in stored order as ffprobe sees them: each one's
+// presentation time stamp (in frames) and key frame flag, and the stored position of the picture
+// shown at each display position.
+struct ProbedPacketOrder {
+  std::vector<int64_t> pts;
+  std::vector<bool> key;
+  std::map<int64_t, int64_t> stored_at;
+};
+
+// ffmpeg's MPEG-2 of one second of 25 Hz test video with two B frames in a GOP of 12, probed.
+inline bool MakeLongGOPFile(const std::string &path, const std::string &size, const std::string &options,
+                            ProbedPacketOrder *order) {
+  std::string output;
+  if (RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25 -t 1 -c:v mpeg2video -bf 2 -g 12 " +
+                     options + " -f mxf '" + path + "'",
+                 &output) != 0 ||
+      RunCommand("ffprobe -v error -show_entries packet=pts,flags -of csv=p=0 '" + path + "'", &output) != 0) {
+    ADD_FAILURE() << output;
+    return false;
+  }
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    order->pts.push_back(std::stoll(line.substr(0, comma)));
+    order->key.push_back(line[comma + 1] == 'K');
+  }
+  for (size_t i = 0; i < order->pts.size(); i++) order->stored_at[order->pts[i]] = (int64_t)i;
+  return true;
 }
 
 }  // namespace kiv_test
