@@ -32,11 +32,14 @@ struct OP1AFileSpec {
   uint32_t sound_tracks = 2;
   bool clip_wrapped = false;
   bool system_item = false;
+  int flavour = kiv::OP1A_DEFAULT_FLAVOUR;
+  int64_t partition_interval = 0;  // frames per body partition; 0: one
 };
 
 inline void WriteOP1AFile(const std::string &path, const OP1AFileSpec &spec) {
   std::unique_ptr<kiv::ClipWriter> clip(
-      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), {25, 1}));
+      kiv::ClipWriter::OpenNewOP1AClip(spec.flavour, klvobj::File::openNew(path), {25, 1}));
+  if (spec.partition_interval > 0) clip->GetOP1AClip()->SetPartitionInterval(spec.partition_interval);
   if (spec.clip_wrapped) clip->GetOP1AClip()->SetClipWrapped(true);
   if (spec.system_item) clip->GetOP1AClip()->SetAddSystemItem(true);
   std::vector<kiv::ClipWriterTrack *> tracks;
