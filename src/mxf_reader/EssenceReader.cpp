@@ -267,7 +267,7 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
 
 uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
   int64_t start_position = mPosition;
-  int64_t file_size = mFile->size();
+  int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   // the frame of each track number met in this read; null for a track that gets no essence
   std::map<uint32_t, Frame *> track_frames;
 
@@ -379,7 +379,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
   }
 
   Frame *frame = mBuffer.GetFrame(0);
-  int64_t file_size = mFile->size();
+  int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   int64_t current_file_position = mFile->tell();
 
   uint32_t total_num_samples = 0;
@@ -526,6 +526,11 @@ int64_t EssenceReader::GetIndexedFilePosition(int64_t position) {
   if (!mIndexTableHelper.HaveEditUnitOffset(position) && !open_cbe) return -1;
   int64_t offset = position == 0 ? 0 : mIndexTableHelper.GetEditUnitOffset(position);
   if (!mEssenceChunkHelper.HaveFilePosition(offset)) return -1;
+  // the end of a finished last chunk is the start of one not yet found
+  if (!mEssenceChunkHelper.IsComplete() && mEssenceChunkHelper.GetNumChunks() > 0) {
+    const EssenceChunk &last = mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1);
+    if (last.is_complete && offset >= last.essence_offset + last.size) return -1;
+  }
   return mEssenceChunkHelper.GetFilePosition(offset);
 }
 

@@ -18,6 +18,7 @@
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/mxf_reader/essence_file_support.h"
+#include "test/support/mxf_reader/read_support.h"
 #include "test/support/mxf_reader/reader_test_support.h"
 #include "test/support/test_util.h"
 
@@ -25,50 +26,9 @@ using namespace kiv;
 
 namespace {
 
-// What a read delivered for one track.
-struct ReadFrame {
-  int64_t position;
-  int64_t file_position;
-  std::vector<uint8_t> bytes;
-  bool operator==(const ReadFrame &other) const {
-    return position == other.position && file_position == other.file_position && bytes == other.bytes;
-  }
-};
-
-// One edit unit read from the current position: the frame of every track, or nothing when the
-// read delivered no edit unit.
-std::vector<ReadFrame> ReadOne(MXFFileReader *reader) {
-  std::vector<ReadFrame> frames;
-  if (reader->Read(1) != 1) return frames;
-  for (size_t t = 0; t < reader->GetNumTrackReaders(); t++) {
-    std::unique_ptr<Frame> frame(reader->GetTrackReader(t)->GetFrameBuffer()->GetLastFrame(true));
-    if (!frame) {
-      ADD_FAILURE() << "no frame for track " << t;
-      continue;
-    }
-    frames.push_back({frame->position, frame->file_position,
-                      std::vector<uint8_t>(frame->GetBytes(), frame->GetBytes() + frame->GetSize())});
-  }
-  return frames;
-}
-
-// Every edit unit of an opened file, read one at a time until a read delivers none.
-std::vector<std::vector<ReadFrame>> ReadAll(MXFFileReader *reader) {
-  std::vector<std::vector<ReadFrame>> edit_units;
-  while (true) {
-    std::vector<ReadFrame> frames = ReadOne(reader);
-    EXPECT_FALSE(reader->ReadError()) << reader->ReadErrorMessage();
-    if (frames.empty()) break;
-    edit_units.push_back(frames);
-  }
-  return edit_units;
-}
-
-std::vector<std::vector<ReadFrame>> ReadAll(const std::string &path) {
-  MXFFileReader reader;
-  EXPECT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
-  return ReadAll(&reader);
-}
+using kiv_test::ReadAll;
+using kiv_test::ReadFrame;
+using kiv_test::ReadOne;
 
 // A file with every partition known but its index segments turned into fill reads to its end by
 // walking from one body partition into the next, and is then complete.
