@@ -1,11 +1,15 @@
 // Writes seed inputs of the kinds the library itself writes into the folder it is given:
 // an OP-1A header with an index segment, an Avid OP-Atom header with the meta-dictionary and
-// dictionary, and a WAVE file with a BEXT chunk.
+// dictionary, a WAVE file with a BEXT chunk, and an OP-1A file with AS-11, UK DPP and AS-10
+// descriptive metadata.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "src/as10/AS10WriterHelper.h"
+#include "src/as11/AS11WriterHelper.h"
+#include "src/clip_writer/ClipWriter.h"
 #include "src/common/KIVException.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/AvidHeaderMetadata.h"
@@ -13,6 +17,7 @@
 #include "objects/klvobj.h"
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
+#include "src/mxf_op1a/OP1AFile.h"
 #include "src/wave/WaveBEXT.h"
 #include "src/wave/WaveFileIO.h"
 #include "src/wave/WaveTrackWriter.h"
@@ -167,6 +172,55 @@ void WriteWave(const std::string &path) {
   writer.CompleteWrite();
 }
 
+// Every framework with a few items of each kind, two segments and a filler, on a short sound clip.
+void WriteDescriptiveMetadata(const std::string &path) {
+  std::unique_ptr<kiv::ClipWriter> clip(
+      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, File::openNew(path), SEED_RATE));
+  kiv::ClipWriterTrack *sound = clip->CreateTrack(kiv::WAVE_PCM);
+  sound->SetChannelCount(1);
+  sound->SetQuantizationBits(16);
+  clip->PrepareHeaderMetadata();
+  HeaderMetadata *hm = clip->GetHeaderMetadata();
+
+  kiv::AS11WriterHelper as11(clip.get());
+  as11.SetSpecificationId(kiv::AS11_X1_SPEC);
+  kiv::AS11CoreFramework *core = new kiv::AS11CoreFramework(hm);
+  core->SetSeriesTitle("series");
+  core->SetProgrammeTitle("programme");
+  core->SetEpisodeTitleNumber("episode");
+  core->SetShimName("shim");
+  core->SetShimVersion(0x0101);
+  core->SetAudioTrackLayout(3);
+  core->SetPrimaryAudioLanguage("eng");
+  core->SetClosedCaptionsPresent(true);
+  core->SetClosedCaptionsType(0);
+  as11.InsertAS11CoreFramework(core);
+  as11.InsertPosSegmentation({{0, 1, 1, 2}, {2, 1, 2, 2}});
+  kiv::UKDPPFramework *ukdpp = new kiv::UKDPPFramework(hm);
+  for (const kiv::DMItemInfo *info = kiv::UKDPP_ITEMS; info->name; info++)
+    if (info->type_id == MXF_UTF16STRING_TYPE) ukdpp->setStringItem(&info->key, "text");
+  ukdpp->SetPictureRatio({16, 9});
+  ukdpp->SetPSEPass(1);
+  ukdpp->SetLineUpStart(1);
+  ukdpp->SetTotalProgrammeDuration(3);
+  ukdpp->SetCompletionDate(SEED_DATE);
+  as11.InsertUKDPPFramework(ukdpp);
+
+  kiv::AS10WriterHelper as10(clip.get());
+  kiv::AS10CoreFramework *as10_core = new kiv::AS10CoreFramework(hm);
+  as10_core->SetShimName("HIGH_HD_2014");
+  as10_core->SetPersonName("person");
+  as10_core->SetCommonSpanningID(Umid(9));
+  as10_core->SetCumulativeDuration(3);
+  as10.InsertAS10CoreFramework(as10_core);
+
+  clip->PrepareWrite();
+  std::vector<uint8_t> samples(1920 * 2);
+  for (int i = 0; i < 3; i++) clip->WriteSamples(0, samples.data(), (uint32_t)samples.size(), 1920);
+  as11.CompleteSegmentation(false);
+  clip->CompleteWrite();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -193,6 +247,7 @@ int main(int argc, char **argv) {
       WriteFile(dir + "/avid_opatom.mxf", &hm, g_NTracks_NSourceClips_op_atom_label);
     }
     WriteWave(dir + "/lib_bext.wav");
+    WriteDescriptiveMetadata(dir + "/lib_as11_as10.mxf");
   } catch (const MXFException &e) {
     fprintf(stderr, "write_seeds: %s\n", e.getMessage().c_str());
     return 1;

@@ -11,11 +11,20 @@
 
 namespace {
 
+/* The sets of one top-level clone. A tree of strong references copies each set of the source
+   once; sets that several references share (a diamond) are copied once per path, which doubles
+   with every level of such a file, so the copies are bounded by the sets the source holds. */
+struct CloneWork {
+  size_t count;
+  size_t limit;
+};
+
 /* The sets being cloned from the top-level set down to the current one. */
 struct ClonePath {
   const MXFMetadataSet *set;
   const ClonePath *parent;
   int depth;
+  CloneWork *work;
 };
 
 int on_path(const ClonePath *path, const MXFMetadataSet *set) {
@@ -39,6 +48,13 @@ int clone_ref_set(MXFMetadataSet *fromRefSet, MXFHeaderMetadata *toHeaderMetadat
     mxf_log_error("Strong references nested deeper than %d sets, in %s:%d\n", MAX_CLONE_DEPTH, __FILE__, __LINE__);
     return 0;
   }
+  if (path->work->count >= path->work->limit) {
+    mxf_log_error(
+        "Strong references reach more sets than the %zu of the header metadata: sets shared by several "
+        "references, in %s:%d\n",
+        path->work->limit - 1, __FILE__, __LINE__);
+    return 0;
+  }
   MXF_CHECK_RETURN(clone_set(fromRefSet, toHeaderMetadata, toRefSet, path));
   return 1;
 }
@@ -53,9 +69,13 @@ int clone_set(MXFMetadataSet *fromSet, MXFHeaderMetadata *toHeaderMetadata, MXFM
   MXFMetadataSet *toRefSet;
   MXFMetadataItem *toItem;
   MXFListIterator fromSetsIter;
-  ClonePath path = {fromSet, parentPath, parentPath ? parentPath->depth + 1 : 0};
+  CloneWork work = {0, 0};
+  ClonePath path = {fromSet, parentPath, parentPath ? parentPath->depth + 1 : 0, parentPath ? parentPath->work : &work};
 
   MXF_CHECK_RETURN(fromSet->headerMetadata != NULL);
+  /* the top-level set need not be listed in its header metadata */
+  if (!parentPath) work.limit = mxf_get_list_length(&fromSet->headerMetadata->sets) + 1;
+  path.work->count++;
   MXF_CHECK_RETURN(mxf_find_set_def(fromSet->headerMetadata->dataModel, &fromSet->key, &fromSetDef));
   MXF_CHECK_RETURN(
       mxf_clone_set_def(fromSet->headerMetadata->dataModel, fromSetDef, toHeaderMetadata->dataModel, &toSetDef));

@@ -1,9 +1,12 @@
 #!/usr/bin/env python3
-"""Checks the AS-02 track rate table of src/as02/ (as02_sample_rate_support.def, 33 rows).
+"""Checks the AS-02 track tables of src/as02/: the rate table (as02_sample_rate_support.def, 33
+rows) and the track kind table (as02_track_kinds.def, 6 rows).
 
 It checks the row count, that every essence type is known and appears once, the rates of each row
 (one to ten, positive, or a single -1/-1 for any rate), the families in table order, rates of
-rows that differ from their family, and that essence types AS-02 never carries have no row.
+rows that differ from their family, and that essence types AS-02 never carries have no row; and
+that the kinds are the expected ranges and classes in order, that each range is one and that every
+type of the rate table has exactly one kind, whose class has a header.
 
 Usage: check_as02_track_tables.py
 """
@@ -12,11 +15,15 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_descriptor_helper_tables import essence_types  # noqa: E402
+import re  # noqa: E402
+
+from check_descriptor_helper_tables import essence_types, strip_comments  # noqa: E402
 from check_op1a_track_tables import sample_rate_rows  # noqa: E402
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-RATES_DEF = os.path.join(TOP, "src", "as02", "as02_sample_rate_support.def")
+AS02 = os.path.join(TOP, "src", "as02")
+RATES_DEF = os.path.join(AS02, "as02_sample_rate_support.def")
+KINDS_DEF = os.path.join(AS02, "as02_track_kinds.def")
 
 EXPECTED_ROWS = 33
 MAX_RATES = 10
@@ -47,6 +54,16 @@ ROWS = [
 
 REFUSED = ["MPEG_2_Long_GOP_422P_ML_576i", "MPEG_2_Long_GOP_MP_ML_576i", "AVC_Baseline", "Avid_10b_Unc_SD",
            "VC3_1080p_1235", "JPEG2000_CDCI", "D10_AES3_PCM", "ANC_Data", "Timed_Text"]
+
+# The kinds in table order: the first and last essence type of each range and its class.
+KINDS = [
+    ("D10_30", "D10_50", "AS02D10Track"),
+    ("IEC_DV_25", "DV_100_720p", "AS02DVTrack"),
+    ("AVCI_200_1080i", "AVCI_50_720p", "AS02AVCITrack"),
+    ("Unc_SD", "Unc_UHD_3840", "AS02UncTrack"),
+    ("MPEG_2_Long_GOP_422P_HL_1080i", "MPEG_2_Long_GOP_MP_H14_1080p", "AS02MPEG2LGTrack"),
+    ("WAVE_PCM", "WAVE_PCM", "AS02PCMTrack"),
+]
 
 errors = []
 
@@ -83,11 +100,29 @@ def main():
         if name in table:
             fail("%s has a row" % name)
 
+    kinds = re.findall(r"^KIV_AS02_TRACK_KIND\((\w+), (\w+), (\w+)\)$", strip_comments(open(KINDS_DEF).read()),
+                       flags=re.M)
+    if kinds != KINDS:
+        fail("kind table is %s, not %s" % (kinds, KINDS))
+    kind_of = {}
+    for first, last, track_class in kinds:
+        if first not in types or last not in types or types.index(first) > types.index(last):
+            fail("kind table: %s to %s is no range" % (first, last))
+            continue
+        for t in types[types.index(first):types.index(last) + 1]:
+            if t in table:
+                kind_of.setdefault(t, []).append(track_class)
+        if not os.path.exists(os.path.join(AS02, track_class + ".h")):
+            fail("kind table: no header for %s" % track_class)
+    for name in table:
+        if len(kind_of.get(name, [])) != 1:
+            fail("%s has the kinds %s" % (name, kind_of.get(name, [])))
+
     if errors:
         for e in errors:
             print("error: " + e)
         return 1
-    print("%d rate rows: OK" % len(rows))
+    print("%d rate rows, %d kinds: OK" % (len(rows), len(kinds)))
     return 0
 
 

@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 reader; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 reader dm_info; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -70,6 +70,7 @@ cp "$work"/*.mxf "$out/core_walk_fuzz/"
 cp "$work"/*.mxf "$out/reader_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
 cp "$work"/opatom*.mxf "$work"/avid*.mxf "$out/avid_header_fuzz/"
+cp "$work"/op1a.mxf "$work"/d10.mxf "$work"/lib_as11_as10.mxf "$out/dm_info_fuzz/"
 
 # Index table segment values out of the MXF files, behind each reader's byte.
 python3 - "$work" "$out/index_fuzz" <<'PY'

@@ -17,6 +17,9 @@ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest "${ctest_args[@]}")
 
+echo "== Sample job"
+"$top/scripts/sample.sh" "$build"
+
 echo "== Benchmarks, one short run each"
 benches=("$build"/bench/*_bench)
 [ -x "${benches[0]}" ] || { echo "no benchmarks built in $build/bench" >&2; exit 1; }

@@ -26,6 +26,7 @@ void clear_input(RawInput *input) {
   input->wave_reader = nullptr;
   delete input->klv_reader;
   input->klv_reader = nullptr;
+  input->klv_source = nullptr;
   delete input->wave_chunk_refs;
   input->wave_chunk_refs = nullptr;
 }

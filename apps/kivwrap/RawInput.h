@@ -37,6 +37,7 @@ struct RawInput {
   kiv::RawEssenceReader *raw_reader;  // owned
   kiv::WaveReader *wave_reader;       // owned
   kiv::KLVEssenceReader *klv_reader;  // owned
+  kiv::EssenceSource *klv_source;     // the source of klv_reader, which owns it
 
   uint32_t channel_count;
   uint32_t sample_sequence[32];

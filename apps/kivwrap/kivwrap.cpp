@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -7,23 +8,55 @@
 #include <vector>
 
 #include "apps/kivwrap/RawInput.h"
+#include "apps/kivwrap/RawInputTrack.h"
+#include "apps/writers/OutputTrack.h"
 #include "apps/writers/TrackMapper.h"
+#include "mxf/mxf_avid_umid.h"
+#include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/MXFException.h"
 #include "src/apps/AVCIHeaderData.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
+#include "src/clip_writer/ClipWriter.h"
 #include "src/common/EssenceType.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/common/Timecode.h"
 #include "src/common/Utils.h"
 #include "src/common/Version.h"
+#include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/AVCIRawEssenceReader.h"
+#include "src/essence_parser/D10RawEssenceReader.h"
+#include "src/essence_parser/DVEssenceParser.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/FilePatternEssenceSource.h"
+#include "src/essence_parser/JPEG2000EssenceParser.h"
+#include "src/essence_parser/JPEGXSEssenceParser.h"
+#include "src/essence_parser/KLVEssenceSource.h"
+#include "src/essence_parser/MJPEGEssenceParser.h"
+#include "src/essence_parser/MPEG2AspectRatioFilter.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
+#include "src/essence_parser/RDD36EssenceParser.h"
+#include "src/essence_parser/SoundConversion.h"
+#include "src/essence_parser/VC2EssenceParser.h"
+#include "src/essence_parser/VC3EssenceParser.h"
+#include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/mxf_helper/RDD36MXFDescriptorHelper.h"
+#include "src/mxf_helper/SoundMXFDescriptorHelper.h"
+#include "src/mxf_helper/VC3MXFDescriptorHelper.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "src/wave/WaveFileIO.h"
+#include "src/wave/WaveReader.h"
+#include "src/wave/WaveWriter.h"
 
 using namespace std;
 using namespace kiv;
 
 #define ZUR_NAME "kivwrap"
+#define DEFAULT_BEXT_ORIGINATOR "kiv"
 
 namespace {
 
@@ -152,7 +185,6 @@ const char *const PENDING_GENERAL_OPTIONS[] = {
     "--shim-name",
     "--shim-id",
     "--shim-annot",
-    "--part",
     "--fixed-part",
     "--dm",
     "--dm-file",
@@ -244,7 +276,6 @@ void usage(const char *cmd) {
   printf("  -l <file>               Log filename. Default log to stderr/stdout\n");
   printf("  --log-level <level>     Set the log level. 0=debug, 1=info, 2=warning, 3=error. Default is 1\n");
   printf("  -t <type>               Clip type: op1a, imf or wave. Default is op1a\n");
-  printf("                          This version checks the command line but writes no clip yet\n");
   printf("* -o <name>               op1a/imf/wave: output filename (pattern)\n");
   printf("  --ess-type-names <names> A comma separated list of 4 names for video, audio, data and mixed\n");
   printf("                          essence types used in the {type} filename pattern variable.\n");
@@ -270,6 +301,8 @@ void usage(const char *cmd) {
   printf("                          duration\n");
   printf("  --rt <factor>           Wrap at realtime rate x <factor>, where <factor> is a floating point value\n");
   printf("                          greater than 0\n");
+  printf("  --part <interval>       Video essence partition interval in frames, or seconds with 's' suffix.\n");
+  printf("                          Default single partition\n");
   printf("  --avcihead <format> <file> <offset>\n");
   printf("                          Default AVC-Intra sequence header data (512 bytes) to use when the input file\n");
   printf("                          does not have it\n");
@@ -490,6 +523,7 @@ struct Settings {
   mxfRational frame_rate = {25, 1};
   mxfRational default_frame_rate = {25, 1};
   const char *start_timecode_str = nullptr;
+  const char *partition_interval_str = nullptr;
   const char *clip_name = nullptr;
   int64_t duration = -1;
   bool realtime = false;
@@ -635,6 +669,10 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       KIV_REGRESSION_TEST = true;
       settings.regtest_real = true;
       continue;
+    } else if (strcmp(opt, "--part") == 0) {
+      // converted once the clip's frame rate is known
+      KIV_NEED_VALUE();
+      settings.partition_interval_str = value;
     } else if (is_listed(PENDING_GENERAL_OPTIONS, opt)) {
       return cmdline.Error("Option '%s' is not available in this version\n", opt);
     } else {
@@ -1026,17 +1064,1027 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
   return -1;
 }
 
-// The run after the command line: logging, then the clip. Gives the exit code.
-static int wrap(const Settings &settings) {
+// ---------------------------------------------------------------------------------------------
+// The run: input readers and essence type detection
+
+namespace {
+
+// A failure whose message is logged already: the run ends with exit code 1.
+[[noreturn]] void fail_run(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
+void fail_run(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  char message[512];  // the fatal messages are short lines
+  vsnprintf(message, sizeof(message), format, args);
+  va_end(args);
+  log_error("%s", message);
+  throw false;
+}
+
+bool in_range(EssenceType type, EssenceType first, EssenceType last) { return type >= first && type <= last; }
+
+bool is_avci_type(EssenceType type) { return in_range(type, AVCI_200_1080i, AVCI_50_720p); }
+
+// Creates the input's byte source and reader, or rewinds the reader it has.
+bool open_raw_reader(RawInput *input) {
+  if (input->raw_reader) {
+    input->raw_reader->Reset();
+    return true;
+  }
+
+  EssenceSource *source;
+  if (input->filename) {
+    FileEssenceSource *file_source = new FileEssenceSource();
+    if (!file_source->Open(input->filename, input->file_start_offset)) {
+      log_error("Failed to open input file '%s' at start offset %lld: %s\n", input->filename,
+                (long long)input->file_start_offset, file_source->GetStrError().c_str());
+      delete file_source;
+      return false;
+    }
+    source = file_source;
+  } else {
+    KIV_ASSERT(input->filename || input->file_pattern);
+    FilePatternEssenceSource *pattern_source = new FilePatternEssenceSource(input->fill_pattern_gaps);
+    if (!pattern_source->Open(input->file_pattern, input->file_start_offset)) {
+      log_error("Failed to open file pattern '%s' at start offset %lld: %s\n", input->file_pattern,
+                (long long)input->file_start_offset, pattern_source->GetStrError().c_str());
+      delete pattern_source;
+      return false;
+    }
+    source = pattern_source;
+  }
+
+  if (input->parse_klv) {
+    if (input->klv_track_num != 0)
+      source = new KLVEssenceSource(source, input->klv_track_num);
+    else
+      source = new KLVEssenceSource(source, &input->klv_key);
+  }
+
+  EssenceType type = input->essence_type;
+  if (is_avci_type(type)) {
+    input->raw_reader = new AVCIRawEssenceReader(source);
+  } else if (input->essence_type_group == D10_ESSENCE_GROUP || in_range(type, D10_30, D10_50)) {
+    input->raw_reader = new D10RawEssenceReader(source);
+  } else if ((type == ANC_Data || type == VBI_Data) && input->parse_klv) {
+    // a new reader starts again at the beginning
+    delete input->klv_reader;
+    input->klv_reader = new KLVEssenceReader((KLVEssenceSource *)source);
+    input->klv_source = source;
+  } else {
+    input->raw_reader = new RawEssenceReader(source);
+  }
+  if (input->max_length > 0 && input->raw_reader) input->raw_reader->SetMaxReadLength(input->max_length);
+  return true;
+}
+
+WaveReader *open_wave_reader(RawInput *input) {
+  KIV_ASSERT(!input->wave_reader);
+  WaveFileIO *io = WaveFileIO::OpenRead(input->filename);
+  WaveReader *reader = WaveReader::Open(io, true);
+  if (!reader) {
+    log_error("Failed to parse wave file '%s'\n", input->filename);
+    KIV_THROW("Failed to parse wave file '%s'", input->filename);
+  }
+  return reader;
+}
+
+// The first sample of the input through a new parser of the kind; the parser stays with the
+// reader. Null when the input is empty.
+template <class Parser>
+Parser *read_first_sample(RawInput *input, Parser *parser) {
+  input->raw_reader->SetEssenceParser(parser);
+  if (input->raw_reader->ReadSamples(1) == 0) return nullptr;
+  return parser;
+}
+
+struct DVTypeRow {
+  DVEssenceParser::DVEssenceType parsed;
+  EssenceType essence_type;
+};
+const DVTypeRow DV_TYPES[] = {
+    {DVEssenceParser::IEC_DV25, IEC_DV_25},
+    {DVEssenceParser::DVBASED_DV25, DV_Based_DV_25},
+    {DVEssenceParser::DV50, DV_50},
+    {DVEssenceParser::DV100_1080I, DV_100_1080i},
+    {DVEssenceParser::DV100_720P, DV_100_720p},
+};
+
+struct VC3TypeRow {
+  uint32_t compression_id;
+  EssenceType essence_type;
+};
+const VC3TypeRow VC3_TYPES[] = {
+    {1235, VC3_1080p_1235}, {1237, VC3_1080p_1237}, {1238, VC3_1080p_1238}, {1241, VC3_1080i_1241},
+    {1242, VC3_1080i_1242}, {1243, VC3_1080i_1243}, {1244, VC3_1080i_1244}, {1250, VC3_720p_1250},
+    {1251, VC3_720p_1251},  {1252, VC3_720p_1252},  {1253, VC3_1080p_1253}, {1258, VC3_720p_1258},
+    {1259, VC3_1080p_1259}, {1260, VC3_1080i_1260}, {1270, VC3_DNXHR_444},  {1271, VC3_DNXHR_HQX},
+    {1272, VC3_DNXHR_HQ},   {1273, VC3_DNXHR_SQ},   {1274, VC3_DNXHR_LB},
+};
+
+// The MPEG-2 long GOP type of a parsed sequence, by scan, size, profile and level.
+EssenceType mpeg2lg_type(const MPEG2EssenceParser *parser) {
+  uint32_t vertical = parser->GetVerticalSize();
+  uint32_t horizontal = parser->GetHorizontalSize();
+  uint32_t profile_level = parser->GetProfileAndLevel();
+  if (parser->IsProgressive()) {
+    if (vertical != 720 && vertical != 1080)
+      fail_run("Unexpected MPEG-2 Long GOP vertical size %u; expecting 1080 or 720\n", vertical);
+    if (horizontal == 1920) {
+      if (profile_level == 0x82) return MPEG_2_Long_GOP_422P_HL_1080p;
+      if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1920_1080p;
+    } else if (horizontal == 1280) {
+      if (profile_level == 0x82) return MPEG_2_Long_GOP_422P_HL_720p;
+      if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_720p;
+    } else if (horizontal == 1440) {
+      if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1440_1080p;
+      if (profile_level == 0x46) return MPEG_2_Long_GOP_MP_H14_1080p;
+    } else {
+      fail_run("Unexpected MPEG-2 Long GOP horizontal size %u; expected 1920 or 1440 or 1280\n", horizontal);
+    }
+    fail_run("Unexpected MPEG-2 Long GOP profile and level %u\n", profile_level);
+  }
+  if (vertical != 1080 && vertical != 576)
+    fail_run("Unexpected MPEG-2 Long GOP vertical size %u; expecting 1080 or 576 \n", vertical);
+  if (horizontal == 1920) {
+    if (profile_level == 0x82) return MPEG_2_Long_GOP_422P_HL_1080i;
+    if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1920_1080i;
+    fail_run("Unknown MPEG-2 Long GOP profile and level %u\n", profile_level);
+  } else if (horizontal == 1440) {
+    if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1440_1080i;
+    if (profile_level == 0x46) return MPEG_2_Long_GOP_MP_H14_1080i;
+    fail_run("Unknown MPEG-2 Long GOP profile and level %u\n", profile_level);
+  } else if (horizontal == 720) {
+    if (profile_level == 0x85) return MPEG_2_Long_GOP_422P_ML_576i;
+    if (profile_level == 0x48) return MPEG_2_Long_GOP_MP_ML_576i;
+    fail_run("Unexpected MPEG-2 Long GOP profile and level %u\n", profile_level);
+  }
+  fail_run("Unexpected MPEG-2 Long GOP horizontal size %u; expected 1920 or 1440\n", horizontal);
+}
+
+// A parsed aspect ratio unless "-a" gave one.
+void take_parsed_aspect_ratio(mxfRational parsed, RawInput *input) {
+  if (input->aspect_ratio_set) return;
+  input->aspect_ratio = parsed;
+  input->aspect_ratio_set = true;
+}
+
+// A parsed rate becomes the clip's; without one the rate stays, with a warning.
+void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_rate) {
+  if (parsed.numerator >= 1 && parsed.denominator >= 1) {
+    *frame_rate = parsed;
+    return;
+  }
+  log_warn("No frame rate set for '%s'; using default frame rate %d/%d\n", essence_type_to_string(type),
+           frame_rate->numerator, frame_rate->denominator);
+}
+
+// Opens the readers of the inputs and settles each input's essence type from its first frame
+// where the input option leaves it open; the rates parsed replace the clip's frame rate unless
+// "-f" fixed it.
+void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, mxfRational *frame_rate) {
+  for (RawInput &input : inputs) {
+    if (input.disabled) continue;
+    if (settings.clip_type == AVID_CLIP_TYPE && input.component_depth == 10 &&
+        in_range(input.essence_type, Unc_SD, Unc_HD_720p)) {
+      input.essence_type = (EssenceType)(input.essence_type + (Avid_10b_Unc_SD - Unc_SD));
+    }
+    if (!input.component_depth_set && in_range(input.essence_type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+      input.component_depth = 10;
+      input.component_depth_set = true;
+    } else if (!input.component_depth_set &&
+               (input.essence_type == VC3_DNXHR_444 || input.essence_type == VC3_DNXHR_HQX)) {
+      input.component_depth = 12;
+      input.component_depth_set = true;
+    }
+  }
+
+  bool rate_free = !settings.frame_rate_set;
+  for (RawInput &input_ref : inputs) {
+    RawInput *input = &input_ref;
+    if (input->disabled) continue;
+    EssenceType type = input->essence_type;
+    uint32_t group = input->essence_type_group;
+
+    if (type == WAVE_PCM && input->is_wave) {
+      input->wave_reader = open_wave_reader(input);
+      KIV_ASSERT(input->wave_reader->GetNumTracks() > 0);
+      input->sampling_rate = input->wave_reader->GetSamplingRate();
+      input->bits_per_sample = input->wave_reader->GetQuantizationBits();
+      input->channel_count = input->wave_reader->GetNumTracks();
+      continue;
+    }
+    if (type == WAVE_PCM) {
+      if (!open_raw_reader(input)) throw false;
+      continue;
+    }
+    if (KIV_REGRESSION_TEST && !settings.regtest_real && type != RDD36_422 && type != RDD36_4444) {
+      if (group != NO_ESSENCE_GROUP)
+        fail_run("Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n");
+      continue;
+    }
+    if (!open_raw_reader(input)) throw false;
+    RawEssenceReader *reader = input->raw_reader;
+    if (!reader) continue;  // KLV-wrapped data: nothing to parse
+
+    if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p)) {
+      DVEssenceParser *dv = read_first_sample(input, new DVEssenceParser());
+      if (!dv) {
+        if (group == DV_ESSENCE_GROUP) input->essence_type = IEC_DV_25;
+        continue;
+      }
+      dv->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+      if (group == DV_ESSENCE_GROUP) {
+        EssenceType dv_type = Unknown;
+        for (const DVTypeRow &row : DV_TYPES) {
+          if (row.parsed == dv->GetEssenceType()) dv_type = row.essence_type;
+        }
+        if (dv_type == Unknown) fail_run("Unknown DV essence type\n");
+        input->essence_type = dv_type;
+      }
+      reader->SetFixedSampleSize(dv->GetFrameSize());
+      if (rate_free) {
+        bool is_720p = input->essence_type == DV_100_720p;
+        if (dv->Is50Hz())
+          *frame_rate = is_720p ? mxfRational{50, 1} : mxfRational{25, 1};
+        else
+          *frame_rate = is_720p ? mxfRational{60000, 1001} : mxfRational{30000, 1001};
+      }
+      take_parsed_aspect_ratio(dv->GetAspectRatio(), input);
+    } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+      RDD36EssenceParser *rdd36 = read_first_sample(input, new RDD36EssenceParser());
+      if (!rdd36) continue;
+      rdd36->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+      if (rate_free) take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
+    } else if (type == VC2) {
+      VC2EssenceParser *vc2 = read_first_sample(input, new VC2EssenceParser());
+      if (!vc2) continue;
+      vc2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+      if (rate_free) *frame_rate = vc2->GetFrameRate();
+    } else if (group == D10_ESSENCE_GROUP || in_range(type, D10_30, D10_50)) {
+      MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
+      if (!mpeg2) {
+        if (group == D10_ESSENCE_GROUP) input->essence_type = D10_50;
+        continue;
+      }
+      if (input->d10_fixed_frame_size) reader->SetFixedSampleSize(reader->GetSampleDataSize());
+      mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+      if (group == D10_ESSENCE_GROUP) {
+        switch (mpeg2->GetBitRate()) {
+          case 75000:
+            input->essence_type = D10_30;
+            break;
+          case 100000:
+            input->essence_type = D10_40;
+            break;
+          case 125000:
+            input->essence_type = D10_50;
+            break;
+          default:
+            fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+        }
+      }
+      if (rate_free) *frame_rate = mpeg2->GetFrameRate();
+      take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
+    } else if (group == VC3_ESSENCE_GROUP) {
+      VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
+      if (!vc3) {
+        input->essence_type = VC3_1080i_1242;
+        continue;
+      }
+      vc3->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+      if (input->input_width == 0) input->input_width = vc3->GetFrameWidth();
+      if (input->input_height == 0) input->input_height = vc3->GetFrameHeight();
+      reader->SetFixedSampleSize(vc3->GetFrameSize());
+      EssenceType vc3_type = Unknown;
+      for (const VC3TypeRow &row : VC3_TYPES) {
+        if (row.compression_id == vc3->GetCompressionId()) vc3_type = row.essence_type;
+      }
+      if (vc3_type == Unknown) fail_run("Unknown VC3 essence type\n");
+      input->essence_type = vc3_type;
+    } else if (group == MPEG2LG_ESSENCE_GROUP ||
+               in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
+      MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
+      if (!mpeg2) {
+        if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = MPEG_2_Long_GOP_422P_HL_1080i;
+        continue;
+      }
+      mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+      if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = mpeg2lg_type(mpeg2);
+      if (rate_free) *frame_rate = mpeg2->GetFrameRate();
+      take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
+    } else if (group == AVC_ESSENCE_GROUP || in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
+      AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
+      if (!avc) {
+        if (group == AVC_ESSENCE_GROUP) input->essence_type = AVC_High_422;
+        continue;
+      }
+      avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
+      EssenceType parsed = avc->GetCodedPictureParser()->GetEssenceType();
+      if (group != AVC_ESSENCE_GROUP && parsed != type) {
+        log_warn("Using parsed AVC essence type '%s' which does not match commandline option essence type '%s'\n",
+                 essence_type_to_string(parsed), essence_type_to_string(type));
+      }
+      input->essence_type = parsed;
+      if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+    } else if (group == AVCI_ESSENCE_GROUP) {
+      AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
+      if (!avc) fail_run("Failed to read and parse first AVC-I frame to determine essence type\n");
+      avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
+      input->essence_type = avc->GetCodedPictureParser()->GetAVCIEssenceType(
+          reader->GetSampleDataSize(), input->avci_guess_interlaced, input->avci_guess_progressive);
+      if (input->essence_type == Unknown) fail_run("AVC-I essence type not recognised\n");
+      if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+      // the reader of the specific type replaces the plain one
+      delete input->raw_reader;
+      input->raw_reader = nullptr;
+      if (!open_raw_reader(input)) throw false;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The run: tracks, clip and frame loop
+
+namespace {
+
+// What the run owns beyond the input records; released on every path, the clip writer last.
+struct RunObjects {
+  RunObjects() = default;
+  RunObjects(const RunObjects &) = delete;
+  RunObjects &operator=(const RunObjects &) = delete;
+  ~RunObjects() {
+    for (OutputTrack *track : output_tracks) delete track;
+    for (RawInputTrack *track : input_tracks) delete track;
+    delete clip;
+  }
+
+  ClipWriter *clip = nullptr;
+  vector<OutputTrack *> output_tracks;
+  vector<RawInputTrack *> input_tracks;
+};
+
+bool is_timed_text(const RawInput &input) { return input.essence_type == Timed_Text; }
+
+bool regtest_output_track_map_comp(const TrackMapper::OutputTrackMap &left, const TrackMapper::OutputTrackMap &right) {
+  return (int)left.data_def < (int)right.data_def;
+}
+
+// The sound inputs' channels onto output tracks by the track map; every other input gets a
+// track of its own. Inputs left out are disabled.
+vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<RawInput> &inputs,
+                                               TrackMapper *track_mapper) {
+  vector<TrackMapper::InputTrackInfo> infos;
+  for (size_t i = 0; i < inputs.size(); i++) {
+    const RawInput &input = inputs[i];
+    if (input.disabled || input.essence_type != WAVE_PCM) continue;
+    TrackMapper::InputTrackInfo info;
+    info.input_index = (uint32_t)i;
+    info.data_def = MXF_SOUND_DDEF;
+    info.essence_type = WAVE_PCM;
+    info.bits_per_sample = input.bits_per_sample;
+    info.channel_count = input.channel_count;
+    infos.push_back(info);
+  }
+
+  vector<TrackMapper::InputTrackInfo> unused_infos;
+  vector<TrackMapper::OutputTrackMap> maps = track_mapper->MapTracks(infos, &unused_infos);
+  if (settings.dump_track_map) {
+    TrackMapper::DumpOutputTrackMap(stderr, infos, maps);
+    if (settings.dump_track_map_exit) throw true;
+  }
+  if (settings.clip_type == AVID_CLIP_TYPE && !TrackMapper::IsMonoOutputTrackMap(maps))
+    fail_run("Avid clip type only supports mono audio track mapping\n");
+  for (const TrackMapper::InputTrackInfo &info : unused_infos) {
+    log_info("Input %zu is not mapped (essence type '%s')\n", (size_t)info.input_index,
+             essence_type_to_string(inputs[info.input_index].essence_type));
+    inputs[info.input_index].disabled = true;
+  }
+
+  uint32_t input_track_number = (uint32_t)infos.size();
+  for (size_t i = 0; i < inputs.size(); i++) {
+    const RawInput &input = inputs[i];
+    if (input.disabled || input.essence_type == WAVE_PCM) continue;
+    TrackMapper::OutputTrackMap map;
+    map.essence_type = input.essence_type;
+    map.data_def = convert_essence_type_to_data_def(input.essence_type);
+    TrackMapper::TrackChannelMap channel_map;
+    channel_map.have_input = true;
+    channel_map.input_index = (uint32_t)i;
+    channel_map.input_track_number = input_track_number++;
+    map.channel_maps.push_back(channel_map);
+    maps.push_back(map);
+  }
+
+  if (maps.empty()) fail_run("No output tracks are mapped\n");
+  for (const TrackMapper::OutputTrackMap &map : maps) {
+    bool have_input = false;
+    for (const TrackMapper::TrackChannelMap &channel_map : map.channel_maps) have_input |= channel_map.have_input;
+    if (!have_input) fail_run("No raw input mapped to output\n");
+  }
+  stable_sort(maps.begin(), maps.end(), regtest_output_track_map_comp);
+  return maps;
+}
+
+// The writer flavour bits of the clip kind; the options that add bits come with their writers.
+int clip_flavour(const Settings &settings) {
+  switch (settings.clip_type) {
+    case OP1A_CLIP_TYPE:
+      return settings.clip_sub_type == IMF_CLIP_SUB_TYPE ? 0x1000 : 0;
+    case D10_CLIP_TYPE:
+      return settings.clip_sub_type == AS11_CLIP_SUB_TYPE ? 0x04 : 0;
+    case RDD9_CLIP_TYPE:
+      if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE) return 0x20;
+      return settings.clip_sub_type == AS11_CLIP_SUB_TYPE ? 0x40 : 0;
+    default:
+      return 0;
+  }
+}
+
+// The output name, with the file name pattern variables replaced.
+string output_name_of(const Settings &settings, const vector<TrackMapper::OutputTrackMap> &maps, mxfUMID *mp_uid,
+                      bool *mp_uid_set, mxfUMID *fp_uid, bool *fp_uid_set) {
+  string output_name = settings.output_name;
+  if (uses_filename_pattern_variables(output_name)) {
+    if (settings.clip_type == OP1A_CLIP_TYPE) {
+      *mp_uid = OP1AFile::CreatePackageUID();
+      *mp_uid_set = true;
+      *fp_uid = OP1AFile::CreatePackageUID();
+      *fp_uid_set = true;
+    }
+    EssenceType generic_type = get_generic_essence_type(maps[0].essence_type);
+    for (const TrackMapper::OutputTrackMap &map : maps) {
+      if (get_generic_essence_type(map.essence_type) != generic_type) generic_type = Unknown;
+    }
+    output_name =
+        create_filename_from_pattern(output_name, generic_type, settings.essence_type_names, *mp_uid, *fp_uid);
+    log_info("Output filename set to '%s'\n", output_name.c_str());
+  }
+  if (output_name.empty()) fail_run("No output name given; use the '-o' option\n");
+  return output_name;
+}
+
+// Opens the clip of the kind through the clip writer facade; kinds whose writer the facade
+// lacks are refused there.
+ClipWriter *open_clip(const Settings &settings, const string &output_name, mxfRational frame_rate,
+                      MXFFileFactory *file_factory) {
+  int flavour = clip_flavour(settings);
+  switch (settings.clip_type) {
+    case AS02_CLIP_TYPE:
+      return ClipWriter::OpenNewAS02Clip(output_name, true, frame_rate, file_factory, false);
+    case OP1A_CLIP_TYPE:
+      return ClipWriter::OpenNewOP1AClip(flavour, file_factory->OpenNew(output_name), frame_rate);
+    case AVID_CLIP_TYPE:
+      return ClipWriter::OpenNewAvidClip(flavour, frame_rate, file_factory, false, "");
+    case D10_CLIP_TYPE:
+      return ClipWriter::OpenNewD10Clip(flavour, file_factory->OpenNew(output_name), frame_rate);
+    case RDD9_CLIP_TYPE:
+      return ClipWriter::OpenNewRDD9Clip(flavour, file_factory->OpenNew(output_name), frame_rate);
+    case WAVE_CLIP_TYPE:
+      return ClipWriter::OpenNewWaveClip(WaveFileIO::OpenNew(output_name));
+    default:
+      KIV_ASSERT(false);
+      return nullptr;
+  }
+}
+
+// One output track per map over a clip writer track, linked channel by channel with the
+// input tracks, made on first use.
+void create_tracks(const vector<TrackMapper::OutputTrackMap> &maps, vector<RawInput> &inputs, const string &output_name,
+                   RunObjects *run) {
+  map<uint32_t, RawInputTrack *> input_track_by_index;
+  map<MXFDataDefEnum, uint32_t> avid_count_by_data_def;
+  for (const TrackMapper::OutputTrackMap &track_map : maps) {
+    OutputTrack *output_track;
+    if (run->clip->GetType() == AVID_CLIP_TYPE) {
+      uint32_t &count = avid_count_by_data_def[track_map.data_def];
+      string filename = create_mxf_track_filename(output_name.c_str(), count + 1, track_map.data_def);
+      output_track = new OutputTrack(run->clip->CreateTrack(track_map.essence_type, filename));
+      output_track->SetPhysSrcTrackIndex(count);
+      count++;
+    } else {
+      output_track = new OutputTrack(run->clip->CreateTrack(track_map.essence_type, ""));
+    }
+    run->output_tracks.push_back(output_track);
+
+    for (const TrackMapper::TrackChannelMap &channel_map : track_map.channel_maps) {
+      if (!channel_map.have_input) {
+        output_track->AddSilenceChannel(channel_map.output_channel_index);
+        continue;
+      }
+      RawInput *input = &inputs[channel_map.input_index];
+      RawInputTrack *&input_track = input_track_by_index[channel_map.input_index];
+      if (!input_track) {
+        input_track = new RawInputTrack(input, track_map.data_def);
+        run->input_tracks.push_back(input_track);
+      }
+      if (!output_track->HaveInputs() && convert_essence_type_to_data_def(input->essence_type) == MXF_SOUND_DDEF) {
+        OutputTrackSoundInfo *sound_info = output_track->GetSoundInfo();
+        sound_info->sampling_rate = input->sampling_rate;
+        sound_info->bits_per_sample = input->bits_per_sample;
+        sound_info->locked = input->locked;
+        sound_info->locked_set = input->locked_set;
+        sound_info->audio_ref_level = input->audio_ref_level;
+        sound_info->audio_ref_level_set = input->audio_ref_level_set;
+        sound_info->dial_norm = input->dial_norm;
+        sound_info->dial_norm_set = input->dial_norm_set;
+        sound_info->ref_image_edit_rate = input->ref_image_edit_rate;
+        sound_info->ref_image_edit_rate_set = input->ref_image_edit_rate_set;
+        sound_info->ref_audio_align_level = input->ref_audio_align_level;
+        sound_info->ref_audio_align_level_set = input->ref_audio_align_level_set;
+      }
+      output_track->AddInput(input_track, channel_map.input_channel_index, channel_map.output_channel_index);
+      input_track->AddOutput(output_track, channel_map.output_channel_index, channel_map.input_channel_index);
+    }
+  }
+
+  // silence tracks take the sound settings of the first sound track with an input
+  OutputTrack *lender = nullptr;
+  bool have_silence_track = false;
+  for (OutputTrack *output_track : run->output_tracks) {
+    if (output_track->IsSilenceTrack())
+      have_silence_track = true;
+    else if (!lender && output_track->GetSoundInfo())
+      lender = output_track;
+  }
+  if (have_silence_track && !lender) fail_run("All sound tracks containing silence is currently not supported\n");
+  for (OutputTrack *output_track : run->output_tracks) {
+    if (output_track->IsSilenceTrack()) output_track->GetSoundInfo()->Copy(*lender->GetSoundInfo());
+  }
+}
+
+void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescriptorHelper *helper) {
+  if (input.signal_standard_set) helper->SetSignalStandard(input.signal_standard);
+  if (input.frame_layout_set) helper->SetFrameLayout(input.frame_layout);
+  if (input.field_dominance_set) helper->SetFieldDominance(input.field_dominance);
+  if (input.video_line_map_set) helper->SetVideoLineMap(input.video_line_map);
+  if (input.transfer_ch_set) helper->SetTransferCharacteristic(input.transfer_ch);
+  if (input.coding_equations_set) helper->SetCodingEquations(input.coding_equations);
+  if (input.color_primaries_set) helper->SetColorPrimaries(input.color_primaries);
+  if (input.color_siting_set) helper->SetColorSiting(input.color_siting);
+  if (input.black_ref_level_set) helper->SetBlackRefLevel(input.black_ref_level);
+  if (input.white_ref_level_set) helper->SetWhiteRefLevel(input.white_ref_level);
+  if (input.color_range_set) helper->SetColorRange(input.color_range);
+  if (input.component_max_ref_set) helper->SetComponentMaxRef(input.component_max_ref);
+  if (input.component_min_ref_set) helper->SetComponentMinRef(input.component_min_ref);
+  if (input.scanning_direction_set) helper->SetScanningDirection(input.scanning_direction);
+  if (input.mastering_display_primaries_set) helper->SetMasteringDisplayPrimaries(input.mastering_display_primaries);
+  if (input.mastering_display_white_point_set)
+    helper->SetMasteringDisplayWhitePointChromaticity(input.mastering_display_white_point);
+  if (input.mastering_display_max_luminance_set)
+    helper->SetMasteringDisplayMaximumLuminance(input.mastering_display_max_luminance);
+  if (input.mastering_display_min_luminance_set)
+    helper->SetMasteringDisplayMinimumLuminance(input.mastering_display_min_luminance);
+  if (input.active_width_set) helper->SetActiveWidth(input.active_width);
+  if (input.active_height_set) helper->SetActiveHeight(input.active_height);
+  if (input.active_x_offset_set) helper->SetActiveXOffset(input.active_x_offset);
+  if (input.active_y_offset_set) helper->SetActiveYOffset(input.active_y_offset);
+  if (input.display_f2_offset_set) helper->SetDisplayF2Offset(input.display_f2_offset);
+  if (input.center_cut_4_3_set || input.center_cut_14_9_set) {
+    static const mxfUL CENTER_CUT_4_3 = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
+                                         0x04, 0x01, 0x01, 0x01, 0x04, 0x01, 0x00, 0x00};
+    static const mxfUL CENTER_CUT_14_9 = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0d,
+                                          0x04, 0x01, 0x01, 0x01, 0x04, 0x02, 0x00, 0x00};
+    vector<mxfUL> center_cuts;
+    if (input.center_cut_4_3) center_cuts.push_back(CENTER_CUT_4_3);
+    if (input.center_cut_14_9) center_cuts.push_back(CENTER_CUT_14_9);
+    helper->SetAlternativeCenterCuts(center_cuts);
+  }
+  if (RDD36MXFDescriptorHelper *rdd36 = dynamic_cast<RDD36MXFDescriptorHelper *>(helper)) {
+    if (input.rdd36_opaque_set) rdd36->SetIsOpaque(input.rdd36_opaque);
+  } else if (VC3MXFDescriptorHelper *vc3 = dynamic_cast<VC3MXFDescriptorHelper *>(helper)) {
+    if (input.input_width != 0) vc3->SetFrameWidth(input.input_width);
+    if (input.input_height != 0) vc3->SetFrameHeight(input.input_height);
+  }
+}
+
+// The settings that each output track's first input asks for, on its clip writer track and
+// its descriptor helper.
+void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunObjects *run) {
+  for (OutputTrack *output_track : run->output_tracks) {
+    ClipWriterTrack *clip_track = output_track->GetClipTrack();
+    RawInput *input =
+        output_track->HaveInputs() ? ((RawInputTrack *)output_track->GetFirstInputTrack())->GetRawInput() : nullptr;
+    EssenceType essence_type = input ? input->essence_type : clip_track->GetEssenceType();
+
+    if (input && input->track_number_set) clip_track->SetOutputTrackNumber(input->track_number);
+    KIV_ASSERT(input || essence_type == WAVE_PCM);
+
+    bool aspect_ratio = false, afd = false, depth = false, height = false;
+    if (in_range(essence_type, D10_30, D10_50)) {
+      aspect_ratio = afd = true;
+      if (input->set_bs_aspect_ratio) output_track->SetFilter(new MPEG2AspectRatioFilter(input->aspect_ratio));
+    } else if (in_range(essence_type, IEC_DV_25, DV_50)) {
+      aspect_ratio = afd = true;
+    } else if (in_range(essence_type, DV_100_1080i, DV_100_720p)) {
+      aspect_ratio = afd = depth = true;
+    } else if (is_avci_type(essence_type)) {
+      afd = true;
+      clip_track->SetAVCIMode(AVCI_ALL_FRAME_HEADER_MODE);
+      unsigned char header[512];
+      bool have_header =
+          settings.ps_avci_header && get_ps_avci_header_data(essence_type, frame_rate, header, sizeof(header));
+      if (!have_header && have_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs)) {
+        if (!read_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs, header, sizeof(header)))
+          fail_run("Failed to read AVC-Intra header data from input file for %s\n",
+                   essence_type_to_string(essence_type));
+        have_header = true;
+      }
+      if (have_header) clip_track->SetAVCIHeader(header, sizeof(header));
+    } else if (in_range(essence_type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
+      aspect_ratio = input->aspect_ratio_set;
+      afd = true;
+    } else if (in_range(essence_type, Unc_SD, Avid_10b_Unc_HD_720p)) {
+      aspect_ratio = afd = depth = height = true;
+    } else if (in_range(essence_type, Avid_Unc_Alpha_SD, Avid_Unc_Alpha_HD_720p)) {
+      aspect_ratio = afd = height = true;
+    } else if (in_range(essence_type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
+      afd = true;
+    } else if (in_range(essence_type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+      afd = depth = true;
+    } else if (in_range(essence_type, JPEG2000_CDCI, JPEGXS_RGBA)) {
+      aspect_ratio = afd = true;
+    } else if (essence_type == VC2) {
+      aspect_ratio = afd = true;
+      clip_track->SetVC2ModeFlags(input->vc2_mode_flags);
+    } else if (in_range(essence_type, VC3_1080p_1235, VC3_DNXHR_LB)) {
+      afd = true;
+    } else if (in_range(essence_type, MJPEG_2_1, MJPEG_15_1_S)) {
+      aspect_ratio = afd = true;
+    } else if (essence_type == WAVE_PCM) {
+      OutputTrackSoundInfo *sound_info = output_track->GetSoundInfo();
+      clip_track->SetSamplingRate(sound_info->sampling_rate);
+      clip_track->SetQuantizationBits(sound_info->bits_per_sample);
+      clip_track->SetChannelCount(output_track->GetChannelCount());
+      if (sound_info->locked_set) clip_track->SetLocked(sound_info->locked);
+      if (sound_info->audio_ref_level_set) clip_track->SetAudioRefLevel(sound_info->audio_ref_level);
+      if (sound_info->dial_norm_set) clip_track->SetDialNorm(sound_info->dial_norm);
+    } else if (essence_type == ANC_Data) {
+      if (input->anc_const_size != 0) clip_track->SetConstantDataSize(input->anc_const_size);
+    } else if (essence_type == VBI_Data) {
+      if (input->vbi_const_size != 0) clip_track->SetConstantDataSize(input->vbi_const_size);
+    } else {
+      // timed text is refused at the command line; D10_AES3_PCM, MGA and MGA_SADM are no input types
+      KIV_ASSERT(false);
+    }
+    if (aspect_ratio) clip_track->SetAspectRatio(input->aspect_ratio);
+    if (afd && input->afd_set) clip_track->SetAFD(input->afd);
+    if (depth) clip_track->SetComponentDepth(input->component_depth);
+    if (height && input->input_height != 0) clip_track->SetInputHeight(input->input_height);
+
+    MXFDescriptorHelper *helper = clip_track->GetMXFDescriptorHelper();
+    if (PictureMXFDescriptorHelper *picture = dynamic_cast<PictureMXFDescriptorHelper *>(helper)) {
+      set_picture_descriptor_properties(*input, picture);
+    } else if (SoundMXFDescriptorHelper *sound = dynamic_cast<SoundMXFDescriptorHelper *>(helper)) {
+      OutputTrackSoundInfo *sound_info = output_track->GetSoundInfo();
+      if (sound_info->ref_image_edit_rate_set) sound->SetReferenceImageEditRate(sound_info->ref_image_edit_rate);
+      if (sound_info->ref_audio_align_level_set)
+        sound->SetReferenceAudioAlignmentLevel(sound_info->ref_audio_align_level);
+    }
+  }
+}
+
+// Each reader gets what splits its bytes into samples, and each input the number of samples
+// it reads per edit unit.
+void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
+  for (RawInputTrack *input_track : run->input_tracks) {
+    RawInput *input = input_track->GetRawInput();
+    if (!input->is_wave && !open_raw_reader(input)) throw false;
+    ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
+    RawEssenceReader *reader = input->raw_reader;
+    EssenceType type = input->essence_type;
+
+    input->sample_sequence[0] = 1;
+    input->sample_sequence_size = 1;
+    input->sample_sequence_offset = 0;
+    auto fixed_size_from_track = [&]() {
+      if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
+    };
+    auto parser = [&](EssenceParser *essence_parser, uint32_t limit) {
+      reader->SetEssenceParser(essence_parser);
+      reader->SetCheckMaxSampleSize(limit);
+    };
+    if (in_range(type, IEC_DV_25, DV_100_720p) || is_avci_type(type) ||
+        in_range(type, Unc_SD, Avid_Unc_Alpha_HD_720p) || in_range(type, VC3_1080p_1235, VC3_DNXHR_LB)) {
+      fixed_size_from_track();
+    } else if (in_range(type, D10_30, D10_50)) {
+      if (KIV_REGRESSION_TEST || input->d10_fixed_frame_size) fixed_size_from_track();
+    } else if (in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
+      parser(new MPEG2EssenceParser(), 50000000);
+    } else if (in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
+      parser(new AVCEssenceParser(), 50000000);
+    } else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S)) {
+      parser(new MJPEGEssenceParser(clip_track->IsSingleField()), 50000000);
+    } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+      parser(new RDD36EssenceParser(), 100000000);
+    } else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA)) {
+      parser(new J2CEssenceParser(), 100000000);
+    } else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA)) {
+      parser(new JXSEssenceParser(), 100000000);
+      // Large first reads and blocks for large frames, but no limit on the bytes taken from the
+      // whole input: a sequence beyond 30000000 bytes would otherwise end there unnoticed.
+      reader->SetFrameStartSize(30000000);
+      reader->SetReadBlockSize(30000000);
+    } else if (type == VC2) {
+      parser(new VC2EssenceParser(), 100000000);
+    } else if (type == ANC_Data || type == VBI_Data) {
+      uint32_t const_size = type == ANC_Data ? input->anc_const_size : input->vbi_const_size;
+      if (reader && const_size != 0) reader->SetFixedSampleSize(const_size);
+    } else if (type == WAVE_PCM) {
+      ClipWriterType clip_type = settings.clip_type;
+      if (!(all_pcm && (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE ||
+                        (clip_type == OP1A_CLIP_TYPE && clip_wrap)))) {
+        vector<uint32_t> shifted_sample_sequence = clip_track->GetShiftedSampleSequence();
+        KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
+        copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
+        input->sample_sequence_size = shifted_sample_sequence.size();
+      }
+      if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
+    } else {
+      KIV_ASSERT(false);
+    }
+  }
+}
+
+// The samples of one input channel of the last read, for one output channel.
+struct ChannelSamples {
+  const uint8_t *data = nullptr;
+  uint32_t size = 0;
+  uint32_t num_samples = 0;
+};
+
+ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bool pcm_block_mode, uint32_t count,
+                               ByteArray *deinterleave_buffer) {
+  ChannelSamples samples;
+  if (input->raw_reader) {
+    RawEssenceReader *reader = input->raw_reader;
+    samples.num_samples = reader->GetNumSamples();
+    samples.data = reader->GetSampleData();
+    samples.size = reader->GetSampleDataSize();
+    if (pcm_block_mode && samples.num_samples > count) {
+      // an input that read beyond the shortest one gives only as many samples as it
+      samples.num_samples = count;
+      samples.size = count * reader->GetFixedSampleSize();
+    }
+    if (input->essence_type == WAVE_PCM && input->channel_count >= 2) {
+      uint32_t channel_size = samples.size / input->channel_count;
+      deinterleave_buffer->Allocate(channel_size);
+      deinterleave_audio(samples.data, samples.size, input->bits_per_sample, (uint16_t)input->channel_count,
+                         (uint16_t)input_channel_index, deinterleave_buffer->GetBytes(), channel_size);
+      deinterleave_buffer->SetSize(channel_size);
+      samples.data = deinterleave_buffer->GetBytes();
+      samples.size = channel_size;
+    }
+  } else if (input->klv_reader) {
+    samples.size = input->klv_reader->GetValueSize();
+    samples.data = input->klv_reader->GetValue();
+    samples.num_samples = samples.size > 0 ? 1 : 0;
+  } else {
+    WaveTrackReader *track = input->wave_reader->GetTrack(input_channel_index);
+    Frame *frame = track->GetFrameBuffer()->GetLastFrame(false);
+    KIV_ASSERT(frame);
+    samples.num_samples = frame->read_samples;
+    samples.data = frame->GetBytes();
+    samples.size = frame->GetSize();
+    if (pcm_block_mode && samples.num_samples > count) {
+      samples.num_samples = count;
+      samples.size = count * track->GetBlockAlign();
+    }
+  }
+  return samples;
+}
+
+// True when the last read of the input stopped at a failure rather than at the end of its data.
+bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32_t wave_num_read) {
+  if (input.raw_reader) return input.raw_reader->GetEssenceSource()->HaveError();
+  if (input.klv_reader) return input.klv_source->HaveError();
+  // a WAVE file holds fewer samples than its header promises
+  const WaveReader *reader = input.wave_reader;
+  int64_t available = min(reader->GetSampleCount(), reader->GetReadStartPosition() + reader->GetReadDuration());
+  return wave_position_before + wave_num_read < available;
+}
+
+}  // namespace
+
+// The run after the command line: set-up, frame loop and completion. Gives the exit code.
+static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, TrackMapper *track_mapper) {
+  int result = 1;
   try {
     LOG_LEVEL = settings.log_level;
     if (settings.log_filename && !open_log_file(settings.log_filename)) throw false;
     connect_klvcore_logging();
+    if (KIV_REGRESSION_TEST) {
+      mxf_set_regtest_funcs();
+      mxf_avid_set_regtest_funcs();
+    } else {
+      set_avid_umid_type(AAFSDK_UMID_TYPE);
+    }
     if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
 
-    log_error("Cannot wrap into a '%s' clip: this version has no clip writer yet\n",
-              clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
-    throw false;
+    mxfRational frame_rate = settings.frame_rate;
+    open_and_detect_inputs(settings, inputs, &frame_rate);
+
+    Timecode start_timecode;
+    start_timecode.Init(frame_rate, false);
+    if (settings.start_timecode_str && !parse_timecode(settings.start_timecode_str, frame_rate, &start_timecode)) {
+      usage_ref(cmd);
+      fail_run("Invalid value '%s' for Option '-y'\n", settings.start_timecode_str);
+    }
+
+    // A negative interval would reach the writer's own check: refused here as a value.
+    int64_t partition_interval = 0;
+    if (settings.partition_interval_str) {
+      long long interval;
+      if (!parse_partition_interval(settings.partition_interval_str, frame_rate, &interval) || interval < 0) {
+        usage_ref(cmd);
+        fail_run("Invalid value '%s' for Option '--part'\n", settings.partition_interval_str);
+      }
+      partition_interval = interval;
+    }
+
+    bool all_pcm = false;
+    bool have_essence_input = false;
+    bool have_other_input = false;
+    for (const RawInput &input : inputs) {
+      if (input.disabled || is_timed_text(input)) continue;
+      have_essence_input = true;
+      if (input.essence_type == WAVE_PCM)
+        all_pcm = true;
+      else
+        have_other_input = true;
+    }
+    all_pcm = all_pcm && !have_other_input;
+    bool clip_wrap = false;
+    if (settings.clip_type == OP1A_CLIP_TYPE && settings.clip_sub_type == IMF_CLIP_SUB_TYPE && all_pcm)
+      clip_wrap = true;
+    if (clip_wrap && !settings.track_map_set) track_mapper->ParseMapDef("singlemca");
+
+    string clip_type_str = clip_type_to_string(settings.clip_type, settings.clip_sub_type);
+    for (const RawInput &input : inputs) {
+      if (input.disabled) continue;
+      if (input.essence_type == WAVE_PCM) {
+        if (!ClipWriterTrack::IsSupported(settings.clip_type, WAVE_PCM, input.sampling_rate))
+          fail_run("PCM sampling rate %d/%d not supported\n", input.sampling_rate.numerator,
+                   input.sampling_rate.denominator);
+      } else if (!ClipWriterTrack::IsSupported(settings.clip_type, input.essence_type, frame_rate)) {
+        fail_run("Essence type '%s' @%d/%d Hz not supported for clip type '%s'\n",
+                 essence_type_to_string(input.essence_type), frame_rate.numerator, frame_rate.denominator,
+                 clip_type_str.c_str());
+      }
+    }
+    if (!have_essence_input && settings.duration < 0)
+      fail_run("--dur option is required if all tracks are timed text\n");
+
+    vector<TrackMapper::OutputTrackMap> maps = map_tracks(settings, inputs, track_mapper);
+
+    mxfUMID mp_uid = g_Null_UMID, fp_uid = g_Null_UMID;
+    bool mp_uid_set = false, fp_uid_set = false;
+    string output_name = output_name_of(settings, maps, &mp_uid, &mp_uid_set, &fp_uid, &fp_uid_set);
+
+    DefaultMXFFileFactory file_factory;  // outlives the clip
+    RunObjects run;
+    run.clip = open_clip(settings, output_name, frame_rate, &file_factory);
+    ClipWriter *clip = run.clip;
+    clip->SetStartTimecode(start_timecode);
+    if (settings.clip_name) clip->SetClipName(settings.clip_name);
+    clip->SetProductInfo(settings.company_name, settings.product_name, settings.product_version,
+                         settings.version_string, settings.product_uid);
+    if (settings.creation_date_set) clip->SetCreationDate(settings.creation_date);
+    if (OP1AFile *op1a = clip->GetOP1AClip()) {
+      if (mp_uid_set) op1a->SetMaterialPackageUID(mp_uid);
+      if (fp_uid_set) op1a->SetFileSourcePackageUID(fp_uid);
+      if (clip_wrap) op1a->SetClipWrapped(true);
+      if (settings.partition_interval_str) op1a->SetPartitionInterval(partition_interval);
+    } else if (WaveWriter *wave = clip->GetWaveClip()) {
+      wave->GetBEXT()->SetOriginator(DEFAULT_BEXT_ORIGINATOR);
+    }
+
+    create_tracks(maps, inputs, output_name, &run);
+    apply_track_settings(settings, frame_rate, &run);
+    configure_readers(settings, all_pcm, clip_wrap, &run);
+    clip->PrepareHeaderMetadata();
+
+    // The frame loop: an edit unit per iteration, or blocks of samples when every input is PCM
+    // read one sample per edit unit.
+    uint32_t max_samples_per_read = 1;
+    bool pcm_block_mode = false;
+    mxfRational pace_rate = frame_rate;
+    if (all_pcm) {
+      for (const RawInput &input : inputs) {
+        if (!input.disabled && input.essence_type == WAVE_PCM && input.sample_sequence_size == 1 &&
+            input.sample_sequence[0] == 1) {
+          max_samples_per_read = 1920;
+          pcm_block_mode = true;
+          pace_rate = input.sampling_rate;  // the total then counts samples
+          break;
+        }
+      }
+    }
+    uint64_t start_tick = settings.realtime ? get_tick_count() : 0;
+    clip->PrepareWrite();
+
+    ByteArray deinterleave_buffer;
+    // the input whose read ended the loop, and whether it failed rather than ended
+    const RawInput *ending_input = nullptr;
+    size_t ending_input_index = 0;
+    bool read_failed = false;
+    bool stopped_for_regtest = false;
+    int64_t total = 0;
+    if (settings.duration != 0 && have_essence_input) {
+      while (true) {
+        if (settings.regtest_end >= 0 && total >= settings.regtest_end) {
+          stopped_for_regtest = true;
+          break;
+        }
+
+        uint32_t min_num_samples = pcm_block_mode ? max_samples_per_read : 1;
+        bool complete = true;
+        for (size_t i = 0; i < inputs.size() && complete; i++) {
+          RawInput *input = &inputs[i];
+          if (input->disabled || is_timed_text(*input)) continue;
+          if (input->wave_reader) {
+            for (uint32_t t = 0; t < input->wave_reader->GetNumTracks(); t++)
+              delete input->wave_reader->GetTrack(t)->GetFrameBuffer()->GetLastFrame(true);
+          }
+          int64_t wave_position = input->wave_reader ? input->wave_reader->GetPosition() : 0;
+          uint32_t num_frame_samples;
+          if (pcm_block_mode) {
+            KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
+            num_frame_samples = max_samples_per_read;
+          } else {
+            num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
+            input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
+          }
+          uint32_t num_read;
+          if (input->raw_reader) {
+            num_read = input->raw_reader->ReadSamples(num_frame_samples);
+          } else if (input->klv_reader) {
+            KIV_ASSERT(num_frame_samples == 1);
+            num_read = input->klv_reader->ReadValue() != 0 ? 1 : 0;
+          } else {
+            num_read = input->wave_reader->Read(num_frame_samples);
+          }
+          if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
+            read_failed = true;
+            complete = false;
+          } else if (pcm_block_mode) {
+            min_num_samples = min(min_num_samples, num_read);
+            complete = num_read > 0;
+          } else {
+            complete = num_read == num_frame_samples;
+          }
+          if (!complete) {
+            ending_input = input;
+            ending_input_index = i;
+          }
+        }
+        if (!complete) break;
+
+        KIV_ASSERT(min_num_samples == max_samples_per_read || max_samples_per_read > 1);
+        uint32_t count = min_num_samples;
+        uint32_t silence_count = 0;
+        for (RawInputTrack *input_track : run.input_tracks) {
+          RawInput *input = input_track->GetRawInput();
+          if (is_timed_text(*input)) continue;
+          for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
+            ChannelSamples samples = channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count,
+                                                     &deinterleave_buffer);
+            if (samples.num_samples == 0) continue;  // an empty KLV value
+            input_track->GetOutputTrack(k)->WriteSamples(input_track->GetOutputChannelIndex(k), samples.data,
+                                                         samples.size, samples.num_samples);
+            if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
+          }
+        }
+        for (OutputTrack *output_track : run.output_tracks) {
+          if (output_track->IsSilenceTrack() && silence_count > 0) output_track->WriteSilenceSamples(silence_count);
+        }
+
+        total += count;
+        if (count < max_samples_per_read) break;
+        if (settings.realtime) rt_sleep(settings.rt_factor, start_tick, pace_rate, total);
+        if (settings.duration >= 0 && total >= settings.duration) break;
+      }
+    }
+
+    if (!stopped_for_regtest) {
+      clip->CompleteWrite();
+      log_info("Duration: %lld (%s)\n", (long long)clip->GetDuration(),
+               get_generic_duration_string_2(clip->GetDuration(), clip->GetFrameRate()).c_str());
+    }
+    // The clip is complete and valid either way, but a failed read or an input without a
+    // single edit unit is not a successful wrap.
+    const char *ending_name = nullptr;
+    if (ending_input) ending_name = ending_input->filename ? ending_input->filename : ending_input->file_pattern;
+    if (read_failed) {
+      log_error("Reading input %zu ('%s') failed; the clip holds what was read before\n", ending_input_index,
+                ending_name);
+    } else if (ending_input && total == 0) {
+      log_error("Input %zu ('%s') holds no essence that could be read\n", ending_input_index, ending_name);
+    } else {
+      result = 0;
+    }
   } catch (const klvobj::MXFException &ex) {
     log_error("MXF exception caught: %s\n", ex.getMessage().c_str());
   } catch (const KIVException &ex) {
@@ -1047,7 +2095,7 @@ static int wrap(const Settings &settings) {
     log_error("Unknown exception caught\n");
   }
   if (settings.log_filename) close_log_file();
-  return 1;
+  return result;
 }
 
 int main(int argc, char *argv[]) {
@@ -1065,7 +2113,7 @@ int main(int argc, char *argv[]) {
   int result = read_general_options(argc, argv, &index, &settings, &track_mapper);
   if (result < 0) result = read_inputs(argc, argv, &index, &inputs);
   if (result < 0) result = check_settings(argc, argv, index, inputs, &settings);
-  if (result < 0) result = wrap(settings);
+  if (result < 0) result = wrap(argv[0], settings, inputs, &track_mapper);
 
   for (RawInput &input : inputs) clear_input(&input);
   return result;

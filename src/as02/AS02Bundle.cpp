@@ -39,14 +39,21 @@ AS02Bundle *AS02Bundle::OpenNew(std::string root_directory, bool create_dir, MXF
   if (root_directory.size() > 1 && check_ends_with_dir_separator(root_directory)) root_directory.pop_back();
   std::string abs_root_directory = get_abs_filename(get_cwd(), root_directory);
 
-  if (create_dir) {
-    create_directory(abs_root_directory, "Failed to create bundle directory '%s': %s",
-                     "Bundle directory name '%s' clashes with non-directory file");
-  } else if (!check_is_dir(abs_root_directory)) {
-    KIV_THROW("Bundle root directory '%s' does not exist", abs_root_directory.c_str());
+  try {
+    if (create_dir) {
+      create_directory(abs_root_directory, "Failed to create bundle directory '%s': %s",
+                       "Bundle directory name '%s' clashes with non-directory file");
+    } else if (!check_is_dir(abs_root_directory)) {
+      KIV_THROW("Bundle root directory '%s' does not exist", abs_root_directory.c_str());
+    }
+    create_directory(abs_root_directory + "/" + MEDIA_SUBDIR_NAME,
+                     "Failed to create bundle media sub-directory '%s': %s",
+                     "Media sub-directory '%s' clashes with non-directory file");
+  } catch (...) {
+    // the factory was handed over: a refused bundle still releases it
+    if (take_factory_ownership) delete file_factory;
+    throw;
   }
-  create_directory(abs_root_directory + "/" + MEDIA_SUBDIR_NAME, "Failed to create bundle media sub-directory '%s': %s",
-                   "Media sub-directory '%s' clashes with non-directory file");
 
   return new AS02Bundle(abs_root_directory, file_factory, take_factory_ownership);
 }

@@ -14,9 +14,16 @@
 #include "objects/IndexTable.h"
 #include "objects/ValueOperators.h"
 #include "objects/metadata/SetClasses.h"
+#include "src/as02/AS02AVCITrack.h"
 #include "src/as02/AS02Bundle.h"
 #include "src/as02/AS02Clip.h"
+#include "src/as02/AS02D10Track.h"
+#include "src/as02/AS02DVTrack.h"
+#include "src/as02/AS02FileLayout.h"
+#include "src/as02/AS02MPEG2LGTrack.h"
 #include "src/as02/AS02Manifest.h"
+#include "src/as02/AS02PCMTrack.h"
+#include "src/as02/AS02UncTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/SampleRateSupport.h"
 #include "src/common/Timecode.h"
@@ -49,10 +56,13 @@ bool AS02Track::IsSupported(EssenceType essence_type, mxfRational sample_rate) {
                                   sample_rate);
 }
 
-// No essence kind is written here yet, so every type is refused, as any type without a kind is.
-AS02Track *AS02Track::OpenNew([[maybe_unused]] AS02Clip *clip, klvobj::File *file,
-                              [[maybe_unused]] const std::string &rel_uri, [[maybe_unused]] uint32_t track_index,
-                              [[maybe_unused]] EssenceType essence_type) {
+AS02Track *AS02Track::OpenNew(AS02Clip *clip, klvobj::File *file, const std::string &rel_uri, uint32_t track_index,
+                              EssenceType essence_type) {
+#define KIV_AS02_TRACK_KIND(first, last, track_class) \
+  if (essence_type >= first && essence_type <= last)  \
+    return new track_class(clip, track_index, essence_type, file, rel_uri);
+#include "src/as02/as02_track_kinds.def"
+
   // the file was handed over; it stays on disk as it is
   delete file;
   KIV_ASSERT(false);
@@ -113,8 +123,7 @@ AS02Track::AS02Track(AS02Clip *clip, uint32_t track_index, EssenceType essence_t
     throw;
   }
 
-  // every fill written from now on, by any writer of the process, uses the version-2 key
-  memcpy(&g_KLVFill_key, &g_CompliantKLVFill_key, sizeof(g_KLVFill_key));
+  use_compliant_fill_key();
 }
 
 AS02Track::~AS02Track() {
@@ -202,55 +211,28 @@ void AS02Track::CreateHeaderMetadata() {
   klvobj::ContentStorage *content_storage =
       add_content_storage(mHeaderMetadata, preface, mFileSourcePackageUID, mIndexSID, mBodySID);
 
-  mMaterialPackage = new klvobj::MaterialPackage(mHeaderMetadata);
-  content_storage->appendPackages(mMaterialPackage);
-  mMaterialPackage->setPackageUID(mMaterialPackageUID);
-  mMaterialPackage->setPackageCreationDate(creation_date);
-  mMaterialPackage->setPackageModifiedDate(creation_date);
+  std::string material_package_name;
   if (!mClip->GetClipName().empty()) {
     char suffix[16];
     kiv_snprintf(suffix, sizeof(suffix), "__track_%s%u", mIsPicture ? "v" : "a", mOutputTrackNumber);
-    mMaterialPackage->setName(mClip->GetClipName() + suffix);
+    material_package_name = mClip->GetClipName() + suffix;
   }
+  mMaterialPackage =
+      add_material_package(mHeaderMetadata, content_storage, mMaterialPackageUID, creation_date, material_package_name);
 
   add_timecode_track(mHeaderMetadata, mMaterialPackage, TIMECODE_TRACK_NAME, TIMECODE_TRACK_ID, sample_rate, 0, -1,
                      mClip->GetStartTimecode());
 
-  // one essence track of one source clip per package, its duration set at completion
-  auto add_essence_track = [&](klvobj::GenericPackage *package, uint32_t track_number, mxfUMID source_package_uid,
-                               uint32_t source_track_id) {
-    klvobj::Track *track = new klvobj::Track(mHeaderMetadata);
-    package->appendTracks(track);
-    track->setTrackName(track_name);
-    track->setTrackID(track_id);
-    track->setTrackNumber(track_number);
-    track->setEditRate(sample_rate);
-    track->setOrigin(0);
-    klvobj::Sequence *sequence = new klvobj::Sequence(mHeaderMetadata);
-    track->setSequence(sequence);
-    sequence->setDataDefinition(essence_ddef);
-    sequence->setDuration(-1);
-    klvobj::SourceClip *source_clip = new klvobj::SourceClip(mHeaderMetadata);
-    sequence->appendStructuralComponents(source_clip);
-    source_clip->setDataDefinition(essence_ddef);
-    source_clip->setDuration(-1);
-    source_clip->setStartPosition(0);
-    source_clip->setSourcePackageID(source_package_uid);
-    source_clip->setSourceTrackID(source_track_id);
-  };
-  add_essence_track(mMaterialPackage, 0, mFileSourcePackageUID, track_id);
+  add_source_clip_track(mHeaderMetadata, mMaterialPackage, track_name, track_id, 0, sample_rate, 0, -1, essence_ddef,
+                        mFileSourcePackageUID, track_id);
 
-  mFileSourcePackage = new klvobj::SourcePackage(mHeaderMetadata);
-  content_storage->appendPackages(mFileSourcePackage);
-  mFileSourcePackage->setPackageUID(mFileSourcePackageUID);
-  mFileSourcePackage->setPackageCreationDate(creation_date);
-  mFileSourcePackage->setPackageModifiedDate(creation_date);
+  mFileSourcePackage = add_source_package(mHeaderMetadata, content_storage, mFileSourcePackageUID, creation_date);
 
   add_timecode_track(mHeaderMetadata, mFileSourcePackage, TIMECODE_TRACK_NAME, TIMECODE_TRACK_ID, sample_rate, 0, -1,
                      GetSourceStartTimecode());
-  add_essence_track(mFileSourcePackage, mTrackNumber,
-                    mHaveLowerLevelSourcePackage ? mLowerLevelSourcePackageUID : g_Null_UMID,
-                    mHaveLowerLevelSourcePackage ? mLowerLevelTrackId : 0);
+  add_source_clip_track(mHeaderMetadata, mFileSourcePackage, track_name, track_id, mTrackNumber, sample_rate, 0, -1,
+                        essence_ddef, mHaveLowerLevelSourcePackage ? mLowerLevelSourcePackageUID : g_Null_UMID,
+                        mHaveLowerLevelSourcePackage ? mLowerLevelTrackId : 0);
 
   klvobj::FileDescriptor *descriptor = mDescriptorHelper->CreateFileDescriptor(mHeaderMetadata);
   mFileSourcePackage->setDescriptor(descriptor);
@@ -272,22 +254,9 @@ void AS02Track::CreateHeaderMetadata() {
 }
 
 void AS02Track::CreateFile() {
-  mMXFFile->setMinLLen(mLLen);
-  mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
-
-  klvobj::Partition *header = mMXFFile->createPartition();
-  header->setKey(&g_OpenIncomplete_Header_pp_key);
-  header->setVersion(1, 3);
-  header->setIndexSID(0);
-  header->setBodySID(0);
-  header->setKagSize(mKAGSize);
-  header->setOperationalPattern(&g_UniTrack_Stream_Internal_op_1a_label);
-  header->addEssenceContainer(GetEssenceContainerUL());
-  header->write(mMXFFile);
-
-  klvobj::KAGFillerWriter reserve_filler(header, mClip->GetReserveMinBytes());
-  mHeaderMetadata->write(mMXFFile, header, &reserve_filler);
-  mHeaderMetadataEndPos = mMXFFile->tell();
+  mxfUL essence_container = GetEssenceContainerUL();
+  start_header_partition(mMXFFile, g_UniTrack_Stream_Internal_op_1a_label, &essence_container, mHeaderMetadata,
+                         mClip->GetReserveMinBytes(), &mHeaderMetadataEndPos);
 
   if (HaveCBEIndexTable()) WriteCBEIndexTable(StartIndexPartition());
   StartEssencePartition(0);
@@ -363,22 +332,11 @@ void AS02Track::CompleteWrite() {
   mMXFFile->closeMemoryFile();
 
   // the header metadata and the CBE index go back where they were, filled to the same end
-  const std::vector<klvobj::Partition *> &partitions = mMXFFile->getPartitions();
-  klvobj::Partition *header = partitions.front();
   bool have_cbe_index = HaveCBEIndexTable();
-
-  mMXFFile->seek(0, SEEK_SET);
-  mMXFFile->openMemoryFile(MEMORY_WRITE_CHUNK_SIZE);
-  mMXFFile->setMemoryPartitionIndexes(0, have_cbe_index ? 1 : 0);
-
-  header->setKey(&g_ClosedComplete_Header_pp_key);
-  header->setFooterPartition(footer->getThisPartition());
-  header->write(mMXFFile);
-  klvobj::PositionFillerWriter position_filler(mHeaderMetadataEndPos);
-  mHeaderMetadata->write(mMXFFile, header, &position_filler);
+  rewrite_header_partition(mMXFFile, mHeaderMetadata, mHeaderMetadataEndPos, have_cbe_index ? 1 : 0);
 
   if (have_cbe_index) {
-    klvobj::Partition *index_partition = partitions[1];
+    klvobj::Partition *index_partition = mMXFFile->getPartitions()[1];
     index_partition->setKey(&g_ClosedComplete_Body_pp_key);
     index_partition->setFooterPartition(footer->getThisPartition());
     index_partition->write(mMXFFile);

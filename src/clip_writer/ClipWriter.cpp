@@ -1,5 +1,7 @@
 #include "src/clip_writer/ClipWriter.h"
 
+#include "src/as02/AS02Bundle.h"
+#include "src/as02/AS02Version.h"
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/common/KIVException.h"
@@ -7,28 +9,24 @@
 #include "src/d10_mxf/D10File.h"
 #include "src/mxf_helper/MXFFileFactory.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "src/rdd9_mxf/RDD9File.h"
+#include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveWriter.h"
 #include "objects/File.h"
 
 namespace kiv {
 
-namespace {
-
-// The kinds whose writers the toolkit does not have yet: release what the caller handed over,
-// then refuse with the kind's name.
-[[noreturn]] void refuse_kind(ClipWriterType type, klvobj::File *file, MXFFileFactory *file_factory,
-                              bool take_factory_ownership) {
-  delete file;
-  if (take_factory_ownership) delete file_factory;
-  KIV_THROW("%s clips cannot be written: the %s writer is not available", clip_writer_type_name(type),
-            clip_writer_type_name(type));
-}
-
-}  // namespace
-
-ClipWriter *ClipWriter::OpenNewAS02Clip(std::string, bool, mxfRational, MXFFileFactory *file_factory,
-                                        bool take_factory_ownership) {
-  refuse_kind(AS02_CLIP_TYPE, nullptr, file_factory, take_factory_ownership);
+ClipWriter *ClipWriter::OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
+                                        MXFFileFactory *file_factory, bool take_factory_ownership) {
+  AS02Bundle *bundle = AS02Bundle::OpenNew(bundle_name, create_bundle_dir, file_factory, take_factory_ownership);
+  AS02Clip *clip;
+  try {
+    clip = AS02Version::OpenNewPrimary(bundle, frame_rate);
+  } catch (...) {
+    delete bundle;
+    throw;
+  }
+  return new ClipWriter(bundle, clip);
 }
 
 ClipWriter *ClipWriter::OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate) {
@@ -44,11 +42,14 @@ ClipWriter *ClipWriter::OpenNewD10Clip(int flavour, klvobj::File *file, mxfRatio
   return new ClipWriter(new D10File(flavour, file, frame_rate));
 }
 
-ClipWriter *ClipWriter::OpenNewRDD9Clip(int, klvobj::File *file, mxfRational) {
-  refuse_kind(RDD9_CLIP_TYPE, file, nullptr, false);
+ClipWriter *ClipWriter::OpenNewRDD9Clip(int flavour, klvobj::File *file, mxfRational frame_rate) {
+  return new ClipWriter(new RDD9File(flavour, file, frame_rate));
 }
 
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
+
+ClipWriter::ClipWriter(AS02Bundle *bundle, AS02Clip *clip)
+    : mType(AS02_CLIP_TYPE), mAS02Bundle(bundle), mAS02Clip(clip) {}
 
 ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip) {}
 
@@ -56,32 +57,43 @@ ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mD10Clip(clip) {}
 
 ClipWriter::ClipWriter(AvidClip *clip) : mType(AVID_CLIP_TYPE), mAvidClip(clip) {}
 
+ClipWriter::ClipWriter(RDD9File *clip) : mType(RDD9_CLIP_TYPE), mRDD9Clip(clip) {}
+
 ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mWaveClip(clip) {}
 
 OP1AFile *ClipWriter::OP1AFileOrIgnored() const {
-  if (mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE && mType != WAVE_CLIP_TYPE)
+  if (mType != AS02_CLIP_TYPE && mType != OP1A_CLIP_TYPE && mType != D10_CLIP_TYPE && mType != AVID_CLIP_TYPE &&
+      mType != RDD9_CLIP_TYPE && mType != WAVE_CLIP_TYPE)
     KIV_ASSERT(false);
   return mOP1AClip;
 }
 
 ClipWriter::~ClipWriter() {
   // The writers go before the track wrappers, which hold pointers into them but never use them
-  // when destroyed.
+  // when destroyed. The bundle goes before its version file, which does not use it when destroyed.
+  delete mAS02Bundle;
+  delete mAS02Clip;
   delete mOP1AClip;
   delete mD10Clip;
   delete mAvidClip;
+  delete mRDD9Clip;
   delete mWaveClip;
   for (ClipWriterTrack *track : mTracks) delete track;
 }
 
 void ClipWriter::SetClipName(std::string name) {
+  if (mAS02Clip) mAS02Clip->SetClipName(name);
   if (mD10Clip) mD10Clip->SetClipName(name);
   if (mAvidClip) mAvidClip->SetClipName(name);
+  if (mRDD9Clip) return mRDD9Clip->SetClipName(name);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
 }
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->SetStartTimecode(start_timecode);
+      break;
     case OP1A_CLIP_TYPE:
       mOP1AClip->SetStartTimecode(start_timecode);
       break;
@@ -90,6 +102,9 @@ void ClipWriter::SetStartTimecode(Timecode start_timecode) {
       break;
     case AVID_CLIP_TYPE:
       mAvidClip->SetStartTimecode(start_timecode);
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->SetStartTimecode(start_timecode);
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->SetStartTimecode(start_timecode);
@@ -106,30 +121,33 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecode
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
+  if (mAS02Clip) mAS02Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mD10Clip) mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (mAvidClip) mAvidClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+  if (mRDD9Clip) return mRDD9Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
   if (OP1AFile *file = OP1AFileOrIgnored())
     file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
+  if (mAS02Clip) mAS02Clip->SetCreationDate(creation_date);
   if (mD10Clip) mD10Clip->SetCreationDate(creation_date);
   if (mAvidClip) mAvidClip->SetCreationDate(creation_date);
+  if (mRDD9Clip) return mRDD9Clip->SetCreationDate(creation_date);
   if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
-  if (mD10Clip)
-    mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->ReserveHeaderMetadataSpace(min_bytes);
+  if (mAS02Clip) mAS02Clip->ReserveHeaderMetadataSpace(min_bytes);
+  if (mD10Clip) mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
+  if (mRDD9Clip) return mRDD9Clip->ReserveHeaderMetadataSpace(min_bytes);
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ReserveHeaderMetadataSpace(min_bytes);
 }
 
 void ClipWriter::ForceWriteCBEDuration0(bool force) {
-  if (mD10Clip)
-    mD10Clip->ForceWriteCBEDuration0(force);
-  else if (OP1AFile *file = OP1AFileOrIgnored())
-    file->ForceWriteCBEDuration0(force);
+  if (mD10Clip) mD10Clip->ForceWriteCBEDuration0(force);
+  if (mRDD9Clip) return;
+  if (OP1AFile *file = OP1AFileOrIgnored()) file->ForceWriteCBEDuration0(force);
 }
 
 void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
@@ -137,12 +155,15 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddWaveChunk(chunk, take_ownership);
       break;
-    case D10_CLIP_TYPE:
-      break;
     case WAVE_CLIP_TYPE:
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AS02_CLIP_TYPE:
+    case D10_CLIP_TYPE:
     case AVID_CLIP_TYPE:
+    case RDD9_CLIP_TYPE:
+      // ignored, but a chunk handed over is still the clip's to release
+      if (take_ownership) delete chunk;
       break;
     default:
       KIV_ASSERT(false);
@@ -155,13 +176,15 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
     case OP1A_CLIP_TYPE:
       mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
       break;
-    case D10_CLIP_TYPE:
-      break;
     case WAVE_CLIP_TYPE:
       // a WAVE file has nowhere to carry the labels
       mWaveClip->AddChunk(chunk, take_ownership);
       break;
+    case AS02_CLIP_TYPE:
+    case D10_CLIP_TYPE:
     case AVID_CLIP_TYPE:
+    case RDD9_CLIP_TYPE:
+      if (take_ownership) delete chunk;
       break;
     default:
       KIV_ASSERT(false);
@@ -171,6 +194,9 @@ void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
 ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string filename) {
   ClipWriterTrack *track = nullptr;
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mAS02Clip->CreateTrack(essence_type));
+      break;
     case OP1A_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, mOP1AClip->CreateTrack(essence_type));
       break;
@@ -180,6 +206,9 @@ ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string f
     case AVID_CLIP_TYPE:
       track = new ClipWriterTrack(essence_type, filename.empty() ? mAvidClip->CreateTrack(essence_type)
                                                                  : mAvidClip->CreateTrack(essence_type, filename));
+      break;
+    case RDD9_CLIP_TYPE:
+      track = new ClipWriterTrack(essence_type, mRDD9Clip->CreateTrack(essence_type));
       break;
     case WAVE_CLIP_TYPE:
       KIV_CHECK(essence_type == WAVE_PCM);
@@ -201,6 +230,9 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
     case D10_CLIP_TYPE:
       track = new ClipWriterTrack(mD10Clip->CreateXMLTrack());
       break;
+    case RDD9_CLIP_TYPE:
+      track = new ClipWriterTrack(mRDD9Clip->CreateXMLTrack());
+      break;
     default:
       KIV_ASSERT(false);
   }
@@ -209,13 +241,18 @@ ClipWriterTrack *ClipWriter::CreateXMLTrack() {
 }
 
 void ClipWriter::PrepareHeaderMetadata() {
+  if (mAS02Clip) mAS02Clip->PrepareHeaderMetadata();
   if (mD10Clip) mD10Clip->PrepareHeaderMetadata();
   if (mAvidClip) mAvidClip->PrepareHeaderMetadata();
+  if (mRDD9Clip) return mRDD9Clip->PrepareHeaderMetadata();
   if (OP1AFile *file = OP1AFileOrIgnored()) file->PrepareHeaderMetadata();
 }
 
 void ClipWriter::PrepareWrite() {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->PrepareWrite();
+      break;
     case AVID_CLIP_TYPE:
       mAvidClip->PrepareWrite();
       break;
@@ -224,6 +261,9 @@ void ClipWriter::PrepareWrite() {
       break;
     case D10_CLIP_TYPE:
       mD10Clip->PrepareWrite();
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->PrepareWrite();
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->PrepareWrite();
@@ -239,6 +279,10 @@ void ClipWriter::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_
 
 void ClipWriter::CompleteWrite() {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      mAS02Clip->CompleteWrite();
+      mAS02Bundle->FinalizeBundle();
+      break;
     case AVID_CLIP_TYPE:
       mAvidClip->CompleteWrite();
       break;
@@ -247,6 +291,9 @@ void ClipWriter::CompleteWrite() {
       break;
     case D10_CLIP_TYPE:
       mD10Clip->CompleteWrite();
+      break;
+    case RDD9_CLIP_TYPE:
+      mRDD9Clip->CompleteWrite();
       break;
     case WAVE_CLIP_TYPE:
       mWaveClip->CompleteWrite();
@@ -259,37 +306,47 @@ void ClipWriter::CompleteWrite() {
 klvobj::HeaderMetadata *ClipWriter::GetHeaderMetadata() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
   if (mD10Clip) return mD10Clip->GetHeaderMetadata();
+  if (mRDD9Clip) return mRDD9Clip->GetHeaderMetadata();
   return mOP1AClip ? mOP1AClip->GetHeaderMetadata() : nullptr;
 }
 
 klvobj::DataModel *ClipWriter::GetDataModel() const {
   if (mType == UNKNOWN_CLIP_TYPE) KIV_ASSERT(false);
   if (mD10Clip) return mD10Clip->GetDataModel();
+  if (mRDD9Clip) return mRDD9Clip->GetDataModel();
   return mOP1AClip ? mOP1AClip->GetDataModel() : nullptr;
 }
 
 UniqueIdHelper *ClipWriter::GetTrackIdHelper() {
+  if (mAS02Clip) return mAS02Clip->GetTrackIdHelper();
   if (mD10Clip) return mD10Clip->GetTrackIdHelper();
   if (mAvidClip) return mAvidClip->GetTrackIdHelper();
+  if (mRDD9Clip) return mRDD9Clip->GetTrackIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetTrackIdHelper();
 }
 
 UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
+  if (mAS02Clip) return mAS02Clip->GetStreamIdHelper();
   if (mD10Clip) return mD10Clip->GetStreamIdHelper();
   if (mAvidClip) return mAvidClip->GetStreamIdHelper();
+  if (mRDD9Clip) return mRDD9Clip->GetStreamIdHelper();
   if (mType != OP1A_CLIP_TYPE) KIV_ASSERT(false);
   return mOP1AClip->GetStreamIdHelper();
 }
 
 mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      return mAS02Clip->GetClipFrameRate();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
     case D10_CLIP_TYPE:
       return mD10Clip->GetFrameRate();
     case AVID_CLIP_TYPE:
       return mAvidClip->GetFrameRate();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetFrameRate();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSamplingRate();
     default:
@@ -303,6 +360,9 @@ Timecode ClipWriter::GetStartTimecode() const {
       return mOP1AClip->GetStartTimecode();
     case D10_CLIP_TYPE:
       return mD10Clip->GetStartTimecode();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetStartTimecode();
+    case AS02_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return Timecode();
@@ -313,12 +373,16 @@ Timecode ClipWriter::GetStartTimecode() const {
 
 int64_t ClipWriter::GetDuration() const {
   switch (mType) {
+    case AS02_CLIP_TYPE:
+      return mAS02Clip->GetDuration();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetDuration();
     case D10_CLIP_TYPE:
       return mD10Clip->GetDuration();
     case AVID_CLIP_TYPE:
       return mAvidClip->GetDuration();
+    case RDD9_CLIP_TYPE:
+      return mRDD9Clip->GetDuration();
     case WAVE_CLIP_TYPE:
       return mWaveClip->GetSampleCount();
     default:
@@ -332,6 +396,8 @@ int64_t ClipWriter::GetInputDuration() const {
       return mOP1AClip->GetInputDuration();
     case D10_CLIP_TYPE:
       return mD10Clip->GetInputDuration();
+    case RDD9_CLIP_TYPE:
+    case AS02_CLIP_TYPE:
     case AVID_CLIP_TYPE:
     case WAVE_CLIP_TYPE:
       return -1;

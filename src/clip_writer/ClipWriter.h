@@ -20,22 +20,23 @@ class HeaderMetadata;
 
 namespace kiv {
 
+class AS02Bundle;
+class AS02Clip;
 class D10File;
 class AvidClip;
 class MXFFileFactory;
 class OP1AFile;
+class RDD9File;
 class UniqueIdHelper;
 class WaveIO;
 class WaveWriter;
 
 // The one object through which a program writes an output clip of any kind once it is opened.
 // It owns the kind's writer and every track wrapper it hands out; operations a kind does not
-// have are ignored or refused. The AS-02 and RDD 9 writers are not part of the toolkit
-// yet: their factories refuse with the kind's name.
+// have are ignored or refused.
 class ClipWriter {
  public:
-  // Each takes what the kind's writer takes; the caller deletes the result. The refused kinds
-  // delete the file, and the factory when given ownership, before they throw.
+  // Each takes what the kind's writer takes; the caller deletes the result.
   static ClipWriter *OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
                                      MXFFileFactory *file_factory, bool take_factory_ownership);
   static ClipWriter *OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate);
@@ -47,10 +48,12 @@ class ClipWriter {
   static ClipWriter *OpenNewWaveClip(WaveIO *output);
 
  public:
-  // Each takes ownership of the writer.
+  // Each takes ownership of the writer; the AS-02 kind of the bundle and its version file.
+  ClipWriter(AS02Bundle *bundle, AS02Clip *clip);
   explicit ClipWriter(OP1AFile *clip);
   explicit ClipWriter(D10File *clip);
   explicit ClipWriter(AvidClip *clip);
+  explicit ClipWriter(RDD9File *clip);
   explicit ClipWriter(WaveWriter *clip);
   ~ClipWriter();
   ClipWriter(const ClipWriter &) = delete;
@@ -78,9 +81,11 @@ class ClipWriter {
   void CompleteWrite();
 
   ClipWriterType GetType() const { return mType; }
+  AS02Clip *GetAS02Clip() const { return mAS02Clip; }
   OP1AFile *GetOP1AClip() const { return mOP1AClip; }
   D10File *GetD10Clip() const { return mD10Clip; }
   AvidClip *GetAvidClip() const { return mAvidClip; }
+  RDD9File *GetRDD9Clip() const { return mRDD9Clip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const;
@@ -103,9 +108,12 @@ class ClipWriter {
   OP1AFile *OP1AFileOrIgnored() const;
 
   ClipWriterType mType;
+  AS02Bundle *mAS02Bundle = nullptr;
+  AS02Clip *mAS02Clip = nullptr;
   OP1AFile *mOP1AClip = nullptr;
   D10File *mD10Clip = nullptr;
   AvidClip *mAvidClip = nullptr;
+  RDD9File *mRDD9Clip = nullptr;
   WaveWriter *mWaveClip = nullptr;
   std::vector<ClipWriterTrack *> mTracks;
 };

@@ -20,6 +20,7 @@ class SoundfieldGroupLabelSubDescriptor;
 
 namespace kiv {
 
+class AS02Track;
 class D10Track;
 class D10XMLTrack;
 class AvidTrack;
@@ -28,6 +29,8 @@ class OP1ATrack;
 class TimedTextManifest;
 class TimedTextMXFResourceProvider;
 class OP1AXMLTrack;
+class RDD9Track;
+class RDD9XMLTrack;
 class WaveTrackWriter;
 
 // The one track type a program sees whatever the clip kind. It forwards each setting to the
@@ -41,12 +44,15 @@ class ClipWriterTrack {
   static int MapAVCIMode(ClipWriterType clip_type, AVCIMode mode);
 
  public:
+  ClipWriterTrack(EssenceType essence_type, AS02Track *track);
   ClipWriterTrack(EssenceType essence_type, OP1ATrack *track);
   ClipWriterTrack(EssenceType essence_type, D10Track *track);
   ClipWriterTrack(EssenceType essence_type, AvidTrack *track);
+  ClipWriterTrack(EssenceType essence_type, RDD9Track *track);
   ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track);
   explicit ClipWriterTrack(OP1AXMLTrack *track);
   explicit ClipWriterTrack(D10XMLTrack *track);
+  explicit ClipWriterTrack(RDD9XMLTrack *track);
   virtual ~ClipWriterTrack();
   ClipWriterTrack(const ClipWriterTrack &) = delete;
   ClipWriterTrack &operator=(const ClipWriterTrack &) = delete;
@@ -104,12 +110,15 @@ class ClipWriterTrack {
 
   ClipWriterType GetClipType() const { return mClipType; }
   EssenceType GetEssenceType() const { return mEssenceType; }
+  AS02Track *GetAS02Track() const { return mAS02Track; }
   OP1ATrack *GetOP1ATrack() const { return mOP1ATrack; }
   D10Track *GetD10Track() const { return mD10Track; }
   AvidTrack *GetAvidTrack() const { return mAvidTrack; }
+  RDD9Track *GetRDD9Track() const { return mRDD9Track; }
   WaveTrackWriter *GetWaveTrack() const { return mWaveTrack; }
   OP1AXMLTrack *GetOP1AXMLTrack() const { return mOP1AXMLTrack; }
   D10XMLTrack *GetD10XMLTrack() const { return mD10XMLTrack; }
+  RDD9XMLTrack *GetRDD9XMLTrack() const { return mRDD9XMLTrack; }
 
  private:
   void CheckKind() const;
@@ -119,12 +128,15 @@ class ClipWriterTrack {
 
   ClipWriterType mClipType;
   EssenceType mEssenceType;
+  AS02Track *mAS02Track = nullptr;
   OP1ATrack *mOP1ATrack = nullptr;
   D10Track *mD10Track = nullptr;
   AvidTrack *mAvidTrack = nullptr;
+  RDD9Track *mRDD9Track = nullptr;
   WaveTrackWriter *mWaveTrack = nullptr;
   OP1AXMLTrack *mOP1AXMLTrack = nullptr;
   D10XMLTrack *mD10XMLTrack = nullptr;
+  RDD9XMLTrack *mRDD9XMLTrack = nullptr;
 };
 
 }  // namespace kiv

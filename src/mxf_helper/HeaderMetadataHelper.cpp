@@ -1,5 +1,8 @@
 #include "src/mxf_helper/HeaderMetadataHelper.h"
 
+#include <vector>
+
+#include "objects/File.h"
 #include "objects/HeaderMetadata.h"
 #include "mxf/mxf_label_helper.h"
 #include "objects/metadata/SetClasses.h"
@@ -34,6 +37,29 @@ klvobj::ContentStorage *add_content_storage(klvobj::HeaderMetadata *header_metad
   return content_storage;
 }
 
+klvobj::MaterialPackage *add_material_package(klvobj::HeaderMetadata *header_metadata,
+                                              klvobj::ContentStorage *content_storage, mxfUMID package_uid,
+                                              mxfTimestamp creation_date, const std::string &name) {
+  klvobj::MaterialPackage *package = new klvobj::MaterialPackage(header_metadata);
+  content_storage->appendPackages(package);
+  package->setPackageUID(package_uid);
+  package->setPackageCreationDate(creation_date);
+  package->setPackageModifiedDate(creation_date);
+  if (!name.empty()) package->setName(name);
+  return package;
+}
+
+klvobj::SourcePackage *add_source_package(klvobj::HeaderMetadata *header_metadata,
+                                          klvobj::ContentStorage *content_storage, mxfUMID package_uid,
+                                          mxfTimestamp creation_date) {
+  klvobj::SourcePackage *package = new klvobj::SourcePackage(header_metadata);
+  content_storage->appendPackages(package);
+  package->setPackageUID(package_uid);
+  package->setPackageCreationDate(creation_date);
+  package->setPackageModifiedDate(creation_date);
+  return package;
+}
+
 void add_timecode_track(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package,
                         const std::string &name, uint32_t track_id, mxfRational edit_rate, int64_t origin,
                         int64_t duration, Timecode start_timecode) {
@@ -59,6 +85,53 @@ void add_timecode_track(klvobj::HeaderMetadata *header_metadata, klvobj::Generic
   component->setStartTimecode(start_timecode.GetOffset());
 }
 
+void add_source_clip_track(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package,
+                           const std::string &name, uint32_t track_id, uint32_t track_number, mxfRational edit_rate,
+                           int64_t origin, int64_t duration, mxfUL data_def, mxfUMID source_package_uid,
+                           uint32_t source_track_id) {
+  klvobj::Track *track = new klvobj::Track(header_metadata);
+  package->appendTracks(track);
+  track->setTrackName(name);
+  track->setTrackID(track_id);
+  track->setTrackNumber(track_number);
+  track->setEditRate(edit_rate);
+  track->setOrigin(origin);
+  klvobj::Sequence *sequence = new klvobj::Sequence(header_metadata);
+  track->setSequence(sequence);
+  sequence->setDataDefinition(data_def);
+  sequence->setDuration(duration);
+  klvobj::SourceClip *source_clip = new klvobj::SourceClip(header_metadata);
+  sequence->appendStructuralComponents(source_clip);
+  source_clip->setDataDefinition(data_def);
+  source_clip->setDuration(duration);
+  source_clip->setStartPosition(0);
+  source_clip->setSourcePackageID(source_package_uid);
+  source_clip->setSourceTrackID(source_track_id);
+}
+
+void update_timeline_tracks(klvobj::GenericPackage *package, int64_t origin, int64_t duration, Timecode start_timecode,
+                            mxfRational edit_rate) {
+  start_timecode.AddOffset(-origin, edit_rate);
+  for (klvobj::GenericTrack *generic_track : package->getTracks()) {
+    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
+    if (!track) continue;
+    track->setOrigin(origin);
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+    KIV_ASSERT(sequence);
+    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
+    if (sequence->getDuration() < 0) {
+      sequence->setDuration(duration);
+      if (components.size() == 1) components[0]->setDuration(duration);
+    }
+    if (components.size() != 1) continue;
+    klvobj::TimecodeComponent *timecode_component = dynamic_cast<klvobj::TimecodeComponent *>(components[0]);
+    if (!timecode_component) continue;
+    timecode_component->setRoundedTimecodeBase(start_timecode.GetRoundedTCBase());
+    timecode_component->setDropFrame(start_timecode.IsDropFrame());
+    timecode_component->setStartTimecode(start_timecode.GetOffset());
+  }
+}
+
 void set_container_duration(klvobj::GenericDescriptor *descriptor, int64_t duration) {
   klvobj::FileDescriptor *file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(descriptor);
   if (file_descriptor) file_descriptor->setContainerDuration(duration);
@@ -68,6 +141,15 @@ void set_container_duration(klvobj::GenericDescriptor *descriptor, int64_t durat
     klvobj::FileDescriptor *sub_file_descriptor = dynamic_cast<klvobj::FileDescriptor *>(sub_descriptor);
     if (sub_file_descriptor) sub_file_descriptor->setContainerDuration(duration);
   }
+}
+
+void ReservedSpaceFillerWriter::write(klvobj::File *file) {
+  int64_t position = file->tell();
+  if (position != mEndPosition && position + mxfKey_extlen + file->getMinLLen() > mEndPosition) {
+    KIV_THROW("The final header metadata ends at offset %lld, beyond the space reserved for it up to offset %lld",
+              (long long)position, (long long)mEndPosition);
+  }
+  file->fillToPosition(mEndPosition);
 }
 
 }  // namespace kiv

@@ -125,4 +125,12 @@ void UncPictureMXFDescriptorHelper::WriteDimensions(klvobj::GenericPictureEssenc
   if (mSampled.y_offset != 0 || avid) picture_descriptor->setSampledYOffset(mSampled.y_offset);
 }
 
+uint32_t UncPictureMXFDescriptorHelper::GetInputSampleSize(uint32_t input_height) const {
+  uint32_t sample_size = GetSampleSize();
+  if (input_height == 0) return sample_size;
+  uint32_t input_sample_size = GetSampleSize(input_height);
+  if (input_sample_size < sample_size) KIV_THROW("Insufficient input height %u for uncompressed track", input_height);
+  return input_sample_size;
+}
+
 }  // namespace kiv

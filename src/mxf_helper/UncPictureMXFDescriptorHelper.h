@@ -40,6 +40,9 @@ class UncPictureMXFDescriptorHelper : public PictureMXFDescriptorHelper {
   uint32_t GetSampleSize() const override { return GetSampleSize(0); }
   // The frame size for a picture of height lines (0: the stored height).
   uint32_t GetSampleSize(uint32_t height) const { return (uint32_t)GetFrameSize(height); }
+  // The size of an input frame of the height (0: the stored height), whose first lines are
+  // dropped to make a stored frame; throws when it is smaller than the stored frame.
+  uint32_t GetInputSampleSize(uint32_t input_height) const;
 
   // The value read from a descriptor, else 8192 in Avid files and 1 elsewhere.
   uint32_t GetImageAlignmentOffset() const override;

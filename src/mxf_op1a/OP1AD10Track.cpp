@@ -25,15 +25,9 @@ void OP1AD10Track::PrepareWrite(uint8_t track_count) {
 }
 
 void OP1AD10Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  KIV_CHECK(size > 0 && num_samples > 0);
-
-  uint32_t frame_size = size / num_samples;
-  const CDataBuffer *pieces;
-  uint32_t num_pieces;
-  for (uint32_t i = 0; i < num_samples; i++) {
-    mWriterHelper.ProcessFrame(data + (uint64_t)i * frame_size, frame_size, &pieces, &num_pieces);
+  mWriterHelper.ProcessFrames(data, size, num_samples, [this](const CDataBuffer *pieces, uint32_t num_pieces) {
     WriteSampleInt(pieces, num_pieces);
-  }
+  });
 }
 
 }  // namespace kiv

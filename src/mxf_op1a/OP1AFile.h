@@ -174,7 +174,6 @@ class OP1AFile {
   void CreateHeaderMetadata();
   void CheckMCALabels();
   void UpdatePackageMetadata();
-  void UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration);
 
   void CreateFile();
   // what: the subject of the refusal messages; null for no check.

@@ -4,6 +4,7 @@
 #include "src/common/KIVMXFIO.h"
 #include "src/common/Logging.h"
 #include "src/common/MXFChecksumFile.h"
+#include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
@@ -22,26 +23,6 @@ namespace {
 
 const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 const size_t MAX_BUFFERED_CONTENT_PACKAGES = 200;
-
-// Fills up to the end of the space the first header metadata write took, after checking that the
-// rewritten metadata leaves room for a fill; otherwise it refuses before anything reaches the
-// file, so that the next partition is never overwritten.
-class ReservedSpaceFillerWriter : public klvobj::FillerWriter {
- public:
-  explicit ReservedSpaceFillerWriter(int64_t end_position) : mEndPosition(end_position) {}
-
-  void write(klvobj::File *file) override {
-    int64_t position = file->tell();
-    if (position != mEndPosition && position + mxfKey_extlen + file->getMinLLen() > mEndPosition) {
-      KIV_THROW("The final header metadata ends at offset %lld, beyond the space reserved for it up to offset %lld",
-                (long long)position, (long long)mEndPosition);
-    }
-    file->fillToPosition(mEndPosition);
-  }
-
- private:
-  int64_t mEndPosition;
-};
 
 uint8_t fixed_llen(uint64_t len) {
   uint8_t llen = 4;

@@ -159,12 +159,8 @@ void OP1AFile::CreateHeaderMetadata() {
     preface->setContentStorage(content_storage);
   }
 
-  mMaterialPackage = new klvobj::MaterialPackage(mHeaderMetadata);
-  content_storage->appendPackages(mMaterialPackage);
-  mMaterialPackage->setPackageUID(mMaterialPackageUID);
-  mMaterialPackage->setPackageCreationDate(mCreationDate);
-  mMaterialPackage->setPackageModifiedDate(mCreationDate);
-  if (!mClipName.empty()) mMaterialPackage->setName(mClipName);
+  mMaterialPackage =
+      add_material_package(mHeaderMetadata, content_storage, mMaterialPackageUID, mCreationDate, mClipName);
 
   // one timecode track per package: the start timecode moved back by the package's origin
   auto add_tc_track = [&](klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
@@ -177,11 +173,7 @@ void OP1AFile::CreateHeaderMetadata() {
 
   mFileSourcePackage = nullptr;
   if (have_file_source_package) {
-    mFileSourcePackage = new klvobj::SourcePackage(mHeaderMetadata);
-    content_storage->appendPackages(mFileSourcePackage);
-    mFileSourcePackage->setPackageUID(mFileSourcePackageUID);
-    mFileSourcePackage->setPackageCreationDate(mCreationDate);
-    mFileSourcePackage->setPackageModifiedDate(mCreationDate);
+    mFileSourcePackage = add_source_package(mHeaderMetadata, content_storage, mFileSourcePackageUID, mCreationDate);
     if (mPrimaryPackage && timed_text_tracks.empty()) preface->setPrimaryPackage(mFileSourcePackage);
     if (mAddTimecodeTrack) add_tc_track(mFileSourcePackage, source_origin, source_duration);
     if (mTracks.size() - timed_text_tracks.size() > 1) {
@@ -201,12 +193,10 @@ void OP1AFile::CreateHeaderMetadata() {
     }
     // Without other essence the first timed text package stands for the file and takes its
     // UID; every other package has a UID of its own, as package UIDs must not repeat.
-    klvobj::SourcePackage *package = new klvobj::SourcePackage(mHeaderMetadata);
-    content_storage->appendPackages(package);
-    package->setPackageUID((!have_file_source_package && first_timed_text_package) ? mFileSourcePackageUID
-                                                                                   : CreatePackageUID());
-    package->setPackageCreationDate(mCreationDate);
-    package->setPackageModifiedDate(mCreationDate);
+    klvobj::SourcePackage *package = add_source_package(
+        mHeaderMetadata, content_storage,
+        (!have_file_source_package && first_timed_text_package) ? mFileSourcePackageUID : CreatePackageUID(),
+        mCreationDate);
     if (mPrimaryPackage && !have_file_source_package && first_timed_text_package) preface->setPrimaryPackage(package);
     first_timed_text_package = false;
     track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage, package);
@@ -250,9 +240,10 @@ void OP1AFile::UpdatePackageMetadata() {
   int64_t container_duration = mIndexTable ? mIndexTable->GetDuration() : mInputDuration;
   int64_t output_duration = std::max<int64_t>(0, container_duration - mOutputStartOffset + mOutputEndOffset);
 
-  UpdateTrackMetadata(mMaterialPackage, 0, output_duration);
+  update_timeline_tracks(mMaterialPackage, 0, output_duration, mStartTimecode, mEditRate);
   if (mFileSourcePackage) {
-    UpdateTrackMetadata(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration);
+    update_timeline_tracks(mFileSourcePackage, mOutputStartOffset, mOutputStartOffset + output_duration, mStartTimecode,
+                           mEditRate);
     KIV_ASSERT(mFileSourcePackage->haveDescriptor());
     set_container_duration(mFileSourcePackage->getDescriptor(), container_duration);
   }
@@ -266,29 +257,6 @@ std::vector<OP1ATimedTextTrack *> OP1AFile::GetTimedTextTracks() const {
       tracks.push_back(timed_text_track);
   }
   return tracks;
-}
-
-void OP1AFile::UpdateTrackMetadata(klvobj::GenericPackage *package, int64_t origin, int64_t duration) {
-  for (klvobj::GenericTrack *generic_track : package->getTracks()) {
-    klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
-    if (!track) continue;
-    track->setOrigin(origin);
-    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
-    KIV_ASSERT(sequence);
-    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
-    if (sequence->getDuration() < 0) {
-      sequence->setDuration(duration);
-      if (components.size() == 1) components[0]->setDuration(duration);
-    }
-    if (components.size() != 1) continue;
-    klvobj::TimecodeComponent *timecode_component = dynamic_cast<klvobj::TimecodeComponent *>(components[0]);
-    if (!timecode_component) continue;
-    Timecode start_timecode = mStartTimecode;
-    start_timecode.AddOffset(-origin, mEditRate);
-    timecode_component->setRoundedTimecodeBase(start_timecode.GetRoundedTCBase());
-    timecode_component->setDropFrame(start_timecode.IsDropFrame());
-    timecode_component->setStartTimecode(start_timecode.GetOffset());
-  }
 }
 
 }  // namespace kiv

@@ -53,15 +53,7 @@ void OP1AMPEG2LGTrack::CompleteWrite() {
       dynamic_cast<klvobj::MPEGVideoDescriptor *>(mDescriptorHelper->GetFileDescriptor());
   KIV_ASSERT(mpeg_descriptor);
 
-  mpeg_descriptor->setSingleSequence(mWriterHelper.GetSingleSequence());
-  mpeg_descriptor->setConstantBFrames(mWriterHelper.GetConstantBFrames());
-  mpeg_descriptor->setLowDelay(mWriterHelper.GetLowDelay());
-  mpeg_descriptor->setClosedGOP(mWriterHelper.GetClosedGOP());
-  mpeg_descriptor->setIdenticalGOP(mWriterHelper.GetIdenticalGOP());
-  if (mWriterHelper.GetMaxGOP() > 0) mpeg_descriptor->setMaxGOP(mWriterHelper.GetMaxGOP());
-  if (mWriterHelper.GetMaxBPictureCount() > 0)
-    mpeg_descriptor->setMaxBPictureCount(mWriterHelper.GetMaxBPictureCount());
-  if (mWriterHelper.GetBitRate() > 0) mpeg_descriptor->setBitRate(mWriterHelper.GetBitRate());
+  mWriterHelper.UpdateDescriptor(mpeg_descriptor);
 }
 
 }  // namespace kiv

@@ -24,12 +24,6 @@ const uint8_t BWF_CLIP_WRAPPED_EE_TYPE = 0x02;
 const uint8_t AES3_FRAME_WRAPPED_EE_TYPE = 0x03;
 const uint8_t AES3_CLIP_WRAPPED_EE_TYPE = 0x04;
 
-template <class T>
-T *add_label(klvobj::HeaderMetadata *header_metadata, T *copy_from) {
-  if (!copy_from) return new T(header_metadata);
-  return dynamic_cast<T *>(copy_from->clone(header_metadata));
-}
-
 }  // namespace
 
 OP1APCMTrack::OP1APCMTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
@@ -107,41 +101,22 @@ void OP1APCMTrack::AddWaveChunkReference(uint32_t stream_id) { mWaveChunkReferen
 
 klvobj::AudioChannelLabelSubDescriptor *OP1APCMTrack::AddAudioChannelLabel(
     klvobj::AudioChannelLabelSubDescriptor *copy_from) {
-  klvobj::AudioChannelLabelSubDescriptor *label = add_label(mOP1AFile->GetHeaderMetadata(), copy_from);
-  label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
+  return mMCALabels.AddAudioChannelLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
 }
 
 klvobj::SoundfieldGroupLabelSubDescriptor *OP1APCMTrack::AddSoundfieldGroupLabel(
     klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
-  klvobj::SoundfieldGroupLabelSubDescriptor *label = add_label(mOP1AFile->GetHeaderMetadata(), copy_from);
-  if (!copy_from) label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
-}
-
-klvobj::ADMSoundfieldGroupLabelSubDescriptor *OP1APCMTrack::AddADMSoundfieldGroupLabel(
-    klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
-  klvobj::ADMSoundfieldGroupLabelSubDescriptor *label = add_label(mOP1AFile->GetHeaderMetadata(), copy_from);
-  if (!label) KIV_THROW("Copying non-ADM SG label descriptor");
-  if (!copy_from) label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
+  return mMCALabels.AddSoundfieldGroupLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
 }
 
 klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *OP1APCMTrack::AddGroupOfSoundfieldGroupLabel(
     klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
-  klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *label = add_label(mOP1AFile->GetHeaderMetadata(), copy_from);
-  if (!copy_from) label->setMCALinkID(generate_uuid());
-  AddMCALabel(label);
-  return label;
+  return mMCALabels.AddGroupOfSoundfieldGroupLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
 }
 
-void OP1APCMTrack::AddMCALabel(klvobj::MCALabelSubDescriptor *label) {
-  KIV_ASSERT(label);
-  mMCALabels.push_back(label);
-  if (mOP1AFile->HavePreparedHeaderMetadata()) mDescriptorHelper->GetFileDescriptor()->appendSubDescriptors(label);
+klvobj::ADMSoundfieldGroupLabelSubDescriptor *OP1APCMTrack::AddADMSoundfieldGroupLabel(
+    klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
+  return mMCALabels.AddADMSoundfieldGroupLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
 }
 
 std::vector<uint32_t> OP1APCMTrack::GetShiftedSampleSequence() const {
@@ -172,7 +147,7 @@ void OP1APCMTrack::PrepareWrite(uint8_t track_count) {
 
 void OP1APCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                                      klvobj::SourcePackage *file_source_package) {
-  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels) {
+  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels.GetLabels()) {
     KIV_CHECK(desc->validate(true));
     klvobj::AudioChannelLabelSubDescriptor *c_desc = dynamic_cast<klvobj::AudioChannelLabelSubDescriptor *>(desc);
     if (!c_desc) continue;
@@ -191,10 +166,7 @@ void OP1APCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, kl
   OP1ATrack::AddHeaderMetadata(header_metadata, material_package, file_source_package);
 
   klvobj::FileDescriptor *descriptor = mDescriptorHelper->GetFileDescriptor();
-  for (klvobj::MCALabelSubDescriptor *label : mMCALabels) {
-    header_metadata->moveToEnd(label);
-    descriptor->appendSubDescriptors(label);
-  }
+  mMCALabels.Attach(header_metadata, descriptor);
   if (mADMCHNA) {
     klvobj::ADM_CHNASubDescriptor *chna_descriptor =
         convert_chunk_to_adm_chna_descriptor(header_metadata, mADMCHNA.get());

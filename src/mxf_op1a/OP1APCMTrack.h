@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include "src/mxf_helper/TrackMCALabels.h"
+
 #include "src/mxf_helper/WaveMXFDescriptorHelper.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/wave/WaveCHNA.h"
@@ -59,7 +61,7 @@ class OP1APCMTrack : public OP1ATrack {
   std::vector<uint32_t> GetShiftedSampleSequence() const;
   uint32_t GetChannelCount() const;
   mxfRational GetSamplingRate() const;
-  const std::vector<klvobj::MCALabelSubDescriptor *> &GetMCALabels() const { return mMCALabels; }
+  const std::vector<klvobj::MCALabelSubDescriptor *> &GetMCALabels() const { return mMCALabels.GetLabels(); }
 
   void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                          klvobj::SourcePackage *file_source_package) override;
@@ -67,11 +69,10 @@ class OP1APCMTrack : public OP1ATrack {
 
  private:
   void SetSampleSequence();
-  void AddMCALabel(klvobj::MCALabelSubDescriptor *label);
 
   WaveMXFDescriptorHelper *mWaveDescriptorHelper;
   std::vector<uint32_t> mSampleSequence;
-  std::vector<klvobj::MCALabelSubDescriptor *> mMCALabels;
+  TrackMCALabels mMCALabels;
   std::set<uint32_t> mWaveChunkReferences;
   std::unique_ptr<WaveCHNA> mADMCHNA;
 };

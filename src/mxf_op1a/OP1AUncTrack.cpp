@@ -36,12 +36,7 @@ void OP1AUncTrack::SetComponentDepth(uint32_t depth) { mUncDescriptorHelper->Set
 
 void OP1AUncTrack::PrepareWrite(uint8_t track_count) {
   uint32_t sample_size = mUncDescriptorHelper->GetSampleSize();
-  if (mInputHeight > 0) {
-    mInputSampleSize = mUncDescriptorHelper->GetSampleSize(mInputHeight);
-    if (mInputSampleSize < sample_size) KIV_THROW("Insufficient input height %u for uncompressed track", mInputHeight);
-  } else {
-    mInputSampleSize = sample_size;
-  }
+  mInputSampleSize = mUncDescriptorHelper->GetInputSampleSize(mInputHeight);
   mSkipSize = mInputSampleSize - sample_size;
 
   RegisterPictureElement(track_count, true, false, sample_size < LARGE_FRAME_SIZE ? 0 : 8);

@@ -244,7 +244,8 @@ void EssenceChunkHelper::MoveCursor(int64_t value, int64_t EssenceChunk::*start)
     }
   } else if (value >= current.*start + current.size) {
     for (size_t i = mCurrentChunk + 1; i < mEssenceChunks.size(); i++) {
-      if (mEssenceChunks[i].*start + mEssenceChunks[i].size > value) {
+      // the last chunk may have just been started while walking and hold nothing yet
+      if (mEssenceChunks[i].*start + mEssenceChunks[i].size > value || i + 1 == mEssenceChunks.size()) {
         mCurrentChunk = i;
         return;
       }

@@ -13,6 +13,7 @@
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
+#include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
@@ -68,7 +69,11 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
       mLastKnownFilePosition(-1),
       mLastKnownBasePosition(-1),
       mHaveFooter(file_is_complete),
-      mResyncRequired(false) {
+      mResyncRequired(false),
+      mRunInLen(mxf_get_runin_len(file_reader->GetFile()->getCFile())),
+      mCurrentPartition(file_reader->GetFile()->getPartitions().size() - 1),
+      mSearchFilePosition(-1),
+      mSearchPartition(0) {
   std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(file_reader));
 
   MXFTrackReader *first_track = mFileReader->GetInternalTrackReader(0);
@@ -153,6 +158,10 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
     }
   }
 
+  if (!file_is_complete) {
+    mSearchFilePosition = mFile->tell();
+    mSearchPartition = mCurrentPartition;
+  }
   mFrameMetadataReader = frame_metadata_reader.release();
 }
 
@@ -258,7 +267,7 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
 
 uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
   int64_t start_position = mPosition;
-  int64_t file_size = mFile->size();
+  int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   // the frame of each track number met in this read; null for a track that gets no essence
   std::map<uint32_t, Frame *> track_frames;
 
@@ -357,6 +366,7 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
     } else {
       mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
                                     (int64_t)cp_num_read);
+      CompleteAtFooter();
     }
     mPosition++;
   }
@@ -369,7 +379,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
   }
 
   Frame *frame = mBuffer.GetFrame(0);
-  int64_t file_size = mFile->size();
+  int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   int64_t current_file_position = mFile->tell();
 
   uint32_t total_num_samples = 0;
@@ -509,9 +519,18 @@ bool EssenceReader::GetIndexEntry(MXFIndexEntryExt *entry, int64_t position) {
 }
 
 int64_t EssenceReader::GetIndexedFilePosition(int64_t position) {
-  if (!mIndexTableHelper.HaveEditUnitOffset(position)) return -1;
+  // a constant edit unit size segment of unknown duration (a file written in one pass) gives the
+  // offset of every edit unit; the chunk map tells whether the file holds it yet
+  bool open_cbe = mIndexTableHelper.GetEditUnitSize() > 0 && mIndexTableHelper.GetDuration() == 0 &&
+                  mIndexTableHelper.GetNumSegments() > 0;
+  if (!mIndexTableHelper.HaveEditUnitOffset(position) && !open_cbe) return -1;
   int64_t offset = position == 0 ? 0 : mIndexTableHelper.GetEditUnitOffset(position);
   if (!mEssenceChunkHelper.HaveFilePosition(offset)) return -1;
+  // the end of a finished last chunk is the start of one not yet found
+  if (!mEssenceChunkHelper.IsComplete() && mEssenceChunkHelper.GetNumChunks() > 0) {
+    const EssenceChunk &last = mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1);
+    if (last.is_complete && offset >= last.essence_offset + last.size) return -1;
+  }
   return mEssenceChunkHelper.GetFilePosition(offset);
 }
 
@@ -528,6 +547,7 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
 
     if (file_position >= 0) {
       mFile->seek(file_position, SEEK_SET);
+      mCurrentPartition = GetPartitionIndex(file_position);
       mBasePosition = base_position;
       mFilePosition = file_position;
       if (base_position > mLastKnownBasePosition) {
@@ -544,17 +564,33 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
     KIV_ASSERT(!mEssenceChunkHelper.IsComplete() || !mIndexTableHelper.IsComplete());
 
     if (mBasePosition < 0) {
-      if (!SeekContentPackageStart()) return false;
-      SetContentPackageStart(0, -1, false);
+      if (mEssenceChunkHelper.GetNumChunks() > 0 && mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED) {
+        // the chunk map of a file whose partitions are all known starts at the first content package
+        const EssenceChunk &first_chunk = mEssenceChunkHelper.GetChunk(0);
+        mFile->seek(first_chunk.file_position, SEEK_SET);
+        mCurrentPartition = first_chunk.partition_id;
+        SetContentPackageStart(0, first_chunk.file_position, true);
+      } else {
+        if (mResyncRequired && mSearchFilePosition >= 0 && mFile->isSeekable()) {
+          mFile->seek(mSearchFilePosition, SEEK_SET);
+          mCurrentPartition = mSearchPartition;
+          ResetNextKL();
+        }
+        if (!SeekContentPackageStart()) return false;
+        SetContentPackageStart(0, -1, false);
+      }
     } else if (mLastKnownBasePosition > mBasePosition || mResyncRequired) {
       KIV_ASSERT(mLastKnownBasePosition < base_position);
       mFile->seek(mLastKnownFilePosition, SEEK_SET);
+      mCurrentPartition = GetPartitionIndex(mLastKnownFilePosition);
       mBasePosition = mLastKnownBasePosition;
       mFilePosition = mLastKnownFilePosition;
       ResetNextKL();
       mAtCPStart = true;
       mResyncRequired = false;
     }
+    // walking goes forward only: a position behind it must have been found above
+    KIV_CHECK(base_position >= mBasePosition);
 
     mxfKey key;
     uint8_t llen;
@@ -575,6 +611,7 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
       }
       mIndexTableHelper.UpdateIndex(cp_position, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
                                     (int64_t)cp_size);
+      CompleteAtFooter();
     }
     return true;
   } catch (...) {
@@ -583,12 +620,128 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
   }
 }
 
-bool EssenceReader::SeekContentPackageStart() {
-  // Every partition of a complete file is known: nothing lies beyond what the maps cover.
-  if (mFileIsComplete) return false;
-  KIV_THROW("Essence position is not covered by the index of an incomplete file");
+size_t EssenceReader::GetPartitionIndex(int64_t file_position) const {
+  const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
+  size_t lo = 0;
+  size_t hi = partitions.size();
+  // the last partition whose pack lies at or before the position
+  while (hi - lo > 1) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (mRunInLen + (int64_t)partitions[mid]->getThisPartition() <= file_position)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
 }
 
+bool EssenceReader::SeekContentPackageStart() {
+  mxfKey key;
+  uint8_t llen = 0;
+  uint64_t len = 0;
+  // a partition pack or random index pack that ended the last content package is dealt with first
+  bool have_kl = !mxf_equals_key(&mNextKey, &g_Null_Key);
+  if (have_kl) {
+    key = mNextKey;
+    llen = mNextLLen;
+    len = mNextLen;
+  }
+  ResetNextKL();
+
+  uint32_t body_sid = mFileReader->GetBodySID();
+  uint32_t index_sid = mFileReader->GetIndexSID();
+  bool seekable = mFile->isSeekable();
+  while (true) {
+    // a file whose partitions were all known at the open walks on while its index is incomplete
+    if (mFileIsComplete && mIndexTableHelper.IsComplete()) return false;
+
+    if (!have_kl) {
+      if (mBasePosition < 0) {
+        mSearchFilePosition = mFile->tell();
+        mSearchPartition = mCurrentPartition;
+      }
+      // a footer that ends the file without a random index pack
+      if (mHaveFooter && seekable && mFile->tell() >= mFile->size()) {
+        SetFileIsComplete();
+        return false;
+      }
+      mFile->readNextNonFillerKL(&key, &llen, &len);
+    }
+    have_kl = false;
+
+    klvobj::Partition *partition = mFile->getPartitions()[mCurrentPartition];
+    if (mxf_is_partition_pack(&key)) {
+      if (partition->getBodySID() == body_sid)
+        mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - llen, true);
+      ReadNextPartition(&key, llen, len);
+    } else if (mxf_equals_key(&key, &g_RandomIndexPack_key)) {
+      if (!mHaveFooter) KIV_THROW("Encountered a RIP key before a footer partition pack");
+      SetFileIsComplete();
+      return false;
+    } else if (mxf_is_primer_pack(&key)) {
+      uint64_t header_byte_count = partition->getHeaderByteCount();
+      if (header_byte_count > mxfKey_extlen + llen + len)
+        mFile->skip(header_byte_count - mxfKey_extlen - llen);
+      else
+        mFile->skip(len);
+    } else if (mxf_is_index_table_segment(&key)) {
+      if (!mIndexTableHelper.IsComplete() && partition->getIndexSID() == index_sid && index_sid != 0) {
+        int64_t end = mIndexTableHelper.ReadIndexTableSegment(len);
+        if (mHaveFooter && mCurrentPartition + 1 == mFile->getPartitions().size() && end >= 0 &&
+            end >= mIndexTableHelper.GetDuration()) {
+          SetFileIsComplete();
+        }
+      } else {
+        mFile->skip(len);
+      }
+    } else if (partition->getBodySID() != body_sid ||
+               (mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !is_essence_element(&key)) ||
+               (!mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !mxf_equals_key(&key, &mEssenceStartKey))) {
+      mFile->skip(len);
+    } else if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED &&
+               !mFileReader->GetInternalTrackReaderByNumber(mxf_get_track_number(&key))) {
+      mFile->skip(len);
+    } else {
+      if (!mEssenceChunkHelper.IsComplete() && (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED ||
+                                                mEssenceChunkHelper.GetNumIndexedPartitions() <= mCurrentPartition)) {
+        mEssenceChunkHelper.AppendChunk(mCurrentPartition, mFile->tell(), &key, llen, len);
+      }
+      if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key)) mEssenceStartKey = key;
+      SetNextKL(&key, llen, len);
+      return true;
+    }
+  }
+}
+
+void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len) {
+  int64_t partition_position = mFile->tell() - mxfKey_extlen - llen;
+  const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
+
+  // a pack met again (walking a file whose partitions are all known, or after a failed read)
+  size_t known = GetPartitionIndex(partition_position);
+  if (partition_position >= 0 && mRunInLen + (int64_t)partitions[known]->getThisPartition() == partition_position) {
+    mFile->skip(len);
+    mCurrentPartition = known;
+    return;
+  }
+
+  // clang-format off
+  KIV_ASSERT(partition_position >= 0 && mFile->getPartitions().back()->getThisPartition() < (uint64_t)partition_position);
+  // clang-format on
+  klvobj::Partition *partition = mFile->readNextPartition(key, len);
+  mCurrentPartition = partitions.size() - 1;
+  int64_t this_partition = partition_position - mRunInLen;
+  if ((int64_t)partition->getThisPartition() != this_partition) {
+    log_warn("Updating (in-memory) partition property ThisPartition %" PRId64 " to actual file position %" PRId64 "\n",
+             (int64_t)partition->getThisPartition(), this_partition);
+    partition->setThisPartition((uint64_t)this_partition);
+  }
+
+  if (mxf_is_footer_partition_pack(key)) {
+    if (!mHaveFooter) SetHaveFooter();
+    if (partition->getIndexByteCount() == 0) SetFileIsComplete();
+  }
+}
 void EssenceReader::SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key) {
   mBasePosition = base_position;
   mFilePosition = file_position < 0 ? mFile->tell() : file_position;
@@ -643,7 +796,7 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
       SetContentPackageStart(mBasePosition + 1, -1, false);
       return false;
     }
-    if (mxf_is_partition_pack(key)) {
+    if (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key)) {
       mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - *llen, true);
       if (!mHaveFooter && mxf_is_footer_partition_pack(key)) SetHaveFooter();
       SetNextKL(key, *llen, *len);
@@ -660,6 +813,20 @@ void EssenceReader::SetHaveFooter() {
   mHaveFooter = true;
   mEssenceChunkHelper.SetIsComplete();
   mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+}
+
+void EssenceReader::CompleteAtFooter() {
+  // With every partition known no essence follows the footer: the content package just indexed
+  // was the last, and every segment of the file was read at the open.
+  if (mFileIsComplete && !mIndexTableHelper.IsComplete() && mxf_is_footer_partition_pack(&mNextKey))
+    SetFileIsComplete();
+}
+
+void EssenceReader::SetFileIsComplete() {
+  if (!mHaveFooter) SetHaveFooter();
+  mFileIsComplete = true;
+  mIndexTableHelper.SetIsComplete();
+  SetReadLimits(mReadStartPosition, mReadDuration);
 }
 
 void EssenceReader::SetResyncRequired() {

@@ -69,7 +69,15 @@ class EssenceReader {
   void SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key);
   bool ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
   bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
+  // The pack whose key and length were just read becomes the current partition.
+  void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
+  // The partition that holds the file position.
+  size_t GetPartitionIndex(int64_t file_position) const;
   void SetHaveFooter();
+  void SetFileIsComplete();
+  // A file whose partitions were all known is complete once walking indexes the last content
+  // package before the footer.
+  void CompleteAtFooter();
   void ResetState();
   // After a failed read: the next positioning starts again from the last known content package.
   void SetResyncRequired();
@@ -103,6 +111,11 @@ class EssenceReader {
   int64_t mLastKnownBasePosition;
   bool mHaveFooter;
   bool mResyncRequired;
+  int64_t mRunInLen;
+  size_t mCurrentPartition;
+  // Where the search for the first content package goes on after a failure.
+  int64_t mSearchFilePosition;
+  size_t mSearchPartition;
 };
 
 }  // namespace kiv

@@ -47,7 +47,8 @@ void IndexTableHelperSegment::ReadIndexTableSegment(klvobj::File *file, uint64_t
   mIsFileSegment = true;
 
   // The entry count is bounded by the segment's bytes, so the segment must lie inside the file.
-  int64_t file_size = file->size();
+  // a pipe has no size to check against
+  int64_t file_size = file->isSeekable() ? file->size() : -1;
   if (file_size >= 0) {
     int64_t position = file->tell();
     KIV_CHECK(position >= 0 && position <= file_size && segment_len <= (uint64_t)(file_size - position));

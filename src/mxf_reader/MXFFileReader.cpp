@@ -310,6 +310,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     if (!mInternalTrackReaders.empty() && mBodySID != 0) {
       mEssenceReader = new EssenceReader(this, all_partitions_read, (mode & 1) != 0);
       CheckRequireFrameInfo();
+      if (mRequireFrameInfoCount != 0) ExtractFrameInfo();
     } else {
       mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
     }
@@ -318,6 +319,18 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
       if (mIndexSID != 0 && mEssenceReader && mEssenceReader->GetIndexedDuration() < mDuration) {
         log_warn("Essence index duration %" PRId64 " is less than track duration %" PRId64 "\n",
                  mEssenceReader->GetIndexedDuration(), mDuration);
+      }
+      int16_t available_precharge = GetMaxPrecharge(0, true);
+      int16_t required_precharge = GetMaxPrecharge(0, false);
+      if (available_precharge != required_precharge) {
+        log_warn("Possibly not enough precharge available (available=%d, required=%d)\n", available_precharge,
+                 required_precharge);
+      }
+      int16_t available_rollout = GetMaxRollout(mDuration - 1, true);
+      int16_t required_rollout = GetMaxRollout(mDuration - 1, false);
+      if (available_rollout != required_rollout) {
+        log_warn("Possibly not enough rollout available (available=%d, required=%d)\n", available_rollout,
+                 required_rollout);
       }
       SetReadLimits();
     } else if (mDuration > 0) {
@@ -903,43 +916,6 @@ MXFTrackReader *MXFFileReader::GetTrackReader(size_t index) const {
 bool MXFFileReader::IsEnabled() const {
   return std::any_of(mTrackReaders.begin(), mTrackReaders.end(),
                      [](const MXFTrackReader *reader) { return reader->IsEnabled(); });
-}
-
-void MXFFileReader::GetReadLimits(bool, int64_t *start, int64_t *duration) const {
-  if (!IsComplete()) KIV_THROW("Read limits are not supported when the file is incomplete or duration is unknown");
-  *start = 0;
-  *duration = mDuration;
-}
-
-void MXFFileReader::SetReadLimits() {
-  int64_t start;
-  int64_t duration;
-  GetReadLimits(false, &start, &duration);
-  SetReadLimits(start, duration, true);
-}
-
-void MXFFileReader::SetReadLimits(int64_t start, int64_t duration, bool seek) {
-  mReadStartPosition = start;
-  mReadDuration = duration;
-  bool internal_enabled =
-      mEssenceReader && std::any_of(mInternalTrackReaders.begin(), mInternalTrackReaders.end(),
-                                    [](const MXFTrackReader *reader) { return reader->IsEnabled(); });
-  if (internal_enabled) {
-    mEssenceReader->SetReadLimits(start + mFileOrigin, duration);
-    if (seek) mEssenceReader->Seek(start + mFileOrigin);
-  }
-  for (size_t i = 0; i < mExternalReaders.size(); i++) {
-    if (!mExternalReaders[i]->IsEnabled()) continue;
-    int64_t external_start =
-        convert_position_higher(start, mExternalSampleSequences[i], mExternalSampleSequenceSizes[i]);
-    int64_t external_duration = 0;
-    if (duration != 0) {
-      external_duration =
-          convert_duration_higher(start + duration, mExternalSampleSequences[i], mExternalSampleSequenceSizes[i]) -
-          external_start;
-    }
-    mExternalReaders[i]->SetReadLimits(external_start, external_duration, false);
-  }
 }
 
 void MXFFileReader::ForceDuration(int64_t duration) {

@@ -29,8 +29,10 @@ namespace kiv {
 class EssenceReader;
 class MXFFileFactory;
 class MXFPackageResolver;
+struct MXFIndexEntryExt;
 class MXFPictureTrackInfo;
 class MXFSoundTrackInfo;
+class MXFTextObject;
 class MXFTrackInfo;
 class ResolvedPackage;
 class Timecode;
@@ -94,20 +96,49 @@ class MXFFileReader : public MXFReader {
   OpenResult Open(klvobj::File *file, const URI &abs_uri, const URI &rel_uri, const std::string &filename,
                   int mode = 0);
 
+  MXFFileReader *GetFileReader(size_t file_id) override;
+  std::vector<size_t> GetFileIds(bool essence_only) const override;
   bool IsComplete() const override;
+  bool IsSeekable() const override;
+
+  void GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) override;
+  void SetReadLimits() override;
+  void SetReadLimits(int64_t start, int64_t duration, bool seek) override;
+  int64_t GetReadStartPosition() const override { return mReadStartPosition; }
+  int64_t GetReadDuration() const override { return mReadDuration; }
+
+  uint32_t Read(uint32_t num_samples, bool is_top = true) override;
+  void Seek(int64_t position) override;
+  int64_t GetPosition() const override;
+
+  int16_t GetMaxPrecharge(int64_t position, bool limit_to_available) override;
+  int16_t GetMaxAvailablePrecharge(int64_t position) override;
+  int16_t GetMaxRollout(int64_t position, bool limit_to_available) override;
+  int16_t GetMaxAvailableRollout(int64_t position) override;
+
   // The track readers share a lead filler that they all have; 0 otherwise.
   int64_t GetFixedLeadFillerOffset() const override;
   size_t GetNumTrackReaders() const override { return mTrackReaders.size(); }
   MXFTrackReader *GetTrackReader(size_t index) const override;
   bool IsEnabled() const override;
 
-  // The default limits (the duration, as precharge and rollout are known only with the essence
-  // index); throws KIVException for an incomplete file.
-  void GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) const;
-  void SetReadLimits();
-  void SetReadLimits(int64_t start, int64_t duration, bool seek);
-  int64_t GetReadStartPosition() const { return mReadStartPosition; }
-  int64_t GetReadDuration() const { return mReadDuration; }
+  int16_t GetTrackPrecharge(size_t index, int64_t position, int16_t clip_precharge) const override;
+  int16_t GetTrackRollout(size_t index, int64_t position, int16_t clip_rollout) const override;
+
+  size_t GetNumTextObjects() const override { return mTextObjects.size(); }
+  MXFTextObject *GetTextObject(size_t index) const override;
+
+  void SetNextFramePosition(mxfRational edit_rate, int64_t position) override;
+  void SetNextFrameTrackPositions() override;
+  void SetTemporaryFrameBuffer(bool enable) override;
+
+  // What the internal track readers answer; positions as the reader's.
+  bool GetInternalIndexEntry(MXFIndexEntryExt *entry, int64_t position) const;
+  int16_t GetInternalPrecharge(int64_t position, bool limit_to_available) const;
+  int16_t GetInternalAvailablePrecharge(int64_t position) const;
+  int16_t GetInternalRollout(int64_t position, bool limit_to_available) const;
+  int16_t GetInternalAvailableRollout(int64_t position) const;
+  void GetInternalAvailableReadLimits(int64_t *start, int64_t *duration) const;
 
   // Only a smaller duration is accepted.
   void ForceDuration(int64_t duration);
@@ -166,7 +197,19 @@ class MXFFileReader : public MXFReader {
   void ProcessTimeline();
   // Raises the count of first frames to pre-read to what the enabled internal tracks need.
   void CheckRequireFrameInfo();
+  // Reads the first frames for that information and puts everything back; never throws.
+  void ExtractFrameInfo();
   void DeleteOpenState();
+
+  bool InternalIsEnabled() const;
+  // Some enabled internal track and the essence reader to read it.
+  bool InternalReadEnabled() const;
+  // The first enabled internal track whose essence needs frames before and after to decode.
+  const MXFTrackReader *GetInterFrameTrackReader() const;
+  void CheckPrechargeRolloutAvailable() const;
+  void StartRead();
+  void CompleteRead();
+  void AbortRead();
 
  private:
   size_t mFileId;
@@ -197,6 +240,8 @@ class MXFFileReader : public MXFReader {
   std::vector<std::vector<uint32_t>> mExternalSampleSequences;
   std::vector<int64_t> mExternalSampleSequenceSizes;
   std::vector<MXFTrackReader *> mExternalTrackReaders;
+  std::vector<MXFTextObject *> mTextObjects;
+  std::vector<MXFTextObject *> mInternalTextObjects;
   bool mEnableIndexFile;
   EssenceReader *mEssenceReader;
   uint32_t mRequireFrameInfoCount;

@@ -51,6 +51,54 @@ std::vector<size_t> MXFFileTrackReader::GetFileIds(bool essence_only) const {
   return std::vector<size_t>(1, mFileReader->GetFileId());
 }
 
+void MXFFileTrackReader::GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) const {
+  mFileReader->GetReadLimits(limit_to_available, start, duration);
+}
+
+void MXFFileTrackReader::SetReadLimits() { mFileReader->SetReadLimits(); }
+
+void MXFFileTrackReader::SetReadLimits(int64_t start, int64_t duration, bool seek) {
+  mFileReader->SetReadLimits(start, duration, seek);
+}
+
+int64_t MXFFileTrackReader::GetReadStartPosition() const { return mFileReader->GetReadStartPosition(); }
+
+int64_t MXFFileTrackReader::GetReadDuration() const { return mFileReader->GetReadDuration(); }
+
+uint32_t MXFFileTrackReader::Read(uint32_t num_samples, bool is_top) { return mFileReader->Read(num_samples, is_top); }
+
+bool MXFFileTrackReader::ReadError() const { return mFileReader->ReadError(); }
+
+std::string MXFFileTrackReader::ReadErrorMessage() const { return mFileReader->ReadErrorMessage(); }
+
+void MXFFileTrackReader::Seek(int64_t position) { mFileReader->Seek(position); }
+
+int64_t MXFFileTrackReader::GetPosition() const { return mFileReader->GetPosition(); }
+
+bool MXFFileTrackReader::GetIndexEntry(MXFIndexEntryExt *entry, int64_t position) const {
+  return mFileReader->GetInternalIndexEntry(entry, position);
+}
+
+int16_t MXFFileTrackReader::GetPrecharge(int64_t position, bool limit_to_available) const {
+  return mFileReader->GetInternalPrecharge(position, limit_to_available);
+}
+
+int16_t MXFFileTrackReader::GetAvailablePrecharge(int64_t position) const {
+  return mFileReader->GetInternalAvailablePrecharge(position);
+}
+
+int16_t MXFFileTrackReader::GetRollout(int64_t position, bool limit_to_available) const {
+  return mFileReader->GetInternalRollout(position, limit_to_available);
+}
+
+int16_t MXFFileTrackReader::GetAvailableRollout(int64_t position) const {
+  return mFileReader->GetInternalAvailableRollout(position);
+}
+
+void MXFFileTrackReader::SetNextFramePosition(mxfRational edit_rate, int64_t position) {
+  mFileReader->SetNextFramePosition(edit_rate, position);
+}
+
 mxfRational MXFFileTrackReader::GetEditRate() const { return mFileReader->GetEditRate(); }
 
 int64_t MXFFileTrackReader::GetDuration() const { return mFileReader->GetDuration(); }

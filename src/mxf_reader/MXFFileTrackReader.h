@@ -23,11 +23,27 @@ class MXFFileTrackReader : public MXFTrackReader {
   void SetEnable(bool enable) override { mIsEnabled = enable; }
   void SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) override;
 
+  void GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) const override;
+  void SetReadLimits() override;
+  void SetReadLimits(int64_t start, int64_t duration, bool seek) override;
   std::vector<size_t> GetFileIds(bool essence_only) const override;
+  int64_t GetReadStartPosition() const override;
+  int64_t GetReadDuration() const override;
+  uint32_t Read(uint32_t num_samples, bool is_top = true) override;
+  bool ReadError() const override;
+  std::string ReadErrorMessage() const override;
+  void Seek(int64_t position) override;
+  int64_t GetPosition() const override;
 
   mxfRational GetEditRate() const override;
   int64_t GetDuration() const override;
   int64_t GetOrigin() const override;
+
+  bool GetIndexEntry(MXFIndexEntryExt *entry, int64_t position) const override;
+  int16_t GetPrecharge(int64_t position, bool limit_to_available) const override;
+  int16_t GetAvailablePrecharge(int64_t position) const override;
+  int16_t GetRollout(int64_t position, bool limit_to_available) const override;
+  int16_t GetAvailableRollout(int64_t position) const override;
 
   MXFTrackInfo *GetTrackInfo() const override { return mTrackInfo; }
   klvobj::FileDescriptor *GetFileDescriptor() const override { return mFileDescriptor; }
@@ -47,6 +63,8 @@ class MXFFileTrackReader : public MXFTrackReader {
 
   FrameBuffer *GetFrameBuffer() override { return &mFrameBuffer; }
   MXFFrameBuffer *GetMXFFrameBuffer() override { return &mFrameBuffer; }
+
+  void SetNextFramePosition(mxfRational edit_rate, int64_t position) override;
 
   // Keeps a copy of the first 512 bytes; throws KIVException for a shorter frame.
   void SetAVCIHeader(const uint8_t *frame_data, uint32_t frame_data_size);

@@ -75,3 +75,32 @@ void MXFReader::SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_owners
   mMCALabelIndex = label_index;
   mOwnMCALabelIndex = take_ownership;
 }
+
+Timecode MXFReader::AdvancedTimecode(const Timecode *start_timecode, int64_t position) const {
+  if (position == INT64_MIN) position = GetPosition();
+  Timecode timecode = start_timecode ? *start_timecode : Timecode(mEditRate, false);
+  timecode.AddOffset(position, mEditRate);
+  return timecode;
+}
+
+Timecode MXFReader::GetMaterialTimecode(int64_t position) const {
+  return AdvancedTimecode(mMaterialStartTimecode, position);
+}
+
+Timecode MXFReader::GetFileSourceTimecode(int64_t position) const {
+  return AdvancedTimecode(mFileSourceStartTimecode, position);
+}
+
+Timecode MXFReader::GetPhysicalSourceTimecode(int64_t position) const {
+  return AdvancedTimecode(mPhysicalSourceStartTimecode, position);
+}
+
+bool MXFReader::HavePlayoutTimecode() const {
+  return mMaterialStartTimecode || mFileSourceStartTimecode || mPhysicalSourceStartTimecode;
+}
+
+Timecode MXFReader::GetPlayoutTimecode(int64_t position) const {
+  if (mMaterialStartTimecode) return AdvancedTimecode(mMaterialStartTimecode, position);
+  if (mFileSourceStartTimecode) return AdvancedTimecode(mFileSourceStartTimecode, position);
+  return AdvancedTimecode(mPhysicalSourceStartTimecode, position);
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/common/Timecode.h"
 
 namespace klvobj {
 class MaterialPackage;
@@ -14,13 +15,19 @@ class MaterialPackage;
 namespace kiv {
 
 class MXFFileIndex;
+class MXFFileReader;
 class MXFMCALabelIndex;
+class MXFTextObject;
 class MXFTrackReader;
 class Timecode;
 
 // What every reader (file, group, sequence) offers its user. The base keeps what the concrete
 // readers fill while opening and the two indexes that a reader shares with the readers around
 // it; it owns each index unless told otherwise.
+// Positions are edit units at the reader's edit rate counted from its origin; INT64_MIN given as
+// a position stands for the current one. Read never throws: a failed read returns 0 with the read
+// error flag and message set and the position where the read began. The read limit, precharge
+// and rollout queries throw KIVException on an incomplete reader.
 class MXFReader {
  public:
   MXFReader();
@@ -31,14 +38,60 @@ class MXFReader {
   virtual void SetFileIndex(MXFFileIndex *file_index, bool take_ownership);
   virtual void SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_ownership);
 
+  // Null when no file read here has the id.
+  virtual MXFFileReader *GetFileReader(size_t file_id) = 0;
+  // Sorted, without repeats; with essence_only the files that hold no read essence are left out.
+  virtual std::vector<size_t> GetFileIds(bool essence_only) const = 0;
   virtual bool IsComplete() const = 0;
+  virtual bool IsSeekable() const = 0;
+
+  // The limits that cover the duration with the precharge before it and the rollout after it.
+  virtual void GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) = 0;
+  virtual void SetReadLimits() = 0;
+  virtual void SetReadLimits(int64_t start, int64_t duration, bool seek) = 0;
+  virtual int64_t GetReadStartPosition() const = 0;
+  virtual int64_t GetReadDuration() const = 0;
+
+  // The number of edit units read into the enabled tracks' frame buffers. A top-level read stamps
+  // the frames with this reader's rate and position; an enclosing reader stamps them itself.
+  virtual uint32_t Read(uint32_t num_samples, bool is_top = true) = 0;
+  virtual bool ReadError() const { return mReadError; }
+  virtual std::string ReadErrorMessage() const { return mReadErrorMessage; }
+  virtual void Seek(int64_t position) = 0;
+  virtual int64_t GetPosition() const = 0;
+
+  // Precharge is 0 or negative, rollout 0 or positive: the edit units before and after a position
+  // that a decoder needs with it.
+  virtual int16_t GetMaxPrecharge(int64_t position, bool limit_to_available) = 0;
+  virtual int16_t GetMaxAvailablePrecharge(int64_t position) = 0;
+  virtual int16_t GetMaxRollout(int64_t position, bool limit_to_available) = 0;
+  virtual int16_t GetMaxAvailableRollout(int64_t position) = 0;
+
   virtual int64_t GetFixedLeadFillerOffset() const = 0;
   virtual size_t GetNumTrackReaders() const = 0;
   virtual MXFTrackReader *GetTrackReader(size_t index) const = 0;
   virtual bool IsEnabled() const = 0;
 
-  virtual bool ReadError() const { return mReadError; }
-  virtual std::string ReadErrorMessage() const { return mReadErrorMessage; }
+  // A clip precharge or rollout given for the track, as this reader can honour it.
+  virtual int16_t GetTrackPrecharge(size_t index, int64_t position, int16_t clip_precharge) const = 0;
+  virtual int16_t GetTrackRollout(size_t index, int64_t position, int16_t clip_rollout) const = 0;
+
+  virtual size_t GetNumTextObjects() const = 0;
+  virtual MXFTextObject *GetTextObject(size_t index) const = 0;
+
+  // Frame stamping and the pre-read's temporary buffers, for enclosing readers.
+  virtual void SetNextFramePosition(mxfRational edit_rate, int64_t position) = 0;
+  virtual void SetNextFrameTrackPositions() = 0;
+  virtual void SetTemporaryFrameBuffer(bool enable) = 0;
+
+  // The start timecode advanced by the position (INT64_MIN: the current one); 00:00:00:00 at the
+  // reader's rate without that start timecode.
+  Timecode GetMaterialTimecode(int64_t position = INT64_MIN) const;
+  Timecode GetFileSourceTimecode(int64_t position = INT64_MIN) const;
+  Timecode GetPhysicalSourceTimecode(int64_t position = INT64_MIN) const;
+  bool HavePlayoutTimecode() const;
+  // The first of the material, file source and physical source timecodes that exists.
+  Timecode GetPlayoutTimecode(int64_t position = INT64_MIN) const;
 
   mxfRational GetEditRate() const { return mEditRate; }
   // -1 when unknown
@@ -63,6 +116,7 @@ class MXFReader {
   void SetFileSourceStartTimecode(const Timecode &timecode);
   void SetPhysicalSourceStartTimecode(const Timecode &timecode);
   void SetAvidAuxTimecode(size_t index, const Timecode &timecode);
+  Timecode AdvancedTimecode(const Timecode *start_timecode, int64_t position) const;
 
   mxfRational mEditRate;
   int64_t mDuration;

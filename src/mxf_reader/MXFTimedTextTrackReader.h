@@ -19,10 +19,10 @@ class MXFTimedTextTrackReader : public MXFFileTrackReader {
   ~MXFTimedTextTrackReader() override;
 
   int64_t GetOrigin() const override { return 0; }
-  int16_t GetPrecharge(int64_t position, bool limit_to_available) const;
-  int16_t GetAvailablePrecharge(int64_t position) const;
-  int16_t GetRollout(int64_t position, bool limit_to_available) const;
-  int16_t GetAvailableRollout(int64_t position) const;
+  int16_t GetPrecharge(int64_t position, bool limit_to_available) const override;
+  int16_t GetAvailablePrecharge(int64_t position) const override;
+  int16_t GetRollout(int64_t position, bool limit_to_available) const override;
+  int16_t GetAvailableRollout(int64_t position) const override;
 
   // The stream that the essence container data names for the track's package.
   void SetBodySID(uint32_t body_sid) { mBodySID = body_sid; }

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mxf/mxf_types.h"
@@ -31,7 +32,7 @@ struct MXFIndexEntryExt {
 };
 
 // One track of an opened reader as its user sees it. Reading is done by the reader that owns
-// the track for all its enabled tracks at once.
+// the track for all its enabled tracks at once: the reading operations are that reader's.
 class MXFTrackReader {
  public:
   virtual ~MXFTrackReader() {}
@@ -40,12 +41,29 @@ class MXFTrackReader {
   virtual void SetEnable(bool enable) = 0;
   virtual void SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) = 0;
 
+  virtual void GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) const = 0;
+  virtual void SetReadLimits() = 0;
+  virtual void SetReadLimits(int64_t start, int64_t duration, bool seek) = 0;
   // The ids of the files the track reads from.
   virtual std::vector<size_t> GetFileIds(bool essence_only) const = 0;
+  virtual int64_t GetReadStartPosition() const = 0;
+  virtual int64_t GetReadDuration() const = 0;
+  virtual uint32_t Read(uint32_t num_samples, bool is_top = true) = 0;
+  virtual bool ReadError() const = 0;
+  virtual std::string ReadErrorMessage() const = 0;
+  virtual void Seek(int64_t position) = 0;
+  virtual int64_t GetPosition() const = 0;
 
   virtual mxfRational GetEditRate() const = 0;
   virtual int64_t GetDuration() const = 0;
   virtual int64_t GetOrigin() const = 0;
+
+  // INT64_MIN as position stands for the current one.
+  virtual bool GetIndexEntry(MXFIndexEntryExt *entry, int64_t position) const = 0;
+  virtual int16_t GetPrecharge(int64_t position, bool limit_to_available) const = 0;
+  virtual int16_t GetAvailablePrecharge(int64_t position) const = 0;
+  virtual int16_t GetRollout(int64_t position, bool limit_to_available) const = 0;
+  virtual int16_t GetAvailableRollout(int64_t position) const = 0;
 
   // Owned by the track reader; the descriptor and package by the header metadata.
   virtual MXFTrackInfo *GetTrackInfo() const = 0;
@@ -79,6 +97,8 @@ class MXFTrackReader {
 
   virtual FrameBuffer *GetFrameBuffer() = 0;
   virtual MXFFrameBuffer *GetMXFFrameBuffer() = 0;
+
+  virtual void SetNextFramePosition(mxfRational edit_rate, int64_t position) = 0;
 };
 
 }  // namespace kiv

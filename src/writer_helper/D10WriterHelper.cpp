@@ -28,6 +28,19 @@ D10WriterHelper::D10WriterHelper()
 
 D10WriterHelper::~D10WriterHelper() {}
 
+void D10WriterHelper::ProcessFrames(const uint8_t *data, uint32_t size, uint32_t num_samples,
+                                    const std::function<void(const CDataBuffer *pieces, uint32_t num_pieces)> &write) {
+  KIV_CHECK(size > 0 && num_samples > 0);
+
+  uint32_t frame_size = size / num_samples;
+  const CDataBuffer *pieces;
+  uint32_t num_pieces;
+  for (uint32_t i = 0; i < num_samples; i++) {
+    ProcessFrame(data + (uint64_t)i * frame_size, frame_size, &pieces, &num_pieces);
+    write(pieces, num_pieces);
+  }
+}
+
 uint32_t D10WriterHelper::CheckForD10KL(const uint8_t *data, uint32_t size) {
   if (size < 17 || memcmp(data, BASE_D10_ELEMENT_KEY, 15) != 0) return 0;
   uint32_t llen = data[16] < 0x80 ? 1 : (data[16] & 0x7f) + 1;

@@ -2,6 +2,7 @@
 #define KIV_D10_WRITER_HELPER_H_
 
 #include <cstdint>
+#include <functional>
 
 #include "src/common/ByteArray.h"
 #include "src/common/CDataBuffer.h"
@@ -25,6 +26,10 @@ class D10WriterHelper {
   // The pieces (1 or 2) that make up the frame as it is to be written; valid until the next
   // call. Throws when the bytes beyond the maximum sample size are not zero padding.
   void ProcessFrame(const uint8_t *data, uint32_t size, const CDataBuffer **pieces, uint32_t *num_pieces);
+  // The same for each of num_samples frames that divide size evenly, handing each frame's pieces
+  // to write.
+  void ProcessFrames(const uint8_t *data, uint32_t size, uint32_t num_samples,
+                     const std::function<void(const CDataBuffer *pieces, uint32_t num_pieces)> &write);
 
   // The size of a D-10 element key and length at the start of the data, 0 when there is none.
   static uint32_t CheckForD10KL(const uint8_t *data, uint32_t size);

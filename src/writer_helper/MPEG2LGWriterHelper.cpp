@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "objects/metadata/SetClasses.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/essence_parser/MPEG2EssenceParser.h"
@@ -197,6 +198,17 @@ void MPEG2LGWriterHelper::UpdateFlags(MPEGFrameType frame_type) {
   }
 
   if (mPosition + mKeyFrameOffset < 0 || mPosition + mTemporalOffset < 0) mFlags |= 0x0b;
+}
+
+void MPEG2LGWriterHelper::UpdateDescriptor(klvobj::MPEGVideoDescriptor *mpeg_descriptor) const {
+  mpeg_descriptor->setSingleSequence(GetSingleSequence());
+  mpeg_descriptor->setConstantBFrames(GetConstantBFrames());
+  mpeg_descriptor->setLowDelay(GetLowDelay());
+  mpeg_descriptor->setClosedGOP(GetClosedGOP());
+  mpeg_descriptor->setIdenticalGOP(GetIdenticalGOP());
+  if (GetMaxGOP() > 0) mpeg_descriptor->setMaxGOP(GetMaxGOP());
+  if (GetMaxBPictureCount() > 0) mpeg_descriptor->setMaxBPictureCount(GetMaxBPictureCount());
+  if (GetBitRate() > 0) mpeg_descriptor->setBitRate(GetBitRate());
 }
 
 }  // namespace kiv

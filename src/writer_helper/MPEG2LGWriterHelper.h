@@ -7,6 +7,10 @@
 
 #include "src/essence_parser/MPEGFrameType.h"
 
+namespace klvobj {
+class MPEGVideoDescriptor;
+}  // namespace klvobj
+
 namespace kiv {
 
 class MPEG2EssenceParser;
@@ -60,6 +64,10 @@ class MPEG2LGWriterHelper {
   uint16_t GetMaxGOP() const { return mMaxGOPUntracked ? 0 : mMaxGOP; }
   uint16_t GetMaxBPictureCount() const { return mMaxBPictureCount; }
   uint32_t GetBitRate() const { return mBitRate; }
+
+  // The statistics into the descriptor at completion; the maximum GOP, B picture run and bit
+  // rate only when known.
+  void UpdateDescriptor(klvobj::MPEGVideoDescriptor *mpeg_descriptor) const;
 
  private:
   void UpdateStatistics(MPEGFrameType frame_type);

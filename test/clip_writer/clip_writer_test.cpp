@@ -97,22 +97,8 @@ TEST(ClipWriterTest, WaveClipIgnoresAndRefuses) {
   EXPECT_EQ(std::vector<uint32_t>{1}, track->GetShiftedSampleSequence());
 }
 
-// The kinds whose writers are not part of the toolkit refuse with their name and take nothing
-// from the caller that they do not release.
-TEST(ClipWriterTest, UnavailableKindsAreRefused) {
-  struct Case {
-    const char *message;
-    std::function<void()> open;
-  };
-  std::string path = kiv_test::TempPath("refused.mxf");
-  const Case cases[] = {
-      {"AS-02 clips cannot be written: the AS-02 writer is not available",
-       [] { ClipWriter::OpenNewAS02Clip("bundle", true, RATE_25, new DefaultMXFFileFactory(), true); }},
-      {"RDD 9 clips cannot be written: the RDD 9 writer is not available",
-       [&] { ClipWriter::OpenNewRDD9Clip(0, klvobj::File::openNew(path), RATE_25); }},
-  };
-  for (const Case &c : cases) EXPECT_EQ(c.message, failure_of(c.open));
-
+// Each kind supports the essence types and rates of its track family.
+TEST(ClipWriterTest, SupportByKind) {
   struct Support {
     ClipWriterType type;
     EssenceType essence_type;
@@ -124,7 +110,7 @@ TEST(ClipWriterTest, UnavailableKindsAreRefused) {
       {WAVE_CLIP_TYPE, Unc_SD, RATE_48K, false},  {OP1A_CLIP_TYPE, Unc_SD, RATE_25, true},
       {OP1A_CLIP_TYPE, WAVE_PCM, RATE_48K, true}, {AS02_CLIP_TYPE, WAVE_PCM, RATE_25, false},
       {AVID_CLIP_TYPE, WAVE_PCM, RATE_25, false}, {D10_CLIP_TYPE, WAVE_PCM, RATE_25, false},
-      {RDD9_CLIP_TYPE, WAVE_PCM, RATE_25, false}, {UNKNOWN_CLIP_TYPE, WAVE_PCM, RATE_25, false},
+      {RDD9_CLIP_TYPE, WAVE_PCM, RATE_48K, true}, {UNKNOWN_CLIP_TYPE, WAVE_PCM, RATE_25, false},
   };
   for (const Support &s : support) {
     SCOPED_TRACE(clip_writer_type_name(s.type));

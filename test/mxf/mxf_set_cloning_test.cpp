@@ -209,6 +209,39 @@ TEST_F(SetCloning, ReferenceCyclesAndDeepChainsAreRefused) {
   }
 }
 
+// Sets shared by several references are copied once per reference; a chain of such diamonds
+// would double the copies at every level, so a clone that reaches more sets than the source
+// holds fails at once. One shared set, referenced twice, is still copied twice.
+TEST_F(SetCloning, SharedReferencesAreBoundedByTheSourceSets) {
+  MXFMetadataSet *top = NewSet(MXF_SET_K(Sequence));
+  MXFMetadataSet *shared = NewSet(MXF_SET_K(Sequence));
+  for (int i = 0; i < 2; i++)
+    ASSERT_TRUE(mxf_add_array_item_strongref(top, &MXF_ITEM_K(Sequence, StructuralComponents), shared));
+  MXFMetadataSet *clone = nullptr;
+  ASSERT_TRUE(mxf_clone_set(top, to_, &clone));
+  EXPECT_EQ(3u, TargetSets());
+
+  // 40 levels, each set listing the next one twice: 2^40 copies without the bound
+  MXFMetadataSet *previous = shared;
+  for (int level = 0; level < 40; level++) {
+    MXFMetadataSet *next = NewSet(MXF_SET_K(Sequence));
+    for (int i = 0; i < 2; i++)
+      ASSERT_TRUE(mxf_add_array_item_strongref(previous, &MXF_ITEM_K(Sequence, StructuralComponents), next));
+    previous = next;
+  }
+  size_t before = TargetSets();
+  LogCapture log;
+  clone = nullptr;
+  EXPECT_FALSE(mxf_clone_set(top, to_, &clone));
+  EXPECT_EQ(nullptr, clone);
+  EXPECT_TRUE(
+      log.Has("Strong references reach more sets than the 42 of the header metadata: sets shared by "
+              "several references, in " +
+              std::string(TEST_FILE)));
+  // the sets copied before the bound stay, as after any failure below the top
+  EXPECT_LE(TargetSets() - before, 43u);
+}
+
 TEST_F(SetCloning, MalformedReferenceItemsAreRefused) {
   MXFMetadataSet *package = NewSet(MXF_SET_K(SourcePackage));
   MXFMetadataSet *track = NewTrack(1);

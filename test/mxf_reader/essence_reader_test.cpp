@@ -160,29 +160,11 @@ TEST(EssenceReaderTest, FfmpegLongGOPIndexValues) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
   std::string path = kiv_test::TempPath("long_gop.mxf");
-  std::string output;
-  ASSERT_EQ(kiv_test::RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=320x240:rate=25 -t 1 -c:v mpeg2video "
-                                 "-bf 2 -g 12 -f mxf '" +
-                                     path + "'",
-                                 &output),
-            0)
-      << output;
-  ASSERT_EQ(kiv_test::RunCommand("ffprobe -v error -show_entries packet=pts,flags -of csv=p=0 '" + path + "'", &output),
-            0)
-      << output;
-  std::vector<int64_t> pts;
-  std::vector<bool> key;
-  std::istringstream lines(output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t comma = line.find(',');
-    if (comma == std::string::npos) continue;
-    pts.push_back(std::stoll(line.substr(0, comma)));
-    key.push_back(line[comma + 1] == 'K');
-  }
-  ASSERT_EQ(pts.size(), 25u);
-  std::map<int64_t, int64_t> stored_at;
-  for (size_t i = 0; i < pts.size(); i++) stored_at[pts[i]] = (int64_t)i;
+  kiv_test::ProbedPacketOrder order;
+  ASSERT_TRUE(kiv_test::MakeLongGOPFile(path, "320x240", "", &order));
+  const std::vector<bool> &key = order.key;
+  std::map<int64_t, int64_t> &stored_at = order.stored_at;
+  ASSERT_EQ(order.pts.size(), 25u);
 
   OpenedFile file(path);
   int reordered = 0;
@@ -480,8 +462,8 @@ TEST(EssenceReaderTest, SystemItemRate) {
   for (const std::string &path : {d10, op1a}) {
     SCOPED_TRACE(path);
     OpenedFile file(path);
-    // the D-10 AES3 channel flags are learnt from the first frame
-    EXPECT_EQ(file.reader.GetRequireFrameInfoCount(), path == d10 ? 1u : 0u);
+    // the open has learnt the D-10 AES3 channel flags from the first frame and put it back
+    EXPECT_EQ(file.reader.GetRequireFrameInfoCount(), 0u);
     ASSERT_EQ(file.essence->Read(2), 2u);
     for (size_t t = 0; t < file.reader.GetNumInternalTrackReaders(); t++) {
       std::unique_ptr<Frame> frame = file.Take(t);

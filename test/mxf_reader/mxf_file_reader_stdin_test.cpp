@@ -1,15 +1,25 @@
 // Standard input: an ffmpeg-made OP-1A file piped in is read through the header partition, in
-// mode 0 whatever mode was asked. Swaps the process's standard input, hence a file of its own.
+// mode 0 whatever mode was asked; frame-wrapped files piped in read as they do from disk, the
+// index growing as the content packages go by; a random index pack before any footer fails the
+// read. Swaps the process's standard input, hence a file of its own.
 #include <cstdio>
+#include <stdio_ext.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "src/frame/Frame.h"
+#include "src/frame/FrameBuffer.h"
+#include "src/mxf_reader/EssenceReader.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
+#include "test/support/mxf_reader/essence_file_support.h"
+#include "test/support/mxf_reader/partition_file_support.h"
+#include "test/support/mxf_reader/read_support.h"
 #include "test/support/mxf_reader/reader_test_support.h"
 #include "test/support/test_util.h"
 
@@ -24,11 +34,14 @@ class PipedStdin {
     saved_fd_ = dup(STDIN_FILENO);
     pipe_ = popen(("cat '" + path + "'").c_str(), "r");
     if (pipe_) dup2(fileno(pipe_), STDIN_FILENO);
+    // bytes that an earlier reader left in the stream's buffer are not this pipe's
+    __fpurge(stdin);
     clearerr(stdin);
   }
   ~PipedStdin() {
     dup2(saved_fd_, STDIN_FILENO);
     close(saved_fd_);
+    __fpurge(stdin);
     clearerr(stdin);
     if (pipe_) pclose(pipe_);
   }
@@ -61,6 +74,80 @@ TEST(MXFFileReaderStdinTest, PipedOP1AFile) {
   EXPECT_EQ(reader.GetTrackReader(1)->GetTrackInfo()->data_def, MXF_SOUND_DDEF);
   EXPECT_TRUE(reader.GetEditRate() == mxfRational({25, 1}));
   EXPECT_EQ(reader.GetDuration(), 25);
+}
+
+// Read from a pipe, writer-made and ffmpeg-made files deliver what they deliver from disk; where
+// the index segments follow the essence, each content package read adds one edit unit to the
+// index.
+TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::string writer_made = kiv_test::TempPath("op1a.mxf");
+  kiv_test::OP1AFileSpec spec;
+  spec.frames = 4;
+  spec.partition_interval = 2;
+  kiv_test::WriteOP1AFile(writer_made, spec);
+  std::string ffmpeg_made = kiv_test::TempPath("ffmpeg.mxf");
+  ASSERT_TRUE(kiv_test::MakeFfmpegFile(ffmpeg_made, "-c:v mpeg2video -c:a pcm_s16le -f mxf"));
+
+  struct Case {
+    std::string path;
+    bool index_ahead;  // constant-size index segments come before the essence
+  } cases[] = {{writer_made, true}, {ffmpeg_made, false}};
+  for (const Case &c : cases) {
+    const std::string &path = c.path;
+    SCOPED_TRACE(path);
+    std::vector<std::vector<kiv_test::ReadFrame>> seekable = kiv_test::ReadAll(path);
+    ASSERT_FALSE(seekable.empty());
+
+    PipedStdin piped(path);
+    ASSERT_TRUE(piped.ok());
+    MXFFileReader reader;
+    ASSERT_EQ(reader.Open(""), MXFFileReader::MXF_RESULT_SUCCESS);
+    EXPECT_FALSE(reader.IsSeekable());
+    for (size_t p = 0; p < seekable.size(); p++) {
+      SCOPED_TRACE(p);
+      std::vector<kiv_test::ReadFrame> frames = kiv_test::ReadOne(&reader);
+      ASSERT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
+      EXPECT_TRUE(frames == seekable[p]);
+      if (c.index_ahead)
+        EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), (int64_t)seekable.size());
+      else
+        EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), (int64_t)p + 1);
+    }
+    EXPECT_TRUE(kiv_test::ReadOne(&reader).empty());
+    EXPECT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
+  }
+}
+
+// Three content packages followed by a random index pack with no footer partition before it.
+TEST(MXFFileReaderStdinTest, RandomIndexPackBeforeTheFooterFailsTheRead) {
+  kiv_test::HeaderBuilder builder;
+  kiv_test::PictureHeader(&builder, 5);
+  std::string path = kiv_test::TempPath("rip.mxf");
+  {
+    std::unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, &builder);
+    kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Body_pp_key, 1, 0);
+    for (int i = 0; i < 3; i++) {
+      file->writeFixedKL(&kiv_test::TEST_PICTURE_KEY, 4, 80);
+      file->writeZeros(80);
+    }
+    kiv_test::FinishPartitionFile(file.get());
+  }
+
+  PipedStdin piped(path);
+  ASSERT_TRUE(piped.ok());
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(""), MXFFileReader::MXF_RESULT_SUCCESS);
+  for (int64_t p = 0; p < 3; p++) {
+    ASSERT_EQ(reader.Read(1), 1u) << reader.ReadErrorMessage();
+    for (size_t t = 0; t < reader.GetNumTrackReaders(); t++)
+      delete reader.GetTrackReader(t)->GetFrameBuffer()->GetLastFrame(true);
+  }
+  kiv_test::ReaderLogCapture log;
+  EXPECT_EQ(reader.Read(1), 0u);
+  EXPECT_TRUE(reader.ReadError());
+  EXPECT_EQ(reader.ReadErrorMessage(), "Encountered a RIP key before a footer partition pack");
+  EXPECT_EQ(reader.GetPosition(), 3);
 }
 
 }  // namespace

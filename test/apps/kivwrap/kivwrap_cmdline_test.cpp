@@ -1,29 +1,20 @@
 #include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "src/apps/AppUtils.h"
+#include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
 using namespace std;
 
 namespace {
 
-struct Result {
-  int exit_code = -1;
-  string out;
-  string err;
-};
+using Result = kiv_test::ProgramResult;
 
-string read_text(const string &path) {
-  vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
-  return string(bytes.begin(), bytes.end());
-}
+string read_text(const string &path) { return kiv_test::ReadFileText(path); }
 
 vector<string> list_dir(const string &dir) {
   vector<string> names;
@@ -37,35 +28,21 @@ vector<string> list_dir(const string &dir) {
   return names;
 }
 
-// Runs the built program with the arguments as they stand (no shell) in an empty directory,
-// which must stay empty: no output file appears before the clip writers exist.
+// Runs the built program in an empty directory, which must stay empty: no output file appears
+// before the inputs are open.
 Result run_kivwrap(const vector<string> &args, const string &work_dir, const string &capture_dir) {
-  string out_path = capture_dir + "/stdout";
-  string err_path = capture_dir + "/stderr";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
-    vector<char *> argv;
-    argv.push_back((char *)KIVWRAP_PATH);
-    for (const string &arg : args) argv.push_back((char *)arg.c_str());
-    argv.push_back(nullptr);
-    execv(KIVWRAP_PATH, argv.data());
-    _exit(127);
-  }
-  Result result;
-  int status;
-  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  result.out = read_text(out_path);
-  result.err = read_text(err_path);
-  return result;
+  return kiv_test::RunProgram(KIVWRAP_PATH, args, work_dir, capture_dir);
 }
 
 const string VERSION = kiv::get_zur_version_info("kivwrap");
 const string REF = VERSION + "\nRun 'kivwrap -h' to show detailed commandline usage.\n\n";
 const string USAGE = "<usage>";  // the full usage text, as printed without arguments
-const string STOP = "ERROR: Cannot wrap into a 'MXF OP-1A' clip: this version has no clip writer yet\n";
+// The command line is accepted and the run stops at its first input, which does not exist.
+string open_failed(const string &name) {
+  return "ERROR: Failed to open input file '" + name + "' at start offset 0: error code 2\n";
+}
+const string STOP = open_failed("in.raw");
+const string STOP_A = open_failed("a");
 
 string not_supported(const string &type, const string &name) {
   return REF + "Clip type '" + type + "' (" + name + ") is not supported in this version\n";
@@ -132,14 +109,12 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"-o", "x"}, 1, "", REF + "No raw inputs given\n", false},
       {{"-o", "x", "--anc-const", "5"}, 1, "", REF + "No raw inputs given\n", false},
       {with_input({"-o", "-x"}), 1, "", STOP, false},
-      {{"-o", "x", "--pcm", "a", "--anc-const", "5"}, 1, "", STOP, false},
+      {{"-o", "x", "--pcm", "a", "--anc-const", "5"}, 1, "", STOP_A, false},
       // clip types
       {with_input({"-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "d10", "-t", "op1a", "-o", "x_{type}"}), 1, "", STOP, false},
-      {with_input({"-t", "imf", "-o", "x"}), 1, "",
-       "ERROR: Cannot wrap into a 'IMF MXF' clip: this version has no clip writer yet\n", false},
-      {with_input({"-t", "wave", "-o", "x"}), 1, "",
-       "ERROR: Cannot wrap into a 'Wave' clip: this version has no clip writer yet\n", false},
+      {with_input({"-t", "imf", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "wave", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "as02", "-o", "x"}), 1, "", not_supported("as02", "AS-02"), false},
       {with_input({"-t", "avid", "-o", "x"}), 1, "", not_supported("avid", "Avid MXF"), false},
       {with_input({"-t", "d10", "-o", "x"}), 1, "", not_supported("d10", "D-10 MXF"), false},
@@ -207,13 +182,13 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"--clip-wrap"}, 1, "", REF + "Option '--clip-wrap' is not available in this version\n", false},
       // input options and input type options
       // picture input options
-      {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--signal-std", "st274", "--frame-layout", "fullframe", "--field-dom", "2", "--video-line-map", "21,584", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--transfer-ch", "hlg", "--coding-eq", "gbr", "--color-prim", "p3", "--color-siting", "unknown", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--black-level", "64", "--white-level", "940", "--color-range", "897", "--comp-max-ref", "1023", "--comp-min-ref", "0", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--scan-dir", "257", "--display-primaries", "1,2,3,4,5,6", "--display-white-point", "7,8", "--display-max-luma", "0", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--display-min-luma", "5", "--active-width", "0", "--active-height", "2", "--active-x-offset", "3", "--active-y-offset", "4", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--display-f2-offset", "-1", "--bsar", "--rdd36-opaque", "--center-cut-4-3", "--center-cut-14-9", "--pcm", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--signal-std", "st274", "--frame-layout", "fullframe", "--field-dom", "2", "--video-line-map", "21,584", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--transfer-ch", "hlg", "--coding-eq", "gbr", "--color-prim", "p3", "--color-siting", "unknown", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--black-level", "64", "--white-level", "940", "--color-range", "897", "--comp-max-ref", "1023", "--comp-min-ref", "0", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--scan-dir", "257", "--display-primaries", "1,2,3,4,5,6", "--display-white-point", "7,8", "--display-max-luma", "0", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--display-min-luma", "5", "--active-width", "0", "--active-height", "2", "--active-x-offset", "3", "--active-y-offset", "4", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--display-f2-offset", "-1", "--bsar", "--rdd36-opaque", "--center-cut-4-3", "--center-cut-14-9", "--pcm", "a"}, 1, "", STOP_A, false},
       {{"-o", "x", "-a", "4/3", "--pcm", "a"}, 1, "", REF + "Invalid value '4/3' for Option '-a'\n", false},
       {{"-o", "x", "-a", "0:3", "--pcm", "a"}, 1, "", REF + "Invalid value '0:3' for Option '-a'\n", false},
       {{"-o", "x", "-a", "4:-3", "--pcm", "a"}, 1, "", REF + "Invalid value '4:-3' for Option '-a'\n", false},
@@ -232,13 +207,13 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"-o", "x", "--field-dom", "3", "--pcm", "a"}, 1, "", REF + "Invalid value '3' for Option '--field-dom'\n", false},
       {{"-o", "x", "--pcm", "a", "--afd"}, 1, "", REF + "Missing argument for Option '--afd'\n", false},
       // after the last input they are dropped, but their values are still checked
-      {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1, "", STOP, false},
+      {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1, "", STOP_A, false},
       {{"-o", "x", "--pcm", "a", "-a", "16/9"}, 1, "", REF + "Invalid value '16/9' for Option '-a'\n", false},
       // sound, data and reading input options
-      {{"-o", "x", "-s", "44100", "-q", "24", "--audio-chan", "2", "--locked", "true", "--audio-ref", "-128", "--dial-norm", "127", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--ref-image-edit-rate", "25", "--ref-audio-align-level", "128", "--off", "0", "--maxlen", "1", "--track-num", "3", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "--avci-guess", "i", "--vc2-mode", "0", "--trk-out-start", "0", "--trk-out-end", "5", "--fill-pattern-gaps", "--fixed-size", "--no-chna-chunk", "--pcm", "a"}, 1, "", STOP, false},
-      {{"-o", "x", "-q", "24", "--pcm", "a", "-q", "16", "--pcm", "b"}, 1, "", STOP, false},
+      {{"-o", "x", "-s", "44100", "-q", "24", "--audio-chan", "2", "--locked", "true", "--audio-ref", "-128", "--dial-norm", "127", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--ref-image-edit-rate", "25", "--ref-audio-align-level", "128", "--off", "0", "--maxlen", "1", "--track-num", "3", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--avci-guess", "i", "--vc2-mode", "0", "--trk-out-start", "0", "--trk-out-end", "5", "--fill-pattern-gaps", "--fixed-size", "--no-chna-chunk", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "-q", "24", "--pcm", "a", "-q", "16", "--pcm", "b"}, 1, "", STOP_A, false},
       {{"-o", "x", "-s", "0", "--pcm", "a"}, 1, "", REF + "Invalid value '0' for Option '-s'\n", false},
       {{"-o", "x", "-s", "-48000", "--pcm", "a"}, 1, "", REF + "Invalid value '-48000' for Option '-s'\n", false},
       {{"-o", "x", "-s", "48k", "--pcm", "a"}, 1, "", REF + "Invalid value '48k' for Option '-s'\n", false},
@@ -260,7 +235,8 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"--jxs_rgba"}, 1, USAGE, "Missing argument for input '--jxs_rgba'\n", false},
       {{"--jxs_cdci"}, 1, USAGE, "Missing argument for input '--jxs_cdci'\n", false},
       {{"--j2c_cdci"}, 1, "", REF + "Missing argument for input '--j2c_cdci'\n", false},
-      {{"-o", "x", "--j2c_cdci", "f%06d.j2c", "--jxs_rgba", "g.jxs", "--rdd36_4444_hq", "r"}, 1, "", STOP, false},
+      {{"-o", "x", "--j2c_cdci", "f%06d.j2c", "--jxs_rgba", "g.jxs", "--rdd36_4444_hq", "r"}, 1,
+       "Warning: No files found for file pattern\n", open_failed("g.jxs"), false},
       {{"--anc-const", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--anc-const'\n", false},
       {{"--vbi-const", "x"}, 1, "", REF + "Invalid value 'x' for Option '--vbi-const'\n", false},
       {{"--anc-const"}, 1, "", REF + "Missing argument for Option '--anc-const'\n", false},
@@ -275,8 +251,8 @@ TEST(KivwrapCommandLineTest, Table) {
        REF + "Multiple '--anc' inputs are not permitted\n", false},
       {{"-o", "x", "--klv", "s", "--vbi", "a", "--klv", "s", "--vbi", "b"}, 1, "",
        REF + "Multiple '--vbi' inputs are not permitted\n", false},
-      {{"-o", "x", "--anc-const", "16", "--anc", "a", "--klv", "s", "--vbi", "b"}, 1, "", STOP, false},
-      {{"-o", "x", "--klv", "00000102", "--anc", "a"}, 1, "", STOP, false},
+      {{"-o", "x", "--anc-const", "16", "--anc", "a", "--klv", "s", "--vbi", "b"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--klv", "00000102", "--anc", "a"}, 1, "", STOP_A, false},
       {{"-o", "x", "--tt", "m.txt"}, 1, "", REF + "Input '--tt' (timed text) is not available in this version\n",
        false},
   };
@@ -285,7 +261,7 @@ TEST(KivwrapCommandLineTest, Table) {
   vector<Case> all_cases(begin(cases), end(cases));
   // Every option with a value, given as the last argument.
   for (const char *opt : {"-l", "--log-level", "-t", "-o", "--ess-type-names", "--create-date", "-f", "--dflt-rate",
-                          "-y", "--clip", "--dur", "--rt", "--track-map", "--regtest-end"}) {
+                          "-y", "--clip", "--dur", "--rt", "--part", "--track-map", "--regtest-end"}) {
     all_cases.push_back({{opt}, 1, "", REF + "Missing argument for Option '" + opt + "'\n", false});
     all_cases.push_back({{"-o", "x", "--pcm", "a", opt}, 1, "", REF + "Unknown Input Option '" + opt + "'\n", false});
   }
@@ -332,7 +308,7 @@ TEST(KivwrapCommandLineTest, LogFile) {
     messages += line.substr(22);
     start = end + 1;
   }
-  EXPECT_EQ(messages, "Info: " + VERSION + "\n" + STOP);
+  EXPECT_EQ(messages, "Info: " + VERSION + "\n" + STOP_A);
 
   result = run_kivwrap({"-l", work_dir + "/missing/run.log", "-o", "x", "--pcm", "a"}, work_dir, capture_dir);
   EXPECT_EQ(result.exit_code, 1);

@@ -2,9 +2,13 @@
 #define KIV_TEST_MXF_READER_ESSENCE_FILE_SUPPORT_H_
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "mxf/mxf_essence_helper.h"
 #include "mxf/mxf_file.h"
@@ -28,11 +32,14 @@ struct OP1AFileSpec {
   uint32_t sound_tracks = 2;
   bool clip_wrapped = false;
   bool system_item = false;
+  int flavour = kiv::OP1A_DEFAULT_FLAVOUR;
+  int64_t partition_interval = 0;  // frames per body partition; 0: one
 };
 
 inline void WriteOP1AFile(const std::string &path, const OP1AFileSpec &spec) {
   std::unique_ptr<kiv::ClipWriter> clip(
-      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), {25, 1}));
+      kiv::ClipWriter::OpenNewOP1AClip(spec.flavour, klvobj::File::openNew(path), {25, 1}));
+  if (spec.partition_interval > 0) clip->GetOP1AClip()->SetPartitionInterval(spec.partition_interval);
   if (spec.clip_wrapped) clip->GetOP1AClip()->SetClipWrapped(true);
   if (spec.system_item) clip->GetOP1AClip()->SetAddSystemItem(true);
   std::vector<kiv::ClipWriterTrack *> tracks;
@@ -90,6 +97,38 @@ inline std::vector<FileKLV> FileElements(const std::vector<FileKLV> &klvs, uint3
     if (mxf_is_gc_essence_element(&klv.key) && mxf_get_track_number(&klv.key) == track_number) elements.push_back(klv);
   }
   return elements;
+}
+
+// The packets of a video-only file in stored order as ffprobe sees them: each one's
+// presentation time stamp (in frames) and key frame flag, and the stored position of the picture
+// shown at each display position.
+struct ProbedPacketOrder {
+  std::vector<int64_t> pts;
+  std::vector<bool> key;
+  std::map<int64_t, int64_t> stored_at;
+};
+
+// ffmpeg's MPEG-2 of one second of 25 Hz test video with two B frames in a GOP of 12, probed.
+inline bool MakeLongGOPFile(const std::string &path, const std::string &size, const std::string &options,
+                            ProbedPacketOrder *order) {
+  std::string output;
+  if (RunCommand("ffmpeg -v error -y -f lavfi -i testsrc=size=" + size + ":rate=25 -t 1 -c:v mpeg2video -bf 2 -g 12 " +
+                     options + " -f mxf '" + path + "'",
+                 &output) != 0 ||
+      RunCommand("ffprobe -v error -show_entries packet=pts,flags -of csv=p=0 '" + path + "'", &output) != 0) {
+    ADD_FAILURE() << output;
+    return false;
+  }
+  std::istringstream lines(output);
+  std::string line;
+  while (std::getline(lines, line)) {
+    size_t comma = line.find(',');
+    if (comma == std::string::npos) continue;
+    order->pts.push_back(std::stoll(line.substr(0, comma)));
+    order->key.push_back(line[comma + 1] == 'K');
+  }
+  for (size_t i = 0; i < order->pts.size(); i++) order->stored_at[order->pts[i]] = (int64_t)i;
+  return true;
 }
 
 }  // namespace kiv_test

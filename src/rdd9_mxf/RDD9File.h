@@ -1,0 +1,164 @@
+#ifndef KIV_RDD9_MXF_RDD9_FILE_H_
+#define KIV_RDD9_MXF_RDD9_FILE_H_
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mxf/mxf_types.h"
+#include "src/common/EssenceType.h"
+#include "src/common/Timecode.h"
+#include "src/mxf_helper/UniqueIdHelper.h"
+
+namespace klvobj {
+class DataModel;
+class File;
+class GenericPackage;
+class HeaderMetadata;
+class MaterialPackage;
+class SourcePackage;
+}  // namespace klvobj
+
+namespace kiv {
+
+struct MXFChecksumFile;
+class RDD9ContentPackageManager;
+class RDD9IndexTable;
+class RDD9Track;
+class RDD9Validator;
+class RDD9XMLTrack;
+
+// One OP-1a file in the RDD 9 mapping of MPEG-2 long GOP HD: frame-wrapped SDTI-CP content
+// packages on a 512-byte KAG, body partitions that open at GOP starts after the partition
+// interval and carry the VBE index of the body partition before, and a footer with the rest of
+// the index. What breaks only the delivery rules warns; structural faults throw KIVException.
+class RDD9File {
+ public:
+  enum Flavour {
+    RDD9_SMPTE_377_2004_FLAVOUR = 0x01,
+    // front to back once, the header metadata repeated in the footer; adds the MD5 layer
+    RDD9_SINGLE_PASS_WRITE_FLAVOUR = 0x02,
+    // only with single pass: the layer cannot follow the header rewrite
+    RDD9_MD5_WRITE_FLAVOUR = 0x04,
+    RDD9_NO_BODY_PARTITION_UPDATE_FLAVOUR = 0x08,
+    RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR = 0x10,
+    RDD9_AS10_FLAVOUR = 0x20,
+    RDD9_AS11_FLAVOUR = 0x40,
+  };
+
+  static mxfUMID CreatePackageUID();
+
+  // Owns the file from here on, also when it throws.
+  RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate);
+  virtual ~RDD9File();
+
+  RDD9File(const RDD9File &) = delete;
+  RDD9File &operator=(const RDD9File &) = delete;
+
+  void SetClipName(const std::string &name) { mClipName = name; }
+  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
+  void SetProductInfo(const std::string &company_name, const std::string &product_name,
+                      mxfProductVersion product_version, const std::string &version, mxfUUID product_uid);
+  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
+  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
+  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
+  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
+  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  void SetPartitionInterval(int64_t frame_count);
+  void SetFixedPartitionInterval(bool enable) { mFixedPartitionInterval = enable; }
+  void SetRepeatIndexTable(bool enable);
+  void SetOutputStartOffset(int64_t offset);
+  void SetOutputEndOffset(int64_t offset);
+  // Takes ownership, deleting the validator held before.
+  void SetValidator(RDD9Validator *validator);
+  void SetHaveInputUserTimecode(bool enable);
+
+  RDD9Track *CreateTrack(EssenceType essence_type);
+  RDD9XMLTrack *CreateXMLTrack();
+
+  void PrepareHeaderMetadata();
+  void PrepareWrite();
+  void WriteUserTimecode(Timecode user_timecode);
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void CompleteWrite();
+
+  RDD9Track *GetTrack(uint32_t track_index);
+  uint32_t GetNumTracks() const { return (uint32_t)mTracks.size(); }
+  int GetFlavour() const { return mFlavour; }
+  klvobj::HeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
+  klvobj::DataModel *GetDataModel() const { return mDataModel; }
+  UniqueIdHelper *GetTrackIdHelper() { return &mTrackIdHelper; }
+  UniqueIdHelper *GetStreamIdHelper() { return &mStreamIdHelper; }
+  mxfRational GetFrameRate() const { return mFrameRate; }
+  Timecode GetStartTimecode() const { return mStartTimecode; }
+  mxfUMID GetMaterialPackageUID() const { return mMaterialPackageUID; }
+  mxfUMID GetFileSourcePackageUID() const { return mFileSourcePackageUID; }
+  int64_t GetPartitionInterval() const { return mPartitionInterval; }
+  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
+  int64_t GetOutputEndOffset() const { return mOutputEndOffset; }
+  bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
+  int64_t GetDuration() const;
+  int64_t GetContainerDuration() const;
+  std::string GetMD5DigestText() const { return mMD5DigestStr; }
+
+  RDD9ContentPackageManager *GetContentPackageManager() const { return mCPManager; }
+  RDD9IndexTable *GetIndexTable() const { return mIndexTable; }
+
+ private:
+  void CreateHeaderMetadata();
+  void CreateFile();
+  void WriteContentPackages(bool final_write);
+  void StartBodyPartition();
+  void UpdatePackageMetadata();
+  void RewriteHeaderPartition();
+
+  int mFlavour;
+  klvobj::File *mMXFFile;
+  std::string mClipName;
+  mxfRational mFrameRate;
+  Timecode mStartTimecode;
+  std::string mCompanyName;
+  std::string mProductName;
+  mxfProductVersion mProductVersion;
+  std::string mVersionString;
+  mxfUUID mProductUID;
+  mxfTimestamp mCreationDate;
+  mxfUUID mGenerationUID;
+  mxfUMID mMaterialPackageUID;
+  mxfUMID mFileSourcePackageUID;
+  uint32_t mReserveMinBytes;
+  RDD9Validator *mValidator;
+  int64_t mOutputStartOffset;
+  int64_t mOutputEndOffset;
+  int64_t mPartitionInterval;
+  bool mFixedPartitionInterval;
+  bool mFirstPartitionPending;
+  int64_t mPartitionFrameCount;
+
+  std::vector<RDD9Track *> mTracks;
+  std::map<uint32_t, RDD9Track *> mTrackMap;
+  std::vector<RDD9XMLTrack *> mXMLTracks;
+  std::map<MXFDataDefEnum, uint8_t> mTrackCounts;
+  bool mHaveANCTrack;
+  bool mHaveVBITrack;
+  std::set<mxfUL> mEssenceContainerULs;
+
+  klvobj::DataModel *mDataModel;
+  klvobj::HeaderMetadata *mHeaderMetadata;
+  bool mHavePreparedHeaderMetadata;
+  int64_t mHeaderMetadataEndPos;
+  klvobj::MaterialPackage *mMaterialPackage;
+  klvobj::SourcePackage *mFileSourcePackage;
+  RDD9IndexTable *mIndexTable;
+  RDD9ContentPackageManager *mCPManager;
+  MXFChecksumFile *mMXFChecksumFile;
+  std::string mMD5DigestStr;
+  UniqueIdHelper mTrackIdHelper;
+  UniqueIdHelper mStreamIdHelper;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,159 @@
+#include "src/rdd9_mxf/RDD9PCMTrack.h"
+
+#include "objects/HeaderMetadata.h"
+#include "objects/ValueOperators.h"
+#include "objects/metadata/SetClasses.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/RateAndPosition.h"
+#include "src/mxf_helper/WaveMXFDescriptorHelper.h"
+#include "src/rdd9_mxf/RDD9ContentPackage.h"
+#include "src/rdd9_mxf/RDD9File.h"
+#include "src/rdd9_mxf/RDD9IndexTable.h"
+
+namespace kiv {
+
+namespace {
+
+// AES3, frame wrapped
+const mxfKey ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
+                            0x0d, 0x01, 0x03, 0x01, 0x16, 0x01, 0x03, 0x00};
+const uint32_t TRACK_NUMBER = 0x16010300;
+
+}  // namespace
+
+RDD9PCMTrack::RDD9PCMTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
+                           mxfRational frame_rate, EssenceType essence_type)
+    : RDD9Track(file, track_index, track_id, element_number, frame_rate, essence_type) {
+  KIV_ASSERT(essence_type == WAVE_PCM);
+  mWaveDescriptorHelper = dynamic_cast<WaveMXFDescriptorHelper *>(mDescriptorHelper);
+  KIV_ASSERT(mWaveDescriptorHelper);
+
+  int flavour = file->GetFlavour();
+  if (!(flavour & RDD9File::RDD9_SMPTE_377_2004_FLAVOUR)) mWaveDescriptorHelper->SetSampleRate(SAMPLING_RATE_48K);
+  mWaveDescriptorHelper->SetSamplingRate(SAMPLING_RATE_48K);
+  mWaveDescriptorHelper->SetQuantizationBits(16);
+  mWaveDescriptorHelper->SetChannelCount(1);
+  mWaveDescriptorHelper->SetLocked(true);
+  if (!(flavour & RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR)) mWaveDescriptorHelper->SetAudioRefLevel(0);
+
+  mEssenceElementKey = ELEMENT_KEY;
+  mTrackNumber = TRACK_NUMBER;
+
+  SetSampleSequence();
+}
+
+RDD9PCMTrack::~RDD9PCMTrack() {}
+
+void RDD9PCMTrack::SetSampleSequence() {
+  mSampleSequence.clear();
+  // clang-format off
+  KIV_CHECK(get_sample_sequence(mFrameRate, mWaveDescriptorHelper->GetSamplingRate(), &mSampleSequence));
+  // clang-format on
+}
+
+void RDD9PCMTrack::SetSamplingRate(mxfRational sampling_rate) {
+  // clang-format off
+  KIV_CHECK(sampling_rate == SAMPLING_RATE_48K);
+  // clang-format on
+  mWaveDescriptorHelper->SetSamplingRate(sampling_rate);
+  SetSampleSequence();
+}
+
+void RDD9PCMTrack::SetQuantizationBits(uint32_t bits) {
+  // clang-format off
+  KIV_CHECK(bits > 0 && bits <= 32);
+  // clang-format on
+  if (bits != 16 && bits != 24)
+    log_warn("Audio quantization bits is set to %u; RDD9 requires audio quantization bits 16 or 24\n", bits);
+  mWaveDescriptorHelper->SetQuantizationBits(bits);
+}
+
+void RDD9PCMTrack::SetChannelCount(uint32_t count) {
+  if (count != 1) KIV_THROW("Invalid channel count %u; RDD9 requires 1 channel per audio element / track", count);
+  mWaveDescriptorHelper->SetChannelCount(count);
+}
+
+void RDD9PCMTrack::SetLocked(bool locked) {
+  if (!locked) log_warn("Audio locked is set to false; RDD9 requires audio locked true\n");
+  mWaveDescriptorHelper->SetLocked(locked);
+}
+
+void RDD9PCMTrack::SetAudioRefLevel(int8_t level) {
+  if (level != 0 && !(mRDD9File->GetFlavour() & RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR))
+    log_warn("Audio reference level is set to %d; RDD9 requires audio reference level 0\n", level);
+  mWaveDescriptorHelper->SetAudioRefLevel(level);
+}
+
+void RDD9PCMTrack::SetDialNorm(int8_t dial_norm) { mWaveDescriptorHelper->SetDialNorm(dial_norm); }
+
+void RDD9PCMTrack::SetSequenceOffset(uint8_t offset) {
+  mWaveDescriptorHelper->SetSequenceOffset(offset);
+  mCPManager->SetSoundSequenceOffset(offset);
+}
+
+void RDD9PCMTrack::SetChannelAssignment(mxfUL label) { mWaveDescriptorHelper->SetChannelAssignment(label); }
+
+klvobj::AudioChannelLabelSubDescriptor *RDD9PCMTrack::AddAudioChannelLabel(
+    klvobj::AudioChannelLabelSubDescriptor *copy_from) {
+  return mMCALabels.AddAudioChannelLabel(mRDD9File->GetHeaderMetadata(), copy_from);
+}
+
+klvobj::SoundfieldGroupLabelSubDescriptor *RDD9PCMTrack::AddSoundfieldGroupLabel(
+    klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
+  return mMCALabels.AddSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
+}
+
+klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *RDD9PCMTrack::AddGroupOfSoundfieldGroupLabel(
+    klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
+  return mMCALabels.AddGroupOfSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
+}
+
+klvobj::ADMSoundfieldGroupLabelSubDescriptor *RDD9PCMTrack::AddADMSoundfieldGroupLabel(
+    klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
+  return mMCALabels.AddADMSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
+}
+
+std::vector<uint32_t> RDD9PCMTrack::GetShiftedSampleSequence() const {
+  std::vector<uint32_t> sequence = mSampleSequence;
+  offset_sample_sequence(sequence, mWaveDescriptorHelper->GetSequenceOffset());
+  return sequence;
+}
+
+mxfRational RDD9PCMTrack::GetSamplingRate() const { return mWaveDescriptorHelper->GetSamplingRate(); }
+
+uint32_t RDD9PCMTrack::GetQuantizationBits() const { return mWaveDescriptorHelper->GetQuantizationBits(); }
+
+uint32_t RDD9PCMTrack::GetChannelCount() const { return mWaveDescriptorHelper->GetChannelCount(); }
+
+void RDD9PCMTrack::PrepareWrite(uint8_t track_count) {
+  CompleteEssenceKeyAndTrackNum(track_count);
+  mCPManager->RegisterSoundTrackElement(mTrackIndex, mEssenceElementKey, mSampleSequence,
+                                        mWaveDescriptorHelper->GetSampleSize());
+  mIndexTable->RegisterSoundTrackElement(mTrackIndex);
+}
+
+void RDD9PCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
+                                     klvobj::SourcePackage *file_source_package) {
+  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels.GetLabels()) {
+    KIV_CHECK(desc->validate(true));
+    klvobj::AudioChannelLabelSubDescriptor *c_desc = dynamic_cast<klvobj::AudioChannelLabelSubDescriptor *>(desc);
+    if (!c_desc) continue;
+    if (c_desc->haveMCAChannelID()) {
+      KIV_CHECK(c_desc->getMCAChannelID() > 0);
+      KIV_CHECK(c_desc->getMCAChannelID() <= mWaveDescriptorHelper->GetChannelCount());
+    } else {
+      KIV_CHECK(mWaveDescriptorHelper->GetChannelCount() == 1);
+    }
+  }
+
+  RDD9Track::AddHeaderMetadata(header_metadata, material_package, file_source_package);
+
+  klvobj::FileDescriptor *descriptor = mDescriptorHelper->GetFileDescriptor();
+  mMCALabels.Attach(header_metadata, descriptor);
+}
+
+void RDD9PCMTrack::CompleteWrite() { mWaveDescriptorHelper->SetSequenceOffset(mCPManager->GetSoundSequenceOffset()); }
+
+}  // namespace kiv

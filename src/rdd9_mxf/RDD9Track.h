@@ -1,0 +1,96 @@
+#ifndef KIV_RDD9_MXF_RDD9_TRACK_H_
+#define KIV_RDD9_MXF_RDD9_TRACK_H_
+
+#include <cstdint>
+
+#include "mxf/mxf_types.h"
+#include "src/common/EssenceType.h"
+#include "src/mxf_helper/MXFDescriptorHelper.h"
+
+namespace klvobj {
+class HeaderMetadata;
+class MaterialPackage;
+class SourcePackage;
+}  // namespace klvobj
+
+namespace kiv {
+
+class RDD9ContentPackageManager;
+class RDD9File;
+class RDD9IndexTable;
+
+// The base of the essence tracks of an RDD 9 file: the essence types and rates the file takes,
+// the kind made for each, and what the kinds share: ids, element key and track number, the
+// descriptor helper and the package tracks. The element number is the track's 0-based position
+// among the file's tracks of its data definition. Failures throw KIVException after logging.
+class RDD9Track {
+ public:
+  static bool IsSupported(EssenceType essence_type, mxfRational rate);
+  // The kind for the essence type; the file owns it.
+  static RDD9Track *Create(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
+                           mxfRational frame_rate, EssenceType essence_type);
+
+ public:
+  virtual ~RDD9Track();
+
+  RDD9Track(const RDD9Track &) = delete;
+  RDD9Track &operator=(const RDD9Track &) = delete;
+
+  void SetOutputTrackNumber(uint32_t track_number);
+
+  // The material and file source package tracks and the file descriptor in the multiple one.
+  virtual void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
+                                 klvobj::SourcePackage *file_source_package);
+  // Registers the element with the content package manager and index table; track_count is the
+  // file's number of tracks of this data definition.
+  virtual void PrepareWrite(uint8_t track_count) = 0;
+  // Hands samples to the file, which also writes the content packages they complete.
+  void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  virtual void CompleteWrite() {}
+
+  mxfUL GetEssenceContainerUL() const;
+  uint32_t GetSampleSize() const;
+  int64_t GetDuration() const;
+  int64_t GetContainerDuration() const;
+
+  bool IsPicture() const { return mDataDef == MXF_PICTURE_DDEF; }
+  uint32_t GetTrackIndex() const { return mTrackIndex; }
+  uint32_t GetTrackId() const { return mTrackId; }
+  uint32_t GetOutputTrackNumber() const { return mOutputTrackNumber; }
+  bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
+  MXFDataDefEnum GetDataDef() const { return mDataDef; }
+  EssenceType GetEssenceType() const { return mEssenceType; }
+  uint32_t GetTrackNumber() const { return mTrackNumber; }
+  mxfKey GetEssenceElementKey() const { return mEssenceElementKey; }
+  uint8_t GetElementNumber() const { return mElementNumber; }
+  MXFDescriptorHelper *GetMXFDescriptorHelper() const { return mDescriptorHelper; }
+
+ protected:
+  RDD9Track(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number, mxfRational frame_rate,
+            EssenceType essence_type);
+
+  // Key byte 13 and the count byte of the track number become track_count, byte 15 and the
+  // last track number byte the element number.
+  void CompleteEssenceKeyAndTrackNum(uint8_t track_count);
+
+  RDD9File *mRDD9File;
+  RDD9ContentPackageManager *mCPManager;
+  RDD9IndexTable *mIndexTable;
+  uint32_t mTrackIndex;
+  uint32_t mTrackId;
+  uint32_t mOutputTrackNumber;
+  bool mOutputTrackNumberSet;
+  MXFDataDefEnum mDataDef;
+  mxfRational mFrameRate;
+  mxfRational mEditRate;
+  uint32_t mTrackNumber;
+  mxfKey mEssenceElementKey;
+  uint8_t mElementNumber;
+  EssenceType mEssenceType;
+  MXFDescriptorHelper *mDescriptorHelper;
+};
+
+}  // namespace kiv
+
+#endif

@@ -1,0 +1,54 @@
+#ifndef KIV_TEST_SUPPORT_APPS_PROGRAM_RUN_SUPPORT_H_
+#define KIV_TEST_SUPPORT_APPS_PROGRAM_RUN_SUPPORT_H_
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "test/support/test_util.h"
+
+namespace kiv_test {
+
+struct ProgramResult {
+  int exit_code = -1;  // -1 when it did not end by itself
+  std::string out;
+  std::string err;
+};
+
+inline std::string ReadFileText(const std::string &path) {
+  std::vector<unsigned char> bytes = ReadFileBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Runs a built program with the arguments as they stand (no shell) in work_dir, its standard
+// output and error captured through files in capture_dir.
+inline ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
+                                const std::string &work_dir, const std::string &capture_dir) {
+  std::string out_path = capture_dir + "/stdout";
+  std::string err_path = capture_dir + "/stderr";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
+    std::vector<char *> argv;
+    argv.push_back((char *)path.c_str());
+    for (const std::string &arg : args) argv.push_back((char *)arg.c_str());
+    argv.push_back(nullptr);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
+  ProgramResult result;
+  int status;
+  if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+  result.out = ReadFileText(out_path);
+  result.err = ReadFileText(err_path);
+  return result;
+}
+
+}  // namespace kiv_test
+
+#endif
