@@ -22,6 +22,7 @@
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
+#include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
@@ -176,9 +177,21 @@ void write_file_info(ZurInfoWriter *writer, MXFFileReader *file_reader, size_t f
 
 void write_clip_info(ZurInfoWriter *writer, MXFReader *reader, const vector<vector<Checksum>> &track_checksums,
                      const vector<CRC32Data> &crc32_data, bool mca_detail) {
+  int64_t precharge = 0, available_precharge = 0, rollout = 0, available_rollout = 0;
+  if (reader->IsComplete() && reader->GetDuration() > 0) {
+    precharge = reader->GetMaxPrecharge(0, false);
+    available_precharge = reader->GetMaxAvailablePrecharge(0);
+    rollout = reader->GetMaxRollout(reader->GetDuration() - 1, false);
+    available_rollout = reader->GetMaxAvailableRollout(reader->GetDuration() - 1);
+  }
+
   if (!reader->GetMaterialPackageName().empty()) writer->WriteStringItem("name", reader->GetMaterialPackageName());
   writer->WriteRationalItem("edit_rate", reader->GetEditRate());
   writer->WriteDurationItem("duration", reader->GetDuration(), reader->GetEditRate());
+  if (precharge != 0) writer->WriteIntegerItem("max_precharge", (int16_t)precharge);
+  if (available_precharge != 0) writer->WriteIntegerItem("max_available_precharge", available_precharge);
+  if (rollout != 0) writer->WriteIntegerItem("max_rollout", (int16_t)rollout);
+  if (available_rollout != 0) writer->WriteIntegerItem("max_available_rollout", available_rollout);
 
   MXFFileReader *file_reader = dynamic_cast<MXFFileReader *>(reader);
   if (file_reader) write_primary_package_property(writer, file_reader);
@@ -186,20 +199,17 @@ void write_clip_info(ZurInfoWriter *writer, MXFReader *reader, const vector<vect
   writer->StartSection("start_timecodes");
   int64_t lead_filler_offset = reader->GetFixedLeadFillerOffset();
   if (reader->GetMaterialStartTimecode()) {
-    Timecode material = *reader->GetMaterialStartTimecode();
-    material.AddOffset(lead_filler_offset, reader->GetEditRate());
-    writer->WriteTimecodeItem("material", material);
-    if (lead_filler_offset != 0) writer->WriteTimecodeItem("material_origin", *reader->GetMaterialStartTimecode());
+    writer->WriteTimecodeItem("material", reader->GetMaterialTimecode(lead_filler_offset));
+    if (lead_filler_offset != 0) writer->WriteTimecodeItem("material_origin", reader->GetMaterialTimecode(0));
   }
-  if (reader->GetFileSourceStartTimecode())
-    writer->WriteTimecodeItem("file_source", *reader->GetFileSourceStartTimecode());
+  if (reader->GetFileSourceStartTimecode()) writer->WriteTimecodeItem("file_source", reader->GetFileSourceTimecode(0));
   if (reader->GetPhysicalSourceStartTimecode()) {
     if (!reader->GetPhysicalSourcePackageName().empty()) {
       writer->StartAnnotations();
       writer->WriteStringItem("name", reader->GetPhysicalSourcePackageName());
       writer->EndAnnotations();
     }
-    writer->WriteTimecodeItem("physical_source", *reader->GetPhysicalSourceStartTimecode());
+    writer->WriteTimecodeItem("physical_source", reader->GetPhysicalSourceTimecode(0));
   }
   writer->EndSection();
 
@@ -483,6 +493,13 @@ static void write_data_info(ZurInfoWriter *writer, const MXFDataTrackInfo *info)
 void write_track_info(ZurInfoWriter *writer, MXFReader *reader, MXFTrackReader *track_reader,
                       const vector<Checksum> *checksums, const CRC32Data *crc32_data, bool mca_detail) {
   const MXFTrackInfo *info = track_reader->GetTrackInfo();
+  int64_t precharge = 0, available_precharge = 0, rollout = 0, available_rollout = 0;
+  if (reader->IsComplete() && track_reader->GetDuration() > 0) {
+    precharge = track_reader->GetPrecharge(0, true);
+    available_precharge = track_reader->GetAvailablePrecharge(0);
+    rollout = track_reader->GetRollout(track_reader->GetDuration() - 1, true);
+    available_rollout = track_reader->GetAvailableRollout(track_reader->GetDuration() - 1);
+  }
 
   writer->WriteEnumStringItem("essence_kind", ESSENCE_KIND_EINFO, info->data_def, "");
   writer->WriteStringItem("essence_type", essence_type_to_enum_string(info->essence_type));
@@ -491,6 +508,10 @@ void write_track_info(ZurInfoWriter *writer, MXFReader *reader, MXFTrackReader *
   writer->WriteDurationItem("duration", info->duration, info->edit_rate);
   if (info->lead_filler_offset != 0)
     writer->WritePositionItem("lead_filler_offset", info->lead_filler_offset, info->edit_rate);
+  if (precharge != 0) writer->WriteIntegerItem("precharge", (int16_t)precharge);
+  if (available_precharge != 0) writer->WriteIntegerItem("available_precharge", available_precharge);
+  if (rollout != 0) writer->WriteIntegerItem("rollout", (int16_t)rollout);
+  if (available_rollout != 0) writer->WriteIntegerItem("available_rollout", available_rollout);
 
   if (checksums) {
     for (const Checksum &checksum : *checksums) {
@@ -563,6 +584,30 @@ void write_mca_label_info(ZurInfoWriter *writer, klvobj::MCALabelSubDescriptor *
   writer->WriteStringItem("tag_symbol", label->getMCATagSymbol());
   if (label->haveMCATagName()) writer->WriteStringItem("tag_name", label->getMCATagName());
   if (label->haveRFC5646SpokenLanguage()) writer->WriteStringItem("language", label->getRFC5646SpokenLanguage());
+}
+
+void write_text_objects(ZurInfoWriter *writer, MXFReader *reader) {
+  size_t count = reader->GetNumTextObjects();
+  if (count == 0) return;
+  writer->StartArrayItem("text_objects", count);
+  for (size_t i = 0; i < count; i++) {
+    MXFTextObject *text_object = reader->GetTextObject(i);
+    writer->StartArrayElement("text_object", i);
+    writer->WriteAUIDItem("scheme_id", text_object->GetSchemeId());
+    writer->WriteStringItem("mime_type", text_object->GetMimeType());
+    writer->WriteStringItem("lang_code", text_object->GetLanguageCode());
+    writer->WriteStringItem("description", text_object->GetTextDataDescription());
+    if (text_object->GetEncoding() == UTF16_TEXT_ENCODING)
+      writer->WriteStringItem("encoding", "UTF16");
+    else if (text_object->GetEncoding() == UTF8_TEXT_ENCODING)
+      writer->WriteStringItem("encoding", "UTF8");
+    writer->WriteBoolItem("generic_stream", text_object->IsInGenericStream());
+    writer->WriteUMIDItem("package_uid", text_object->GetPackageUID());
+    writer->WriteIntegerItem("track_id", text_object->GetTrackId());
+    writer->WriteIntegerItem("component_index", text_object->GetComponentIndex());
+    writer->EndArrayElement();
+  }
+  writer->EndArrayItem();
 }
 
 void write_log_messages(ZurInfoWriter *writer) {

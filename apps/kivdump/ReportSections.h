@@ -51,6 +51,8 @@ void write_track_package_info(kiv::ZurInfoWriter *writer, kiv::MXFTrackReader *t
 void write_mca_labels(kiv::ZurInfoWriter *writer, const kiv::MXFSoundTrackInfo *info,
                       const kiv::MXFMCALabelIndex *index, bool mca_detail);
 void write_mca_label_info(kiv::ZurInfoWriter *writer, klvobj::MCALabelSubDescriptor *label);
+// The "text_objects" array, when the reader has text objects.
+void write_text_objects(kiv::ZurInfoWriter *writer, kiv::MXFReader *reader);
 // The stored log messages inside the "log_messages" array.
 void write_log_messages(kiv::ZurInfoWriter *writer);
 

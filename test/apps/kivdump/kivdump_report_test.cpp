@@ -47,6 +47,12 @@ size_t count_of(const string &text, const string &what) {
   return count;
 }
 
+mxfUUID uuid_of(uint8_t first) {
+  mxfUUID uuid = {};
+  uuid.octet0 = first;
+  return uuid;
+}
+
 const char TESTSRC[] = "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 -t 1 ";
 
 }  // namespace
@@ -110,7 +116,7 @@ TEST(KivdumpReport, MCALabelSummaries) {
   };
   auto *group = new klvobj::SoundfieldGroupLabelSubDescriptor(&header_metadata);
   group->setMCATagSymbol("sgST");
-  group->setMCALinkID(mxfUUID{0x01});
+  group->setMCALinkID(uuid_of(0x01));
   group->setMCALabelDictionaryID(mxfUL{});
   kiv::MXFMCALabelIndex index;
   index.RegisterLabel(group);
@@ -153,7 +159,7 @@ TEST(KivdumpReport, MCALabelSummaries) {
   EXPECT_EQ(kiv_test::failure_of([&] { write_mca_labels(report.Get(), &mono, &index, false); }),
             "'sound_info->channel_count == 1' check failed");
   klvobj::AudioChannelLabelSubDescriptor *dangling = label("L", 1);
-  dangling->setSoundfieldGroupLinkID(mxfUUID{0x02});
+  dangling->setSoundfieldGroupLinkID(uuid_of(0x02));
   info.mca_labels = {dangling};
   EXPECT_EQ(kiv_test::failure_of([&] { write_mca_labels(report.Get(), &info, &index, false); }),
             "'sg_label' check failed");
