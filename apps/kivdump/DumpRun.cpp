@@ -340,32 +340,6 @@ void read_essence(ReadLoop *loop) {
   }
 }
 
-// The result of the archive CRC-32 check; the worst of the tracks wins: Failed over Missing.
-int evaluate_crc32(const vector<CRC32Data> &crc32_data, int *cmd_result) {
-  int result = CRC32_CHECK_MISSING;
-  bool any_checked = false;
-  for (const CRC32Data &data : crc32_data) any_checked = any_checked || data.check_count > 0;
-  if (!any_checked) return result;
-  result = CRC32_CHECK_PASSED;
-  for (size_t i = 0; i < crc32_data.size(); i++) {
-    const CRC32Data &data = crc32_data[i];
-    if (data.error_count > 0) {
-      log_error("Track %zu has %lld CRC-32 errors\n", i, (long long)data.error_count);
-      result = CRC32_CHECK_FAILED;
-      *cmd_result = 1;
-    }
-    if (data.total_read - data.check_count > 0) {
-      if (data.check_count == 0)
-        log_warn("Track %zu does not contain CRC-32 data\n", i);
-      else
-        log_warn("Track %zu is missing CRC-32 data in %lld frames\n", i,
-                 (long long)(data.total_read - data.check_count));
-      if (result != CRC32_CHECK_FAILED) result = CRC32_CHECK_MISSING;
-    }
-  }
-  return result;
-}
-
 // Text objects, CHNA texts and timed text, after reading.
 void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager) {
   if (!options.text_out_prefix.empty()) {
@@ -461,7 +435,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   if (do_report) {
     if (options.info_format == XML_INFO_FORMAT) {
       if (info_file != stdout) fclose(info_file);
-      log_error("The XML report format is not available yet\n");
+      log_error("The XML report format is not supported in this build\n");
       throw false;
     }
     state->info_writer.reset(new ZurTextInfoWriter(info_file));
@@ -477,8 +451,8 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   int open_mode = (options.do_index && !options.read_essence) ? 1 : 0;
 
   if (options.inputs.size() > 1) {
-    // Group and sequence readers are not part of this build yet.
-    log_error("Reading %s of several input files is not supported yet\n",
+    // The group and sequence readers are not part of this build.
+    log_error("Reading %s of several input files is not supported in this build\n",
               options.use_group_reader ? "a group" : "a sequence");
     throw false;
   }
@@ -611,7 +585,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     for (vector<Checksum> &checksums : loop.track_checksums) {
       for (Checksum &checksum : checksums) checksum.Final();
     }
-    if (options.check_zel_crc32) crc32_result = evaluate_crc32(loop.crc32_data, &cmd_result);
+    if (options.check_zel_crc32) crc32_result = evaluate_crc32_check(loop.crc32_data, &cmd_result);
 
     log_info("Read %lld samples (%s)\n", (long long)loop.total_read,
              get_generic_duration_string_2(loop.total_read, clip_edit_rate).c_str());
@@ -633,6 +607,31 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 }
 
 }  // namespace
+
+int evaluate_crc32_check(const vector<CRC32Data> &crc32_data, int *cmd_result) {
+  int result = CRC32_CHECK_MISSING;
+  bool any_checked = false;
+  for (const CRC32Data &data : crc32_data) any_checked = any_checked || data.check_count > 0;
+  if (!any_checked) return result;
+  result = CRC32_CHECK_PASSED;
+  for (size_t i = 0; i < crc32_data.size(); i++) {
+    const CRC32Data &data = crc32_data[i];
+    if (data.error_count > 0) {
+      log_error("Track %zu has %lld CRC-32 errors\n", i, (long long)data.error_count);
+      result = CRC32_CHECK_FAILED;
+      *cmd_result = 1;
+    }
+    if (data.total_read - data.check_count > 0) {
+      if (data.check_count == 0)
+        log_warn("Track %zu does not contain CRC-32 data\n", i);
+      else
+        log_warn("Track %zu is missing CRC-32 data in %lld frames\n", i,
+                 (long long)(data.total_read - data.check_count));
+      if (result != CRC32_CHECK_FAILED) result = CRC32_CHECK_MISSING;
+    }
+  }
+  return result;
+}
 
 void disable_tracks(MXFReader *reader, const set<size_t> &track_indexes, bool disable_audio, bool disable_video,
                     bool disable_data) {

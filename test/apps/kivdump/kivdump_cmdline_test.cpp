@@ -124,6 +124,13 @@ TEST(KivdumpCommandLine, Errors) {
     EXPECT_EQ(result.out, c.full_usage ? usage.out : "") << what;
   }
 
+  // Several inputs need the group and sequence readers, which this build refuses plainly.
+  for (const char *option : {"--group", "--no-reorder"}) {
+    ProgramResult several = kivdump({option, "exists.txt", "exists.txt"}, dir);
+    EXPECT_EQ(several.exit_code, 1);
+    EXPECT_NE(several.err.find("of several input files is not supported in this build"), string::npos) << several.err;
+  }
+
   // The valid edge values pass the scan (and then fail as the text file is no MXF file).
   const vector<vector<string>> accepted = {
       {"--log-level", "7"},   {"--gf-delay", "0"}, {"--rdd6", "7", "x.xml"},
