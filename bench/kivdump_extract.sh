@@ -14,10 +14,10 @@ seconds() {
   echo "$end - $start" | bc
 }
 
-# A frame-wrapped OP-1A file of high-bitrate intra MPEG-2 (about 1 GiB) and a clip-wrapped PCM file.
-[ -f video.mxf ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=1920x1080:rate=25 -t 120 \
-  -c:v mpeg2video -g 1 -b:v 70M -maxrate 70M -bufsize 10M -f mxf video.mxf
-[ -f pcm.mxf ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=sample_rate=48000" -t 1900 -ac 8 \
+# A frame-wrapped OP-1A file of constant-size DNxHD frames (about 1 GiB) and a clip-wrapped PCM file.
+[ -f video.mxf ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=1920x1080:rate=25 -t 48 \
+  -c:v dnxhd -b:v 185M -pix_fmt yuv422p -f mxf video.mxf
+[ -f pcm.mxf ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=sample_rate=48000" -t 7500 \
   -c:a pcm_s24le -f mxf_opatom pcm.mxf
 
 for f in video.mxf pcm.mxf; do

@@ -172,3 +172,33 @@ TEST(KivdumpEssence, ReadLimits) {
   EXPECT_EQ(at_end.exit_code, 0) << at_end.err;
   EXPECT_TRUE(bytes_of(dir + "/e_v0.raw").empty());
 }
+
+TEST(KivdumpEssence, ActionsChecksAndDisabledTracks) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-f lavfi -i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf in.mxf");
+
+  // "-v" with a file is an action: the version line on standard error and no report.
+  ProgramResult version = kivdump({"-v", "in.mxf"}, dir);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "");
+  EXPECT_EQ(version.err.find("kivdump, "), 0u) << version.err;
+
+  ProgramResult checks = kivdump({"-i", "--check-complete", "--check-end", "in.mxf"}, dir);
+  EXPECT_EQ(checks.exit_code, 0) << checks.err;
+  EXPECT_NE(checks.out.find("\nChecks\n  is_complete     : true\n  last_frame      : true\n"), string::npos)
+      << checks.out;
+
+  // Input options apply to the next input only; "--disable-audio" leaves no sound file.
+  ProgramResult video_only = kivdump({"-p", "p", "--disable-audio", "in.mxf"}, dir);
+  EXPECT_EQ(video_only.exit_code, 0) << video_only.err;
+  EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
+  EXPECT_EQ(kiv_test::RunCommand("test -e '" + dir + "/p_a0.raw'"), 1);
+  ProgramResult sound_only = kivdump({"-p", "s", "--disable-tracks", "0", "in.mxf"}, dir);
+  EXPECT_EQ(sound_only.exit_code, 0);
+  EXPECT_EQ(sound_only.err, "0\n");  // the parser echoes each index
+  EXPECT_EQ(bytes_of(dir + "/s_a0.raw").size(), 48000u * 2);
+  EXPECT_EQ(kiv_test::RunCommand("test -e '" + dir + "/s_v0.raw'"), 1);
+}
