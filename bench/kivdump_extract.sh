@@ -24,10 +24,12 @@ for f in video.mxf pcm.mxf; do
   cat "$f" > /dev/null
   t_cat=$(seconds sh -c "cat $f > /dev/null")
   if [ "$f" = video.mxf ]; then
-    t_ffmpeg=$(seconds ffmpeg -y -i "$f" -map 0:v:0 -c copy -f rawvideo /dev/null)
+    t_ffmpeg=$(seconds ffmpeg -y -i "$f" -map 0:v:0 -c copy -f rawvideo ffmpeg.raw)
   else
-    t_ffmpeg=$(seconds ffmpeg -y -i "$f" -c copy -f s24le /dev/null)
+    t_ffmpeg=$(seconds ffmpeg -y -i "$f" -c copy -f s24le ffmpeg.raw)
   fi
+  rm -f ffmpeg.raw
+  # Both write their output into the directory.
   t_dump=$(seconds "$KIVDUMP" -p out "$f")
   rm -f out_*
   echo "$f: $(stat -c %s "$f") bytes; cat ${t_cat}s, ffmpeg ${t_ffmpeg}s, kivdump -p ${t_dump}s," \

@@ -202,3 +202,23 @@ TEST(KivdumpEssence, ActionsChecksAndDisabledTracks) {
   EXPECT_EQ(bytes_of(dir + "/s_a0.raw").size(), 48000u * 2);
   EXPECT_EQ(kiv_test::RunCommand("test -e '" + dir + "/s_v0.raw'"), 1);
 }
+
+TEST(KivdumpEssence, StandardInput) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("md5sum");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-t 1 -c:v mpeg2video -f mxf in.mxf && ffmpeg -hide_banner -loglevel error -y -i in.mxf -map 0:v:0 "
+        "-c copy -f rawvideo expected.raw");
+  ProgramResult result =
+      kiv_test::RunProgram(KIVDUMP_PATH, {"--file-chksum", "md5", "-p", "p", "-"}, dir, dir + "/in.mxf");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  string md5;
+  ASSERT_EQ(kiv_test::RunCommand("md5sum < '" + dir + "/in.mxf'", &md5), 0);
+  EXPECT_NE(
+      result.out.find("    file_uri        : stdin:\n    checksum        : " + md5.substr(0, 32) + " (type='MD5')\n"),
+      string::npos)
+      << result.out;
+  EXPECT_TRUE(bytes_of(dir + "/p_v0.raw") == bytes_of(dir + "/expected.raw"));
+}
