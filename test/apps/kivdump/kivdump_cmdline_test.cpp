@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "src/apps/AppUtils.h"
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
 using namespace std;
 using kiv_test::ProgramResult;
-using kiv_test::RunProgram;
 
 namespace {
 
@@ -17,7 +16,7 @@ const string VERSION = kiv::get_zur_version_info("kivdump");
 const string REF = VERSION + "\nRun 'kivdump -h' to show detailed commandline usage.\n\n";
 
 ProgramResult kivdump(const vector<string> &args, const string &dir, const string &stdin_path = "/dev/null") {
-  return RunProgram(KIVDUMP_PATH, args, dir, stdin_path);
+  return kiv_test::RunProgramWithInput(KIVDUMP_PATH, args, dir, kiv_test::MakeCaptureDir(), stdin_path);
 }
 
 void write_text(const string &path, const string &text) {

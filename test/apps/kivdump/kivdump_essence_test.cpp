@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
 using namespace std;
@@ -12,7 +12,7 @@ using kiv_test::ProgramResult;
 namespace {
 
 ProgramResult kivdump(const vector<string> &args, const string &dir) {
-  return kiv_test::RunProgram(KIVDUMP_PATH, args, dir);
+  return kiv_test::RunProgramWithInput(KIVDUMP_PATH, args, dir, kiv_test::MakeCaptureDir(), "/dev/null");
 }
 
 void shell(const string &command) {
@@ -211,8 +211,8 @@ TEST(KivdumpEssence, StandardInput) {
         "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
         "-t 1 -c:v mpeg2video -f mxf in.mxf && ffmpeg -hide_banner -loglevel error -y -i in.mxf -map 0:v:0 "
         "-c copy -f rawvideo expected.raw");
-  ProgramResult result =
-      kiv_test::RunProgram(KIVDUMP_PATH, {"--file-chksum", "md5", "-p", "p", "-"}, dir, dir + "/in.mxf");
+  ProgramResult result = kiv_test::RunProgramWithInput(KIVDUMP_PATH, {"--file-chksum", "md5", "-p", "p", "-"}, dir,
+                                                       kiv_test::MakeCaptureDir(), dir + "/in.mxf");
   ASSERT_EQ(result.exit_code, 0) << result.err;
   string md5;
   ASSERT_EQ(kiv_test::RunCommand("md5sum < '" + dir + "/in.mxf'", &md5), 0);

@@ -11,7 +11,7 @@
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "test/support/common/failure_capture.h"
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/program_run_support.h"
 #include "test/support/apps/text_report.h"
 #include "test/support/test_util.h"
 
@@ -22,7 +22,7 @@ using kiv_test::TextReport;
 namespace {
 
 ProgramResult kivdump(const vector<string> &args, const string &dir) {
-  return kiv_test::RunProgram(KIVDUMP_PATH, args, dir);
+  return kiv_test::RunProgramWithInput(KIVDUMP_PATH, args, dir, kiv_test::MakeCaptureDir(), "/dev/null");
 }
 
 string shell_output(const string &command) {
