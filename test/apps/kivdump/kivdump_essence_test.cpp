@@ -222,3 +222,30 @@ TEST(KivdumpEssence, StandardInput) {
       << result.out;
   EXPECT_TRUE(bytes_of(dir + "/p_v0.raw") == bytes_of(dir + "/expected.raw"));
 }
+
+// A cut file is incomplete: its read error is a warning, and only "--check-complete" fails it.
+TEST(KivdumpEssence, TruncatedFile) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-f lavfi -i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf in.mxf && "
+        "head -c 150000 in.mxf > cut.mxf");
+  ProgramResult result = kivdump({"-i", "-p", "p", "cut.mxf"}, dir);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find("  warning : Input file is incomplete\n"), string::npos) << result.out;
+  EXPECT_NE(result.out.find("  warning : A read error occurred: "), string::npos) << result.out;
+  EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
+
+  ProgramResult checked = kivdump({"-i", "--check-complete", "cut.mxf"}, dir);
+  EXPECT_EQ(checked.exit_code, 1);
+  EXPECT_NE(checked.out.find("\nChecks\n  is_complete     : false\n"), string::npos) << checked.out;
+  // The failed run shows its stored messages on standard error at the end.
+  EXPECT_NE(checked.err.find("ERROR: Input file is incomplete\n"), string::npos) << checked.err;
+
+  // A check is an action of its own: no report, the messages on the console.
+  ProgramResult action = kivdump({"--check-complete", "cut.mxf"}, dir);
+  EXPECT_EQ(action.exit_code, 1);
+  EXPECT_EQ(action.out.find("Application"), string::npos);
+  EXPECT_NE(action.err.find("ERROR: Input file is incomplete\n"), string::npos) << action.err;
+}
