@@ -332,6 +332,38 @@ TEST_P(AS11HelperClipTest, FilesAndOptionsReadBack) {
   ASSERT_TRUE(package->haveName());
   EXPECT_EQ("Programme: one", package->getName());
 
+  // the metadata of a file read in full is copied into the next file
+  {
+    AS11Helper partial;
+    reader.SetReadLimits(1, 5, false);
+    EXPECT_EQ("Copying AS-11 descriptive metadata is currently only supported for complete file duration transfers",
+              kiv_test::failure_of([&] { partial.ReadSourceInfo(&reader); }));
+    reader.SetReadLimits();
+  }
+  AS11Helper copier;
+  copier.ReadSourceInfo(&reader);
+  EXPECT_TRUE(copier.HaveAS11CoreFramework());
+  EXPECT_EQ("Programme: one", copier.GetProgrammeTitle());
+  EXPECT_EQ("10:00:00:00+4 1/2, 10:00:00:06+4 2/2, filler", segments_text(copier));
+  string copy_path = kiv_test::TempPath("copy.mxf");
+  ASSERT_EQ("", write_clip(copy_path, GetParam(), essence, &copier));
+  MXFFileReader copy_reader;
+  AS11Info::RegisterExtensions(copy_reader.GetHeaderMetadata());
+  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, copy_reader.Open(copy_path));
+  AS11Info copy_info;
+  ASSERT_TRUE(copy_info.Read(copy_reader.GetHeaderMetadata()));
+  ASSERT_TRUE(copy_info.core && copy_info.ukdpp);
+  EXPECT_EQ("Programme: one", copy_info.core->GetProgrammeTitle());
+  EXPECT_EQ(0x0101, copy_info.core->GetShimVersion());
+  EXPECT_EQ("A synopsis", copy_info.ukdpp->GetSynopsis());
+  EXPECT_EQ(-2, copy_info.ukdpp->GetLineUpStart());
+  EXPECT_EQ(2, copy_info.ukdpp->GetTotalNumberOfParts());
+  EXPECT_EQ(8, copy_info.ukdpp->GetTotalProgrammeDuration());
+  vector<AS11SegmentInfo> copy_segments = copy_info.GetSegments();
+  ASSERT_EQ(2u, copy_segments.size());
+  EXPECT_EQ(6, copy_segments[1].start);
+  EXPECT_EQ(4, copy_segments[1].duration);
+
   if (kiv_test::HaveRequiredTool("mediainfo")) {
     string out;
     ASSERT_EQ(0, kiv_test::RunCommand("mediainfo --Full '" + path + "'", &out));
