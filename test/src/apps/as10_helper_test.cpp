@@ -27,11 +27,15 @@ namespace {
 const mxfRational RATE_25 = {25, 1};
 
 string write_text(const string &name, const string &text) {
-  string path = kiv_test::TempPath(name);
-  FILE *file = fopen(path.c_str(), "wb");
-  fwrite(text.data(), 1, text.size(), file);
-  fclose(file);
-  return path;
+  kiv_test::WriteFileBytes(kiv_test::TempPath(name), vector<unsigned char>(text.begin(), text.end()));
+  return kiv_test::TempPath(name);
+}
+
+// The file's AS-10 core framework, read with the reader that holds it.
+void read_as10(const string &path, MXFFileReader *reader, AS10Info *info) {
+  AS10Info::RegisterExtensions(reader->GetHeaderMetadata());
+  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, reader->Open(path));
+  ASSERT_TRUE(info->Read(reader->GetHeaderMetadata()));
 }
 
 // An RDD 9 clip of picture and two sound tracks, its header metadata prepared.
@@ -166,10 +170,9 @@ TEST(AS10HelperTest, RDD9ClipReadBack) {
   }
 
   MXFFileReader reader;
-  AS10Info::RegisterExtensions(reader.GetHeaderMetadata());
-  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, reader.Open(path));
   AS10Info info;
-  ASSERT_TRUE(info.Read(reader.GetHeaderMetadata()));
+  read_as10(path, &reader, &info);
+  if (HasFatalFailure()) return;
   vector<string> lines;
   for (const DMReportValue &value : get_dm_report_values(info.core, AS10_CORE_ITEMS, false))
     lines.push_back(string(value.info->report_name) + "=" +
@@ -195,10 +198,9 @@ TEST(AS10HelperTest, RDD9ClipReadBack) {
     clip->CompleteWrite();
   }
   MXFFileReader copy_reader;
-  AS10Info::RegisterExtensions(copy_reader.GetHeaderMetadata());
-  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, copy_reader.Open(copy_path));
   AS10Info copy_info;
-  ASSERT_TRUE(copy_info.Read(copy_reader.GetHeaderMetadata()));
+  read_as10(copy_path, &copy_reader, &copy_info);
+  if (HasFatalFailure()) return;
   EXPECT_EQ("HIGH_HD_2014", copy_info.core->GetShimName());
   EXPECT_EQ("Other", copy_info.core->GetPersonName());
   EXPECT_EQ("Organisation", copy_info.core->GetOrganizationName());

@@ -15,12 +15,11 @@
 #include "objects/AvidHeaderMetadata.h"
 #include "objects/File.h"
 #include "src/clip_writer/ClipWriter.h"
-#include "src/d10_mxf/D10File.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/wave/WaveFileIO.h"
 #include "test/support/common/failure_capture.h"
-#include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/as11/as11_clip_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -33,11 +32,8 @@ const mxfRational RATE_2997 = {30000, 1001};
 const uint32_t FRAMES = 10;
 
 string write_text(const string &name, const string &text) {
-  string path = kiv_test::TempPath(name);
-  FILE *file = fopen(path.c_str(), "wb");
-  fwrite(text.data(), 1, text.size(), file);
-  fclose(file);
-  return path;
+  kiv_test::WriteFileBytes(kiv_test::TempPath(name), vector<unsigned char>(text.begin(), text.end()));
+  return kiv_test::TempPath(name);
 }
 
 string timecode_text(const Timecode &tc) {
@@ -153,25 +149,6 @@ TEST(AS11HelperTest, OptionValues) {
   EXPECT_FALSE(dpp_only.HaveProgrammeTitle());
 }
 
-// The "name : value" lines of mediainfo's output as "name: value".
-set<string> mediainfo_fields(const string &out) {
-  set<string> fields;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == string::npos) end = out.size();
-    string line = out.substr(start, end - start);
-    size_t colon = line.find(" : ");
-    if (colon != string::npos) {
-      string name = line.substr(0, colon);
-      name.erase(name.find_last_not_of(' ') + 1);
-      fields.insert(name + ": " + line.substr(colon + 3));
-    }
-    start = end + 1;
-  }
-  return fields;
-}
-
 const char *const CORE_FILE =
     "# AS-11 core framework\n"
     "SeriesTitle: Series 7\n"
@@ -217,59 +194,28 @@ void configure(AS11Helper *helper, const vector<pair<string, string>> &extra_dpp
       write_text("segments.txt", "1/2 10:00:00:00 D00:00:00:04\n2/2 10:00:00:06 X\n").c_str(), RATE_25));
 }
 
-struct Essence {
-  vector<vector<unsigned char>> frames;
-  vector<unsigned char> audio;
-};
-
-void make_essence(bool d10, Essence *essence) {
-  if (d10) {
-    essence->frames = kiv_test::MakeD10Frames(kiv_test::D10_KINDS[0], FRAMES, kiv_test::TempDir());
-  } else {
-    string raw_video = kiv_test::TempPath("in.uyvy");
-    ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 "
-                                      "-frames:v " +
-                                      to_string(FRAMES) + " -f rawvideo -pix_fmt uyvy422 '" + raw_video + "'"));
-    vector<unsigned char> video = kiv_test::ReadFileBytes(raw_video);
-    ASSERT_EQ(0u, video.size() % FRAMES);
-    size_t frame_size = video.size() / FRAMES;
-    for (uint32_t i = 0; i < FRAMES; i++)
-      essence->frames.emplace_back(video.begin() + i * frame_size, video.begin() + (i + 1) * frame_size);
-  }
-  ASSERT_EQ(FRAMES, essence->frames.size());
-  string raw_audio = kiv_test::TempPath("in.pcm");
-  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=sample_rate=48000 -t 0.4 "
-                                    "-f s16le '" +
-                                    raw_audio + "'"));
-  essence->audio = kiv_test::ReadFileBytes(raw_audio);
-  ASSERT_EQ((size_t)1920 * 2 * FRAMES, essence->audio.size());
-}
-
 // Writes the clip as the wrapping program does; the failure of Complete, "" when it succeeds.
-string write_clip(const string &path, bool d10, const Essence &essence, AS11Helper *helper) {
+string write_clip(const string &path, bool d10, const kiv_test::AS11Essence &essence, AS11Helper *helper) {
   int flavour = OP1A_DEFAULT_FLAVOUR | OP1A_AS11_FLAVOUR;
   if (helper->HaveAS11CoreFramework()) flavour |= OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR;
-  unique_ptr<ClipWriter> clip(
-      d10 ? ClipWriter::OpenNewD10Clip(D10File::D10_AS11_FLAVOUR, klvobj::File::openNew(path), RATE_25)
-          : ClipWriter::OpenNewOP1AClip(flavour, klvobj::File::openNew(path), RATE_25));
+  unique_ptr<ClipWriter> clip = kiv_test::NewAS11Clip(path, d10, flavour);
   if (helper->HaveProgrammeTitle()) clip->SetClipName(helper->GetProgrammeTitle());
-  clip->SetStartTimecode(Timecode(RATE_25, false, 10, 0, 0, 0));
-  clip->CreateTrack(d10 ? D10_30 : Unc_SD);
-  ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
-  sound->SetChannelCount(1);
-  sound->SetQuantizationBits(16);
-  sound->SetSequenceOffset(0);
   clip->PrepareHeaderMetadata();
   helper->AddMetadata(clip.get());
   clip->PrepareWrite();
-  for (uint32_t i = 0; i < FRAMES; i++) {
-    clip->WriteSamples(0, essence.frames[i].data(), (uint32_t)essence.frames[i].size(), 1);
-    clip->WriteSamples(1, &essence.audio[(size_t)i * 1920 * 2], 1920 * 2, 1920);
-  }
+  kiv_test::WriteAS11Essence(clip.get(), essence);
   string failure = kiv_test::failure_of([&] { helper->Complete(); });
   if (failure != "(no exception)") return failure;
   clip->CompleteWrite();
   return "";
+}
+
+// The file's AS-11 metadata, read with the reader that holds it.
+void read_as11(const string &path, MXFFileReader *reader, AS11Info *info) {
+  AS11Info::RegisterExtensions(reader->GetHeaderMetadata());
+  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, reader->Open(path));
+  ASSERT_TRUE(info->Read(reader->GetHeaderMetadata()));
+  ASSERT_TRUE(info->core && info->ukdpp);
 }
 
 class AS11HelperClipTest : public testing::TestWithParam<bool> {};
@@ -279,8 +225,8 @@ INSTANTIATE_TEST_SUITE_P(OP1AAndD10, AS11HelperClipTest, testing::Bool(),
 
 TEST_P(AS11HelperClipTest, FilesAndOptionsReadBack) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  Essence essence;
-  make_essence(GetParam(), &essence);
+  kiv_test::AS11Essence essence;
+  kiv_test::MakeAS11Essence(GetParam(), FRAMES, &essence);
   if (HasFatalFailure()) return;
   AS11Helper helper;
   configure(&helper, {});
@@ -290,15 +236,13 @@ TEST_P(AS11HelperClipTest, FilesAndOptionsReadBack) {
   ASSERT_EQ("", write_clip(path, GetParam(), essence, &helper));
 
   MXFFileReader reader;
-  AS11Info::RegisterExtensions(reader.GetHeaderMetadata());
-  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, reader.Open(path));
   AS11Info info;
-  ASSERT_TRUE(info.Read(reader.GetHeaderMetadata()));
+  read_as11(path, &reader, &info);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(2u, info.spec_identifiers.size());
   EXPECT_EQ(0x04, info.spec_identifiers[0].octet13);
   EXPECT_EQ(0x0c, info.spec_identifiers[1].octet13);
 
-  ASSERT_TRUE(info.core);
   EXPECT_EQ("Series 7", info.core->GetSeriesTitle());
   EXPECT_EQ("Programme: one", info.core->GetProgrammeTitle());
   EXPECT_EQ("UK DPP HD", info.core->GetShimName());
@@ -307,7 +251,6 @@ TEST_P(AS11HelperClipTest, FilesAndOptionsReadBack) {
   EXPECT_TRUE(info.core->GetClosedCaptionsPresent());
   EXPECT_EQ(1, info.core->GetClosedCaptionsType());
 
-  ASSERT_TRUE(info.ukdpp);
   EXPECT_EQ("A synopsis", info.ukdpp->GetSynopsis());
   EXPECT_EQ(2026, info.ukdpp->GetCopyrightYear());
   EXPECT_EQ(16, info.ukdpp->GetPictureRatio().numerator);
@@ -348,11 +291,9 @@ TEST_P(AS11HelperClipTest, FilesAndOptionsReadBack) {
   string copy_path = kiv_test::TempPath("copy.mxf");
   ASSERT_EQ("", write_clip(copy_path, GetParam(), essence, &copier));
   MXFFileReader copy_reader;
-  AS11Info::RegisterExtensions(copy_reader.GetHeaderMetadata());
-  ASSERT_EQ(MXFFileReader::MXF_RESULT_SUCCESS, copy_reader.Open(copy_path));
   AS11Info copy_info;
-  ASSERT_TRUE(copy_info.Read(copy_reader.GetHeaderMetadata()));
-  ASSERT_TRUE(copy_info.core && copy_info.ukdpp);
+  read_as11(copy_path, &copy_reader, &copy_info);
+  if (HasFatalFailure()) return;
   EXPECT_EQ("Programme: one", copy_info.core->GetProgrammeTitle());
   EXPECT_EQ(0x0101, copy_info.core->GetShimVersion());
   EXPECT_EQ("A synopsis", copy_info.ukdpp->GetSynopsis());
@@ -367,7 +308,7 @@ TEST_P(AS11HelperClipTest, FilesAndOptionsReadBack) {
   if (kiv_test::HaveRequiredTool("mediainfo")) {
     string out;
     ASSERT_EQ(0, kiv_test::RunCommand("mediainfo --Full '" + path + "'", &out));
-    set<string> fields = mediainfo_fields(out);
+    set<string> fields = kiv_test::MediainfoFields(out);
     const char *expected[] = {
         "Series Title: Series 7",
         "Programme Title: Programme: one",
@@ -419,8 +360,8 @@ TEST(AS11HelperTest, Failures) {
 
   // at completion, against the parts written
   KIV_REQUIRE_TOOL("ffmpeg");
-  Essence essence;
-  make_essence(false, &essence);
+  kiv_test::AS11Essence essence;
+  kiv_test::MakeAS11Essence(false, FRAMES, &essence);
   if (HasFatalFailure()) return;
   struct CompleteCase {
     vector<pair<string, string>> properties;
