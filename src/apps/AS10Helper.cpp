@@ -143,9 +143,9 @@ void AS10Helper::AddMetadata(ClipWriter *clip) {
   // The writer helper registered the framework's extension and factory, so the clone is an
   // object of the framework class.
   if (mSourceInfo && mSourceInfo->core) {
-    mFrameworkHelper =
-        new FrameworkHelper(dynamic_cast<klvobj::DMFramework *>(mSourceInfo->core->clone(header_metadata)),
-                            AS10_FRAMEWORK_INFO, start_timecode, frame_rate);
+    klvobj::DMFramework *cloned = dynamic_cast<klvobj::DMFramework *>(mSourceInfo->core->clone(header_metadata));
+    KIV_ASSERT(cloned);
+    mFrameworkHelper = new FrameworkHelper(cloned, AS10_FRAMEWORK_INFO, start_timecode, frame_rate);
   }
 
   for (const FrameworkProperty &property : mFrameworkProperties) {

@@ -71,6 +71,13 @@ bool make_timecode(mxfRational frame_rate, int hour, int min, int sec, char sep,
   return true;
 }
 
+// A copy of a source framework in the clip's header metadata, as an object of its class.
+klvobj::DMFramework *clone_framework(klvobj::MetadataSet *source, klvobj::HeaderMetadata *header_metadata) {
+  klvobj::DMFramework *framework = dynamic_cast<klvobj::DMFramework *>(source->clone(header_metadata));
+  KIV_ASSERT(framework);
+  return framework;
+}
+
 }  // namespace
 
 bool AS11Helper::ParseXMLSchemeId(const string &scheme_id_str, mxfUL *label) {
@@ -305,15 +312,13 @@ void AS11Helper::AddMetadata(ClipWriter *clip) {
   // objects of the framework classes.
   if (mSourceInfo) {
     if (mSourceInfo->core) {
-      mAS11FrameworkHelper =
-          new FrameworkHelper(dynamic_cast<klvobj::DMFramework *>(mSourceInfo->core->clone(header_metadata)),
-                              AS11_FRAMEWORK_INFO, start_timecode, frame_rate);
+      mAS11FrameworkHelper = new FrameworkHelper(clone_framework(mSourceInfo->core, header_metadata),
+                                                 AS11_FRAMEWORK_INFO, start_timecode, frame_rate);
       if (mNormaliseStrings) mAS11FrameworkHelper->NormaliseStrings();
     }
     if (mSourceInfo->ukdpp) {
-      mUKDPPFrameworkHelper =
-          new FrameworkHelper(dynamic_cast<klvobj::DMFramework *>(mSourceInfo->ukdpp->clone(header_metadata)),
-                              AS11_FRAMEWORK_INFO, start_timecode, frame_rate);
+      mUKDPPFrameworkHelper = new FrameworkHelper(clone_framework(mSourceInfo->ukdpp, header_metadata),
+                                                  AS11_FRAMEWORK_INFO, start_timecode, frame_rate);
       if (mNormaliseStrings) mUKDPPFrameworkHelper->NormaliseStrings();
     }
   }
