@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Checks the framework and property tables of src/apps/framework_properties.def.
 
+The rows name their sets and items by framework class and item name; the keys are read from the
+framework tables of src/as10/ and src/as11/, so a name that no framework table holds fails.
 Without arguments it checks the tables on their own: four frameworks (one AS-10, three AS-11) with
 their set keys; 11, 10, 2 and 39 property rows; within a table, names are unique, every item key
 carries the table's item key prefix, and two names share an item key only as the UK DPP "3D"
@@ -17,6 +19,8 @@ import sys
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DEF = os.path.join(TOP, "src", "apps", "framework_properties.def")
+FRAMEWORK_DEFS = ["src/as10/as10_core_items.def", "src/as11/as11_core_items.def",
+                  "src/as11/as11_segmentation_items.def", "src/as11/ukdpp_items.def"]
 
 FRAMEWORKS = [
     ("AS10", "AS10_CORE", "AS10CoreFramework", "06.0e.2b.34.02.53.01.01.0d.01.07.01.0a.01.01.00"),
@@ -43,13 +47,38 @@ def key_text(tuple_text):
     return ".".join("%02x" % int(b.strip(), 16) for b in tuple_text.split(","))
 
 
+def framework_keys():
+    """The set keys by class and the item keys by (class, item name) of the framework tables."""
+    sets, items = {}, {}
+    for rel in FRAMEWORK_DEFS:
+        text = re.sub(r"/\*.*?\*/", "", open(os.path.join(TOP, rel)).read(), flags=re.S)
+        own = None
+        for m in re.finditer(r"^KIV_DM_SET\((\w+), \(([^)]*)\)", text, flags=re.M):
+            sets[m.group(1)] = key_text(m.group(2))
+            own = m.group(1)
+        for m in re.finditer(r"^KIV_DM_ITEM\((\w+), (\w+), \(([^)]*)\)", text, flags=re.M):
+            items[(own, m.group(2))] = key_text(m.group(3))
+    return sets, items
+
+
 def read_def():
+    sets, items = framework_keys()
     text = re.sub(r"/\*.*?\*/|//[^\n]*", "", open(DEF).read(), flags=re.S)
-    frameworks = [(m.group(1), m.group(2), m.group(3), key_text(m.group(4)))
-                  for m in re.finditer(r'^KIV_FRAMEWORK\((\w+), (\w+), "([^"]+)",\s*\(([^)]*)\)\)', text, flags=re.M)]
-    properties = [(m.group(1), m.group(2), key_text(m.group(3)), int(m.group(4)))
-                  for m in re.finditer(r'^KIV_FRAMEWORK_PROPERTY\((\w+), "([^"]+)",\s*\(([^)]*)\),\s*(\d+)\)', text,
-                                       flags=re.M)]
+    frameworks = []
+    classes = {}
+    for m in re.finditer(r"^KIV_FRAMEWORK\((\w+), (\w+), (\w+)\)", text, flags=re.M):
+        if m.group(3) not in sets:
+            errors.append("framework %s: no framework table holds the class" % m.group(3))
+        frameworks.append((m.group(1), m.group(2), m.group(3), sets.get(m.group(3), "")))
+        classes[m.group(2)] = m.group(3)
+    properties = []
+    for m in re.finditer(r'^KIV_FRAMEWORK_PROPERTY\((\w+), "([^"]+)", (\w+), (\w+), (\d+)\)', text, flags=re.M):
+        table, name, cls, item = m.group(1), m.group(2), m.group(3), m.group(4)
+        if classes.get(table) != cls:
+            errors.append("%s %s: class %s is not the table's framework %s" % (table, name, cls, classes.get(table)))
+        if (cls, item) not in items:
+            errors.append("%s %s: the %s table has no item %s" % (table, name, cls, item))
+        properties.append((table, name, items.get((cls, item), ""), int(m.group(5))))
     return frameworks, properties
 
 

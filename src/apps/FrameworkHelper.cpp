@@ -8,6 +8,9 @@
 #include "mxf/mxf_utils.h"
 #include "objects/HeaderMetadata.h"
 #include "src/apps/OptionParsers.h"
+#include "src/as10/AS10DMS.h"
+#include "src/as11/AS11DMS.h"
+#include "src/as11/UKDPPDMS.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
@@ -16,13 +19,16 @@ using namespace std;
 using namespace kiv;
 using namespace klvobj;
 
-#define KIV_KEY_BYTES(...) \
-  { __VA_ARGS__ }
+// The keys come from the framework tables; those constants are constant-initialised, so the
+// copies here are complete before any code runs.
+#define KIV_ITEM_KEY(framework_class, item) g_##framework_class##_##item##_item_key
+#define KIV_SET_KEY(framework_class) g_##framework_class##_set_key
 
 // Each property table takes the rows of its own name.
-#define KIV_PROPERTY_ROW(name, item_key, max_chars) {name, KIV_KEY_BYTES item_key, max_chars},
-#define KIV_PROPERTY_SKIP(name, item_key, max_chars)
-#define KIV_FRAMEWORK_PROPERTY(table, name, item_key, max_chars) KIV_SELECT_##table(name, item_key, max_chars)
+#define KIV_PROPERTY_ROW(name, framework_class, item, max_chars) {name, KIV_ITEM_KEY(framework_class, item), max_chars},
+#define KIV_PROPERTY_SKIP(name, framework_class, item, max_chars)
+#define KIV_FRAMEWORK_PROPERTY(table, name, framework_class, item, max_chars) \
+  KIV_SELECT_##table(name, framework_class, item, max_chars)
 
 #define KIV_SELECT_AS10_CORE KIV_PROPERTY_ROW
 #define KIV_SELECT_AS11_CORE KIV_PROPERTY_SKIP
@@ -34,7 +40,8 @@ const PropertyInfo kiv::AS10_CORE_PROPERTY_INFO[] = {
 #undef KIV_SELECT_AS10_CORE
 #undef KIV_SELECT_AS11_CORE
 
-#define KIV_FRAMEWORK_PROPERTY(table, name, item_key, max_chars) KIV_SELECT_##table(name, item_key, max_chars)
+#define KIV_FRAMEWORK_PROPERTY(table, name, framework_class, item, max_chars) \
+  KIV_SELECT_##table(name, framework_class, item, max_chars)
 #define KIV_SELECT_AS10_CORE KIV_PROPERTY_SKIP
 #define KIV_SELECT_AS11_CORE KIV_PROPERTY_ROW
 const PropertyInfo kiv::AS11_CORE_PROPERTY_INFO[] = {
@@ -43,7 +50,8 @@ const PropertyInfo kiv::AS11_CORE_PROPERTY_INFO[] = {
 #undef KIV_SELECT_AS11_CORE
 #undef KIV_SELECT_AS11_SEGMENTATION
 
-#define KIV_FRAMEWORK_PROPERTY(table, name, item_key, max_chars) KIV_SELECT_##table(name, item_key, max_chars)
+#define KIV_FRAMEWORK_PROPERTY(table, name, framework_class, item, max_chars) \
+  KIV_SELECT_##table(name, framework_class, item, max_chars)
 #define KIV_SELECT_AS11_CORE KIV_PROPERTY_SKIP
 #define KIV_SELECT_AS11_SEGMENTATION KIV_PROPERTY_ROW
 const PropertyInfo kiv::AS11_SEGMENTATION_PROPERTY_INFO[] = {
@@ -52,7 +60,8 @@ const PropertyInfo kiv::AS11_SEGMENTATION_PROPERTY_INFO[] = {
 #undef KIV_SELECT_AS11_SEGMENTATION
 #undef KIV_SELECT_UK_DPP
 
-#define KIV_FRAMEWORK_PROPERTY(table, name, item_key, max_chars) KIV_SELECT_##table(name, item_key, max_chars)
+#define KIV_FRAMEWORK_PROPERTY(table, name, framework_class, item, max_chars) \
+  KIV_SELECT_##table(name, framework_class, item, max_chars)
 #define KIV_SELECT_AS11_SEGMENTATION KIV_PROPERTY_SKIP
 #define KIV_SELECT_UK_DPP KIV_PROPERTY_ROW
 const PropertyInfo kiv::UK_DPP_PROPERTY_INFO[] = {
@@ -63,9 +72,10 @@ const PropertyInfo kiv::UK_DPP_PROPERTY_INFO[] = {
 #undef KIV_SELECT_AS11_SEGMENTATION
 #undef KIV_SELECT_UK_DPP
 
-#define KIV_FRAMEWORK_ROW(table, class_name, set_key) {class_name, KIV_KEY_BYTES set_key, table##_PROPERTY_INFO},
-#define KIV_FRAMEWORK_SKIP(table, class_name, set_key)
-#define KIV_FRAMEWORK(group, table, class_name, set_key) KIV_GROUP_##group(table, class_name, set_key)
+#define KIV_FRAMEWORK_ROW(table, framework_class) \
+  {#framework_class, KIV_SET_KEY(framework_class), table##_PROPERTY_INFO},
+#define KIV_FRAMEWORK_SKIP(table, framework_class)
+#define KIV_FRAMEWORK(group, table, framework_class) KIV_GROUP_##group(table, framework_class)
 
 #define KIV_GROUP_AS10 KIV_FRAMEWORK_ROW
 #define KIV_GROUP_AS11 KIV_FRAMEWORK_SKIP
@@ -75,7 +85,7 @@ const FrameworkInfo kiv::AS10_FRAMEWORK_INFO[] = {
 #undef KIV_GROUP_AS10
 #undef KIV_GROUP_AS11
 
-#define KIV_FRAMEWORK(group, table, class_name, set_key) KIV_GROUP_##group(table, class_name, set_key)
+#define KIV_FRAMEWORK(group, table, framework_class) KIV_GROUP_##group(table, framework_class)
 #define KIV_GROUP_AS10 KIV_FRAMEWORK_SKIP
 #define KIV_GROUP_AS11 KIV_FRAMEWORK_ROW
 const FrameworkInfo kiv::AS11_FRAMEWORK_INFO[] = {
@@ -229,10 +239,14 @@ FrameworkHelper::FrameworkHelper(DMFramework *framework, const FrameworkInfo *fr
 
 FrameworkHelper::~FrameworkHelper() { delete mSetDef; }
 
-bool FrameworkHelper::SetProperty(const string &name, const string &value) {
-  const PropertyInfo *property_info = mFrameworkInfo->property_info;
+const PropertyInfo *FrameworkHelper::FindProperty(const PropertyInfo *property_info, const string &name) {
   while (property_info->name && name != property_info->name) property_info++;
-  if (!property_info->name) {
+  return property_info->name ? property_info : nullptr;
+}
+
+bool FrameworkHelper::SetProperty(const string &name, const string &value) {
+  const PropertyInfo *property_info = FindProperty(mFrameworkInfo->property_info, name);
+  if (!property_info) {
     log_warn("Unknown framework property %s::%s\n", mFrameworkInfo->name, name.c_str());
     return false;
   }

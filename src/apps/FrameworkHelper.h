@@ -55,6 +55,9 @@ class FrameworkHelper {
                   mxfRational frame_rate);
   ~FrameworkHelper();
 
+  // The first row of a property table with the name; null when there is none.
+  static const PropertyInfo *FindProperty(const PropertyInfo *property_info, const std::string &name);
+
   // True when set, or ignored as an empty string; false, with warnings, on an unknown name or
   // an invalid value.
   bool SetProperty(const std::string &name, const std::string &value);

@@ -18,7 +18,7 @@
 #include "src/d10_mxf/D10File.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_reader/MXFFileReader.h"
-#include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/as11/as11_clip_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -58,25 +58,6 @@ std::string value_text(const DMReportValue &value) {
       return "umid";
   }
   return "";
-}
-
-// The "name : value" lines of mediainfo's output as "name: value".
-std::set<std::string> mediainfo_fields(const std::string &out) {
-  std::set<std::string> fields;
-  size_t start = 0;
-  while (start < out.size()) {
-    size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(start, end - start);
-    size_t colon = line.find(" : ");
-    if (colon != std::string::npos) {
-      std::string name = line.substr(0, colon);
-      name.erase(name.find_last_not_of(' ') + 1);
-      fields.insert(name + ": " + line.substr(colon + 3));
-    }
-    start = end + 1;
-  }
-  return fields;
 }
 
 std::vector<std::string> report(const klvobj::MetadataSet *framework, const DMItemInfo *items, bool later_shim) {
@@ -125,39 +106,11 @@ void fill_ukdpp(UKDPPFramework *ukdpp) {
 // Writes FRAMES frames of ffmpeg-made picture and sound with the metadata, in an OP-1A or an
 // AS-11 D-10 file.
 void write_as11_file(const std::string &path, bool d10) {
-  std::vector<std::vector<unsigned char>> frames;
-  if (d10) {
-    frames = kiv_test::MakeD10Frames(kiv_test::D10_KINDS[0], FRAMES, kiv_test::TempDir());
-  } else {
-    std::string raw_video = kiv_test::TempPath("in.uyvy");
-    ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=720x576:rate=25 "
-                                      "-frames:v " +
-                                      std::to_string(FRAMES) + " -f rawvideo -pix_fmt uyvy422 '" + raw_video + "'"));
-    std::vector<unsigned char> video = kiv_test::ReadFileBytes(raw_video);
-    ASSERT_EQ(0u, video.size() % FRAMES);
-    size_t frame_size = video.size() / FRAMES;
-    for (uint32_t i = 0; i < FRAMES; i++)
-      frames.emplace_back(video.begin() + i * frame_size, video.begin() + (i + 1) * frame_size);
-  }
-  ASSERT_EQ(FRAMES, frames.size());
-  std::string raw_audio = kiv_test::TempPath("in.pcm");
-  ASSERT_EQ(0, kiv_test::RunCommand("ffmpeg -nostdin -v error -y -f lavfi -i sine=sample_rate=48000 -t 0.4 "
-                                    "-f s16le '" +
-                                    raw_audio + "'"));
-  std::vector<unsigned char> audio = kiv_test::ReadFileBytes(raw_audio);
-  ASSERT_EQ((size_t)1920 * 2 * FRAMES, audio.size());
-
-  std::unique_ptr<ClipWriter> clip(
-      d10 ? ClipWriter::OpenNewD10Clip(D10File::D10_AS11_FLAVOUR, klvobj::File::openNew(path), RATE_25)
-          : ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR | OP1A_AS11_FLAVOUR, klvobj::File::openNew(path),
-                                        RATE_25));
+  kiv_test::AS11Essence essence;
+  kiv_test::MakeAS11Essence(d10, FRAMES, &essence);
+  if (testing::Test::HasFatalFailure()) return;
+  std::unique_ptr<ClipWriter> clip = kiv_test::NewAS11Clip(path, d10, OP1A_DEFAULT_FLAVOUR | OP1A_AS11_FLAVOUR);
   clip->SetClipName("Programme");
-  clip->SetStartTimecode(Timecode(RATE_25, false, 10, 0, 0, 0));
-  clip->CreateTrack(d10 ? D10_30 : Unc_SD);
-  ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
-  sound->SetChannelCount(1);
-  sound->SetQuantizationBits(16);
-  sound->SetSequenceOffset(0);
   clip->PrepareHeaderMetadata();
 
   AS11WriterHelper helper(clip.get());
@@ -172,10 +125,7 @@ void write_as11_file(const std::string &path, bool d10) {
   helper.InsertUKDPPFramework(ukdpp);
 
   clip->PrepareWrite();
-  for (uint32_t i = 0; i < FRAMES; i++) {
-    clip->WriteSamples(0, frames[i].data(), (uint32_t)frames[i].size(), 1);
-    clip->WriteSamples(1, &audio[(size_t)i * 1920 * 2], 1920 * 2, 1920);
-  }
+  kiv_test::WriteAS11Essence(clip.get(), essence);
   // the last segment grows to the end of the clip
   helper.CompleteSegmentation(false);
   EXPECT_EQ(2, helper.GetTotalSegments());
@@ -268,7 +218,7 @@ TEST_P(AS11RoundTripTest, FrameworksAndSegmentationReadBack) {
   if (kiv_test::HaveRequiredTool("mediainfo")) {
     std::string out;
     ASSERT_EQ(0, kiv_test::RunCommand("mediainfo --Full '" + path + "'", &out));
-    std::set<std::string> fields = mediainfo_fields(out);
+    std::set<std::string> fields = kiv_test::MediainfoFields(out);
     const char *expected[] = {
         "ID: 5001",
         "Format: AS-11 Core",
