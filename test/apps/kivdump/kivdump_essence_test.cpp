@@ -249,3 +249,21 @@ TEST(KivdumpEssence, TruncatedFile) {
   EXPECT_EQ(action.out.find("Application"), string::npos);
   EXPECT_NE(action.err.find("ERROR: Input file is incomplete\n"), string::npos) << action.err;
 }
+
+// Sound alone at 48 kHz is read 1920 samples at a time: one index entry per block.
+TEST(KivdumpEssence, SoundClipReadInBlocks) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=sample_rate=48000 -t 1 "
+        "-c:a pcm_s24le -f mxf_opatom pcm.mxf");
+  ProgramResult result = kivdump({"--index", "--read-ess", "pcm.mxf"}, dir);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("IndexTables\n  Index: (frame='0', track='0', position='"), string::npos) << result.out;
+  EXPECT_NE(result.out.find("', size='5760')\n  Index: (frame='1920', track='0', "), string::npos);
+  size_t entries = 0;
+  for (size_t pos = result.out.find("  Index: ("); pos != string::npos; pos = result.out.find("  Index: (", pos + 1))
+    entries++;
+  EXPECT_EQ(entries, 25u);
+  EXPECT_NE(result.out.find("Read 48000 samples (00:00:01:0 @48000Hz)"), string::npos);
+}
