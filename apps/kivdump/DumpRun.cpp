@@ -479,6 +479,28 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   mxfRational clip_edit_rate = reader->GetEditRate();
 
+  // Parts of the program that this build does not have say so rather than pass silently.
+  if (!options.rdd6_filename.empty()) {
+    bool have_anc = false;
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++)
+      have_anc = have_anc || reader->GetTrackReader(i)->GetTrackInfo()->essence_type == ANC_Data;
+    if (!have_anc) {
+      log_warn("No ANC data track present\n");
+    } else {
+      log_error("RDD 6 extraction is not supported in this build\n");
+      throw false;
+    }
+  }
+  if (options.check_zel_issues) {
+    log_error("Checking ZEL issues is not supported in this build\n");
+    throw false;
+  }
+  if (options.do_as11) log_warn("AS-11 info is not supported in this build\n");
+  if (options.do_as10) log_warn("AS-10 info is not supported in this build\n");
+  if (options.do_avid) log_warn("Avid info is not supported in this build\n");
+  if (options.do_zel) log_warn("ZEL info is not supported in this build\n");
+  if (!options.wave_chunks_prefix.empty()) log_warn("Extracting Wave chunks is not supported in this build\n");
+
   if (!reader->IsComplete()) {
     if (options.start_set || options.duration >= 0) {
       log_error("The --start and --dur options are not yet supported for incomplete files\n");

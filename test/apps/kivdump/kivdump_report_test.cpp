@@ -282,6 +282,14 @@ TEST(KivdumpReport, FileChecksumsRegressionModeAndLogCapture) {
   EXPECT_EQ(quiet.exit_code, 0);
   EXPECT_EQ(quiet.out.find("LogMessages"), string::npos);
 
+  // Sections this build lacks are named in the log, not left out silently.
+  ProgramResult missing = kivdump({"--as11", "--rdd6", "0", "x.xml", "in.mxf"}, dir);
+  EXPECT_EQ(missing.exit_code, 0);
+  EXPECT_NE(missing.out.find("LogMessages: (2)\n  warning : No ANC data track present\n"
+                             "  warning : AS-11 info is not supported in this build\n"),
+            string::npos)
+      << missing.out;
+
   // A failed run dumps what it stored.
   ProgramResult failed = kivdump({"--start", "26", "in.mxf"}, dir);
   EXPECT_EQ(failed.exit_code, 1);
