@@ -267,3 +267,25 @@ TEST(KivdumpEssence, SoundClipReadInBlocks) {
   EXPECT_EQ(entries, 25u);
   EXPECT_NE(result.out.find("Read 48000 samples (00:00:01:0 @48000Hz)"), string::npos);
 }
+
+// "--index" alone skips the essence bytes; reordered frames carry their index entry values.
+TEST(KivdumpEssence, IndexEntriesOfALongGOP) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-t 1 -c:v mpeg2video -g 12 -bf 2 -f mxf lgop.mxf");
+  ProgramResult index = kivdump({"--index", "lgop.mxf"}, dir);
+  ASSERT_EQ(index.exit_code, 0) << index.err;
+  ProgramResult with_essence = kivdump({"--index", "--read-ess", "lgop.mxf"}, dir);
+  ASSERT_EQ(with_essence.exit_code, 0) << with_essence.err;
+  size_t start = index.out.find("IndexTables\n");
+  size_t end = index.out.find("\nApplication\n");
+  ASSERT_NE(start, string::npos);
+  string entries = index.out.substr(start, end - start);
+  EXPECT_NE(entries.find("  Index: (frame='0', track='0', position='"), string::npos) << entries;
+  EXPECT_NE(entries.find("', flags='0xc0', key='0', temporal='0')\n"), string::npos) << entries;
+  EXPECT_NE(entries.find(", key='-1', temporal='1')\n"), string::npos) << entries;
+  // The same entries whether or not the essence bytes were read.
+  EXPECT_NE(with_essence.out.find(entries), string::npos);
+}
