@@ -282,6 +282,17 @@ TEST(KivdumpReport, FileChecksumsRegressionModeAndLogCapture) {
   EXPECT_EQ(quiet.exit_code, 0);
   EXPECT_EQ(quiet.out.find("LogMessages"), string::npos);
 
+  // A log file gets the messages as they come, the report file the report with them as well.
+  ProgramResult to_files = kivdump({"--info-file", "report.txt", "-l", "run.log", "--dur", "100", "in.mxf"}, dir);
+  EXPECT_EQ(to_files.exit_code, 0);
+  EXPECT_EQ(to_files.out, "");
+  EXPECT_EQ(to_files.err, "");
+  vector<unsigned char> report_file = kiv_test::ReadFileBytes(dir + "/report.txt");
+  vector<unsigned char> log_file = kiv_test::ReadFileBytes(dir + "/run.log");
+  EXPECT_EQ(string(report_file.begin(), report_file.end()).find(log_section), report_file.size() - log_section.size());
+  EXPECT_NE(string(log_file.begin(), log_file.end()).find("Warning: Output duration 100 not possible"), string::npos)
+      << string(log_file.begin(), log_file.end());
+
   // Sections this build lacks are named in the log, not left out silently.
   ProgramResult missing = kivdump({"--as11", "--rdd6", "0", "x.xml", "in.mxf"}, dir);
   EXPECT_EQ(missing.exit_code, 0);
