@@ -42,6 +42,20 @@ const ClipTypeName CLIP_WRITER_TYPE_STRING_MAP[] = {
 enum PatternVariable { TYPE_VAR, MP_UUID_VAR, MP_UMID_VAR, FP_UUID_VAR, FP_UMID_VAR, NUM_PATTERN_VARS };
 const char *const PATTERN_VARIABLES[NUM_PATTERN_VARS] = {"{type}", "{mp_uuid}", "{mp_umid}", "{fp_uuid}", "{fp_umid}"};
 
+void get_umid_texts(const mxfUMID &umid, string *umid_text, string *uuid_text) {
+  umid_text->clear();
+  uuid_text->clear();
+  if (mxf_equals_umid(&umid, &g_Null_UMID)) return;
+  *umid_text = get_umid_string_2(umid);
+  if (mxf_is_simple_idau_umid(&umid)) {
+    mxfUUID material_number;
+    mxf_extract_umid_material_number(&material_number, &umid);
+    *uuid_text = get_uuid_string(material_number);
+  }
+}
+
+}  // namespace
+
 const char *get_track_letter(MXFDataDefEnum data_def) {
   switch (data_def) {
     case MXF_PICTURE_DDEF:
@@ -58,20 +72,6 @@ const char *get_track_letter(MXFDataDefEnum data_def) {
       return "x";
   }
 }
-
-void get_umid_texts(const mxfUMID &umid, string *umid_text, string *uuid_text) {
-  umid_text->clear();
-  uuid_text->clear();
-  if (mxf_equals_umid(&umid, &g_Null_UMID)) return;
-  *umid_text = get_umid_string_2(umid);
-  if (mxf_is_simple_idau_umid(&umid)) {
-    mxfUUID material_number;
-    mxf_extract_umid_material_number(&material_number, &umid);
-    *uuid_text = get_uuid_string(material_number);
-  }
-}
-
-}  // namespace
 
 string get_zur_version_info(const char *program_name) {
   char buffer[256];

@@ -18,6 +18,8 @@ std::string get_zur_version_info(const char *program_name);
 // The display name of a clip kind and sub kind; empty for a pair that names no kind.
 std::string clip_type_to_string(ClipWriterType clip_type, ClipSubType sub_type);
 
+// The letter of per-track file names: "v", "a", "t", "d", "m", or "x" for anything else.
+const char *get_track_letter(MXFDataDefEnum data_def);
 // "<prefix>_<letter><number>.mxf", the letter naming the data definition.
 std::string create_mxf_track_filename(const char *prefix, uint32_t track_number, MXFDataDefEnum data_def);
 

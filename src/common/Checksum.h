@@ -34,6 +34,7 @@ class Checksum {
   explicit Checksum(ChecksumType type);
 
   void Init(ChecksumType type);
+  ChecksumType GetType() const { return mType; }
   void Update(const uint8_t *data, uint32_t size);
   void Final();
 

@@ -23,14 +23,27 @@ inline std::string ReadFileText(const std::string &path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A folder of the running test's directory for the captured output streams.
+inline std::string MakeCaptureDir() {
+  std::string dir = TempPath("capture");
+  RunCommand("mkdir -p '" + dir + "'");
+  return dir;
+}
+
 // Runs a built program with the arguments as they stand (no shell) in work_dir, its standard
-// output and error captured through files in capture_dir.
-inline ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
-                                const std::string &work_dir, const std::string &capture_dir) {
+// output and error captured through files in capture_dir, its standard input read from the
+// named file (inherited when the name is empty).
+inline ProgramResult RunProgramWithInput(const std::string &path, const std::vector<std::string> &args,
+                                         const std::string &work_dir, const std::string &capture_dir,
+                                         const std::string &stdin_path) {
   std::string out_path = capture_dir + "/stdout";
   std::string err_path = capture_dir + "/stderr";
   pid_t pid = fork();
   if (pid == 0) {
+    if (!stdin_path.empty()) {
+      int in = open(stdin_path.c_str(), O_RDONLY);
+      if (in < 0 || dup2(in, 0) < 0) _exit(127);
+    }
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
@@ -47,6 +60,11 @@ inline ProgramResult RunProgram(const std::string &path, const std::vector<std::
   result.out = ReadFileText(out_path);
   result.err = ReadFileText(err_path);
   return result;
+}
+
+inline ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
+                                const std::string &work_dir, const std::string &capture_dir) {
+  return RunProgramWithInput(path, args, work_dir, capture_dir, "");
 }
 
 }  // namespace kiv_test

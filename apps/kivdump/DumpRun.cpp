@@ -1,0 +1,672 @@
+#include "apps/kivdump/DumpRun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/kivdump/LogCapture.h"
+#include "apps/kivdump/OutputFileManager.h"
+#include "apps/kivdump/ReportNames.h"
+#include "apps/kivdump/ReportSections.h"
+#include "apps/kivdump/RunHandler.h"
+#include "objects/ValueOperators.h"
+#include "src/apps/ZurMXFFileFactory.h"
+#include "src/apps/ZurTextInfoWriter.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/common/MXFCoding.h"
+#include "src/common/CRC32.h"
+#include "src/common/RateAndPosition.h"
+#include "src/common/Timecode.h"
+#include "src/apps/AppUtils.h"
+#include "src/apps/CHNATextFile.h"
+#include "src/common/Utils.h"
+#include "src/frame/Frame.h"
+#include "src/frame/FrameBuffer.h"
+#include "src/mxf_reader/FrameMetadataReader.h"
+#include "src/mxf_reader/MXFTextObject.h"
+#include "src/mxf_reader/MXFTimedTextTrackReader.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFFileTrackReader.h"
+#include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
+
+using namespace kiv;
+using namespace std;
+
+namespace {
+
+// What the run owns, released in this order whatever way the run ends.
+struct RunState {
+  unique_ptr<ZurMXFFileFactory> file_factory;
+  unique_ptr<MXFFileReader> file_reader;
+  unique_ptr<ZurInfoWriter> info_writer;
+  unique_ptr<OutputFileManager> output_manager;
+
+  ~RunState() {
+    info_writer.reset();
+    file_reader.reset();
+    output_manager.reset();
+    file_factory.reset();
+  }
+};
+
+template <class T>
+const T &input_value(const map<size_t, T> &values, size_t input, const T &default_value) {
+  auto found = values.find(input);
+  return found == values.end() ? default_value : found->second;
+}
+
+MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *factory, const string &filename,
+                                int open_mode) {
+  unique_ptr<MXFFileReader> file_reader(new MXFFileReader());
+  file_reader->SetFileFactory(factory, false);
+  DefaultMXFPackageResolver *resolver = new DefaultMXFPackageResolver();
+  resolver->SetFileFactory(factory, false);
+  file_reader->SetPackageResolver(resolver, true);
+  file_reader->SetST436ManifestFrameCount(options.st436_manifest_count);
+  file_reader->SetEnableIndexFile(options.enable_indexing_file);
+  MXFFileReader::OpenResult result = file_reader->Open(filename, open_mode);
+  if (result != MXFFileReader::MXF_RESULT_SUCCESS) {
+    log_error("Failed to open MXF file '%s': %s\n", filename.empty() ? "stdin:" : filename.c_str(),
+              MXFFileReader::ResultToString(result).c_str());
+    throw false;
+  }
+  return file_reader.release();
+}
+
+// Whether the last edit unit of the read limits can be read; the position is restored.
+bool check_read_last_frame(MXFReader *reader) {
+  int64_t start = reader->GetReadStartPosition();
+  int64_t duration = reader->GetReadDuration();
+  if (duration <= 0) return true;
+  reader->Seek(start + duration - 1);
+  uint32_t num_read = reader->Read(1, true);
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) reader->GetTrackReader(i)->GetFrameBuffer()->Clear(true);
+  reader->Seek(start);
+  return num_read == 1;
+}
+
+// The side files of the read loop, closed however the run ends.
+struct SideFile {
+  string name;
+  FILE *file = nullptr;
+  ~SideFile() {
+    if (file) fclose(file);
+  }
+  void Open(const string &filename, const char *failure) {
+    name = filename;
+    file = fopen(filename.c_str(), "wb");
+    if (!file) {
+      log_error(failure, filename.c_str(), kiv_strerror(errno).c_str());
+      throw false;
+    }
+  }
+  void Close(const char *done) {
+    if (!file) return;
+    fclose(file);
+    file = nullptr;
+    log_info(done, name.c_str());
+  }
+};
+
+void check_printf(int result, const SideFile &side_file) {
+  if (result < 0) {
+    log_error("Failed to write to '%s': %s\n", side_file.name.c_str(), kiv_strerror(errno).c_str());
+    throw false;
+  }
+}
+
+template <class T>
+const T *first_metadata(const Frame *frame, const char *id, SystemScheme1Metadata::Type type) {
+  const FrameMetadataList *list = frame->GetMetadata(id);
+  if (!list) return nullptr;
+  for (const FrameMetadata *metadata : *list) {
+    const SystemScheme1Metadata *ss1 = dynamic_cast<const SystemScheme1Metadata *>(metadata);
+    if (ss1 && ss1->mType == type) return dynamic_cast<const T *>(metadata);
+  }
+  return nullptr;
+}
+
+void write_all_tc_line(FILE *file, MXFReader *reader, const Frame *frame) {
+  auto write_tc = [&](const Timecode *timecode) {
+    if (timecode)
+      fprintf(file, " %s", get_timecode_string(*timecode).c_str());
+    else
+      fprintf(file, " __:__:__:__");
+  };
+  auto header_tc = [&](const Timecode *start) {
+    if (!start) {
+      write_tc(nullptr);
+      return;
+    }
+    Timecode timecode = *start;
+    timecode.AddOffset(frame->position, frame->edit_rate);
+    write_tc(&timecode);
+  };
+  fprintf(file, "%s", get_duration_string(frame->position, frame->edit_rate).c_str());
+  header_tc(reader->GetMaterialStartTimecode());
+  header_tc(reader->GetFileSourceStartTimecode());
+  header_tc(reader->GetPhysicalSourceStartTimecode());
+  for (size_t i = 0; i < 5; i++)
+    header_tc(i < reader->GetAvidAuxTimecodes().size() ? reader->GetAvidAuxTimecodes()[i] : nullptr);
+
+  const SDTICPSystemMetadata *sdti = nullptr;
+  const FrameMetadataList *sdti_list = frame->GetMetadata(SDTI_CP_SYSTEM_METADATA_FMETA_ID);
+  if (sdti_list && !sdti_list->empty()) sdti = dynamic_cast<const SDTICPSystemMetadata *>(sdti_list->front());
+  for (int i = 0; i < 2; i++) {
+    bool have = sdti && (i == 0 ? sdti->mHaveUserTimecode : sdti->mHaveCreationTimecode);
+    if (have) {
+      Timecode timecode =
+          decode_smpte_timecode(sdti->mRate, i == 0 ? sdti->mUserTimecode.bytes : sdti->mCreationTimecode.bytes, 8);
+      write_tc(&timecode);
+    } else {
+      write_tc(nullptr);
+    }
+  }
+
+  const SS1TimecodeArray *array =
+      first_metadata<SS1TimecodeArray>(frame, SYSTEM_SCHEME_1_FMETA_ID, SystemScheme1Metadata::TIMECODE_ARRAY);
+  for (size_t i = 0; i < 4; i++) {
+    if (array && i < array->mTimecodes.size()) {
+      Timecode timecode = decode_smpte_timecode(frame->edit_rate, array->mTimecodes[i].bytes, 8);
+      write_tc(&timecode);
+    } else {
+      write_tc(nullptr);
+    }
+  }
+  fprintf(file, "\n");
+}
+
+// The per-read state of the loop and what it collects for the report.
+struct ReadLoop {
+  const DumpOptions *options;
+  MXFReader *reader;
+  ZurInfoWriter *writer;
+  OutputFileManager *output_manager;
+  mxfRational clip_edit_rate;
+  vector<vector<Checksum>> track_checksums;
+  vector<CRC32Data> crc32_data;
+  SideFile zel_crc32_file;
+  SideFile zel_tc_file;
+  SideFile all_tc_file;
+  int64_t total_read = 0;
+  uint32_t gf_retry_count = 0;
+};
+
+void process_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_reader, const Frame *frame,
+                   int64_t total_before, vector<int64_t> *zel_crc32_values, bool *have_zel_tc, bool *have_all_tc) {
+  const DumpOptions &options = *loop->options;
+
+  if (!loop->track_checksums.empty()) {
+    for (Checksum &checksum : loop->track_checksums[track_index]) checksum.Update(frame->GetBytes(), frame->GetSize());
+  }
+
+  if (loop->zel_crc32_file.file || options.check_zel_crc32) {
+    const SS1ZELChecksum *zel_checksum =
+        first_metadata<SS1ZELChecksum>(frame, SYSTEM_SCHEME_1_FMETA_ID, SystemScheme1Metadata::ZEL_CHECKSUM);
+    if (options.check_zel_crc32) loop->crc32_data[track_index].total_read++;
+    if (zel_checksum) {
+      (*zel_crc32_values)[track_index] = zel_checksum->mCRC32;
+      if (options.check_zel_crc32) {
+        uint32_t crc32;
+        crc32_init(&crc32);
+        crc32_update(&crc32, frame->GetBytes(), frame->GetSize());
+        crc32_final(&crc32);
+        if (crc32 != zel_checksum->mCRC32) loop->crc32_data[track_index].error_count++;
+        loop->crc32_data[track_index].check_count++;
+      }
+    }
+  }
+
+  if (loop->zel_tc_file.file && !*have_zel_tc) {
+    const SS1TimecodeArray *array =
+        first_metadata<SS1TimecodeArray>(frame, SYSTEM_SCHEME_1_FMETA_ID, SystemScheme1Metadata::TIMECODE_ARRAY);
+    if (array) {
+      Timecode position_tc(loop->clip_edit_rate, false, frame->position);
+      check_printf(fprintf(loop->zel_tc_file.file, "C%s V%s L%s\n", get_timecode_string(position_tc).c_str(),
+                           get_timecode_string(array->GetVITC()).c_str(), get_timecode_string(array->GetLTC()).c_str()),
+                   loop->zel_tc_file);
+      *have_zel_tc = true;
+    }
+  }
+
+  if (loop->all_tc_file.file && !*have_all_tc) {
+    write_all_tc_line(loop->all_tc_file.file, loop->reader, frame);
+    *have_all_tc = true;
+  }
+
+  if (options.do_index && loop->writer) {
+    ZurInfoWriter *writer = loop->writer;
+    writer->StartAnnotations();
+    writer->WriteIntegerItem("frame", total_before);
+    writer->WriteSizeItem("track", track_index);
+    writer->WriteIntegerItem("position", (int64_t)(frame->file_position + frame->kl_size));
+    writer->WriteIntegerItem("size", frame->GetSize(), false);
+    if (frame->temporal_reordering) {
+      writer->WriteIntegerItem("flags", frame->flags, true);
+      writer->WriteIntegerItem("key", frame->key_frame_offset);
+      writer->WriteIntegerItem("temporal", frame->temporal_offset);
+    }
+    writer->EndAnnotations();
+    writer->StartSection("index");
+    writer->EndSection();
+  }
+
+  if (loop->output_manager) {
+    MXFTrackInfo *info = track_reader->GetTrackInfo();
+    loop->output_manager->WriteFrame(track_index, info, frame, options.wrap_klv_kinds.count(info->data_def) > 0);
+  }
+}
+
+// Reads to the end of the limits (or of a growing file); returns whether a read error ended it.
+void read_essence(ReadLoop *loop) {
+  const DumpOptions &options = *loop->options;
+  MXFReader *reader = loop->reader;
+
+  bool picture_output = false;
+  if (loop->output_manager) {
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      if (track_reader->IsEnabled() && track_reader->GetTrackInfo()->data_def == MXF_PICTURE_DDEF)
+        picture_output = true;
+    }
+  }
+  uint32_t read_size = 1;
+  if (!picture_output && loop->clip_edit_rate == SAMPLING_RATE_48K) read_size = 1920;
+
+  uint64_t rt_start = options.realtime ? get_tick_count() : 0;
+  bool rate_limited = false;
+  uint64_t rate_limit_start = 0;
+  int64_t rate_limit_start_count = 0;
+
+  while (true) {
+    uint32_t num_read = reader->Read(read_size, true);
+    if (num_read == 0) {
+      if (!options.growing_file) break;
+      while (reader->ReadError() && loop->gf_retry_count < options.gf_retries) {
+        if (options.gf_retry_delay > 0) {
+          rt_sleep(1.0f / options.gf_retry_delay, get_tick_count(), loop->clip_edit_rate,
+                   loop->clip_edit_rate.numerator / loop->clip_edit_rate.denominator);
+        }
+        loop->gf_retry_count++;
+        num_read = reader->Read(read_size, true);
+        if (num_read > 0) break;
+      }
+      if (num_read == 0) break;
+      rate_limited = true;
+      rate_limit_start = get_tick_count();
+      rate_limit_start_count = loop->total_read;
+      loop->gf_retry_count = 0;
+    }
+
+    int64_t total_before = loop->total_read;
+    vector<int64_t> zel_crc32_values(reader->GetNumTrackReaders(), -1);
+    bool have_zel_tc = false;
+    bool have_all_tc = false;
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      FrameBuffer *frame_buffer = track_reader->GetFrameBuffer();
+      while (Frame *frame = frame_buffer->GetLastFrame(true)) {
+        unique_ptr<Frame> owned(frame);
+        if (frame->read_samples == 0) continue;
+        process_frame(loop, i, track_reader, frame, total_before, &zel_crc32_values, &have_zel_tc, &have_all_tc);
+      }
+    }
+
+    if (loop->zel_crc32_file.file) {
+      FILE *file = loop->zel_crc32_file.file;
+      check_printf(fprintf(file, "%lld", (long long)total_before), loop->zel_crc32_file);
+      for (int64_t value : zel_crc32_values) {
+        if (value < 0)
+          check_printf(fprintf(file, " ????"), loop->zel_crc32_file);
+        else
+          check_printf(fprintf(file, " %04x", (uint32_t)value), loop->zel_crc32_file);
+      }
+      check_printf(fprintf(file, "\n"), loop->zel_crc32_file);
+    }
+
+    int64_t total_after = total_before + num_read;
+    if (rate_limited)
+      rt_sleep(options.gf_rate_after_fail, rate_limit_start, loop->clip_edit_rate,
+               total_after - rate_limit_start_count);
+    else if (options.realtime)
+      rt_sleep(options.rt_factor, rt_start, loop->clip_edit_rate, total_after);
+    loop->total_read = total_after;
+  }
+}
+
+// Text objects, CHNA texts and timed text, after reading.
+void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager) {
+  if (!options.text_out_prefix.empty()) {
+    for (size_t i = 0; i < reader->GetNumTextObjects(); i++) {
+      MXFTextObject *text_object = reader->GetTextObject(i);
+      char suffix[32];
+      snprintf(suffix, sizeof(suffix), "_%zu%s", i, text_object->IsXML() ? ".xml" : ".txt");
+      SideFile text_file;
+      text_file.Open(options.text_out_prefix + suffix, "Failed to open text output file '%s': %s\n");
+      text_object->Read(text_file.file);
+      text_file.Close("Extracted text object to '%s'\n");
+    }
+  }
+
+  if (!options.chna_text_prefix.empty()) {
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      if (!track_reader->GetWaveCHNA()) continue;
+      char suffix[32];
+      snprintf(suffix, sizeof(suffix), "_%zu.txt", track_reader->GetTrackIndex());
+      string name = options.chna_text_prefix + suffix;
+      write_chna_text_file(name, track_reader->GetWaveCHNA());
+      log_info("Extracted ADM chna as text to '%s'\n", name.c_str());
+    }
+  }
+
+  if (output_manager) {
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type != Timed_Text) continue;
+      MXFTimedTextTrackReader *timed_text = dynamic_cast<MXFTimedTextTrackReader *>(track_reader);
+      if (!timed_text) {
+        log_warn("Extracting timed text from a sequence is not supported\n");
+        continue;
+      }
+      FILE *file;
+      string name;
+      output_manager->GetTrackFile(i, &file, &name);
+      timed_text->ReadTimedText(file, nullptr, nullptr);
+      log_info("Extracted timed text to '%s'\n", name.c_str());
+    }
+  }
+}
+
+void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFFileReader *reader,
+                  const ZurMXFFileFactory *factory, const vector<vector<Checksum>> &track_checksums,
+                  const vector<CRC32Data> &crc32_data, bool is_complete, bool last_frame, int crc32_result) {
+  writer->StartSection("application");
+  write_application_info(writer);
+  writer->EndSection();
+
+  vector<size_t> file_ids = reader->GetFileIds(false);
+  writer->StartArrayItem("files", file_ids.size());
+  for (size_t i = 0; i < file_ids.size(); i++) {
+    writer->StartArrayElement("file", i);
+    write_file_info(writer, reader->GetFileReader(file_ids[i]), file_ids[i], factory);
+    writer->EndArrayElement();
+  }
+  writer->EndArrayItem();
+
+  writer->StartSection("clip");
+  write_clip_info(writer, reader, track_checksums, crc32_data, options.mca_detail);
+  write_text_objects(writer, reader);
+  writer->EndSection();
+
+  if (options.check_complete || options.check_end || options.check_zel_crc32) {
+    writer->StartSection("checks");
+    if (options.check_complete) writer->WriteBoolItem("is_complete", is_complete);
+    if (options.check_end) writer->WriteBoolItem("last_frame", last_frame);
+    if (options.check_zel_crc32) writer->WriteEnumStringItem("zel_crc32", CRC32_CHECK_RESULT_EINFO, crc32_result, "");
+    writer->EndSection();
+  }
+
+  if (!LOG_DATA.messages.empty()) {
+    writer->StartArrayItem("log_messages", LOG_DATA.messages.size());
+    write_log_messages(writer);
+    writer->EndArrayItem();
+  }
+  writer->End();
+}
+
+int run(const DumpOptions &options, bool do_report, RunState *state) {
+  int cmd_result = 0;
+
+  FILE *info_file = stdout;
+  if (do_report && !options.info_filename.empty()) {
+    info_file = fopen(options.info_filename.c_str(), "wb");
+    if (!info_file) {
+      log_error("Failed to open info file '%s': %s\n", options.info_filename.c_str(), kiv_strerror(errno).c_str());
+      throw false;
+    }
+  }
+  if (do_report) {
+    if (options.info_format == XML_INFO_FORMAT) {
+      if (info_file != stdout) fclose(info_file);
+      log_error("The XML report format is not supported in this build\n");
+      throw false;
+    }
+    state->info_writer.reset(new ZurTextInfoWriter(info_file));
+  }
+
+  state->file_factory.reset(new ZurMXFFileFactory());
+  ZurMXFFileFactory *factory = state->file_factory.get();
+  if (!options.file_checksum_types.empty()) factory->SetInputChecksumTypes(options.file_checksum_types);
+  factory->SetInputFlags(0);
+  factory->SetHTTPMinReadSize(options.http_min_read);
+  factory->SetHTTPEnableSeek(options.http_enable_seek);
+
+  int open_mode = (options.do_index && !options.read_essence) ? 1 : 0;
+
+  if (options.inputs.size() > 1) {
+    // The group and sequence readers are not part of this build.
+    log_error("Reading %s of several input files is not supported in this build\n",
+              options.use_group_reader ? "a group" : "a sequence");
+    throw false;
+  }
+
+  state->file_reader.reset(open_file_reader(options, factory, options.inputs[0], open_mode));
+  MXFFileReader *reader = state->file_reader.get();
+  disable_tracks(reader, input_value(options.disable_track_indexes, 0, set<size_t>()),
+                 input_value(options.disable_audio, 0, false), input_value(options.disable_video, 0, false),
+                 input_value(options.disable_data, 0, false));
+
+  bool is_complete = true;
+  bool last_frame = true;
+  if (!reader->IsComplete()) {
+    is_complete = false;
+    if (options.check_complete) {
+      log_error("Input file is incomplete\n");
+      cmd_result = 1;
+    }
+    if (reader->IsSeekable() && options.enable_indexing_file)
+      log_warn("Input file is incomplete\n");
+    else
+      log_debug("Input file is incomplete, probably because the file is not seekable\n");
+  }
+
+  mxfRational clip_edit_rate = reader->GetEditRate();
+
+  // Parts of the program that this build does not have say so rather than pass silently.
+  if (!options.rdd6_filename.empty()) {
+    bool have_anc = false;
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++)
+      have_anc = have_anc || reader->GetTrackReader(i)->GetTrackInfo()->essence_type == ANC_Data;
+    if (!have_anc) {
+      log_warn("No ANC data track present\n");
+    } else {
+      log_error("RDD 6 extraction is not supported in this build\n");
+      throw false;
+    }
+  }
+  if (options.check_zel_issues) {
+    log_error("Checking ZEL issues is not supported in this build\n");
+    throw false;
+  }
+  if (options.do_as11) log_warn("AS-11 info is not supported in this build\n");
+  if (options.do_as10) log_warn("AS-10 info is not supported in this build\n");
+  if (options.do_avid) log_warn("Avid info is not supported in this build\n");
+  if (options.do_zel) log_warn("ZEL info is not supported in this build\n");
+  if (!options.wave_chunks_prefix.empty()) log_warn("Extracting Wave chunks is not supported in this build\n");
+
+  if (!reader->IsComplete()) {
+    if (options.start_set || options.duration >= 0) {
+      log_error("The --start and --dur options are not yet supported for incomplete files\n");
+      throw false;
+    }
+    if (options.check_end) {
+      log_error("Checking last edit unit is present (--check-end) is not supported for incomplete files\n");
+      cmd_result = 1;
+      last_frame = false;
+    }
+  } else {
+    int64_t available = reader->GetDuration() - options.start;
+    if (available < 0) {
+      log_error("Start position %lld is beyond available frames %lld\n", (long long)options.start,
+                (long long)reader->GetDuration());
+      throw false;
+    }
+    int64_t duration = available;
+    if (options.duration >= 0) {
+      duration = options.duration;
+      if (duration > available) {
+        log_warn("Output duration %lld not possible. Set to %lld instead\n", (long long)options.duration,
+                 (long long)available);
+        duration = available;
+      }
+    }
+    int64_t precharge = options.no_precharge ? 0 : reader->GetMaxPrecharge(options.start, false);
+    int64_t rollout = options.no_rollout ? 0 : reader->GetMaxRollout(options.start + duration - 1, false);
+    reader->SetReadLimits(options.start + precharge, duration - precharge + rollout, true);
+    if (options.check_end && !check_read_last_frame(reader)) {
+      log_error("Check for last frame failed\n");
+      cmd_result = 1;
+      last_frame = false;
+    }
+  }
+
+  if (!options.file_checksum_types.empty()) factory->ForceInputChecksumUpdate();
+
+  ZurInfoWriter *writer = state->info_writer.get();
+  if (writer) {
+    writer->RegisterCCName("cdci_descriptor", "CDCIDescriptor");
+    writer->RegisterCCName("anc_descriptor", "ANCDescriptor");
+    writer->RegisterCCName("vbi_descriptor", "VBIDescriptor");
+    writer->RegisterCCName("crc32_check", "CRC32Check");
+    writer->RegisterCCName("did_type_1", "DIDType1");
+    writer->RegisterCCName("did_type_2", "DIDType2");
+    writer->SetClipEditRate(clip_edit_rate);
+    writer->StartAnnotations();
+    writer->WriteTimestampItem("created", generate_timestamp_now());
+    writer->EndAnnotations();
+    writer->Start("kiv");
+  }
+
+  ReadLoop loop;
+  loop.options = &options;
+  loop.reader = reader;
+  loop.writer = writer;
+  loop.output_manager = nullptr;
+  loop.clip_edit_rate = clip_edit_rate;
+  int crc32_result = CRC32_CHECK_NOT_CHECKED;
+  if (options.read_essence || options.do_index) {
+    if (options.do_index && writer) writer->StartSection("index_tables");
+    size_t num_tracks = reader->GetNumTrackReaders();
+    if (!options.track_checksum_types.empty()) {
+      loop.track_checksums.resize(num_tracks);
+      for (vector<Checksum> &checksums : loop.track_checksums) {
+        for (ChecksumType type : options.track_checksum_types) checksums.emplace_back(type);
+      }
+    }
+    if (options.check_zel_crc32) loop.crc32_data.resize(num_tracks);
+    if (!options.zel_crc32_filename.empty())
+      loop.zel_crc32_file.Open(options.zel_crc32_filename, "Failed to open ZEL CRC-32 file '%s': %s\n");
+    if (!options.zel_tc_filename.empty())
+      loop.zel_tc_file.Open(options.zel_tc_filename, "Failed to open ZEL timecode file '%s': %s\n");
+    if (!options.all_tc_filename.empty()) {
+      loop.all_tc_file.Open(options.all_tc_filename, "Failed to open all timecode file '%s': %s\n");
+      fprintf(loop.all_tc_file.file, "# %9s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|\n",
+              "position", "material p", "file src p", "phys src p", "aux 1", "aux 2", "aux 3", "aux 4", "aux 5",
+              "sys user", "sys create", "ss1 1", "ss1 2", "ss1 3", "ss1 4");
+    }
+    if (!options.ess_output_prefix.empty()) {
+      state->output_manager.reset(new OutputFileManager());
+      loop.output_manager = state->output_manager.get();
+      loop.output_manager->SetPrefix(options.ess_output_prefix);
+      loop.output_manager->SetSoundDeinterleave(options.deinterleave);
+      for (size_t i = 0; i < num_tracks; i++) {
+        MXFTrackReader *track_reader = reader->GetTrackReader(i);
+        if (!track_reader->IsEnabled()) continue;
+        MXFTrackInfo *info = track_reader->GetTrackInfo();
+        loop.output_manager->AddTrackFile(i, info, options.wrap_klv_kinds.count(info->data_def) > 0);
+      }
+    }
+
+    read_essence(&loop);
+
+    if (reader->ReadError()) {
+      kiv::log(reader->IsComplete() ? ERROR_LOG_LEVEL : WARN_LOG_LEVEL, "A read error occurred: %s\n",
+               reader->ReadErrorMessage().c_str());
+      if (loop.gf_retry_count >= options.gf_retries)
+        log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
+      if (reader->IsComplete()) cmd_result = 1;
+    }
+
+    for (vector<Checksum> &checksums : loop.track_checksums) {
+      for (Checksum &checksum : checksums) checksum.Final();
+    }
+    if (options.check_zel_crc32) crc32_result = evaluate_crc32_check(loop.crc32_data, &cmd_result);
+
+    log_info("Read %lld samples (%s)\n", (long long)loop.total_read,
+             get_generic_duration_string_2(loop.total_read, clip_edit_rate).c_str());
+    loop.zel_crc32_file.Close("Extracted CRC-32 codes to '%s'\n");
+    loop.zel_tc_file.Close("Extracted ZEL timecodes to '%s'\n");
+    loop.all_tc_file.Close("Extracted all timecodes to '%s'\n");
+    if (options.do_index && writer) writer->EndSection();
+  }
+
+  write_objects(options, reader, state->output_manager.get());
+
+  factory->FinalizeInputChecksum();
+
+  if (writer)
+    write_report(writer, options, reader, factory, loop.track_checksums, loop.crc32_data, is_complete, last_frame,
+                 crc32_result);
+
+  return cmd_result;
+}
+
+}  // namespace
+
+int evaluate_crc32_check(const vector<CRC32Data> &crc32_data, int *cmd_result) {
+  int result = CRC32_CHECK_MISSING;
+  bool any_checked = false;
+  for (const CRC32Data &data : crc32_data) any_checked = any_checked || data.check_count > 0;
+  if (!any_checked) return result;
+  result = CRC32_CHECK_PASSED;
+  for (size_t i = 0; i < crc32_data.size(); i++) {
+    const CRC32Data &data = crc32_data[i];
+    if (data.error_count > 0) {
+      log_error("Track %zu has %lld CRC-32 errors\n", i, (long long)data.error_count);
+      result = CRC32_CHECK_FAILED;
+      *cmd_result = 1;
+    }
+    if (data.total_read - data.check_count > 0) {
+      if (data.check_count == 0)
+        log_warn("Track %zu does not contain CRC-32 data\n", i);
+      else
+        log_warn("Track %zu is missing CRC-32 data in %lld frames\n", i,
+                 (long long)(data.total_read - data.check_count));
+      if (result != CRC32_CHECK_FAILED) result = CRC32_CHECK_MISSING;
+    }
+  }
+  return result;
+}
+
+void disable_tracks(MXFReader *reader, const set<size_t> &track_indexes, bool disable_audio, bool disable_video,
+                    bool disable_data) {
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = reader->GetTrackReader(i);
+    MXFDataDefEnum data_def = track_reader->GetTrackInfo()->data_def;
+    if (track_indexes.count(i) || (disable_audio && data_def == MXF_SOUND_DDEF) ||
+        (disable_video && data_def == MXF_PICTURE_DDEF) || (disable_data && data_def == MXF_DATA_DDEF))
+      track_reader->SetEnable(false);
+  }
+}
+
+int run_dump(const DumpOptions &options, bool do_report) {
+  RunState state;
+  return run_with_handler([&] { return run(options, do_report, &state); }, true);
+}

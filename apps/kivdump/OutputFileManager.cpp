@@ -1,0 +1,136 @@
+#include "apps/kivdump/OutputFileManager.h"
+
+#include <cerrno>
+#include <memory>
+
+#include "src/apps/AppUtils.h"
+#include "src/common/KIVFileIO.h"
+#include "src/common/Logging.h"
+#include "src/common/Utils.h"
+#include "src/essence_parser/SoundConversion.h"
+#include "src/frame/Frame.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveChunkIDs.h"
+
+using namespace kiv;
+using namespace std;
+
+OutputFileManager::OutputFileManager() : mSoundDeinterleave(false) {}
+
+OutputFileManager::~OutputFileManager() {
+  for (auto &track : mTrackFiles) {
+    for (auto &child : track.second) {
+      if (child.second.file) fclose(child.second.file);
+    }
+  }
+}
+
+bool OutputFileManager::IsDeinterleaved(const MXFTrackInfo *info) const {
+  const MXFSoundTrackInfo *sound = dynamic_cast<const MXFSoundTrackInfo *>(info);
+  return sound && mSoundDeinterleave && sound->channel_count >= 2 && sound->essence_type != MGA &&
+         sound->essence_type != MGA_SADM;
+}
+
+void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, const string &name) {
+  FILE *file = fopen(name.c_str(), "wb");
+  if (!file) {
+    log_error("Failed to open raw file '%s': %s\n", name.c_str(), kiv_strerror(errno).c_str());
+    throw false;
+  }
+  FileInfo &info = (*track_files)[child];
+  info.name = name;
+  info.file = file;
+}
+
+void OutputFileManager::AddTrackFile(size_t track_index, const MXFTrackInfo *info, bool wrap_klv) {
+  const char *letter = get_track_letter(info->data_def);
+  uint32_t count = mKindCounts[info->data_def];
+  const char *suffix = wrap_klv ? ".klv" : ".raw";
+  TrackFileInfo &track_files = mTrackFiles[track_index];
+  char buffer[64];
+
+  if (IsDeinterleaved(info)) {
+    const MXFSoundTrackInfo *sound = dynamic_cast<const MXFSoundTrackInfo *>(info);
+    for (uint32_t c = 0; c < sound->channel_count; c++) {
+      snprintf(buffer, sizeof(buffer), "_%s%u_%u%s", letter, count, c, suffix);
+      OpenFile(&track_files, c, mPrefix + buffer);
+    }
+  } else if (info->essence_type == Timed_Text) {
+    // The document goes into the main file after reading; resources each into their own.
+    snprintf(buffer, sizeof(buffer), "_%s%u.xml", letter, count);
+    OpenFile(&track_files, MAIN_FILE_KEY, mPrefix + buffer);
+  } else {
+    snprintf(buffer, sizeof(buffer), "_%s%u%s", letter, count, suffix);
+    OpenFile(&track_files, MAIN_FILE_KEY, mPrefix + buffer);
+  }
+  mKindCounts[info->data_def] = count + 1;
+}
+
+void OutputFileManager::GetTrackFile(size_t track_index, FILE **file, string *name) {
+  GetTrackFile(track_index, MAIN_FILE_KEY, file, name);
+}
+
+void OutputFileManager::GetTrackFile(size_t track_index, uint32_t child, FILE **file, string *name) {
+  const FileInfo &info = mTrackFiles.at(track_index).at(child);
+  *file = info.file;
+  *name = info.name;
+}
+
+void OutputFileManager::WriteFrame(size_t track_index, const MXFTrackInfo *info, const Frame *frame, bool wrap_klv) {
+  if (info->essence_type == Timed_Text) return;
+
+  FILE *file;
+  string name;
+  if (!IsDeinterleaved(info)) {
+    GetTrackFile(track_index, &file, &name);
+    write_data(file, name, frame->GetBytes(), frame->GetSize(), wrap_klv, &frame->element_key);
+    return;
+  }
+
+  const MXFSoundTrackInfo *sound = dynamic_cast<const MXFSoundTrackInfo *>(info);
+  mChannelBuffer.Allocate(frame->GetSize());
+  for (uint32_t c = 0; c < sound->channel_count; c++) {
+    uint32_t channel_size;
+    if (sound->essence_type == D10_AES3_PCM) {
+      convert_aes3_to_pcm(frame->GetBytes(), frame->GetSize(), false, sound->bits_per_sample, (uint8_t)c,
+                          mChannelBuffer.GetBytes(), mChannelBuffer.GetAllocatedSize());
+      channel_size = (sound->block_align / sound->channel_count) *
+                     (uint32_t)get_aes3_sample_count(frame->GetBytes(), frame->GetSize());
+    } else {
+      deinterleave_audio(frame->GetBytes(), frame->GetSize(), sound->bits_per_sample, (uint16_t)sound->channel_count,
+                         (uint16_t)c, mChannelBuffer.GetBytes(), mChannelBuffer.GetAllocatedSize());
+      channel_size = frame->GetSize() / sound->channel_count;
+    }
+    GetTrackFile(track_index, c, &file, &name);
+    write_data(file, name, mChannelBuffer.GetBytes(), channel_size, wrap_klv, &frame->element_key);
+  }
+}
+
+static void checked_write(FILE *file, const string &name, const void *data, size_t size) {
+  if (fwrite(data, 1, size, file) != size) {
+    log_error("Failed to write to raw file '%s': %s\n", name.c_str(), kiv_strerror(errno).c_str());
+    throw false;
+  }
+}
+
+void write_data(FILE *file, const string &name, const uint8_t *data, uint32_t size, bool wrap_klv, const mxfUL *key) {
+  if (wrap_klv) {
+    // BER long form with seven length bytes: the size fits the last four.
+    uint8_t length[8] = {0x87,         0, 0, 0, (uint8_t)(size >> 24), (uint8_t)(size >> 16), (uint8_t)(size >> 8),
+                         (uint8_t)size};
+    checked_write(file, name, key, 16);
+    checked_write(file, name, length, sizeof(length));
+  }
+  checked_write(file, name, data, size);
+}
+
+void write_wave_chunk(WaveChunk *chunk, uint32_t stream_id, const string &prefix) {
+  char suffix[32];
+  snprintf(suffix, sizeof(suffix), "_%u", stream_id);
+  string name = prefix + "_" + get_wave_chunk_id_str(chunk->Id()) + suffix;
+  unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
+  output->Write(chunk);
+  output.reset();
+  log_info("Extracted wave chunk to '%s'\n", name.c_str());
+}

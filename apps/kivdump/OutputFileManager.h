@@ -1,0 +1,65 @@
+#ifndef KIVDUMP_OUTPUT_FILE_MANAGER_H_
+#define KIVDUMP_OUTPUT_FILE_MANAGER_H_
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "mxf/mxf_types.h"
+#include "src/common/ByteArray.h"
+
+namespace kiv {
+class Frame;
+class MXFTrackInfo;
+class WaveChunk;
+}  // namespace kiv
+
+// The essence files of the enabled tracks: one file per track, or per channel for
+// de-interleaved sound, named after the prefix, the kind letter and a count per kind.
+class OutputFileManager {
+ public:
+  struct FileInfo {
+    std::string name;
+    FILE *file = nullptr;
+  };
+  // By child key: the channel index, a resource's stream id, or MAIN_FILE_KEY.
+  typedef std::map<uint32_t, FileInfo> TrackFileInfo;
+  static const uint32_t MAIN_FILE_KEY = UINT32_MAX;
+
+ public:
+  OutputFileManager();
+  ~OutputFileManager();
+
+  void SetPrefix(const std::string &prefix) { mPrefix = prefix; }
+  void SetSoundDeinterleave(bool enable) { mSoundDeinterleave = enable; }
+
+  // A file that cannot be opened is logged and throws false.
+  void AddTrackFile(size_t track_index, const kiv::MXFTrackInfo *info, bool wrap_klv);
+  // Both throw std::out_of_range for a missing track or child.
+  void GetTrackFile(size_t track_index, FILE **file, std::string *name);
+  void GetTrackFile(size_t track_index, uint32_t child, FILE **file, std::string *name);
+
+  // One frame of the track, per channel when its sound is de-interleaved.
+  void WriteFrame(size_t track_index, const kiv::MXFTrackInfo *info, const kiv::Frame *frame, bool wrap_klv);
+
+ private:
+  bool IsDeinterleaved(const kiv::MXFTrackInfo *info) const;
+  void OpenFile(TrackFileInfo *track_files, uint32_t child, const std::string &name);
+
+  std::string mPrefix;
+  bool mSoundDeinterleave;
+  std::map<size_t, TrackFileInfo> mTrackFiles;
+  std::map<int, uint32_t> mKindCounts;
+  kiv::ByteArray mChannelBuffer;
+};
+
+// Appends one frame, after its key and an 8-byte length when wrapped. A short write is logged
+// and throws false.
+void write_data(FILE *file, const std::string &name, const uint8_t *data, uint32_t size, bool wrap_klv,
+                const mxfUL *key);
+
+// The chunk into the file prefix + "_<id>_<stream id>".
+void write_wave_chunk(kiv::WaveChunk *chunk, uint32_t stream_id, const std::string &prefix);
+
+#endif

@@ -1,0 +1,47 @@
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apps/kivdump/CommandLine.h"
+#include "apps/kivdump/DumpRun.h"
+#include "apps/kivdump/FileChecksums.h"
+#include "apps/kivdump/LogCapture.h"
+#include "src/common/Logging.h"
+
+using namespace kiv;
+using namespace std;
+
+int main(int argc, const char **argv) {
+  DumpOptions options;
+  int cmdline_result = parse_command_line(argc, argv, &options);
+  if (cmdline_result >= 0) return cmdline_result;
+
+  LOG_LEVEL = options.log_level;
+  if (!options.log_filename.empty() && !open_log_file(options.log_filename)) return 1;
+
+  bool do_report = options.do_report || !options.do_action;
+  if (do_report) start_log_capture(!options.log_filename.empty());
+  connect_klvcore_logging();
+
+  int result;
+  if (!options.file_checksum_only_types.empty()) {
+    vector<const char *> inputs;
+    for (const string &input : options.inputs) inputs.push_back(input.c_str());
+    vector<ChecksumType> types(options.file_checksum_only_types.begin(), options.file_checksum_only_types.end());
+    result = run_file_checksums_only(inputs, types);
+  } else {
+    result = run_dump(options, do_report);
+  }
+
+  if (!options.log_filename.empty()) {
+    close_log_file();
+  } else if (result != 0 && !LOG_DATA.messages.empty()) {
+    // Captured messages would otherwise never be seen after a failure, in either mode.
+    dump_log_messages();
+  }
+  return result;
+}

@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+using kiv_test::ProgramResult;
+
+namespace {
+
+ProgramResult kivdump(const vector<string> &args, const string &dir) {
+  return kiv_test::RunProgramWithInput(KIVDUMP_PATH, args, dir, kiv_test::MakeCaptureDir(), "/dev/null");
+}
+
+void shell(const string &command) {
+  string output;
+  ASSERT_EQ(kiv_test::RunCommand(command, &output), 0) << command << ": " << output;
+}
+
+vector<unsigned char> bytes_of(const string &path) { return kiv_test::ReadFileBytes(path); }
+
+string text_of(const string &path) {
+  vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  return string(bytes.begin(), bytes.end());
+}
+
+const char SOUND4[] =
+    "-filter_complex 'sine=frequency=1000:sample_rate=48000[a0];sine=frequency=440:sample_rate=48000[a1];"
+    "sine=frequency=300:sample_rate=48000[a2];sine=frequency=700:sample_rate=48000[a3];"
+    "[a0][a1][a2][a3]amerge=inputs=4[a]' ";
+
+}  // namespace
+
+// Every -p file equals ffmpeg's stream copy of the same stream.
+TEST(KivdumpEssence, RawEssenceEqualsFfmpegStreamCopy) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  struct Case {
+    const char *name;
+    string make;
+    vector<pair<string, string>> outputs;  // our file, ffmpeg's output options
+  };
+  const string video = "-f lavfi -i testsrc=size=320x240:rate=25 ";
+  const vector<Case> cases = {
+      {"mpeg2.mxf",
+       video + "-f lavfi -i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf",
+       {{"p_v0.raw", "-map 0:v:0 -c copy -f rawvideo"}, {"p_a0.raw", "-map 0:a:0 -c copy -f s16le"}}},
+      {"dnxhd.mxf",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -t 0.4 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f mxf",
+       {{"p_v0.raw", "-map 0:v:0 -c copy -f rawvideo"}}},
+      {"h264.mxf", video + "-t 1 -c:v libx264 -g 5 -f mxf", {{"p_v0.raw", "-map 0:v:0 -c copy -f rawvideo"}}},
+      {"opatom_dnxhd.mxf",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -t 0.4 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f mxf_opatom",
+       {{"p_v0.raw", "-map 0:v:0 -c copy -f rawvideo"}}},
+      {"opatom_pcm.mxf",
+       "-f lavfi -i sine=sample_rate=48000 -t 1 -c:a pcm_s24le -f mxf_opatom",
+       {{"p_a0.raw", "-map 0:a:0 -c copy -f s24le"}}},
+  };
+  string dir = kiv_test::TempDir();
+  for (const Case &c : cases) {
+    shell("cd '" + dir + "' && rm -f p_* && ffmpeg -hide_banner -loglevel error -y " + c.make + " " + c.name);
+    ProgramResult result = kivdump({"-p", "p", c.name}, dir);
+    ASSERT_EQ(result.exit_code, 0) << c.name << ": " << result.err << result.out;
+    for (const auto &output : c.outputs) {
+      shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -i " + c.name + " " + output.second +
+            " expected.raw");
+      vector<unsigned char> ours = bytes_of(dir + "/" + output.first);
+      EXPECT_FALSE(ours.empty()) << c.name << " " << output.first;
+      EXPECT_TRUE(ours == bytes_of(dir + "/expected.raw"))
+          << c.name << " " << output.first << ": " << ours.size() << " bytes";
+    }
+  }
+}
+
+// D-10 sound of four channels, de-interleaved, equals ffmpeg's PCM split per channel.
+TEST(KivdumpEssence, D10SoundDeinterleaved) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x608:rate=25 " +
+        SOUND4 +
+        "-map 0:v -map '[a]' -t 0.4 -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M "
+        "-bufsize 2000000 -rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 "
+        "-ps 1 -flags +ildct+low_delay -top 1 -c:a pcm_s16le -ar 48000 -d10_channelcount 4 -f mxf_d10 d10.mxf");
+  ProgramResult result = kivdump({"-p", "p", "--deint", "d10.mxf"}, dir);
+  ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y " + string(SOUND4) +
+        "-map '[a]' -t 0.4 -f s16le all.raw");
+  vector<unsigned char> all = bytes_of(dir + "/all.raw");
+  for (size_t c = 0; c < 4; c++) {
+    vector<unsigned char> expected;
+    for (size_t i = c * 2; i + 1 < all.size(); i += 8) {
+      expected.push_back(all[i]);
+      expected.push_back(all[i + 1]);
+    }
+    vector<unsigned char> ours = bytes_of(dir + "/p_a0_" + to_string(c) + ".raw");
+    EXPECT_EQ(ours.size(), expected.size()) << c;
+    EXPECT_TRUE(ours == expected) << "channel " << c;
+  }
+  EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
+}
+
+TEST(KivdumpEssence, KLVFramesChecksumsAndSideFiles) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("md5sum");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 " +
+        SOUND4 + "-map 0:v -map '[a]' -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf in.mxf");
+
+  ProgramResult result = kivdump(
+      {"--track-chksum", "md5", "-p", "p", "--wrap-klv", "a", "--zel-crc32", "crc.txt", "--all-tc", "tc.txt", "in.mxf"},
+      dir);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+
+  // The report's track MD5 is that of the track's -p file.
+  string out;
+  ASSERT_EQ(kiv_test::RunCommand("md5sum < '" + dir + "/p_v0.raw'", &out), 0);
+  EXPECT_NE(result.out.find("      checksum        : " + out.substr(0, 32) + " (type='MD5')\n"), string::npos)
+      << result.out;
+
+  // Sound frames wrapped in KLV: the element key, 87 00 00 00 and the size.
+  vector<unsigned char> klv = bytes_of(dir + "/p_a0.klv");
+  ASSERT_GT(klv.size(), 24u);
+  const unsigned char key_start[4] = {0x06, 0x0e, 0x2b, 0x34};
+  EXPECT_TRUE(equal(key_start, key_start + 4, klv.begin()));
+  EXPECT_EQ(klv[16], 0x87);
+  EXPECT_EQ(klv[17], 0);
+  uint32_t size = (uint32_t)klv[20] << 24 | (uint32_t)klv[21] << 16 | (uint32_t)klv[22] << 8 | klv[23];
+  EXPECT_EQ(size, 1920u * 4 * 2);
+  EXPECT_EQ(klv.size(), 25 * (24 + size));
+
+  // No archive CRC-32 values in an ffmpeg file: one line per read, one " ????" per track.
+  string crc = text_of(dir + "/crc.txt");
+  EXPECT_EQ(crc.compare(0, 12, "0 ???? ????\n"), 0) << crc;
+  EXPECT_NE(crc.find("\n24 ???? ????\n"), string::npos);
+
+  string tc = text_of(dir + "/tc.txt");
+  EXPECT_EQ(tc.substr(0, tc.find('\n') + 1),
+            string("#  position| material p| file src p| phys src p|      aux 1|      aux 2|      aux 3|      "
+                   "aux 4|      aux 5|   sys user| sys create|      ss1 1|      ss1 2|      ss1 3|      ss1 4|\n"));
+  EXPECT_NE(tc.find("\n00:00:00:01 00:00:00:01 00:00:00:01 __:__:__:__"), string::npos) << tc;
+
+  // A file per de-interleaved channel; the index lists one entry per track and frame.
+  ProgramResult index = kivdump({"-p", "d", "--deint", "--index", "in.mxf"}, dir);
+  ASSERT_EQ(index.exit_code, 0) << index.err;
+  for (int c = 0; c < 4; c++) EXPECT_EQ(bytes_of(dir + "/d_a0_" + to_string(c) + ".raw").size(), 25u * 1920 * 2);
+  EXPECT_NE(index.out.find("IndexTables\n  Index: (frame='0', track='0', position='"), string::npos) << index.out;
+  size_t entries = 0;
+  for (size_t pos = index.out.find("  Index: ("); pos != string::npos; pos = index.out.find("  Index: (", pos + 1))
+    entries++;
+  EXPECT_EQ(entries, 50u);
+}
+
+TEST(KivdumpEssence, ReadLimits) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-t 1 -c:v mpeg2video -g 1 -f mxf in.mxf");
+  ProgramResult limited = kivdump({"-p", "p", "--start", "5", "--dur", "10", "--track-chksum", "crc32", "in.mxf"}, dir);
+  ASSERT_EQ(limited.exit_code, 0) << limited.err;
+  ProgramResult full = kivdump({"-p", "f", "in.mxf"}, dir);
+  ASSERT_EQ(full.exit_code, 0) << full.err;
+  EXPECT_GT(bytes_of(dir + "/f_v0.raw").size(), bytes_of(dir + "/p_v0.raw").size());
+  EXPECT_NE(limited.out.find("info    : Read 10 samples ("), string::npos) << limited.out;
+
+  ProgramResult beyond = kivdump({"--start", "26", "-p", "b", "in.mxf"}, dir);
+  EXPECT_EQ(beyond.exit_code, 1);
+  EXPECT_NE(beyond.err.find("Start position 26 is beyond available frames 25"), string::npos);
+  ProgramResult at_end = kivdump({"--start", "25", "-p", "e", "in.mxf"}, dir);
+  EXPECT_EQ(at_end.exit_code, 0) << at_end.err;
+  EXPECT_TRUE(bytes_of(dir + "/e_v0.raw").empty());
+}
+
+TEST(KivdumpEssence, ActionsChecksAndDisabledTracks) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-f lavfi -i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf in.mxf");
+
+  // "-v" with a file is an action: the version line on standard error and no report.
+  ProgramResult version = kivdump({"-v", "in.mxf"}, dir);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out, "");
+  EXPECT_EQ(version.err.find("kivdump, "), 0u) << version.err;
+
+  ProgramResult checks = kivdump({"-i", "--check-complete", "--check-end", "in.mxf"}, dir);
+  EXPECT_EQ(checks.exit_code, 0) << checks.err;
+  EXPECT_NE(checks.out.find("\nChecks\n  is_complete     : true\n  last_frame      : true\n"), string::npos)
+      << checks.out;
+
+  // Input options apply to the next input only; "--disable-audio" leaves no sound file.
+  ProgramResult video_only = kivdump({"-p", "p", "--disable-audio", "in.mxf"}, dir);
+  EXPECT_EQ(video_only.exit_code, 0) << video_only.err;
+  EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
+  EXPECT_EQ(kiv_test::RunCommand("test -e '" + dir + "/p_a0.raw'"), 1);
+  ProgramResult sound_only = kivdump({"-p", "s", "--disable-tracks", "0", "in.mxf"}, dir);
+  EXPECT_EQ(sound_only.exit_code, 0);
+  EXPECT_EQ(sound_only.err, "0\n");  // the parser echoes each index
+  EXPECT_EQ(bytes_of(dir + "/s_a0.raw").size(), 48000u * 2);
+  EXPECT_EQ(kiv_test::RunCommand("test -e '" + dir + "/s_v0.raw'"), 1);
+}
+
+TEST(KivdumpEssence, StandardInput) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("md5sum");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-t 1 -c:v mpeg2video -f mxf in.mxf && ffmpeg -hide_banner -loglevel error -y -i in.mxf -map 0:v:0 "
+        "-c copy -f rawvideo expected.raw");
+  ProgramResult result = kiv_test::RunProgramWithInput(KIVDUMP_PATH, {"--file-chksum", "md5", "-p", "p", "-"}, dir,
+                                                       kiv_test::MakeCaptureDir(), dir + "/in.mxf");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  string md5;
+  ASSERT_EQ(kiv_test::RunCommand("md5sum < '" + dir + "/in.mxf'", &md5), 0);
+  EXPECT_NE(
+      result.out.find("    file_uri        : stdin:\n    checksum        : " + md5.substr(0, 32) + " (type='MD5')\n"),
+      string::npos)
+      << result.out;
+  EXPECT_TRUE(bytes_of(dir + "/p_v0.raw") == bytes_of(dir + "/expected.raw"));
+}
+
+// A cut file is incomplete: its read error is a warning, and only "--check-complete" fails it.
+TEST(KivdumpEssence, TruncatedFile) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-f lavfi -i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf in.mxf && "
+        "head -c 150000 in.mxf > cut.mxf");
+  ProgramResult result = kivdump({"-i", "-p", "p", "cut.mxf"}, dir);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_NE(result.out.find("  warning : Input file is incomplete\n"), string::npos) << result.out;
+  EXPECT_NE(result.out.find("  warning : A read error occurred: "), string::npos) << result.out;
+  EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
+
+  ProgramResult checked = kivdump({"-i", "--check-complete", "cut.mxf"}, dir);
+  EXPECT_EQ(checked.exit_code, 1);
+  EXPECT_NE(checked.out.find("\nChecks\n  is_complete     : false\n"), string::npos) << checked.out;
+  // The failed run shows its stored messages on standard error at the end.
+  EXPECT_NE(checked.err.find("ERROR: Input file is incomplete\n"), string::npos) << checked.err;
+
+  // A check is an action of its own: no report, the messages on the console.
+  ProgramResult action = kivdump({"--check-complete", "cut.mxf"}, dir);
+  EXPECT_EQ(action.exit_code, 1);
+  EXPECT_EQ(action.out.find("Application"), string::npos);
+  EXPECT_NE(action.err.find("ERROR: Input file is incomplete\n"), string::npos) << action.err;
+}
+
+// Sound alone at 48 kHz is read 1920 samples at a time: one index entry per block.
+TEST(KivdumpEssence, SoundClipReadInBlocks) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i sine=sample_rate=48000 -t 1 "
+        "-c:a pcm_s24le -f mxf_opatom pcm.mxf");
+  ProgramResult result = kivdump({"--index", "--read-ess", "pcm.mxf"}, dir);
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_NE(result.out.find("IndexTables\n  Index: (frame='0', track='0', position='"), string::npos) << result.out;
+  EXPECT_NE(result.out.find("', size='5760')\n  Index: (frame='1920', track='0', "), string::npos);
+  size_t entries = 0;
+  for (size_t pos = result.out.find("  Index: ("); pos != string::npos; pos = result.out.find("  Index: (", pos + 1))
+    entries++;
+  EXPECT_EQ(entries, 25u);
+  EXPECT_NE(result.out.find("Read 48000 samples (00:00:01:0 @48000Hz)"), string::npos);
+}
+
+// "--index" alone skips the essence bytes; reordered frames carry their index entry values.
+TEST(KivdumpEssence, IndexEntriesOfALongGOP) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
+        "-t 1 -c:v mpeg2video -g 12 -bf 2 -f mxf lgop.mxf");
+  ProgramResult index = kivdump({"--index", "lgop.mxf"}, dir);
+  ASSERT_EQ(index.exit_code, 0) << index.err;
+  ProgramResult with_essence = kivdump({"--index", "--read-ess", "lgop.mxf"}, dir);
+  ASSERT_EQ(with_essence.exit_code, 0) << with_essence.err;
+  size_t start = index.out.find("IndexTables\n");
+  size_t end = index.out.find("\nApplication\n");
+  ASSERT_NE(start, string::npos);
+  string entries = index.out.substr(start, end - start);
+  EXPECT_NE(entries.find("  Index: (frame='0', track='0', position='"), string::npos) << entries;
+  EXPECT_NE(entries.find("', flags='0xc0', key='0', temporal='0')\n"), string::npos) << entries;
+  EXPECT_NE(entries.find(", key='-1', temporal='1')\n"), string::npos) << entries;
+  // The same entries whether or not the essence bytes were read.
+  EXPECT_NE(with_essence.out.find(entries), string::npos);
+}
