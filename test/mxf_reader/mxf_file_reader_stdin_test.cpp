@@ -150,4 +150,23 @@ TEST(MXFFileReaderStdinTest, RandomIndexPackBeforeTheFooterFailsTheRead) {
   EXPECT_EQ(reader.GetPosition(), 3);
 }
 
+// A pipe cannot go back: the frames that the open pre-reads for the ANC manifest are kept and
+// delivered again by the first reads.
+TEST(MXFFileReaderStdinTest, PreReadFramesDeliveredAgain) {
+  std::string path = kiv_test::WriteAncFile("anc.mxf", 3);
+  std::vector<std::vector<kiv_test::ReadFrame>> seekable = kiv_test::ReadAll(path);
+  ASSERT_EQ(seekable.size(), 3u);
+
+  PipedStdin piped(path);
+  ASSERT_TRUE(piped.ok());
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(""), MXFFileReader::MXF_RESULT_SUCCESS);
+  EXPECT_EQ(reader.GetRequireFrameInfoCount(), 0u);
+  const MXFDataTrackInfo *info = dynamic_cast<const MXFDataTrackInfo *>(reader.GetTrackReader(0)->GetTrackInfo());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->anc_manifest.size(), 2u);
+  for (size_t p = 0; p < seekable.size(); p++) EXPECT_TRUE(kiv_test::ReadOne(&reader) == seekable[p]) << p;
+  EXPECT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
+}
+
 }  // namespace
