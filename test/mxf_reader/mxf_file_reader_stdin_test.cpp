@@ -78,7 +78,7 @@ TEST(MXFFileReaderStdinTest, PipedOP1AFile) {
 
 // Read from a pipe, writer-made and ffmpeg-made files deliver what they deliver from disk; where
 // the index segments follow the essence, each content package read adds one edit unit to the
-// index.
+// index. Reading on into the footer completes the file.
 TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string writer_made = kiv_test::TempPath("op1a.mxf");
@@ -104,6 +104,9 @@ TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
     MXFFileReader reader;
     ASSERT_EQ(reader.Open(""), MXFFileReader::MXF_RESULT_SUCCESS);
     EXPECT_FALSE(reader.IsSeekable());
+    EXPECT_FALSE(reader.IsComplete());
+    // limits beyond the end, so that reading goes on into the footer
+    reader.SetReadLimits(0, 1000, false);
     for (size_t p = 0; p < seekable.size(); p++) {
       SCOPED_TRACE(p);
       std::vector<kiv_test::ReadFrame> frames = kiv_test::ReadOne(&reader);
@@ -116,6 +119,10 @@ TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
     }
     EXPECT_TRUE(kiv_test::ReadOne(&reader).empty());
     EXPECT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
+    // the footer made the file complete and cut the limits down to the index
+    EXPECT_TRUE(reader.IsComplete());
+    EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), (int64_t)seekable.size());
+    EXPECT_EQ(reader.GetEssenceReader()->GetReadDuration(), (int64_t)seekable.size());
   }
 }
 
