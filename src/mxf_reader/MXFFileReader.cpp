@@ -22,6 +22,8 @@
 #include "src/common/Utils.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_helper/TimedTextMXFDescriptorHelper.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/EssenceReader.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
@@ -540,6 +542,9 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
         log_error("A non-timed text track has lead Filler that differs from other tracks\n");
         THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
       }
+      MXFDataTrackInfo *data_info = dynamic_cast<MXFDataTrackInfo *>(track_info);
+      if (data_info && data_info->timed_text_manifest)
+        data_info->timed_text_manifest->start = track_info->lead_filler_offset;
       track_info->duration += track_info->lead_filler_offset;
       track_info->lead_filler_offset = 0;
     }
@@ -761,6 +766,12 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
     ProcessSoundDescriptor(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info.get()));
   } else {
     ProcessDescriptor(file_descriptor, track_info.get());
+    klvobj::DCTimedTextDescriptor *timed_text_descriptor =
+        dynamic_cast<klvobj::DCTimedTextDescriptor *>(file_descriptor);
+    if (timed_text_descriptor) {
+      static_cast<MXFDataTrackInfo *>(track_info.get())->timed_text_manifest =
+          TimedTextMXFDescriptorHelper::CreateManifest(timed_text_descriptor);
+    }
   }
 
   if (track_info->essence_type == Timed_Text) {

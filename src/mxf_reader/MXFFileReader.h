@@ -153,6 +153,7 @@ class MXFFileReader : public MXFReader {
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
   size_t GetFileId() const { return mFileId; }
   int GetOpenMode() const { return mOpenMode; }
+  MXFFileFactory *GetFileFactory() const { return mFileFactory; }
   uint16_t GetMXFVersion() const { return mMXFVersion; }
   mxfUL GetOPLabel() const { return mOPLabel; }
   MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
