@@ -29,6 +29,7 @@
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 #include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
@@ -156,6 +157,7 @@ MXFFileReader::~MXFFileReader() {
   delete mHeaderMetadata;
   delete mDataModel;
   for (MXFTrackReader *track_reader : mInternalTrackReaders) delete track_reader;
+  for (MXFTextObject *text_object : mInternalTextObjects) delete text_object;
 }
 
 void MXFFileReader::SetPackageResolver(MXFPackageResolver *resolver, bool take_ownership) {
@@ -377,6 +379,9 @@ void MXFFileReader::DeleteOpenState() {
   mExternalSampleSequences.clear();
   mExternalSampleSequenceSizes.clear();
   mExternalTrackReaders.clear();
+  for (MXFTextObject *text_object : mInternalTextObjects) delete text_object;
+  mInternalTextObjects.clear();
+  mTextObjects.clear();
   mFileDescriptorsByTrackId.clear();
 }
 
@@ -556,6 +561,42 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
 
   ProcessEssenceContainer();
   ProcessTimeline();
+  ProcessTextObjects();
+}
+
+void MXFFileReader::ProcessTextObjects() {
+  for (klvobj::GenericTrack *generic_track : mMaterialPackage->getTracks()) {
+    klvobj::StaticTrack *track = dynamic_cast<klvobj::StaticTrack *>(generic_track);
+    if (!track) continue;
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+    if (!sequence || get_data_def(sequence) != MXF_DM_DDEF) continue;
+
+    uint32_t track_id = 0;
+    if (track->haveTrackID())
+      track_id = track->getTrackID();
+    else
+      log_warn("Material package static DM Track does not have a TrackID property\n");
+
+    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
+    for (size_t k = 0; k < components.size() && k <= UINT16_MAX; k++) {
+      klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(components[k]);
+      if (!segment) continue;
+      klvobj::TextBasedDMFramework *framework =
+          dynamic_cast<klvobj::TextBasedDMFramework *>(segment->getDMFrameworkLight());
+      if (!framework || !framework->haveTextBasedObject()) continue;
+      klvobj::TextBasedObject *text_object = framework->getTextBasedObject();
+      std::unique_ptr<MXFTextObject> object(
+          new MXFTextObject(this, text_object, mMaterialPackageUID, track_id, (uint16_t)k));
+      mTextObjects.reserve(mTextObjects.size() + 1);
+      mInternalTextObjects.reserve(mInternalTextObjects.size() + 1);
+      mInternalTextObjects.push_back(object.get());
+      mTextObjects.push_back(object.release());
+    }
+  }
+  for (MXFFileReader *external_reader : mExternalReaders) {
+    for (size_t i = 0; i < external_reader->GetNumTextObjects(); i++)
+      mTextObjects.push_back(external_reader->GetTextObject(i));
+  }
 }
 
 void MXFFileReader::ProcessEssenceContainer() {

@@ -196,6 +196,9 @@ class MXFFileReader : public MXFReader {
   // The essence container of the internal tracks, the edit rate, duration and origin.
   void ProcessEssenceContainer();
   void ProcessTimeline();
+  // The text-based descriptive metadata of the material package's static tracks, then the
+  // external readers' text objects.
+  void ProcessTextObjects();
   // Raises the count of first frames to pre-read to what the enabled internal tracks need.
   void CheckRequireFrameInfo();
   // Reads the first frames for that information and puts everything back; never throws.
