@@ -382,6 +382,16 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
   int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   int64_t current_file_position = mFile->tell();
 
+  // A clip whose length is known while the index is not (a file read sequentially) ends with
+  // its last whole edit unit.
+  uint32_t edit_unit_size = mIndexTableHelper.GetEditUnitSize();
+  if (!mIndexTableHelper.IsComplete() && edit_unit_size > 0 && mEssenceChunkHelper.GetNumChunks() > 0 &&
+      mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1).is_complete) {
+    int64_t clip_edit_units = mEssenceChunkHelper.GetEssenceDataSize() / edit_unit_size;
+    int64_t left = clip_edit_units > mPosition ? clip_edit_units - mPosition : 0;
+    if (left < (int64_t)num_samples) num_samples = (uint32_t)left;
+  }
+
   uint32_t total_num_samples = 0;
   while (total_num_samples < num_samples) {
     mxfUL key;

@@ -22,11 +22,14 @@
 #include "src/common/Utils.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_helper/TimedTextMXFDescriptorHelper.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/EssenceReader.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 #include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
@@ -154,6 +157,7 @@ MXFFileReader::~MXFFileReader() {
   delete mHeaderMetadata;
   delete mDataModel;
   for (MXFTrackReader *track_reader : mInternalTrackReaders) delete track_reader;
+  for (MXFTextObject *text_object : mInternalTextObjects) delete text_object;
 }
 
 void MXFFileReader::SetPackageResolver(MXFPackageResolver *resolver, bool take_ownership) {
@@ -375,6 +379,9 @@ void MXFFileReader::DeleteOpenState() {
   mExternalSampleSequences.clear();
   mExternalSampleSequenceSizes.clear();
   mExternalTrackReaders.clear();
+  for (MXFTextObject *text_object : mInternalTextObjects) delete text_object;
+  mInternalTextObjects.clear();
+  mTextObjects.clear();
   mFileDescriptorsByTrackId.clear();
 }
 
@@ -540,6 +547,9 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
         log_error("A non-timed text track has lead Filler that differs from other tracks\n");
         THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
       }
+      MXFDataTrackInfo *data_info = dynamic_cast<MXFDataTrackInfo *>(track_info);
+      if (data_info && data_info->timed_text_manifest)
+        data_info->timed_text_manifest->start = track_info->lead_filler_offset;
       track_info->duration += track_info->lead_filler_offset;
       track_info->lead_filler_offset = 0;
     }
@@ -551,6 +561,42 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
 
   ProcessEssenceContainer();
   ProcessTimeline();
+  ProcessTextObjects();
+}
+
+void MXFFileReader::ProcessTextObjects() {
+  for (klvobj::GenericTrack *generic_track : mMaterialPackage->getTracks()) {
+    klvobj::StaticTrack *track = dynamic_cast<klvobj::StaticTrack *>(generic_track);
+    if (!track) continue;
+    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(track->getSequence());
+    if (!sequence || get_data_def(sequence) != MXF_DM_DDEF) continue;
+
+    uint32_t track_id = 0;
+    if (track->haveTrackID())
+      track_id = track->getTrackID();
+    else
+      log_warn("Material package static DM Track does not have a TrackID property\n");
+
+    std::vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
+    for (size_t k = 0; k < components.size() && k <= UINT16_MAX; k++) {
+      klvobj::DMSegment *segment = dynamic_cast<klvobj::DMSegment *>(components[k]);
+      if (!segment) continue;
+      klvobj::TextBasedDMFramework *framework =
+          dynamic_cast<klvobj::TextBasedDMFramework *>(segment->getDMFrameworkLight());
+      if (!framework || !framework->haveTextBasedObject()) continue;
+      klvobj::TextBasedObject *text_object = framework->getTextBasedObject();
+      std::unique_ptr<MXFTextObject> object(
+          new MXFTextObject(this, text_object, mMaterialPackageUID, track_id, (uint16_t)k));
+      mTextObjects.reserve(mTextObjects.size() + 1);
+      mInternalTextObjects.reserve(mInternalTextObjects.size() + 1);
+      mInternalTextObjects.push_back(object.get());
+      mTextObjects.push_back(object.release());
+    }
+  }
+  for (MXFFileReader *external_reader : mExternalReaders) {
+    for (size_t i = 0; i < external_reader->GetNumTextObjects(); i++)
+      mTextObjects.push_back(external_reader->GetTextObject(i));
+  }
 }
 
 void MXFFileReader::ProcessEssenceContainer() {
@@ -761,6 +807,12 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
     ProcessSoundDescriptor(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info.get()));
   } else {
     ProcessDescriptor(file_descriptor, track_info.get());
+    klvobj::DCTimedTextDescriptor *timed_text_descriptor =
+        dynamic_cast<klvobj::DCTimedTextDescriptor *>(file_descriptor);
+    if (timed_text_descriptor) {
+      static_cast<MXFDataTrackInfo *>(track_info.get())->timed_text_manifest =
+          TimedTextMXFDescriptorHelper::CreateManifest(timed_text_descriptor);
+    }
   }
 
   if (track_info->essence_type == Timed_Text) {

@@ -153,6 +153,7 @@ class MXFFileReader : public MXFReader {
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
   size_t GetFileId() const { return mFileId; }
   int GetOpenMode() const { return mOpenMode; }
+  MXFFileFactory *GetFileFactory() const { return mFileFactory; }
   uint16_t GetMXFVersion() const { return mMXFVersion; }
   mxfUL GetOPLabel() const { return mOPLabel; }
   MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
@@ -195,6 +196,9 @@ class MXFFileReader : public MXFReader {
   // The essence container of the internal tracks, the edit rate, duration and origin.
   void ProcessEssenceContainer();
   void ProcessTimeline();
+  // The text-based descriptive metadata of the material package's static tracks, then the
+  // external readers' text objects.
+  void ProcessTextObjects();
   // Raises the count of first frames to pre-read to what the enabled internal tracks need.
   void CheckRequireFrameInfo();
   // Reads the first frames for that information and puts everything back; never throws.

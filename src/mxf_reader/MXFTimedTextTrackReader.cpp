@@ -1,10 +1,17 @@
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
 
+#include <memory>
 #include <vector>
 
 #include "mxf/mxf_labels_and_keys.h"
+#include "objects/File.h"
+#include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
+#include "src/mxf_helper/MXFFileFactory.h"
+#include "src/mxf_helper/TimedTextMXFResourceProvider.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/GenericStreamReader.h"
+#include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
@@ -53,21 +60,65 @@ int16_t MXFTimedTextTrackReader::GetAvailableRollout(int64_t position) const {
   return position < duration ? (int16_t)(duration - position - 1) : 0;
 }
 
-void MXFTimedTextTrackReader::ReadTimedText(FILE *file, uint8_t **data, size_t *size) {
+TimedTextManifest *MXFTimedTextTrackReader::GetManifest() const {
+  MXFDataTrackInfo *data_info = dynamic_cast<MXFDataTrackInfo *>(GetTrackInfo());
+  return data_info ? data_info->timed_text_manifest : nullptr;
+}
+
+void MXFTimedTextTrackReader::ReadTimedText(FILE *file, uint8_t **data, size_t *size, ByteRanges *ranges) {
   KIV_ASSERT(mBodySID != 0);
-  ReadStream(mBodySID, &mTimedTextKey, file, data, size);
+  ReadStream(mBodySID, &mTimedTextKey, file, data, size, ranges);
+}
+
+void MXFTimedTextTrackReader::ReadAncillaryResourceById(mxfUUID resource_id, FILE *file, uint8_t **data, size_t *size,
+                                                        ByteRanges *ranges) {
+  uint32_t stream_id = 0;
+  TimedTextManifest *manifest = GetManifest();
+  if (manifest) {
+    for (const TimedTextAncillaryResource &resource : manifest->ancillary_resources) {
+      if (resource.resource_id == resource_id) {
+        stream_id = resource.stream_id;
+        break;
+      }
+    }
+  }
+  if (stream_id == 0) KIV_THROW("Unknown timed text ancillary resource id");
+  ReadStream(stream_id, &g_TimedTextAnc_esselement_key, file, data, size, ranges);
 }
 
 void MXFTimedTextTrackReader::ReadAncillaryResourceByStreamId(uint32_t stream_id, FILE *file, uint8_t **data,
-                                                              size_t *size) {
-  ReadStream(stream_id, &g_TimedTextAnc_esselement_key, file, data, size);
+                                                              size_t *size, ByteRanges *ranges) {
+  ReadStream(stream_id, &g_TimedTextAnc_esselement_key, file, data, size, ranges);
+}
+
+TimedTextMXFResourceProvider *MXFTimedTextTrackReader::CreateResourceProvider() {
+  MXFFileReader *file_reader = GetFileReader();
+  std::unique_ptr<klvobj::File> file(
+      file_reader->GetFileFactory()->OpenRead(file_reader->GetFileIndex()->GetFilename(file_reader->GetFileId())));
+  std::unique_ptr<TimedTextMXFResourceProvider> provider(new TimedTextMXFResourceProvider(file.get()));
+  file.release();
+
+  ByteRanges ranges;
+  ReadTimedText(nullptr, nullptr, nullptr, &ranges);
+  provider->AddTimedTextResource(ranges);
+  TimedTextManifest *manifest = GetManifest();
+  if (manifest) {
+    for (const TimedTextAncillaryResource &resource : manifest->ancillary_resources) {
+      ranges.clear();
+      ReadAncillaryResourceByStreamId(resource.stream_id, nullptr, nullptr, nullptr, &ranges);
+      provider->AddAncillaryResource(resource.stream_id, ranges);
+    }
+  }
+  return provider.release();
 }
 
 void MXFTimedTextTrackReader::ReadStream(uint32_t stream_id, const mxfKey *key, FILE *file, uint8_t **data,
-                                         size_t *size) {
+                                         size_t *size, ByteRanges *ranges) {
   GenericStreamReader reader(GetFileReader()->GetFile(), stream_id, std::vector<mxfUL>(1, *key));
   if (file)
     reader.Read(file);
   else if (data && size)
     reader.Read(data, size);
+  else if (ranges)
+    *ranges = reader.GetFileOffsetRanges();
 }

@@ -5,6 +5,7 @@
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/st436/ST436Element.h"
 #include "mxf/mxf_labels_and_keys.h"
 
@@ -154,7 +155,15 @@ bool ANCManifestElement::operator==(const ANCManifestElement &right) const {
          sample_coding == right.sample_coding && did == right.did && sdid == right.sdid;
 }
 
-MXFDataTrackInfo::MXFDataTrackInfo() { data_def = MXF_DATA_DDEF; }
+MXFDataTrackInfo::MXFDataTrackInfo() : timed_text_manifest(nullptr) { data_def = MXF_DATA_DDEF; }
+
+MXFDataTrackInfo::MXFDataTrackInfo(const MXFDataTrackInfo &other)
+    : MXFTrackInfo(other),
+      vbi_manifest(other.vbi_manifest),
+      anc_manifest(other.anc_manifest),
+      timed_text_manifest(other.timed_text_manifest ? new TimedTextManifest(*other.timed_text_manifest) : nullptr) {}
+
+MXFDataTrackInfo::~MXFDataTrackInfo() { delete timed_text_manifest; }
 
 bool MXFDataTrackInfo::IsCompatible(const MXFTrackInfo *other) const {
   return dynamic_cast<const MXFDataTrackInfo *>(other) && MXFTrackInfo::IsCompatible(other);

@@ -14,6 +14,7 @@ class MCALabelSubDescriptor;
 namespace kiv {
 
 class ST436Line;
+class TimedTextManifest;
 
 // What a track reader tells about its track: where it comes from, its essence and, per kind, the
 // properties from the descriptor and the first frames. The track reader owns its record.
@@ -129,7 +130,10 @@ class ANCManifestElement {
 class MXFDataTrackInfo : public MXFTrackInfo {
  public:
   MXFDataTrackInfo();
-  ~MXFDataTrackInfo() override {}
+  // The copy has its own timed text manifest.
+  MXFDataTrackInfo(const MXFDataTrackInfo &other);
+  ~MXFDataTrackInfo() override;
+  MXFDataTrackInfo &operator=(const MXFDataTrackInfo &) = delete;
 
   bool IsCompatible(const MXFTrackInfo *other) const override;
   MXFTrackInfo *Clone() const override;
@@ -141,6 +145,8 @@ class MXFDataTrackInfo : public MXFTrackInfo {
 
   std::vector<VBIManifestElement> vbi_manifest;
   std::vector<ANCManifestElement> anc_manifest;
+  // From a timed text descriptor; owned.
+  TimedTextManifest *timed_text_manifest;
 };
 
 }  // namespace kiv

@@ -123,6 +123,22 @@ TEST(MXFFileReaderReadTest, ReadsSeeksAndStamps) {
   EXPECT_EQ(reader.GetTrackReader(2)->Read(1), 1u);
   EXPECT_EQ(reader.GetTrackReader(0)->GetPosition(), 3);
   EXPECT_EQ(BufferedFrames(&reader), 3u);
+  for (size_t t = 0; t < 3; t++) TakeFrame(&reader, t);
+
+  // a disabled track gets no frames; with every track disabled nothing is read and the position is 0
+  reader.GetTrackReader(1)->SetEnable(false);
+  reader.Seek(0);
+  ASSERT_EQ(reader.Read(1), 1u);
+  EXPECT_FALSE(TakeFrame(&reader, 1));
+  EXPECT_TRUE(TakeFrame(&reader, 0));
+  EXPECT_TRUE(TakeFrame(&reader, 2));
+  reader.GetTrackReader(0)->SetEnable(false);
+  reader.GetTrackReader(2)->SetEnable(false);
+  EXPECT_FALSE(reader.IsEnabled());
+  EXPECT_EQ(reader.GetPosition(), 0);
+  EXPECT_EQ(reader.Read(1), 0u);
+  EXPECT_FALSE(reader.ReadError());
+  EXPECT_EQ(BufferedFrames(&reader), 0u);
 }
 
 // A read that fails delivers nothing of that read, reports why and leaves the position where the

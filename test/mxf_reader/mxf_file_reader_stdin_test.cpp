@@ -76,9 +76,9 @@ TEST(MXFFileReaderStdinTest, PipedOP1AFile) {
   EXPECT_EQ(reader.GetDuration(), 25);
 }
 
-// Read from a pipe, writer-made and ffmpeg-made files deliver what they deliver from disk; where
-// the index segments follow the essence, each content package read adds one edit unit to the
-// index.
+// Read from a pipe, writer-made (frame- and clip-wrapped) and ffmpeg-made files deliver what they
+// deliver from disk; where the index segments follow the essence, each content package read adds
+// one edit unit to the index. Reading on into the footer completes the file.
 TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string writer_made = kiv_test::TempPath("op1a.mxf");
@@ -89,10 +89,17 @@ TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
   std::string ffmpeg_made = kiv_test::TempPath("ffmpeg.mxf");
   ASSERT_TRUE(kiv_test::MakeFfmpegFile(ffmpeg_made, "-c:v mpeg2video -c:a pcm_s16le -f mxf"));
 
+  std::string clip_wrapped = kiv_test::TempPath("clip.mxf");
+  spec.picture = false;
+  spec.sound_tracks = 1;
+  spec.clip_wrapped = true;
+  spec.partition_interval = 0;
+  kiv_test::WriteOP1AFile(clip_wrapped, spec);
+
   struct Case {
     std::string path;
-    bool index_ahead;  // constant-size index segments come before the essence
-  } cases[] = {{writer_made, true}, {ffmpeg_made, false}};
+    int64_t indexed;  // the index duration after every read; -1: one more per read
+  } cases[] = {{writer_made, 4}, {ffmpeg_made, -1}, {clip_wrapped, 0}};
   for (const Case &c : cases) {
     const std::string &path = c.path;
     SCOPED_TRACE(path);
@@ -104,18 +111,23 @@ TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
     MXFFileReader reader;
     ASSERT_EQ(reader.Open(""), MXFFileReader::MXF_RESULT_SUCCESS);
     EXPECT_FALSE(reader.IsSeekable());
+    EXPECT_FALSE(reader.IsComplete());
+    // limits beyond the end, so that reading goes on into the footer
+    reader.SetReadLimits(0, (int64_t)1 << 40, false);
     for (size_t p = 0; p < seekable.size(); p++) {
       SCOPED_TRACE(p);
       std::vector<kiv_test::ReadFrame> frames = kiv_test::ReadOne(&reader);
       ASSERT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
       EXPECT_TRUE(frames == seekable[p]);
-      if (c.index_ahead)
-        EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), (int64_t)seekable.size());
-      else
-        EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), (int64_t)p + 1);
+      EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), c.indexed < 0 ? (int64_t)p + 1 : c.indexed);
     }
     EXPECT_TRUE(kiv_test::ReadOne(&reader).empty());
     EXPECT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
+    if (path == clip_wrapped) continue;  // a clip ends with its length, before the footer is read
+    // the footer made the file complete and cut the limits down to the index
+    EXPECT_TRUE(reader.IsComplete());
+    EXPECT_EQ(reader.GetEssenceReader()->GetIndexedDuration(), (int64_t)seekable.size());
+    EXPECT_EQ(reader.GetEssenceReader()->GetReadDuration(), (int64_t)seekable.size());
   }
 }
 
@@ -148,6 +160,25 @@ TEST(MXFFileReaderStdinTest, RandomIndexPackBeforeTheFooterFailsTheRead) {
   EXPECT_TRUE(reader.ReadError());
   EXPECT_EQ(reader.ReadErrorMessage(), "Encountered a RIP key before a footer partition pack");
   EXPECT_EQ(reader.GetPosition(), 3);
+}
+
+// A pipe cannot go back: the frames that the open pre-reads for the ANC manifest are kept and
+// delivered again by the first reads.
+TEST(MXFFileReaderStdinTest, PreReadFramesDeliveredAgain) {
+  std::string path = kiv_test::WriteAncFile("anc.mxf", 3);
+  std::vector<std::vector<kiv_test::ReadFrame>> seekable = kiv_test::ReadAll(path);
+  ASSERT_EQ(seekable.size(), 3u);
+
+  PipedStdin piped(path);
+  ASSERT_TRUE(piped.ok());
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(""), MXFFileReader::MXF_RESULT_SUCCESS);
+  EXPECT_EQ(reader.GetRequireFrameInfoCount(), 0u);
+  const MXFDataTrackInfo *info = dynamic_cast<const MXFDataTrackInfo *>(reader.GetTrackReader(0)->GetTrackInfo());
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->anc_manifest.size(), 2u);
+  for (size_t p = 0; p < seekable.size(); p++) EXPECT_TRUE(kiv_test::ReadOne(&reader) == seekable[p]) << p;
+  EXPECT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
 }
 
 }  // namespace

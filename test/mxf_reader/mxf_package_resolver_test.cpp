@@ -1,13 +1,17 @@
 // External essence through network locators: a metadata-only file made here whose locators name
-// ffmpeg-made OP-Atom files, and the locators that must not be followed.
+// ffmpeg-made OP-Atom files, read through their own readers, and the locators that must not be followed.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "objects/ValueOperators.h"
+#include "src/frame/Frame.h"
+#include "src/frame/FrameBuffer.h"
 #include "src/mxf_helper/MXFFileFactory.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFPackageResolver.h"
@@ -96,6 +100,57 @@ TEST(MXFPackageResolver, RelativeLocatorOpensTheFileNextToTheMetadataOnce) {
   EXPECT_TRUE(external->GetFileSourcePackage()->getPackageUID() == track.package_uid);
   EXPECT_EQ(external->GetTrackInfo()->essence_type, WAVE_PCM);
   EXPECT_EQ(reader.GetNumInternalTrackReaders(), 0u);
+}
+
+// Reading a metadata-only file reads its external essence through the external reader: the
+// frames are those that the file's own reader delivers, stamped with this reader's position and
+// with the external reader's as track position.
+TEST(MXFPackageResolver, ExternalEssenceReadThroughTheExternalReader) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  std::string dir = kiv_test::TempDir();
+  ExternalTrack track;
+  ASSERT_TRUE(MakeOpAtomFile(dir + "/audio.mxf", &track));
+  std::string path = dir + "/meta.mxf";
+  WriteMetadataFile(path, track.package_uid, track.track_id, {"audio.mxf"});
+
+  MXFFileReader direct;
+  ASSERT_EQ(direct.Open(dir + "/audio.mxf"), MXFFileReader::MXF_RESULT_SUCCESS);
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
+  ASSERT_TRUE(reader.GetEditRate() == direct.GetEditRate());
+  EXPECT_TRUE(reader.IsComplete());
+  EXPECT_TRUE(reader.IsSeekable());
+  size_t external_id = reader.GetTrackReader(0)->GetFileIds(true)[0];
+  EXPECT_NE(external_id, reader.GetFileId());
+  EXPECT_EQ(reader.GetFileIds(true), std::vector<size_t>{external_id});
+  EXPECT_EQ(reader.GetFileIds(false).size(), 2u);
+  EXPECT_TRUE(reader.GetFileReader(external_id));
+  int64_t start;
+  int64_t duration;
+  reader.GetReadLimits(false, &start, &duration);
+  EXPECT_EQ(start, 0);
+  EXPECT_EQ(duration, direct.GetDuration());
+
+  const uint32_t block = 1920;
+  reader.Seek(2 * block);
+  EXPECT_EQ(reader.GetPosition(), 2 * block);
+  direct.Seek(2 * block);
+  for (int64_t p = 2; p < 4; p++) {
+    SCOPED_TRACE(p);
+    ASSERT_EQ(reader.Read(block), block) << reader.ReadErrorMessage();
+    ASSERT_EQ(direct.Read(block), block);
+    std::unique_ptr<Frame> frame(reader.GetTrackReader(0)->GetFrameBuffer()->GetLastFrame(true));
+    std::unique_ptr<Frame> expected(direct.GetTrackReader(0)->GetFrameBuffer()->GetLastFrame(true));
+    ASSERT_TRUE(frame && expected);
+    EXPECT_TRUE(frame->edit_rate == reader.GetEditRate());
+    EXPECT_EQ(frame->position, p * block);
+    EXPECT_TRUE(frame->track_edit_rate == direct.GetEditRate());
+    EXPECT_EQ(frame->track_position, p * block);
+    EXPECT_EQ(frame->read_samples, block);
+    ASSERT_EQ(frame->GetSize(), block * 2);
+    EXPECT_TRUE(std::equal(frame->GetBytes(), frame->GetBytes() + frame->GetSize(), expected->GetBytes()));
+  }
+  EXPECT_EQ(reader.GetPosition(), 4 * block);
 }
 
 // Each file's locator names the other: the second file does not open the first again.

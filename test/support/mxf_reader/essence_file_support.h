@@ -15,7 +15,9 @@
 #include "objects/File.h"
 #include "src/clip_writer/ClipWriter.h"
 #include "src/clip_writer/ClipWriterTrack.h"
+#include "src/common/ByteArray.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "src/st436/ST436Element.h"
 #include "test/support/test_util.h"
 
 namespace kiv_test {
@@ -129,6 +131,56 @@ inline bool MakeLongGOPFile(const std::string &path, const std::string &size, co
   }
   for (size_t i = 0; i < order->pts.size(); i++) order->stored_at[order->pts[i]] = (int64_t)i;
   return true;
+}
+
+struct AncPacket {
+  uint16_t line;
+  uint8_t did;
+  uint8_t sdid;
+};
+
+// One frame's ST 436 element: each packet an 8-bit VANC line with its data identifiers and a
+// two-byte payload.
+inline std::vector<uint8_t> AncFrame(const std::vector<AncPacket> &packets) {
+  kiv::ST436Element element(false);
+  std::vector<std::vector<uint8_t>> payloads;
+  payloads.reserve(packets.size());
+  for (const AncPacket &packet : packets) {
+    payloads.push_back({packet.did, packet.sdid, 2, 0x11, 0x22});
+    kiv::ST436Line line(false);
+    line.line_number = packet.line;
+    line.wrapping_type = 1;
+    line.payload_sample_coding = 4;
+    line.payload_sample_count = (uint16_t)payloads.back().size();
+    line.payload_data = payloads.back().data();
+    line.payload_size = (uint32_t)payloads.back().size();
+    element.lines.push_back(line);
+  }
+  kiv::ByteArray buffer;
+  element.Construct(&buffer);
+  return std::vector<uint8_t>(buffer.GetBytes(), buffer.GetBytes() + buffer.GetSize());
+}
+
+// Three frames: lines 9; 9 and 10; 12.
+inline const std::vector<std::vector<AncPacket>> ANC_FRAMES = {
+    {{9, 0x61, 0x01}},
+    {{9, 0x61, 0x01}, {10, 0x41, 0x05}},
+    {{12, 0x45, 0x04}},
+};
+
+// An OP-1A file of the first frames of ANC_FRAMES on one ANC data track at 25 Hz.
+inline std::string WriteAncFile(const std::string &name, size_t num_frames) {
+  std::string path = TempPath(name);
+  std::unique_ptr<kiv::ClipWriter> clip(
+      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), {25, 1}));
+  clip->CreateTrack(kiv::ANC_Data);
+  clip->PrepareWrite();
+  for (size_t f = 0; f < num_frames; f++) {
+    std::vector<uint8_t> frame = AncFrame(ANC_FRAMES[f]);
+    clip->WriteSamples(0, frame.data(), (uint32_t)frame.size(), 1);
+  }
+  clip->CompleteWrite();
+  return path;
 }
 
 }  // namespace kiv_test
