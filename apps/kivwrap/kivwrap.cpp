@@ -1255,9 +1255,6 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
         break;
       }
       *seen = true;
-    } else if (type_option->essence_type == Timed_Text) {
-      result = cmdline.Error("Input '%s' (timed text) is not available in this version\n", opt);
-      break;
     }
 
     if (type_option->allows_pattern && strchr(value, '%'))
@@ -1526,6 +1523,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       if (!open_raw_reader(input)) throw false;
       continue;
     }
+    if (type == Timed_Text) continue;  // its manifest is read once the start timecode is known
     if (KIV_REGRESSION_TEST && !settings.regtest_real && type != RDD36_422 && type != RDD36_4444) {
       if (group != NO_ESSENCE_GROUP)
         fail_run("Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n");
@@ -2108,8 +2106,10 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, cons
       if (input->anc_const_size != 0) clip_track->SetConstantDataSize(input->anc_const_size);
     } else if (essence_type == VBI_Data) {
       if (input->vbi_const_size != 0) clip_track->SetConstantDataSize(input->vbi_const_size);
+    } else if (essence_type == Timed_Text) {
+      clip_track->SetTimedTextSource(input->timed_text_manifest_parser);
     } else {
-      // timed text is refused at the command line; D10_AES3_PCM, MGA and MGA_SADM are no input types
+      // D10_AES3_PCM, MGA and MGA_SADM are no input types
       KIV_ASSERT(false);
     }
     if (aspect_ratio) clip_track->SetAspectRatio(input->aspect_ratio);
@@ -2134,6 +2134,7 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, cons
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
   for (RawInputTrack *input_track : run->input_tracks) {
     RawInput *input = input_track->GetRawInput();
+    if (is_timed_text(*input)) continue;  // read by its track, not by the frame loop
     if (!input->is_wave && !open_raw_reader(input)) throw false;
     ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
     RawEssenceReader *reader = input->raw_reader;
@@ -2320,6 +2321,16 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       locator.position = position;
     }
 
+    for (RawInput &input : inputs) {
+      if (input.disabled || !is_timed_text(input)) continue;
+      TimedTextManifestParser *manifest = input.timed_text_manifest_parser;
+      if (!manifest->Parse(input.filename, start_timecode, frame_rate))
+        fail_run("Failed to parse timed text manifest\n");
+      if (!manifest->CheckCanReadTTFile())
+        fail_run("Timed text file '%s' referenced by manifest can't be opened for reading\n",
+                 manifest->filename.c_str());
+    }
+
     bool all_pcm = false;
     bool have_essence_input = false;
     bool have_other_input = false;
@@ -2402,6 +2413,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       op1a->SetOutputEndOffset(-settings.output_end_offset);
       if (settings.no_tc_track) op1a->SetAddTimecodeTrack(false);
       if (settings.primary_package) op1a->SetPrimaryPackage(true);
+      if (!have_essence_input) op1a->SetInputDuration(settings.duration);
     } else if (WaveWriter *wave = clip->GetWaveClip()) {
       wave->GetBEXT()->SetOriginator(settings.originator);
     }

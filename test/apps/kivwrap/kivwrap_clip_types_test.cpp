@@ -484,4 +484,127 @@ TEST(KivwrapClipTypesTest, HeaderFillAndEmbeddedXML) {
   EXPECT_NE(run.err.find("ERROR: XML file 'missing.xml' does not exist\n"), string::npos) << run.err;
 }
 
+// The partitions of a file, by kind (2 header, 3 body, 4 footer) and status (byte 14 of the key).
+vector<pair<int, int>> partitions_of(const Bytes &file) {
+  vector<pair<int, int>> partitions;
+  const Bytes &prefix = HEADER_PARTITION_KEY_PREFIX;
+  for (auto pos = search(file.begin(), file.end(), prefix.begin(), prefix.end() - 1); pos != file.end();
+       pos = search(pos + 1, file.end(), prefix.begin(), prefix.end() - 1)) {
+    if (pos[13] >= 2 && pos[13] <= 4) partitions.push_back({pos[13], pos[14]});
+  }
+  return partitions;
+}
+
+// The OP-1A flavour options and their precedence, as the partitions, the KAG and the log show.
+TEST(KivwrapClipTypesTest, OP1AFlavours) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  KIV_REQUIRE_TOOL("md5sum");
+  string dir = kiv_test::MakeWorkDir(
+      {VIDEO_1080 + string("-frames:v 3 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd"),
+       stereo_wave("a.wav", 440, 1000, 24, "0.2")});
+  const pair<int, int> CLOSED_HEADER = {2, 4}, OPEN_HEADER = {2, 1}, BODY = {3, 4}, OPEN_BODY = {3, 3}, FOOTER = {4, 4};
+  struct Case {
+    vector<string> options;
+    vector<pair<int, int>> partitions;
+    uint32_t kag;
+    bool md5;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{}, {CLOSED_HEADER, BODY, BODY, FOOTER}, 1, false},
+      {{"--min-part"}, {CLOSED_HEADER, FOOTER}, 1, false},
+      {{"--min-part", "--body-part"}, {CLOSED_HEADER, FOOTER}, 1, false},
+      {{"--body-part"}, {CLOSED_HEADER, BODY, FOOTER}, 1, false},
+      {{"--kag-size-512"}, {CLOSED_HEADER, BODY, BODY, FOOTER}, 512, false},
+      {{"--single-pass"}, {OPEN_HEADER, OPEN_BODY, OPEN_BODY, FOOTER}, 1, false},
+      {{"--file-md5"}, {OPEN_HEADER, OPEN_BODY, OPEN_BODY, FOOTER}, 1, true},
+      // the ARD ZDF profiles leave the plain OP-1A options without effect; XDF wins over HDF
+      {{"--ard-zdf-hdf", "--min-part", "--kag-size-512"}, {CLOSED_HEADER, BODY, FOOTER}, 1, false},
+      {{"--ard-zdf-hdf", "--ard-zdf-xdf"}, {CLOSED_HEADER, BODY, FOOTER}, 512, false},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    string command;
+    for (const string &option : c.options) command += " " + option;
+    SCOPED_TRACE(command);
+    vector<string> args = {"-o", "out.mxf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--vc3", "video.dnxhd", "--wave", "a.wav"});
+    kiv_test::ProgramResult run = run_kivwrap(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    string path = dir + "/out.mxf";
+    string log = "Info: Duration: 3 (00:00:00:03 @25Hz)\n";
+    if (c.md5) log += "Info: File MD5: " + sh("md5sum '" + path + "' | cut -c1-32");
+    EXPECT_EQ(run.out, log);
+    Bytes file = file_bytes(path);
+    EXPECT_EQ(partitions_of(file), c.partitions);
+    vector<Bytes> header = values_of(file, Bytes(file.begin(), file.begin() + 16));
+    ASSERT_FALSE(header.empty());
+    EXPECT_EQ(be_value(header[0], 4, 4), c.kag);
+    EXPECT_EQ(sh(string(FFMPEG) + "-i '" + path + "' -map 0 -f null - 2>&1"), "");
+  }
+
+  // without timecode tracks ffprobe finds no start timecode
+  kiv_test::ProgramResult run = run_kivwrap(dir, {"-o", "out.mxf", "--no-tc-track", "--vc3", "video.dnxhd"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(probe(dir + "/out.mxf").find("timecode="), string::npos);
+}
+
+// A timed text manifest wrapped into OP-1A, with a picture and alone: ffprobe and mediainfo
+// find the TTML stream, and the document is carried unchanged.
+TEST(KivwrapClipTypesTest, TimedTextIntoOP1A) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  KIV_REQUIRE_TOOL("mediainfo");
+  string dir = kiv_test::MakeWorkDir(
+      {VIDEO_1080 + string("-frames:v 4 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd")});
+  const string DOCUMENT =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\" xml:lang=\"en\"><body>"
+      "<div><p begin=\"00:00:00.000\" end=\"00:00:00.100\">Words</p></div></body></tt>\n";
+  kiv_test::WriteFileBytes(dir + "/doc.xml", Bytes(DOCUMENT.begin(), DOCUMENT.end()));
+  const string MANIFEST = "file: doc.xml\nencoding: UTF-8\nprofile: imsc1/text\nlanguages: en\n";
+  kiv_test::WriteFileBytes(dir + "/manifest.txt", Bytes(MANIFEST.begin(), MANIFEST.end()));
+  const string BAD = "file: missing.xml\nencoding: UTF-8\n";
+  kiv_test::WriteFileBytes(dir + "/bad.txt", Bytes(BAD.begin(), BAD.end()));
+
+  struct Case {
+    vector<string> args;
+    vector<string> probed;
+    const char *pattern;  // mediainfo's operational pattern: the document has a package of its own
+  };
+  const Case cases[] = {
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--tt", "manifest.txt"},
+       {"codec_name=dnxhd", "codec_name=ttml", "codec_type=subtitle", "duration_ts=4"},
+       "OP-1b"},
+      {{"-o", "out.mxf", "--dur", "6", "--tt", "manifest.txt"}, {"codec_name=ttml", "duration_ts=6"}, "OP-1a"},
+  };
+  for (const Case &c : cases) {
+    kiv_test::ProgramResult run = run_kivwrap(dir, c.args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    string path = dir + "/out.mxf";
+    expect_contains(probe(path), c.probed);
+    expect_contains(sh("mediainfo '" + path + "'"), {c.pattern, "TTML"});
+    Bytes file = file_bytes(path);
+    EXPECT_NE(search(file.begin(), file.end(), DOCUMENT.begin(), DOCUMENT.end()), file.end());
+  }
+
+  struct Failure {
+    vector<string> args;
+    string error;
+  };
+  const Failure failures[] = {
+      {{"-o", "out.mxf", "--tt", "manifest.txt"}, "ERROR: --dur option is required if all tracks are timed text\n"},
+      {{"-o", "out.mxf", "--dur", "2", "--tt", "missing.txt"}, "ERROR: Failed to parse timed text manifest\n"},
+      {{"-o", "out.mxf", "--dur", "2", "--tt", "bad.txt"},
+       "ERROR: Timed text file '" + dir + "/missing.xml' referenced by manifest can't be opened for reading\n"},
+  };
+  for (const Failure &f : failures) {
+    kiv_test::ProgramResult run = run_kivwrap(dir, f.args);
+    EXPECT_EQ(run.exit_code, 1);
+    ASSERT_GE(run.err.size(), f.error.size()) << run.err;
+    EXPECT_EQ(run.err.substr(run.err.size() - f.error.size()), f.error);
+  }
+}
+
 }  // namespace

@@ -276,7 +276,9 @@ TEST(KivwrapCommandLineTest, Table) {
        REF + "Multiple '--vbi' inputs are not permitted\n", false},
       {{"-o", "x", "--anc-const", "16", "--anc", "a", "--klv", "s", "--vbi", "b"}, 1, "", STOP_A, false},
       {{"-o", "x", "--klv", "00000102", "--anc", "a"}, 1, "", STOP_A, false},
-      {{"-o", "x", "--tt", "m.txt"}, 1, "", REF + "Input '--tt' (timed text) is not available in this version\n",
+      {{"-o", "x", "--dur", "1", "--tt", "m.txt"}, 1, "", 
+       "Failed to open property file: error code 2\nERROR: Failed to open timed text manifest\n"
+       "ERROR: Failed to parse timed text manifest\n",
        false},
   };
   // clang-format on
