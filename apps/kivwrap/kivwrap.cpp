@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,10 @@
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+#include "src/apps/CHNATextFile.h"
+#include "src/wave/WaveCHNA.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveChunkIDs.h"
 #include "src/wave/WaveFileIO.h"
 #include "src/wave/WaveReader.h"
 #include "src/wave/WaveWriter.h"
@@ -187,12 +192,8 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 // Options of the full command line whose handling this version does not have yet: each is
 // refused with a clear message rather than taken and ignored.
 const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--mic-type", "--mic-file",        "--shim-id",        "--shim-annot",       "--dm",           "--dm-file", "--seg",
-    "--spec-id",  "--wave-chunk-data", "--chna-audio-ids", "--track-mca-labels", "--audio-layout",
-};
-const char *const PENDING_INPUT_OPTIONS[] = {
-    "--wave-chunks",
-    "--adm-wave-chunk",
+    "--mic-type", "--mic-file", "--shim-id",          "--shim-annot",   "--dm",
+    "--dm-file",  "--seg",      "--track-mca-labels", "--audio-layout", "--spec-id",
 };
 
 template <size_t N>
@@ -530,6 +531,12 @@ struct LocatorOption {
   string comment;
 };
 
+// A file whose content becomes a chunk of the output WAVE file.
+struct WaveChunkData {
+  const char *filename;
+  mxfRIFFChunkIDType id;
+};
+
 // The settings of one run, as the command line gives them.
 struct Settings {
   const char *log_filename = nullptr;
@@ -628,6 +635,8 @@ struct Settings {
 
   // WAVE options
   const char *originator = DEFAULT_BEXT_ORIGINATOR;
+  vector<WaveChunkData> wave_chunk_data;
+  const char *chna_audio_ids_filename = nullptr;
 };
 
 // The general options that only switch a setting on.
@@ -914,6 +923,33 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       if (!parse_int(value, &duration) || duration < 0) KIV_INVALID_VALUE();
       settings.avid_gf_duration = duration;
       settings.avid_gf = true;
+    } else if (strcmp(opt, "--wave-chunk-data") == 0) {
+      if (cmdln_index + 2 >= argc) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument(s) for option '%s'\n", opt);
+        return 1;
+      }
+      const char *id = argv[cmdln_index + 2];
+      size_t id_size = strlen(id);
+      if (id_size == 0 || id_size > 4) {
+        usage(argv[0]);
+        fprintf(stderr, "Invalid Wave chunk id '%s' for option '%s'\n", id, opt);
+        return 1;
+      }
+      WaveChunkData data;
+      data.filename = argv[cmdln_index + 1];
+      memset(data.id.id, ' ', sizeof(data.id.id));
+      memcpy(data.id.id, id, id_size);
+      settings.wave_chunk_data.push_back(data);
+      cmdln_index += 2;
+      continue;
+    } else if (strcmp(opt, "--chna-audio-ids") == 0) {
+      if (!have_value) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument(s) for option '%s'\n", opt);
+        return 1;
+      }
+      settings.chna_audio_ids_filename = value;
     } else if (strcmp(opt, "--orig") == 0) {
       KIV_NEED_VALUE();
       settings.originator = value;
@@ -1216,9 +1252,20 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
       cmdln_index += num_values;
       continue;
     }
-    if (is_listed(PENDING_INPUT_OPTIONS, opt)) {
-      result = cmdline.Error("Input option '%s' is not available in this version\n", opt);
-      break;
+    if (strcmp(opt, "--wave-chunks") == 0 || strcmp(opt, "--adm-wave-chunk") == 0) {
+      // the only input options whose errors come with the full usage text
+      if (!have_value) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument for Option '%s'\n", opt);
+        result = 1;
+      } else if (!(strcmp(opt, "--wave-chunks") == 0 ? parse_wave_chunk_refs(value, input.wave_chunk_refs)
+                                                     : parse_adm_wave_chunk_ref(value, input.wave_chunk_refs))) {
+        usage(argv[0]);
+        fprintf(stderr, "Invalid value '%s' for Option '%s'\n", value, opt);
+        result = 1;
+      }
+      cmdln_index++;
+      continue;
     }
 
     const InputTypeOption *type_option = nullptr;
@@ -2129,6 +2176,110 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, cons
   }
 }
 
+// The WAVE chunks of the WAVE inputs that the output tracks carry, referenced from those
+// tracks in OP-1A; their ADM audio identifiers moved to the output channels; for a WAVE clip the
+// chunks read from files.
+void add_wave_chunks(const Settings &settings, RunObjects *run) {
+  ClipWriter *clip = run->clip;
+  WaveWriter *wave = clip->GetWaveClip();
+  bool is_op1a = clip->GetType() == OP1A_CLIP_TYPE;
+  if (!is_op1a && !wave) return;
+
+  struct TrackInput {
+    OutputTrack *track;
+    RawInput *input;
+    OutputTrack::ChannelInput channel;
+  };
+  vector<TrackInput> track_inputs;
+  vector<RawInput *> wave_inputs;
+  for (OutputTrack *track : run->output_tracks) {
+    for (const OutputTrack::ChannelInput &channel : track->GetChannelInputs()) {
+      RawInput *input = ((RawInputTrack *)channel.input_track)->GetRawInput();
+      if (input->essence_type != WAVE_PCM || !input->wave_reader) continue;
+      track_inputs.push_back({track, input, channel});
+      if (find(wave_inputs.begin(), wave_inputs.end(), input) == wave_inputs.end()) wave_inputs.push_back(input);
+    }
+  }
+  sort(wave_inputs.begin(), wave_inputs.end());  // input list order: the list is one array
+
+  map<RawInput *, vector<uint32_t>> stream_ids;
+  for (RawInput *input : wave_inputs) {
+    for (const auto &entry : *input->wave_chunk_refs) {
+      mxfRIFFChunkIDType id;
+      memcpy(id.id, entry.first.data(), sizeof(id.id));
+      WaveChunk *chunk = input->wave_reader->GetAdditionalChunk(id);
+      if (!chunk) {
+        if (WaveReader::IsBuiltinChunk(id))
+          log_warn("WAVE chunk '%s' is a builtin\n", entry.first.c_str());
+        else
+          log_warn("WAVE chunk '%s' does not exist in the input\n", entry.first.c_str());
+        continue;
+      }
+      if (wave && wave->HaveChunk(id))
+        log_warn("Replaced chunk <%s> with another with the same ID in the output\n",
+                 get_wave_chunk_id_str(id).c_str());
+      if (entry.second.is_adm)
+        clip->AddADMWaveChunk(chunk, false, entry.second.adm_labels);
+      else
+        clip->AddWaveChunk(chunk, false);
+      if (is_op1a) {
+        stream_ids[input].push_back(entry.second.is_adm ? clip->GetADMWaveChunkStreamID(id)
+                                                        : clip->GetWaveChunkStreamID(id));
+      }
+    }
+  }
+  if (is_op1a) {
+    for (const TrackInput &track_input : track_inputs) {
+      for (uint32_t stream_id : stream_ids[track_input.input])
+        track_input.track->GetClipTrack()->AddWaveChunkReference(stream_id);
+    }
+  }
+  if (wave) wave->UpdateChannelCounts();
+
+  vector<RawInput *> examined;
+  for (const TrackInput &track_input : track_inputs) {
+    RawInput *input = track_input.input;
+    const WaveCHNA *chna = input->wave_reader->GetCHNA();
+    if (input->no_chna_chunk || !chna) continue;
+    if (find(examined.begin(), examined.end(), input) == examined.end()) {
+      examined.push_back(input);
+      string available;
+      if (input->wave_chunk_refs->empty()) {
+        for (const char *adm_id : {"axml", "bxml", "sxml"}) {
+          mxfRIFFChunkIDType id;
+          memcpy(id.id, adm_id, sizeof(id.id));
+          if (!input->wave_reader->GetAdditionalChunk(id)) continue;
+          if (!available.empty()) available += ", ";
+          available += string("<") + adm_id + ">";
+        }
+      }
+      if (!available.empty()) {
+        log_warn(
+            "Mapping <chna> chunk with no ADM chunks, but %s is available. Use --wave-chunks or "
+            "--adm-wave-chunk options to add them\n",
+            available.c_str());
+      }
+    }
+    for (WaveCHNA::AudioID audio_id : chna->GetAudioIDs((uint16_t)(track_input.channel.input_channel_index + 1))) {
+      audio_id.track_index = (uint16_t)(track_input.channel.output_channel_index + 1);
+      track_input.track->GetClipTrack()->AddADMAudioID(audio_id);
+    }
+  }
+
+  if (!wave) return;
+  for (const WaveChunkData &data : settings.wave_chunk_data) {
+    WaveFileIO *file = WaveFileIO::OpenRead(data.filename);
+    int64_t size = file->Size();
+    // a RIFF chunk's size has 32 bits
+    if (size < 0 || size > UINT32_MAX) {
+      delete file;
+      fail_run("Wave chunk data file '%s' of %" PRId64 " bytes is too large for a chunk\n", data.filename, size);
+    }
+    wave->AddChunk(new WaveFileChunk(data.id, file, true, 0, (uint32_t)size), true);
+  }
+  if (settings.chna_audio_ids_filename) wave->AddCHNA(parse_chna_text_file(settings.chna_audio_ids_filename), true);
+}
+
 // Each reader gets what splits its bytes into samples, and each input the number of samples
 // it reads per edit unit.
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
@@ -2427,6 +2578,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       if (info.language) xml_track->SetXMLLanguageCode(info.language);
       xml_track->SetXMLSource(info.filename);
     }
+    add_wave_chunks(settings, &run);
     clip->PrepareHeaderMetadata();
 
     // The frame loop: an edit unit per iteration, or blocks of samples when every input is PCM

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -604,6 +605,101 @@ TEST(KivwrapClipTypesTest, TimedTextIntoOP1A) {
     EXPECT_EQ(run.exit_code, 1);
     ASSERT_GE(run.err.size(), f.error.size()) << run.err;
     EXPECT_EQ(run.err.substr(run.err.size() - f.error.size()), f.error);
+  }
+}
+
+// The chunks of a RIFF file at the top level, by id, with their bodies.
+vector<pair<string, Bytes>> riff_chunks(const Bytes &file) {
+  vector<pair<string, Bytes>> chunks;
+  for (size_t pos = 12; pos + 8 <= file.size();) {
+    uint32_t size = file[pos + 4] | file[pos + 5] << 8 | file[pos + 6] << 16 | (uint32_t)file[pos + 7] << 24;
+    if (pos + 8 + size > file.size()) break;
+    chunks.push_back({string(file.begin() + pos, file.begin() + pos + 4),
+                      Bytes(file.begin() + pos + 8, file.begin() + pos + 8 + size)});
+    pos += 8 + size + (size & 1);
+  }
+  return chunks;
+}
+
+// WAVE chunks carried from WAVE inputs into OP-1A and WAVE outputs, chunks made from files, and
+// the ADM audio identifiers of a "chna" chunk moved to the output channels they land on.
+TEST(KivwrapClipTypesTest, WaveChunksAndAudioIdentifiers) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string dir =
+      kiv_test::MakeWorkDir({"-f lavfi -i sine=frequency=440:sample_rate=48000 -ac 2 -t 0.2 -metadata "
+                             "title='Tone title' -c:a pcm_s16le tone.wav"});
+  const string CHNA =
+      "track_index: 1\nuid: ATU_00000001\ntrack_ref: AT_00031001_01\npack_ref: AP_00031001\n\n"
+      "track_index: 2\nuid: ATU_00000002\ntrack_ref: AT_00031002_01\npack_ref: AP_00031001\n";
+  kiv_test::WriteFileBytes(dir + "/chna.txt", Bytes(CHNA.begin(), CHNA.end()));
+  const string AXML = "<ebuCoreMain/>";
+  kiv_test::WriteFileBytes(dir + "/axml.xml", Bytes(AXML.begin(), AXML.end()));
+
+  // a WAVE output with a chunk from a file, an id padded to four characters, and a chna chunk
+  kiv_test::ProgramResult run =
+      run_kivwrap(dir, {"-t", "wave", "-o", "adm.wav", "--chna-audio-ids", "chna.txt", "--wave-chunk-data", "axml.xml",
+                        "axml", "--wave-chunk-data", "axml.xml", "ab", "--wave", "tone.wav"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  map<string, Bytes> adm_chunks;
+  for (const auto &chunk : riff_chunks(file_bytes(dir + "/adm.wav"))) adm_chunks[chunk.first] = chunk.second;
+  EXPECT_TRUE(adm_chunks["axml"] == Bytes(AXML.begin(), AXML.end()));
+  EXPECT_TRUE(adm_chunks["ab  "] == Bytes(AXML.begin(), AXML.end()));
+  ASSERT_EQ(adm_chunks.count("chna"), 1u);
+
+  // the input's LIST chunk carried across; "bext" is built in and a missing one only warns
+  run = run_kivwrap(dir, {"-o", "out.mxf", "--wave-chunks", "LIST,bext,abcd", "--wave", "tone.wav"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Warning: WAVE chunk 'abcd' does not exist in the input\nWarning: WAVE chunk 'bext' is a builtin\n"
+            "Info: Duration: 5 (00:00:00:05 @25Hz)\n");
+  Bytes mxf = file_bytes(dir + "/out.mxf");
+  const string TITLE = "Tone title";
+  EXPECT_NE(search(mxf.begin(), mxf.end(), TITLE.begin(), TITLE.end()), mxf.end());
+  EXPECT_EQ(sh(string(FFMPEG) + "-i '" + dir + "/out.mxf' -map 0 -f null - 2>&1"), "");
+  run = run_kivwrap(dir, {"-t", "wave", "-o", "out.wav", "--wave-chunks", "LIST", "--wave", "tone.wav"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(probe(dir + "/out.wav").find("TAG:title=Tone title"), string::npos);
+
+  // the second input's first channel lands on output channel 3: its identifiers follow it
+  run = run_kivwrap(dir, {"-t", "wave", "-o", "out.wav", "--wave", "tone.wav", "--wave", "adm.wav"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "Warning: Mapping <chna> chunk with no ADM chunks, but <axml> is available. Use --wave-chunks or "
+            "--adm-wave-chunk options to add them\nInfo: Duration: 9600 (00:00:00:9600 @48000Hz)\n");
+  Bytes chna;
+  for (const auto &chunk : riff_chunks(file_bytes(dir + "/out.wav")))
+    if (chunk.first == "chna") chna = chunk.second;
+  ASSERT_EQ(chna.size(), 4u + 2 * 40);
+  EXPECT_EQ(chna[4] | chna[5] << 8, 3);
+  EXPECT_EQ(string(chna.begin() + 6, chna.begin() + 18), "ATU_00000001");
+  EXPECT_EQ(chna[44] | chna[45] << 8, 4);
+  EXPECT_EQ(string(chna.begin() + 46, chna.begin() + 58), "ATU_00000002");
+
+  // a RIFF chunk cannot hold a file of 4 GiB (a sparse one here)
+  sh("truncate -s 4G '" + dir + "/big.bin'");
+  run = run_kivwrap(dir, {"-t", "wave", "-o", "big.wav", "--wave-chunk-data", "big.bin", "big", "--wave", "tone.wav"});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "ERROR: Wave chunk data file 'big.bin' of 4294967296 bytes is too large for a chunk\n");
+
+  struct Failure {
+    vector<string> args;
+    string err_start;  // the full usage text goes to standard output
+  };
+  const Failure failures[] = {
+      {{"-t", "wave", "-o", "x.wav", "--wave-chunk-data", "axml.xml", "abcde", "--wave", "tone.wav"},
+       "Invalid Wave chunk id 'abcde' for option '--wave-chunk-data'\n"},
+      {{"-t", "wave", "-o", "x.wav", "--wave-chunk-data", "axml.xml"},
+       "Missing argument(s) for option '--wave-chunk-data'\n"},
+      {{"-t", "wave", "-o", "x.wav", "--chna-audio-ids"}, "Missing argument(s) for option '--chna-audio-ids'\n"},
+      {{"-o", "x.mxf", "--wave-chunks"}, "Missing argument for Option '--wave-chunks'\n"},
+      {{"-o", "x.mxf", "--wave-chunks", "", "--wave", "tone.wav"}, "Invalid value '' for Option '--wave-chunks'\n"},
+  };
+  for (const Failure &f : failures) {
+    kiv_test::ProgramResult failed = run_kivwrap(dir, f.args);
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_EQ(failed.err, f.err_start);
+    EXPECT_NE(failed.out.find("Usage: kivwrap"), string::npos);
   }
 }
 
