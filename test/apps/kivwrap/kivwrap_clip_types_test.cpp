@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -71,6 +72,23 @@ string video_frame_hashes(const string &path) {
 }
 
 string probe(const string &path) { return sh("ffprobe -v error -show_format -show_streams '" + path + "' 2>&1"); }
+
+// A run that ended with exit code 1 and the error as the end of its standard error.
+void expect_failure(const kiv_test::ProgramResult &run, const string &error) {
+  EXPECT_EQ(run.exit_code, 1) << error;
+  EXPECT_TRUE(run.err.size() >= error.size() &&
+              run.err.compare(run.err.size() - error.size(), string::npos, error) == 0)
+      << run.err << "\nexpected at the end: " << error;
+}
+
+// The log of a completed run of the duration at 25 Hz, with the file's MD5 when asked for.
+string completed_log(int duration, const string &md5_path) {
+  char text[64];
+  snprintf(text, sizeof(text), "Info: Duration: %d (00:00:00:%02d @25Hz)\n", duration, duration);
+  string log = text;
+  if (!md5_path.empty()) log += "Info: File MD5: " + sh("md5sum '" + md5_path + "' | cut -c1-32");
+  return log;
+}
 
 void expect_contains(const string &text, const vector<string> &parts) {
   for (const string &part : parts) EXPECT_NE(text.find(part), string::npos) << part << "\n" << text;
@@ -240,13 +258,16 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
     bool complete;   // the header partition is closed and complete, else open and incomplete
     bool print_md5;  // the log ends with the file's MD5
     int body_partitions;
+    int duration;  // of the material package; the essence is compared when it holds every frame
   };
   // clang-format off
   const Case cases[] = {
-      {"plain", {}, true, false, 1},
-      {"partitions at GOP starts", {"--part", "12"}, true, false, 2},
-      {"single pass", {"--single-pass"}, false, false, 1},
-      {"file MD5", {"--file-md5"}, false, true, 1},
+      {"plain", {}, true, false, 1, 24},
+      {"partitions at GOP starts", {"--part", "12"}, true, false, 2, 24},
+      {"partitions at every 5th frame", {"--part", "5", "--fixed-part"}, true, false, 5, 24},
+      {"single pass", {"--single-pass"}, false, false, 1, 24},
+      {"file MD5", {"--file-md5"}, false, true, 1, 24},
+      {"output start and end offsets", {"--out-start", "2", "--out-end", "3"}, true, false, 1, 19},
   };
   // clang-format on
   for (const Case &c : cases) {
@@ -257,9 +278,7 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     string path = dir + "/out.mxf";
-    string log = "Info: Duration: 24 (00:00:00:24 @25Hz)\n";
-    if (c.print_md5) log += "Info: File MD5: " + sh("md5sum '" + path + "' | cut -c1-32");
-    EXPECT_EQ(run.out, log);
+    EXPECT_EQ(run.out, completed_log(c.duration, c.print_md5 ? path : ""));
 
     Bytes file = file_bytes(path);
     ASSERT_GT(file.size(), 16u);
@@ -275,7 +294,8 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
     EXPECT_EQ(body_partitions, (size_t)c.body_partitions);
 
     string report = probe(path);
-    expect_contains(report, {"codec_name=mpeg2video", "duration_ts=24", "timecode=10:00:00:00"});
+    expect_contains(report, {"codec_name=mpeg2video", "duration_ts=" + to_string(c.duration),
+                             "duration_ts=" + to_string(c.duration * 1920), "timecode=10:00:00:00"});
     size_t mono_streams = 0;
     for (size_t pos = report.find("codec_name=pcm_s24le"); pos != string::npos;
          pos = report.find("codec_name=pcm_s24le", pos + 1)) {
@@ -285,6 +305,7 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
     EXPECT_EQ(report.find("channels=2"), string::npos);
     expect_contains(sh("mediainfo '" + path + "'"), {"OP-1a", "4:2:2@High"});
 
+    if (c.duration != 24) continue;
     EXPECT_EQ(video_frame_hashes(path), video_frame_hashes(dir + "/video.m2v"));
     Bytes a = wave_pcm(dir, "a.wav", 24), b = wave_pcm(dir, "b.wav", 24);
     const Bytes *inputs[] = {&a, &a, &b, &b};
@@ -333,6 +354,8 @@ TEST(KivwrapClipTypesTest, AvidFilesReadBackWithTheirEssence) {
       "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -c:v dvvideo -pix_fmt yuv420p -f dv video.dv",
       // SD frames of the height Avid stores them with, so that none is padded
       "-f lavfi -i testsrc=size=720x592:rate=25 -frames:v 3 -pix_fmt uyvy422 -f rawvideo video.uyvy",
+      VIDEO_1080 + string("-frames:v 4 -c:v libx264 -pix_fmt yuv422p10le -x264-params avcintra-class=100 -flags "
+                          "+ildct -f h264 video.h264"),
       stereo_wave("a.wav", 440, 1000, 24, "1"),
   });
   struct Case {
@@ -350,6 +373,7 @@ TEST(KivwrapClipTypesTest, AvidFilesReadBackWithTheirEssence) {
       {"DNxHD", {"--vc3", "video.dnxhd"}, "dnxhd", "DNxHD 120", 0, 0, "video.dnxhd", 5},
       {"MPEG-2 long GOP", {"--mpeg2lg", "video.m2v"}, "mpeg2video", "", 0, 0, "video.m2v", 24},
       {"DV", {"--dv", "video.dv"}, "dvvideo", "DV", 0, 0, "video.dv", 5},
+      {"AVC-Intra 100", {"--avci", "video.h264"}, "h264", "", 0, 0, "video.h264", 4},
       {"uncompressed", {"--unc", "video.uyvy"}, "rawvideo", "", 720 * 592 * 2, 7680, "video.uyvy", 3},
   };
   // clang-format on
@@ -361,8 +385,7 @@ TEST(KivwrapClipTypesTest, AvidFilesReadBackWithTheirEssence) {
     args.insert(args.end(), {"--wave", "a.wav"});
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, "Info: Duration: " + to_string(c.frames) + " (00:00:00:" + (c.frames < 10 ? "0" : "") +
-                           to_string(c.frames) + " @25Hz)\n");
+    EXPECT_EQ(run.out, completed_log(c.frames, ""));
     EXPECT_EQ(sh("cd '" + dir + "' && ls clip_*.mxf"), "clip_a1.mxf\nclip_a2.mxf\nclip_v1.mxf\n");
 
     for (const char *name : {"clip_v1.mxf", "clip_a1.mxf", "clip_a2.mxf"}) {
@@ -416,12 +439,27 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
   expect_contains(report,
                   {"material_package_name=name", "reel_name=source.mov", "material_package_umid=0x" + upper_umid});
   // the comments are UTF-16 text of the material package
-  Bytes file = file_bytes(dir + "/clip_v1.mxf");
-  for (const string &text : {string("first words"), string("tag value"), string("file:///media/source.mov")}) {
+  auto holds_utf16 = [](const Bytes &file, const string &text) {
     Bytes utf16;
     for (char ch : text) utf16.insert(utf16.end(), {0, (unsigned char)ch});
-    EXPECT_NE(search(file.begin(), file.end(), utf16.begin(), utf16.end()), file.end()) << text;
-  }
+    return search(file.begin(), file.end(), utf16.begin(), utf16.end()) != file.end();
+  };
+  Bytes file = file_bytes(dir + "/clip_v1.mxf");
+  for (const string &text : {string("first words"), string("tag value"), string("file:///media/source.mov")})
+    EXPECT_TRUE(holds_utf16(file, text)) << text;
+  EXPECT_FALSE(holds_utf16(file, "_EWC_EXPECTED_DUR"));
+
+  // a growing file with its duration, a locator and the tape source's own UID
+  const string PSP_UMID = "060a2b340101010101010f001300000011223344556677880011223344556600";
+  run = run_kivwrap(dir, {"-t", "avid", "-o", "clip", "--tape", "T", "--psp-uid", PSP_UMID, "--avid-gf-dur", "100",
+                          "--locator", "00:00:00:02", "locator words", "red", "--vc3", "video.dnxhd"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  string upper_psp_umid = PSP_UMID;
+  transform(upper_psp_umid.begin(), upper_psp_umid.end(), upper_psp_umid.begin(), ::toupper);
+  expect_contains(probe(dir + "/clip_v1.mxf"), {"reel_name=T", "reel_umid=0x" + upper_psp_umid});
+  file = file_bytes(dir + "/clip_v1.mxf");
+  EXPECT_TRUE(holds_utf16(file, "_EWC_EXPECTED_DUR"));
+  EXPECT_TRUE(holds_utf16(file, "locator words"));
 
   struct Case {
     vector<string> args;
@@ -438,12 +476,7 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
        "ERROR: Invalid value '1x' for Option '--locator'\n"},
   };
   // clang-format on
-  for (const Case &c : cases) {
-    kiv_test::ProgramResult failed = run_kivwrap(dir, c.args);
-    EXPECT_EQ(failed.exit_code, 1) << c.error;
-    ASSERT_GE(failed.err.size(), c.error.size()) << failed.err;
-    EXPECT_EQ(failed.err.substr(failed.err.size() - c.error.size()), c.error);
-  }
+  for (const Case &c : cases) expect_failure(run_kivwrap(dir, c.args), c.error);
 }
 
 // The header metadata space and embedded XML of the D-10, RDD 9 and OP-1A files.
@@ -535,9 +568,7 @@ TEST(KivwrapClipTypesTest, OP1AFlavours) {
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     string path = dir + "/out.mxf";
-    string log = "Info: Duration: 3 (00:00:00:03 @25Hz)\n";
-    if (c.md5) log += "Info: File MD5: " + sh("md5sum '" + path + "' | cut -c1-32");
-    EXPECT_EQ(run.out, log);
+    EXPECT_EQ(run.out, completed_log(3, c.md5 ? path : ""));
     Bytes file = file_bytes(path);
     EXPECT_EQ(partitions_of(file), c.partitions);
     vector<Bytes> header = values_of(file, Bytes(file.begin(), file.begin() + 16));
@@ -600,12 +631,7 @@ TEST(KivwrapClipTypesTest, TimedTextIntoOP1A) {
       {{"-o", "out.mxf", "--dur", "2", "--tt", "bad.txt"},
        "ERROR: Timed text file '" + dir + "/missing.xml' referenced by manifest can't be opened for reading\n"},
   };
-  for (const Failure &f : failures) {
-    kiv_test::ProgramResult run = run_kivwrap(dir, f.args);
-    EXPECT_EQ(run.exit_code, 1);
-    ASSERT_GE(run.err.size(), f.error.size()) << run.err;
-    EXPECT_EQ(run.err.substr(run.err.size() - f.error.size()), f.error);
-  }
+  for (const Failure &f : failures) expect_failure(run_kivwrap(dir, f.args), f.error);
 }
 
 // The chunks of a RIFF file at the top level, by id, with their bodies.
