@@ -73,6 +73,25 @@ string video_frame_hashes(const string &path) {
 
 string probe(const string &path) { return sh("ffprobe -v error -show_format -show_streams '" + path + "' 2>&1"); }
 
+// The kind's frames made by ffmpeg, also written one after the other as the file dir/name.
+vector<Bytes> write_d10_stream(const kiv_test::D10Kind &kind, uint32_t count, const string &dir, const string &name,
+                               bool short_frames = false) {
+  vector<Bytes> frames = kiv_test::MakeD10Frames(kind, count, dir, short_frames);
+  Bytes stream;
+  for (const Bytes &frame : frames) stream.insert(stream.end(), frame.begin(), frame.end());
+  kiv_test::WriteFileBytes(dir + "/" + name, stream);
+  return frames;
+}
+
+// A work directory with 12 frames of 1080i 4:2:2 long GOP ("video.m2v"), two D-10 frames of the
+// kind ("d10.m2v") and a stereo WAVE ("a.wav").
+string make_hd_and_d10_work_dir(const kiv_test::D10Kind &kind) {
+  string dir = kiv_test::MakeWorkDir({VIDEO_1080 + string("-frames:v 12 ") + MPEG2_422_1080I + "video.m2v",
+                                      stereo_wave("a.wav", 440, 1000, 24, "0.5")});
+  write_d10_stream(kind, 2, dir, "d10.m2v");
+  return dir;
+}
+
 // A run that ended with exit code 1 and the error as the end of its standard error.
 void expect_failure(const kiv_test::ProgramResult &run, const string &error) {
   EXPECT_EQ(run.exit_code, 1) << error;
@@ -138,15 +157,13 @@ TEST(KivwrapClipTypesTest, D10EveryKindReadBackWithItsEssence) {
     uint32_t sample_bytes = bits / 8;
     string dir = kiv_test::MakeWorkDir(
         {stereo_wave("a.wav", 440, 1000, bits, "0.3"), stereo_wave("b.wav", 600, 1300, bits, "0.3")});
-    vector<Bytes> frames = kiv_test::MakeD10Frames(kind, FRAMES, dir, !is_25);
+    vector<Bytes> frames = write_d10_stream(kind, FRAMES, dir, "video.m2v", !is_25);
     ASSERT_EQ(frames.size(), FRAMES);
-    Bytes stream, padded;
+    Bytes padded;
     for (const Bytes &frame : frames) {
-      stream.insert(stream.end(), frame.begin(), frame.end());
       padded.insert(padded.end(), frame.begin(), frame.end());
       padded.resize(padded.size() + kind.max_frame_size - frame.size(), 0);
     }
-    kiv_test::WriteFileBytes(dir + "/video.m2v", stream);
 
     vector<string> args = {"-t", "d10", "-o", "out.mxf", "-y", "10:00:00:00", "--track-map", "stereo"};
     if (is_25) args.push_back("--fixed-size");
@@ -186,12 +203,8 @@ TEST(KivwrapClipTypesTest, D10Options) {
   const kiv_test::D10Kind &kind_25 = kiv_test::D10_KINDS[2];
   const kiv_test::D10Kind &kind_2997 = kiv_test::D10_KINDS[5];
   string dir = kiv_test::MakeWorkDir({stereo_wave("a.wav", 440, 1000, 24, "0.3")});
-  for (const kiv_test::D10Kind *kind : {&kind_25, &kind_2997}) {
-    vector<Bytes> frames = kiv_test::MakeD10Frames(*kind, 5, dir);
-    Bytes stream;
-    for (const Bytes &frame : frames) stream.insert(stream.end(), frame.begin(), frame.end());
-    kiv_test::WriteFileBytes(dir + (kind == &kind_25 ? "/v25.m2v" : "/v2997.m2v"), stream);
-  }
+  write_d10_stream(kind_25, 5, dir, "v25.m2v");
+  write_d10_stream(kind_2997, 5, dir, "v2997.m2v");
 
   struct Case {
     const char *name;
@@ -482,12 +495,7 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
 // The header metadata space and embedded XML of the D-10, RDD 9 and OP-1A files.
 TEST(KivwrapClipTypesTest, HeaderFillAndEmbeddedXML) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::MakeWorkDir({VIDEO_1080 + string("-frames:v 12 ") + MPEG2_422_1080I + "video.m2v",
-                                      stereo_wave("a.wav", 440, 1000, 24, "0.5")});
-  vector<Bytes> frames = kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 2, dir);
-  Bytes stream;
-  for (const Bytes &frame : frames) stream.insert(stream.end(), frame.begin(), frame.end());
-  kiv_test::WriteFileBytes(dir + "/d10.m2v", stream);
+  string dir = make_hd_and_d10_work_dir(kiv_test::D10_KINDS[2]);
   const string DOCUMENT = "<?xml version=\"1.0\"?><doc xmlns=\"urn:x-test\">embedded words</doc>";
   kiv_test::WriteFileBytes(dir + "/doc.xml", Bytes(DOCUMENT.begin(), DOCUMENT.end()));
 
@@ -726,6 +734,34 @@ TEST(KivwrapClipTypesTest, WaveChunksAndAudioIdentifiers) {
     EXPECT_EQ(failed.exit_code, 1);
     EXPECT_EQ(failed.err, f.err_start);
     EXPECT_NE(failed.out.find("Usage: kivwrap"), string::npos);
+  }
+}
+
+// D-10 and RDD 9 output names with package UID variables: the UMID made for the name is the
+// file's, and a UMID given on the command line is used as it stands.
+TEST(KivwrapClipTypesTest, PackageUIDsInOutputNames) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string dir = make_hd_and_d10_work_dir(kiv_test::D10_KINDS[0]);
+  const string FP_UMID = "060a2b340101010101010f001300000011223344556677880011223344556611";
+  const vector<string> inputs[] = {{"-t", "d10", "--d10", "d10.m2v"}, {"-t", "rdd9", "--mpeg2lg", "video.m2v"}};
+  for (const vector<string> &input : inputs) {
+    SCOPED_TRACE(input[1]);
+    kiv_test::ProgramResult run =
+        run_kivwrap(dir, {input[0], input[1], "--fp-uid", FP_UMID, "-o", "out_{mp_umid}_{fp_umid}.mxf", input[2],
+                          input[3], "--wave", "a.wav"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    const string prefix = "Info: Output filename set to 'out_";
+    ASSERT_EQ(run.out.find(prefix), 0u) << run.out;
+    string mp_umid = run.out.substr(prefix.size(), 64);
+    string name = "out_" + mp_umid + "_" + FP_UMID + ".mxf";
+    ASSERT_EQ(run.out.compare(prefix.size() - 4, name.size() + 2, name + "'\n"), 0) << run.out;
+    string report = probe(dir + "/" + name);
+    transform(mp_umid.begin(), mp_umid.end(), mp_umid.begin(), ::toupper);
+    string fp_upper = FP_UMID;
+    transform(fp_upper.begin(), fp_upper.end(), fp_upper.begin(), ::toupper);
+    expect_contains(report, {"material_package_umid=0x" + mp_umid, "file_package_umid=0x" + fp_upper});
+    sh("rm -f '" + dir + "/" + name + "'");
   }
 }
 
