@@ -474,6 +474,18 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
   EXPECT_TRUE(holds_utf16(file, "_EWC_EXPECTED_DUR"));
   EXPECT_TRUE(holds_utf16(file, "locator words"));
 
+  // the UMID method of the package UIDs
+  const pair<const char *, const char *> umid_types[] = {
+      {"uuid", "material_package_umid=0x060A2B340101010501010F2013000000"},
+      {"aafsdk", "material_package_umid=0x060A2B340101010101010F0013000000"},
+      {"old-aafsdk", "material_package_umid=0x060C2B34020511010104100013000000"},
+  };
+  for (const auto &umid_type : umid_types) {
+    run = run_kivwrap(dir, {"-t", "avid", "-o", "clip", "--umid-type", umid_type.first, "--vc3", "video.dnxhd"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    expect_contains(probe(dir + "/clip_v1.mxf"), {umid_type.second});
+  }
+
   struct Case {
     vector<string> args;
     string error;  // the end of the standard error
