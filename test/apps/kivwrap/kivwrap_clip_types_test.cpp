@@ -133,6 +133,8 @@ vector<Bytes> values_of(const Bytes &file, const Bytes &key) {
   return values;
 }
 
+const Bytes INDEX_SEGMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                 0x0d, 0x01, 0x02, 0x01, 0x01, 0x10, 0x01, 0x00};
 const Bytes HEADER_PARTITION_KEY_PREFIX = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
                                            0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x02};
 
@@ -272,15 +274,18 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
     bool print_md5;  // the log ends with the file's MD5
     int body_partitions;
     int duration;  // of the material package; the essence is compared when it holds every frame
+    size_t index_segments;
   };
   // clang-format off
   const Case cases[] = {
-      {"plain", {}, true, false, 1, 24},
-      {"partitions at GOP starts", {"--part", "12"}, true, false, 2, 24},
-      {"partitions at every 5th frame", {"--part", "5", "--fixed-part"}, true, false, 5, 24},
-      {"single pass", {"--single-pass"}, false, false, 1, 24},
-      {"file MD5", {"--file-md5"}, false, true, 1, 24},
-      {"output start and end offsets", {"--out-start", "2", "--out-end", "3"}, true, false, 1, 19},
+      {"plain", {}, true, false, 1, 24, 1},
+      {"partitions at GOP starts", {"--part", "12"}, true, false, 2, 24, 2},
+      {"partitions at every 5th frame", {"--part", "5", "--fixed-part"}, true, false, 5, 24, 5},
+      // the footer repeats the four segments of the body partitions after the first
+      {"repeated index", {"--part", "5", "--fixed-part", "--repeat-index"}, true, false, 5, 24, 9},
+      {"single pass", {"--single-pass"}, false, false, 1, 24, 1},
+      {"file MD5", {"--file-md5"}, false, true, 1, 24, 1},
+      {"output start and end offsets", {"--out-start", "2", "--out-end", "3"}, true, false, 1, 19, 1},
   };
   // clang-format on
   for (const Case &c : cases) {
@@ -305,6 +310,7 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
       body_partitions++;
     }
     EXPECT_EQ(body_partitions, (size_t)c.body_partitions);
+    EXPECT_EQ(values_of(file, INDEX_SEGMENT_KEY).size(), c.index_segments);
 
     string report = probe(path);
     expect_contains(report, {"codec_name=mpeg2video", "duration_ts=" + to_string(c.duration),
@@ -554,6 +560,7 @@ TEST(KivwrapClipTypesTest, OP1AFlavours) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
   KIV_REQUIRE_TOOL("md5sum");
+  KIV_REQUIRE_TOOL("mediainfo");
   string dir = kiv_test::MakeWorkDir(
       {VIDEO_1080 + string("-frames:v 3 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd"),
        stereo_wave("a.wav", 440, 1000, 24, "0.2")});
@@ -595,6 +602,23 @@ TEST(KivwrapClipTypesTest, OP1AFlavours) {
     ASSERT_FALSE(header.empty());
     EXPECT_EQ(be_value(header[0], 4, 4), c.kag);
     EXPECT_EQ(sh(string(FFMPEG) + "-i '" + path + "' -map 0 -f null - 2>&1"), "");
+  }
+
+  // the sound mapping and the footer's repeat of the index, as mediainfo and the file show them
+  const struct {
+    const char *option;
+    const char *wrapping;
+    size_t index_segments;
+  } mappings[] = {
+      {"--single-pass", "Frame (BWF)", 1}, {"--aes-3", "Frame (AES)", 1}, {"--repeat-index", "Frame (BWF)", 2}};
+  for (const auto &mapping : mappings) {
+    kiv_test::ProgramResult run =
+        run_kivwrap(dir, {"-o", "out.mxf", mapping.option, "--vc3", "video.dnxhd", "--wave", "a.wav"});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(sh("mediainfo '" + dir + "/out.mxf'").find(string(": ") + mapping.wrapping + "\n"), string::npos)
+        << mapping.option;
+    EXPECT_EQ(values_of(file_bytes(dir + "/out.mxf"), INDEX_SEGMENT_KEY).size(), mapping.index_segments)
+        << mapping.option;
   }
 
   // without timecode tracks ffprobe finds no start timecode
