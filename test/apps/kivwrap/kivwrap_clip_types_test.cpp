@@ -801,4 +801,39 @@ TEST(KivwrapClipTypesTest, PackageUIDsInOutputNames) {
   }
 }
 
+// The AVC-Intra options of OP-1A: the 512-byte header stripped from every frame, and the AVC
+// sub-descriptor in place of the MPEG video descriptor.
+TEST(KivwrapClipTypesTest, AVCIntraOptions) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir({VIDEO_1080 + string("-frames:v 4 -c:v libx264 -pix_fmt yuv422p10le -x264-params "
+                                                          "avcintra-class=100 -flags +ildct -f h264 video.h264")});
+  const Bytes MPEG_VIDEO_DESCRIPTOR_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                           0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x51, 0x00};
+  const Bytes AVC_SUB_DESCRIPTOR_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                        0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x6e, 0x00};
+  size_t input_size = file_bytes(dir + "/video.h264").size();
+  struct Case {
+    vector<string> options;
+    size_t frame_bytes_removed;
+    bool sub_descriptor;
+  };
+  const Case cases[] = {
+      {{}, 0, false},
+      {{"--force-no-avci-head"}, 512, false},
+      {{"--use-avc-subdesc"}, 0, true},
+  };
+  for (const Case &c : cases) {
+    vector<string> args = {"-o", "out.mxf"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.insert(args.end(), {"--avci", "video.h264"});
+    kiv_test::ProgramResult run = run_kivwrap(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    string path = dir + "/out.mxf";
+    EXPECT_EQ(stream_bytes(path, "0:v", "h264").size(), input_size - 4 * c.frame_bytes_removed);
+    Bytes file = file_bytes(path);
+    EXPECT_EQ(values_of(file, AVC_SUB_DESCRIPTOR_KEY).size(), c.sub_descriptor ? 1u : 0u);
+    EXPECT_EQ(values_of(file, MPEG_VIDEO_DESCRIPTOR_KEY).size(), c.sub_descriptor ? 0u : 1u);
+  }
+}
+
 }  // namespace
