@@ -446,7 +446,8 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
   KIV_REQUIRE_TOOL("ffprobe");
   string dir = kiv_test::MakeWorkDir(
       {VIDEO_1080 + string("-frames:v 3 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd video.dnxhd"),
-       stereo_wave("a.wav", 440, 1000, 24, "0.2")});
+       stereo_wave("a.wav", 440, 1000, 24, "0.2"),
+       VIDEO_1080 + string("-frames:v 2 ") + MPEG2_422_1080I + "video.m2v"});
   const string UMID = "060a2b340101010101010f001300000011223344556677880011223344556677";
   kiv_test::ProgramResult run =
       run_kivwrap(dir, {"-t", "avid", "-o", "clip", "--clip", "name", "--comment", "first words", "--tag", "Key",
@@ -505,6 +506,9 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
       {{"-t", "avid", "-o", "clip", "--aux", "01:00", "--vc3", "video.dnxhd"}, "ERROR: Invalid value '01:00' for Option '--aux'\n"},
       {{"-t", "avid", "-o", "clip", "--locator", "1x", "c", "red", "--vc3", "video.dnxhd"},
        "ERROR: Invalid value '1x' for Option '--locator'\n"},
+      // long GOP index entries cannot grow with the file
+      {{"-t", "avid", "-o", "clip", "--avid-gf", "--mpeg2lg", "video.m2v"},
+       "ERROR: KIV exception caught: Avid growing file is not supported for format 'MPEG-2 Long GOP 422P@HL 1080i'\n"},
   };
   // clang-format on
   for (const Case &c : cases) expect_failure(run_kivwrap(dir, c.args), c.error);
