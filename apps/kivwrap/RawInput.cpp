@@ -9,6 +9,7 @@ void init_input(RawInput *input) {
   // Every field is plain data except the owned pointers, which are replaced below.
   memset((void *)input, 0, sizeof(*input));
   input->wave_chunk_refs = new map<string, WaveChunkRef>();
+  input->timed_text_manifest_parser = new TimedTextManifestParser();
   input->aspect_ratio = {16, 9};
   input->field_dominance = 1;
   input->color_siting = 255;
@@ -27,6 +28,8 @@ void clear_input(RawInput *input) {
   delete input->klv_reader;
   input->klv_reader = nullptr;
   input->klv_source = nullptr;
+  delete input->timed_text_manifest_parser;
+  input->timed_text_manifest_parser = nullptr;
   delete input->wave_chunk_refs;
   input->wave_chunk_refs = nullptr;
 }

@@ -8,6 +8,7 @@
 
 #include "mxf/mxf_types.h"
 #include "src/apps/AppTypes.h"
+#include "src/apps/TimedTextManifestParser.h"
 #include "src/common/EssenceType.h"
 #include "src/essence_parser/KLVEssenceReader.h"
 #include "src/essence_parser/RawEssenceReader.h"
@@ -48,6 +49,7 @@ struct RawInput {
   bool track_number_set;
   bool set_bs_aspect_ratio;
   std::map<std::string, kiv::WaveChunkRef> *wave_chunk_refs;  // owned
+  kiv::TimedTextManifestParser *timed_text_manifest_parser;   // owned
   bool no_chna_chunk;
 
   // picture

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cctype>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -14,16 +15,24 @@
 #include "mxf/mxf_avid_umid.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_utils.h"
+#include "objects/metadata/SetClasses.h"
 #include "objects/MXFException.h"
 #include "src/apps/AVCIHeaderData.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
+#include "src/as10/AS10MPEG2Validator.h"
+#include "src/as10/AS10RDD9Validator.h"
+#include "src/as10/AS10Shims.h"
+#include "src/avid_mxf/AvidClip.h"
+#include "src/avid_mxf/AvidTrack.h"
 #include "src/clip_writer/ClipWriter.h"
 #include "src/common/EssenceType.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/Timecode.h"
+#include "src/common/URI.h"
 #include "src/common/Utils.h"
 #include "src/common/Version.h"
 #include "src/essence_parser/AVCEssenceParser.h"
@@ -47,7 +56,14 @@
 #include "src/mxf_helper/RDD36MXFDescriptorHelper.h"
 #include "src/mxf_helper/SoundMXFDescriptorHelper.h"
 #include "src/mxf_helper/VC3MXFDescriptorHelper.h"
+#include "src/d10_mxf/D10File.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "src/rdd9_mxf/RDD9File.h"
+#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+#include "src/apps/CHNATextFile.h"
+#include "src/wave/WaveCHNA.h"
+#include "src/wave/WaveChunk.h"
+#include "src/wave/WaveChunkIDs.h"
 #include "src/wave/WaveFileIO.h"
 #include "src/wave/WaveReader.h"
 #include "src/wave/WaveWriter.h"
@@ -176,72 +192,8 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 // Options of the full command line whose handling this version does not have yet: each is
 // refused with a clear message rather than taken and ignored.
 const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--mic-type",
-    "--mic-file",
-    "--mpeg-checks",
-    "--loose-checks",
-    "--print-checks",
-    "--max-same-warnings",
-    "--shim-name",
-    "--shim-id",
-    "--shim-annot",
-    "--fixed-part",
-    "--dm",
-    "--dm-file",
-    "--seg",
-    "--spec-id",
-    "--out-start",
-    "--out-end",
-    "--seq-off",
-    "--single-pass",
-    "--file-md5",
-    "--no-tc-track",
-    "--min-part",
-    "--body-part",
-    "--repeat-index",
-    "--mp-track-num",
-    "--aes-3",
-    "--kag-size-512",
-    "--primary-package",
-    "--index-follows",
-    "--st379-2",
-    "--xml-scheme-id",
-    "--xml-lang",
-    "--embed-xml",
-    "--clip-wrap",
-    "--ard-zdf-hdf",
-    "--ard-zdf-xdf",
-    "--d10-mute",
-    "--d10-invalid",
-    "--project",
-    "--tape",
-    "--import",
-    "--aux",
-    "--comment",
-    "--desc",
-    "--tag",
-    "--locator",
-    "--umid-type",
-    "--mp-uid",
-    "--mp-created",
-    "--fp-uid",
-    "--psp-uid",
-    "--psp-created",
-    "--allow-no-avci-head",
-    "--avid-gf",
-    "--avid-gf-dur",
-    "--force-no-avci-head",
-    "--orig",
-    "--wave-chunk-data",
-    "--chna-audio-ids",
-    "--head-fill",
-    "--track-mca-labels",
-    "--use-avc-subdesc",
-    "--audio-layout",
-};
-const char *const PENDING_INPUT_OPTIONS[] = {
-    "--wave-chunks",
-    "--adm-wave-chunk",
+    "--mic-type", "--mic-file", "--shim-id",          "--shim-annot",   "--dm",
+    "--dm-file",  "--seg",      "--track-mca-labels", "--audio-layout", "--spec-id",
 };
 
 template <size_t N>
@@ -275,8 +227,9 @@ void usage(const char *cmd) {
   printf("  -v | --version          Print version info\n");
   printf("  -l <file>               Log filename. Default log to stderr/stdout\n");
   printf("  --log-level <level>     Set the log level. 0=debug, 1=info, 2=warning, 3=error. Default is 1\n");
-  printf("  -t <type>               Clip type: op1a, imf or wave. Default is op1a\n");
-  printf("* -o <name>               op1a/imf/wave: output filename (pattern)\n");
+  printf("  -t <type>               Clip type: op1a, imf, avid, d10, rdd9, as10 or wave. Default is op1a\n");
+  printf("* -o <name>               op1a/imf/d10/rdd9/as10/wave: output filename (pattern)\n");
+  printf("                          avid: filename prefix; each track's file gets '_v1.mxf', '_a1.mxf', ...\n");
   printf("  --ess-type-names <names> A comma separated list of 4 names for video, audio, data and mixed\n");
   printf("                          essence types used in the {type} filename pattern variable.\n");
   printf("                          Default is 'video,audio,data,mixed'\n");
@@ -325,6 +278,68 @@ void usage(const char *cmd) {
   printf("                          The dumps consists of a list of output tracks, where each output track\n");
   printf("                          channel is shown as '<output track channel> <- <input channel>'\n");
   printf("  --dump-track-map-exit   Same as --dump-track-map, but exit immediately afterwards\n");
+  printf("  --head-fill <bytes>     Reserve at least <bytes> of fill after the header metadata\n");
+  printf("  --mp-uid <umid>         Set the material package UID\n");
+  printf("  --fp-uid <umid>         op1a/d10/rdd9/as10: set the file source package UID\n");
+  printf("  --xml-scheme-id <id>    Set the XML payload scheme identifier of the next --embed-xml document\n");
+  printf("  --xml-lang <tag>        Set the RFC 5646 language tag of the next --embed-xml document\n");
+  printf("  --embed-xml <file>      op1a/d10/rdd9/as10: embed the XML document in the file\n");
+  printf("  op1a/rdd9/as10:\n");
+  printf("    --fixed-part          rdd9/as10: every partition but the last holds exactly the --part interval\n");
+  printf("    --out-start <offset>  Offset of the first output frame (precharge)\n");
+  printf("    --out-end <offset>    Frames after the last output frame (rollout)\n");
+  printf("    --single-pass         Write the file in one pass; the header and body partitions stay incomplete\n");
+  printf("    --file-md5            Single pass with an MD5 checksum of the file, logged at the end\n");
+  printf("    --repeat-index        Repeat the index table segments in the footer partition\n");
+  printf("    --ard-zdf-hdf         Use the ARD ZDF HDF profile\n");
+  printf("  op1a:\n");
+  printf("    --no-tc-track         Leave out the timecode tracks\n");
+  printf("    --min-part            Only a header and a footer partition\n");
+  printf("    --body-part           Separate body partitions for the essence, none for the index\n");
+  printf("    --mp-track-num        Material package track numbers give the track order\n");
+  printf("    --aes-3               Map the sound as AES-3\n");
+  printf("    --kag-size-512        KAG size 512\n");
+  printf("    --primary-package     The Preface names the file source package as primary package\n");
+  printf("    --index-follows       The index partition follows the essence partition\n");
+  printf("    --st379-2             Signal ST 379-2 with the container constraints sub-descriptor\n");
+  printf("    --clip-wrap           Clip wrap a single sound track\n");
+  printf("    --ard-zdf-xdf         Use the ARD ZDF XDF profile\n");
+  printf("    --use-avc-subdesc     Describe AVC-Intra with the AVC sub-descriptor\n");
+  printf("  op1a/d10/rdd9/as10:\n");
+  printf("    --seq-off <value>     Sound sample sequence offset (0 to 255); d10 sound tracks default to 0\n");
+  printf("  d10:\n");
+  printf("    --d10-mute <flags>    Muted sound channels: up to 8 '0' or '1' characters, channel 1 last\n");
+  printf("    --d10-invalid <flags> Sound channels flagged invalid, in the same form\n");
+  printf("  as10:\n");
+  printf("    --shim-name <name>    The AS-10 shim; required. The known shims are: %s\n",
+         get_as10_shim_names().c_str());
+  printf("    --mpeg-checks [<file>] Check the MPEG-2 descriptor values, optionally against the file's values\n");
+  printf("    --loose-checks        Accepted: the checks always only log their findings\n");
+  printf("    --print-checks        Print the default descriptor values and report the descriptors found\n");
+  printf("    --max-same-warnings <value> The most warnings of one kind. Default 3\n");
+  printf("  avid:\n");
+  printf("    --project <name>      Set the project name\n");
+  printf("    --tape <name>         Source tape name\n");
+  printf("    --import <name>       Source import name: a file:// URL or a file path\n");
+  printf("    --aux <hh:mm:sscff>   Up to 5 comma separated auxiliary timecodes\n");
+  printf("    --comment <string>    Add a user comment\n");
+  printf("    --desc <string>       Add a description\n");
+  printf("    --tag <name> <value>  Add a user comment with that name\n");
+  printf("    --locator <position> <comment> <color>\n");
+  printf("                          Add a locator at <position> ('o?hh:mm:sscff'; a leading 'o' makes it an\n");
+  printf("                          offset from the start) with <color> white, red, yellow, green, cyan, blue,\n");
+  printf("                          magenta or black\n");
+  printf("    --umid-type <type>    UMID type: uuid, aafsdk or old-aafsdk. Default aafsdk\n");
+  printf("    --mp-created <tstamp> Set the material package creation date\n");
+  printf("    --psp-uid <umid>      Set the tape or import source package UID\n");
+  printf("    --psp-created <tstamp> Set the tape or import source package creation date\n");
+  printf("    --allow-no-avci-head  Allow AVC-Intra inputs without the sequence header\n");
+  printf("    --avid-gf             Write growing files\n");
+  printf("    --avid-gf-dur <dur>   Growing files with this duration shown while they grow\n");
+  printf("  op1a/avid:\n");
+  printf("    --force-no-avci-head  Strip the AVC-Intra sequence header from every frame\n");
+  printf("  wave:\n");
+  printf("    --orig <name>         The originator in the bext chunk. Default '%s'\n", DEFAULT_BEXT_ORIGINATOR);
   printf("\n");
   printf("Input Options (must precede the input to which it applies):\n");
   printf("  -a <n:d>                Override or set the image aspect ratio. Default is 16:9\n");
@@ -501,6 +516,27 @@ void usage(const char *cmd) {
   printf("     '0,s1' gives a stereo track whose second channel is silent\n");
 }
 
+// One document to embed as an XML track.
+struct EmbedXMLInfo {
+  mxfUL scheme_id = g_Null_UL;  // null: the track's default
+  const char *language = nullptr;
+  const char *filename = nullptr;
+};
+
+// One Avid locator; the position is parsed once the clip's frame rate is known.
+struct LocatorOption {
+  const char *position_text;
+  int64_t position;
+  Color color;
+  string comment;
+};
+
+// A file whose content becomes a chunk of the output WAVE file.
+struct WaveChunkData {
+  const char *filename;
+  mxfRIFFChunkIDType id;
+};
+
 // The settings of one run, as the command line gives them.
 struct Settings {
   const char *log_filename = nullptr;
@@ -535,7 +571,109 @@ struct Settings {
   bool dump_track_map_exit = false;
   int64_t regtest_end = -1;
   bool regtest_real = false;
+
+  // MXF file options
+  bool head_fill_set = false;
+  uint32_t head_fill = 0;
+  bool fixed_part = false;
+  int64_t output_start_offset = 0;
+  int64_t output_end_offset = 0;
+  bool seq_off_set = false;
+  uint8_t seq_off = 0;
+  bool single_pass = false;
+  bool file_md5 = false;
+  bool no_tc_track = false;
+  bool min_part = false;
+  bool body_part = false;
+  bool repeat_index = false;
+  bool mp_track_num = false;
+  bool aes_3 = false;
+  bool kag_size_512 = false;
+  bool primary_package = false;
+  bool index_follows = false;
+  bool st379_2 = false;
+  bool clip_wrap = false;
+  bool ard_zdf_hdf = false;
+  bool ard_zdf_xdf = false;
+  bool use_avc_subdesc = false;
+  uint8_t d10_mute_flags = 0;
+  uint8_t d10_invalid_flags = 0;
+  bool mp_uid_set = false;
+  mxfUMID mp_uid = g_Null_UMID;
+  bool fp_uid_set = false;
+  mxfUMID fp_uid = g_Null_UMID;
+
+  // AS-10 checks
+  const char *shim_name = nullptr;
+  AS10Shim as10_shim = AS10_UNKNOWN_SHIM;
+  const char *mpeg_checks_file = nullptr;
+  bool print_checks = false;
+  uint32_t max_same_warnings = 3;
+
+  // embedded XML: the pending record, completed by "--embed-xml"
+  EmbedXMLInfo pending_xml;
+  vector<EmbedXMLInfo> embed_xml;
+
+  // Avid options
+  const char *project_name = nullptr;
+  const char *tape_name = nullptr;
+  const char *import_name = nullptr;
+  vector<string> aux_timecode_strs;
+  map<string, string> user_comments;
+  vector<LocatorOption> locators;
+  AvidUMIDType umid_type = AAFSDK_UMID_TYPE;
+  bool mp_created_set = false;
+  mxfTimestamp mp_created = {0, 0, 0, 0, 0, 0, 0};
+  bool psp_uid_set = false;
+  mxfUMID psp_uid = g_Null_UMID;
+  bool psp_created_set = false;
+  mxfTimestamp psp_created = {0, 0, 0, 0, 0, 0, 0};
+  bool allow_no_avci_head = false;
+  bool force_no_avci_head = false;
+  bool avid_gf = false;
+  int64_t avid_gf_duration = -1;
+
+  // WAVE options
+  const char *originator = DEFAULT_BEXT_ORIGINATOR;
+  vector<WaveChunkData> wave_chunk_data;
+  const char *chna_audio_ids_filename = nullptr;
 };
+
+// The general options that only switch a setting on.
+struct FlagOption {
+  const char *name;
+  bool Settings::*value;
+};
+const FlagOption FLAG_OPTIONS[] = {
+    {"--print-checks", &Settings::print_checks},
+    {"--fixed-part", &Settings::fixed_part},
+    {"--single-pass", &Settings::single_pass},
+    {"--file-md5", &Settings::file_md5},
+    {"--no-tc-track", &Settings::no_tc_track},
+    {"--min-part", &Settings::min_part},
+    {"--body-part", &Settings::body_part},
+    {"--repeat-index", &Settings::repeat_index},
+    {"--mp-track-num", &Settings::mp_track_num},
+    {"--aes-3", &Settings::aes_3},
+    {"--kag-size-512", &Settings::kag_size_512},
+    {"--primary-package", &Settings::primary_package},
+    {"--index-follows", &Settings::index_follows},
+    {"--st379-2", &Settings::st379_2},
+    {"--clip-wrap", &Settings::clip_wrap},
+    {"--ard-zdf-hdf", &Settings::ard_zdf_hdf},
+    {"--ard-zdf-xdf", &Settings::ard_zdf_xdf},
+    {"--allow-no-avci-head", &Settings::allow_no_avci_head},
+    {"--avid-gf", &Settings::avid_gf},
+    {"--force-no-avci-head", &Settings::force_no_avci_head},
+    {"--use-avc-subdesc", &Settings::use_avc_subdesc},
+};
+
+const FlagOption *find_flag_option(const char *opt) {
+  for (const FlagOption &row : FLAG_OPTIONS) {
+    if (strcmp(row.name, opt) == 0) return &row;
+  }
+  return nullptr;
+}
 
 // Reports a command-line error: the short reference, then the message; gives the exit code.
 class CommandLine {
@@ -673,6 +811,148 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       // converted once the clip's frame rate is known
       KIV_NEED_VALUE();
       settings.partition_interval_str = value;
+    } else if (const FlagOption *flag = find_flag_option(opt)) {
+      settings.*flag->value = true;
+      continue;
+    } else if (strcmp(opt, "--head-fill") == 0) {
+      KIV_NEED_VALUE();
+      int64_t size;
+      if (!parse_bytes_size(value, &size) || size < 0 || size > UINT32_MAX) KIV_INVALID_VALUE();
+      settings.head_fill = (uint32_t)size;
+      settings.head_fill_set = true;
+    } else if (strcmp(opt, "--out-start") == 0 || strcmp(opt, "--out-end") == 0) {
+      KIV_NEED_VALUE();
+      long long offset;
+      if (!parse_int(value, &offset) || offset < 0) KIV_INVALID_VALUE();
+      (strcmp(opt, "--out-start") == 0 ? settings.output_start_offset : settings.output_end_offset) = offset;
+    } else if (strcmp(opt, "--seq-off") == 0) {
+      KIV_NEED_VALUE();
+      int offset;
+      if (!parse_int(value, &offset) || offset < 0 || offset > 255) KIV_INVALID_VALUE();
+      settings.seq_off = (uint8_t)offset;
+      settings.seq_off_set = true;
+    } else if (strcmp(opt, "--d10-mute") == 0 || strcmp(opt, "--d10-invalid") == 0) {
+      KIV_NEED_VALUE();
+      bool mute = strcmp(opt, "--d10-mute") == 0;
+      if (!parse_d10_sound_flags(value, mute ? &settings.d10_mute_flags : &settings.d10_invalid_flags))
+        KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "--mp-uid") == 0 || strcmp(opt, "--fp-uid") == 0 || strcmp(opt, "--psp-uid") == 0) {
+      KIV_NEED_VALUE();
+      bool mp = strcmp(opt, "--mp-uid") == 0, fp = strcmp(opt, "--fp-uid") == 0;
+      if (!parse_umid(value, mp ? &settings.mp_uid : fp ? &settings.fp_uid : &settings.psp_uid)) KIV_INVALID_VALUE();
+      (mp ? settings.mp_uid_set : fp ? settings.fp_uid_set : settings.psp_uid_set) = true;
+    } else if (strcmp(opt, "--mp-created") == 0 || strcmp(opt, "--psp-created") == 0) {
+      KIV_NEED_VALUE();
+      bool mp = strcmp(opt, "--mp-created") == 0;
+      if (!parse_timestamp(value, mp ? &settings.mp_created : &settings.psp_created)) KIV_INVALID_VALUE();
+      (mp ? settings.mp_created_set : settings.psp_created_set) = true;
+    } else if (strcmp(opt, "--mpeg-checks") == 0) {
+      // the file name is optional: an argument that looks like an option is none
+      if (have_value && value[0] != '-') {
+        settings.mpeg_checks_file = value;
+        cmdln_index++;
+      }
+      continue;
+    } else if (strcmp(opt, "--loose-checks") == 0) {
+      continue;  // the checks only ever log
+    } else if (strcmp(opt, "--max-same-warnings") == 0) {
+      KIV_NEED_VALUE();
+      int count;
+      if (!parse_int(value, &count) || count < 0) KIV_INVALID_VALUE();
+      settings.max_same_warnings = (uint32_t)count;
+    } else if (strcmp(opt, "--shim-name") == 0) {
+      KIV_NEED_VALUE();
+      settings.shim_name = value;
+    } else if (strcmp(opt, "--xml-scheme-id") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_mxf_auid(value, &settings.pending_xml.scheme_id)) KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "--xml-lang") == 0) {
+      KIV_NEED_VALUE();
+      settings.pending_xml.language = value;
+    } else if (strcmp(opt, "--embed-xml") == 0) {
+      KIV_NEED_VALUE();
+      settings.pending_xml.filename = value;
+      settings.embed_xml.push_back(settings.pending_xml);
+      settings.pending_xml = EmbedXMLInfo();
+    } else if (strcmp(opt, "--project") == 0) {
+      KIV_NEED_VALUE();
+      settings.project_name = value;
+    } else if (strcmp(opt, "--tape") == 0) {
+      KIV_NEED_VALUE();
+      settings.tape_name = value;
+    } else if (strcmp(opt, "--import") == 0) {
+      KIV_NEED_VALUE();
+      settings.import_name = value;
+    } else if (strcmp(opt, "--aux") == 0) {
+      KIV_NEED_VALUE();
+      const char *start = value;
+      while (true) {
+        const char *end = strchr(start, ',');
+        settings.aux_timecode_strs.push_back(end ? string(start, end - start) : string(start));
+        if (!end) break;
+        start = end + 1;
+      }
+    } else if (strcmp(opt, "--comment") == 0) {
+      KIV_NEED_VALUE();
+      settings.user_comments["Comments"] = value;
+    } else if (strcmp(opt, "--desc") == 0) {
+      if (!have_value) return cmdline.Error("Missing argument for %s\n", opt);
+      settings.user_comments["Descript"] = value;
+    } else if (strcmp(opt, "--tag") == 0) {
+      if (cmdln_index + 2 >= argc) return cmdline.Error("Missing argument(s) for %s\n", opt);
+      settings.user_comments[argv[cmdln_index + 1]] = argv[cmdln_index + 2];
+      cmdln_index += 2;
+      continue;
+    } else if (strcmp(opt, "--locator") == 0) {
+      if (cmdln_index + 3 >= argc) return cmdline.Error("Missing argument(s) for %s\n", opt);
+      LocatorOption locator;
+      locator.position_text = argv[cmdln_index + 1];
+      locator.position = 0;
+      locator.comment = argv[cmdln_index + 2];
+      if (!parse_color(argv[cmdln_index + 3], &locator.color))
+        return cmdline.Error("Failed to read --locator <color> value '%s'\n", argv[cmdln_index + 3]);
+      settings.locators.push_back(locator);
+      cmdln_index += 3;
+      continue;
+    } else if (strcmp(opt, "--umid-type") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_avid_umid_type(value, &settings.umid_type)) KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "--avid-gf-dur") == 0) {
+      KIV_NEED_VALUE();
+      long long duration;
+      if (!parse_int(value, &duration) || duration < 0) KIV_INVALID_VALUE();
+      settings.avid_gf_duration = duration;
+      settings.avid_gf = true;
+    } else if (strcmp(opt, "--wave-chunk-data") == 0) {
+      if (cmdln_index + 2 >= argc) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument(s) for option '%s'\n", opt);
+        return 1;
+      }
+      const char *id = argv[cmdln_index + 2];
+      size_t id_size = strlen(id);
+      if (id_size == 0 || id_size > 4) {
+        usage(argv[0]);
+        fprintf(stderr, "Invalid Wave chunk id '%s' for option '%s'\n", id, opt);
+        return 1;
+      }
+      WaveChunkData data;
+      data.filename = argv[cmdln_index + 1];
+      memset(data.id.id, ' ', sizeof(data.id.id));
+      memcpy(data.id.id, id, id_size);
+      settings.wave_chunk_data.push_back(data);
+      cmdln_index += 2;
+      continue;
+    } else if (strcmp(opt, "--chna-audio-ids") == 0) {
+      if (!have_value) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument(s) for option '%s'\n", opt);
+        return 1;
+      }
+      settings.chna_audio_ids_filename = value;
+    } else if (strcmp(opt, "--orig") == 0) {
+      KIV_NEED_VALUE();
+      settings.originator = value;
     } else if (is_listed(PENDING_GENERAL_OPTIONS, opt)) {
       return cmdline.Error("Option '%s' is not available in this version\n", opt);
     } else {
@@ -972,9 +1252,20 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
       cmdln_index += num_values;
       continue;
     }
-    if (is_listed(PENDING_INPUT_OPTIONS, opt)) {
-      result = cmdline.Error("Input option '%s' is not available in this version\n", opt);
-      break;
+    if (strcmp(opt, "--wave-chunks") == 0 || strcmp(opt, "--adm-wave-chunk") == 0) {
+      // the only input options whose errors come with the full usage text
+      if (!have_value) {
+        usage(argv[0]);
+        fprintf(stderr, "Missing argument for Option '%s'\n", opt);
+        result = 1;
+      } else if (!(strcmp(opt, "--wave-chunks") == 0 ? parse_wave_chunk_refs(value, input.wave_chunk_refs)
+                                                     : parse_adm_wave_chunk_ref(value, input.wave_chunk_refs))) {
+        usage(argv[0]);
+        fprintf(stderr, "Invalid value '%s' for Option '%s'\n", value, opt);
+        result = 1;
+      }
+      cmdln_index++;
+      continue;
     }
 
     const InputTypeOption *type_option = nullptr;
@@ -1011,9 +1302,6 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
         break;
       }
       *seen = true;
-    } else if (type_option->essence_type == Timed_Text) {
-      result = cmdline.Error("Input '%s' (timed text) is not available in this version\n", opt);
-      break;
     }
 
     if (type_option->allows_pattern && strchr(value, '%'))
@@ -1043,8 +1331,10 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
   }
   if (!settings->frame_rate_set) settings->frame_rate = settings->default_frame_rate;
   if (settings->clip_sub_type == AS10_CLIP_SUB_TYPE) {
-    // A shim name comes only from the AS-10 options, which this version does not take.
-    return cmdline.Error("Set required 'ShimName' property for as10 output");
+    if (!settings->shim_name) return cmdline.Error("Set required 'ShimName' property for as10 output");
+    string shim_name = settings->shim_name;
+    transform(shim_name.begin(), shim_name.end(), shim_name.begin(), [](unsigned char c) { return (char)toupper(c); });
+    settings->as10_shim = get_as10_shim(shim_name);
   }
   if (!settings->product_info_set) {
     settings->company_name = get_kiv_company_name();
@@ -1053,10 +1343,12 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
     settings->version_string = get_kiv_mxf_version_string();
     settings->product_uid = get_kiv_product_uid();
   }
-  // Refused before any input is opened or file is made, until their writers exist.
-  bool have_writer = settings->clip_type == WAVE_CLIP_TYPE ||
-                     (settings->clip_type == OP1A_CLIP_TYPE &&
-                      (settings->clip_sub_type == NO_CLIP_SUB_TYPE || settings->clip_sub_type == IMF_CLIP_SUB_TYPE));
+  if (settings->clip_wrap && (settings->clip_type != OP1A_CLIP_TYPE || settings->clip_sub_type == AS11_CLIP_SUB_TYPE)) {
+    fprintf(stderr, "Ignoring unsupported --clip-wrap option\n");
+    settings->clip_wrap = false;
+  }
+  // Refused before any input is opened or file is made, until their writers and metadata exist.
+  bool have_writer = settings->clip_type != AS02_CLIP_TYPE && settings->clip_sub_type != AS11_CLIP_SUB_TYPE;
   if (!have_writer) {
     return cmdline.Error("Clip type '%s' (%s) is not supported in this version\n", settings->clip_type_name,
                          clip_type_str.c_str());
@@ -1278,6 +1570,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       if (!open_raw_reader(input)) throw false;
       continue;
     }
+    if (type == Timed_Text) continue;  // its manifest is read once the start timecode is known
     if (KIV_REGRESSION_TEST && !settings.regtest_real && type != RDD36_422 && type != RDD36_4444) {
       if (group != NO_ESSENCE_GROUP)
         fail_run("Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n");
@@ -1488,16 +1781,51 @@ vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<
   return maps;
 }
 
-// The writer flavour bits of the clip kind; the options that add bits come with their writers.
+// The writer flavour bits of the clip kind and the options.
 int clip_flavour(const Settings &settings) {
   switch (settings.clip_type) {
-    case OP1A_CLIP_TYPE:
-      return settings.clip_sub_type == IMF_CLIP_SUB_TYPE ? 0x1000 : 0;
+    case OP1A_CLIP_TYPE: {
+      int flavour;
+      if (settings.ard_zdf_xdf) {
+        flavour = 0x2000;
+      } else if (settings.ard_zdf_hdf) {
+        flavour = 0x80;
+      } else if (settings.clip_sub_type == IMF_CLIP_SUB_TYPE) {
+        flavour = 0x1000;
+      } else {
+        flavour = 0;
+        if (settings.mp_track_num) flavour |= 0x100;
+        if (settings.aes_3) flavour |= 0x400;
+        if (settings.kag_size_512) flavour |= 0x02;
+        if (settings.min_part)
+          flavour |= 0x01;
+        else if (settings.body_part)
+          flavour |= 0x40;
+      }
+      if (settings.file_md5)
+        flavour |= 0x18;
+      else if (settings.single_pass)
+        flavour |= 0x08;
+      return flavour;
+    }
     case D10_CLIP_TYPE:
       return settings.clip_sub_type == AS11_CLIP_SUB_TYPE ? 0x04 : 0;
-    case RDD9_CLIP_TYPE:
-      if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE) return 0x20;
-      return settings.clip_sub_type == AS11_CLIP_SUB_TYPE ? 0x40 : 0;
+    case RDD9_CLIP_TYPE: {
+      int flavour = 0;
+      if (settings.ard_zdf_hdf)
+        flavour = 0x10;
+      else if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
+        flavour = 0x20;
+      else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)
+        flavour = 0x40;
+      if (settings.file_md5)
+        flavour |= 0x06;
+      else if (settings.single_pass)
+        flavour |= 0x02;
+      return flavour;
+    }
+    case AVID_CLIP_TYPE:
+      return settings.avid_gf ? 0x01 : 0;
     default:
       return 0;
   }
@@ -1508,10 +1836,19 @@ string output_name_of(const Settings &settings, const vector<TrackMapper::Output
                       bool *mp_uid_set, mxfUMID *fp_uid, bool *fp_uid_set) {
   string output_name = settings.output_name;
   if (uses_filename_pattern_variables(output_name)) {
-    if (settings.clip_type == OP1A_CLIP_TYPE) {
-      *mp_uid = OP1AFile::CreatePackageUID();
+    mxfUMID (*create_package_uid)() = nullptr;
+    if (settings.clip_type == OP1A_CLIP_TYPE)
+      create_package_uid = OP1AFile::CreatePackageUID;
+    else if (settings.clip_type == D10_CLIP_TYPE)
+      create_package_uid = D10File::CreatePackageUID;
+    else if (settings.clip_type == RDD9_CLIP_TYPE)
+      create_package_uid = RDD9File::CreatePackageUID;
+    if (create_package_uid && !*mp_uid_set) {
+      *mp_uid = create_package_uid();
       *mp_uid_set = true;
-      *fp_uid = OP1AFile::CreatePackageUID();
+    }
+    if (create_package_uid && !*fp_uid_set) {
+      *fp_uid = create_package_uid();
       *fp_uid_set = true;
     }
     EssenceType generic_type = get_generic_essence_type(maps[0].essence_type);
@@ -1548,6 +1885,64 @@ ClipWriter *open_clip(const Settings &settings, const string &output_name, mxfRa
       KIV_ASSERT(false);
       return nullptr;
   }
+}
+
+// The Avid physical source package's track references that the output tracks point to.
+struct ClipSources {
+  bool have_physical_source = false;
+  vector<pair<mxfUMID, uint32_t>> picture_refs;
+  vector<pair<mxfUMID, uint32_t>> sound_refs;
+};
+
+// The Avid clip's own properties, then its tape or import source package when one is asked for.
+ClipSources set_avid_properties(const Settings &settings, const string &output_name,
+                                const vector<LocatorOption> &locators, const vector<RawInput> &inputs, AvidClip *avid) {
+  if (settings.avid_gf && settings.avid_gf_duration >= 0) avid->SetGrowingDuration(settings.avid_gf_duration);
+  if (!settings.clip_name) avid->SetClipName(output_name);
+  if (settings.project_name) avid->SetProjectName(settings.project_name);
+  for (const LocatorOption &option : locators) {
+    AvidLocator locator;
+    locator.position = option.position;
+    locator.color = option.color;
+    locator.comment = option.comment;
+    avid->AddLocator(locator);
+  }
+  for (const auto &comment : settings.user_comments) avid->SetUserComment(comment.first, comment.second);
+  if (settings.mp_uid_set) avid->SetMaterialPackageUID(settings.mp_uid);
+  if (settings.mp_created_set) avid->SetMaterialPackageCreationDate(settings.mp_created);
+
+  ClipSources sources;
+  if (!settings.tape_name && !settings.import_name) return sources;
+  // Avid audio is mapped mono: one source track per channel
+  uint32_t num_picture_tracks = 0, num_sound_tracks = 0;
+  for (const RawInput &input : inputs) {
+    if (input.disabled) continue;
+    if (input.essence_type == WAVE_PCM)
+      num_sound_tracks += input.channel_count;
+    else
+      num_picture_tracks++;
+  }
+  klvobj::SourcePackage *package;
+  if (settings.tape_name) {
+    package = avid->CreateDefaultTapeSource(settings.tape_name, num_picture_tracks, num_sound_tracks);
+  } else {
+    URI uri;
+    if (!parse_avid_import_name(settings.import_name, &uri))
+      fail_run("Failed to parse import name '%s'\n", settings.import_name);
+    package =
+        avid->CreateDefaultImportSource(uri.ToString(), uri.GetLastSegment(), num_picture_tracks, num_sound_tracks);
+  }
+  if (settings.psp_uid_set) package->setPackageUID(settings.psp_uid);
+  if (settings.psp_created_set) {
+    package->setPackageCreationDate(settings.psp_created);
+    package->setPackageModifiedDate(settings.psp_created);
+  }
+  sources.picture_refs = avid->GetSourceReferences(package, MXF_PICTURE_DDEF);
+  sources.sound_refs = avid->GetSourceReferences(package, MXF_SOUND_DDEF);
+  KIV_ASSERT(sources.picture_refs.size() == num_picture_tracks);
+  KIV_ASSERT(sources.sound_refs.size() == num_sound_tracks);
+  sources.have_physical_source = true;
+  return sources;
 }
 
 // One output track per map over a clip writer track, linked channel by channel with the
@@ -1662,14 +2057,32 @@ void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescript
 
 // The settings that each output track's first input asks for, on its clip writer track and
 // its descriptor helper.
-void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunObjects *run) {
+void apply_track_settings(const Settings &settings, mxfRational frame_rate, const ClipSources &sources,
+                          RunObjects *run) {
+  ClipWriterType clip_type = run->clip->GetType();
+  uint32_t next_d10_channel = 1;  // D-10 sound tracks take the AES-3 channels in turn
   for (OutputTrack *output_track : run->output_tracks) {
     ClipWriterTrack *clip_track = output_track->GetClipTrack();
     RawInput *input =
         output_track->HaveInputs() ? ((RawInputTrack *)output_track->GetFirstInputTrack())->GetRawInput() : nullptr;
     EssenceType essence_type = input ? input->essence_type : clip_track->GetEssenceType();
 
-    if (input && input->track_number_set) clip_track->SetOutputTrackNumber(input->track_number);
+    if (input && input->track_number_set) {
+      clip_track->SetOutputTrackNumber(input->track_number);
+      if (clip_type == D10_CLIP_TYPE && essence_type == WAVE_PCM)
+        next_d10_channel = input->track_number + output_track->GetChannelCount();
+    } else if (clip_type == D10_CLIP_TYPE && essence_type == WAVE_PCM) {
+      // numbered by channel, so that multi-channel tracks do not overlap
+      if (next_d10_channel > 8) fail_run("D-10 sound tracks hold more than the 8 AES-3 channels\n");
+      clip_track->SetOutputTrackNumber(next_d10_channel);
+      next_d10_channel += output_track->GetChannelCount();
+    }
+    if (sources.have_physical_source) {
+      const vector<pair<mxfUMID, uint32_t>> &refs = clip_track->IsPicture() ? sources.picture_refs : sources.sound_refs;
+      uint32_t index = output_track->GetPhysSrcTrackIndex();
+      KIV_ASSERT(index < refs.size());
+      clip_track->GetAvidTrack()->SetSourceRef(refs[index].first, refs[index].second);
+    }
     KIV_ASSERT(input || essence_type == WAVE_PCM);
 
     bool aspect_ratio = false, afd = false, depth = false, height = false;
@@ -1682,11 +2095,19 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunO
       aspect_ratio = afd = depth = true;
     } else if (is_avci_type(essence_type)) {
       afd = true;
-      clip_track->SetAVCIMode(AVCI_ALL_FRAME_HEADER_MODE);
+      clip_track->SetUseAVCSubDescriptor(settings.use_avc_subdesc);
+      bool strip_header = settings.force_no_avci_head && (clip_type == OP1A_CLIP_TYPE || clip_type == AVID_CLIP_TYPE);
+      if (strip_header)
+        clip_track->SetAVCIMode(AVCI_NO_FRAME_HEADER_MODE);
+      else if (clip_type == AVID_CLIP_TYPE && settings.allow_no_avci_head)
+        clip_track->SetAVCIMode(AVCI_NO_OR_ALL_FRAME_HEADER_MODE);
+      else
+        clip_track->SetAVCIMode(AVCI_ALL_FRAME_HEADER_MODE);
       unsigned char header[512];
-      bool have_header =
-          settings.ps_avci_header && get_ps_avci_header_data(essence_type, frame_rate, header, sizeof(header));
-      if (!have_header && have_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs)) {
+      bool have_header = !strip_header && settings.ps_avci_header &&
+                         get_ps_avci_header_data(essence_type, frame_rate, header, sizeof(header));
+      if (!strip_header && !have_header &&
+          have_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs)) {
         if (!read_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs, header, sizeof(header)))
           fail_run("Failed to read AVC-Intra header data from input file for %s\n",
                    essence_type_to_string(essence_type));
@@ -1702,6 +2123,12 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunO
       aspect_ratio = afd = height = true;
     } else if (in_range(essence_type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
       afd = true;
+      if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE && clip_type == RDD9_CLIP_TYPE) {
+        RDD9MPEG2LGTrack *track = dynamic_cast<RDD9MPEG2LGTrack *>(clip_track->GetRDD9Track());
+        KIV_ASSERT(track);
+        track->SetValidator(new AS10MPEG2Validator(settings.as10_shim, settings.mpeg_checks_file,
+                                                   settings.max_same_warnings, settings.print_checks, true));
+      }
     } else if (in_range(essence_type, RDD36_422_Proxy, RDD36_4444_XQ)) {
       afd = depth = true;
     } else if (in_range(essence_type, JPEG2000_CDCI, JPEGXS_RGBA)) {
@@ -1721,12 +2148,15 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunO
       if (sound_info->locked_set) clip_track->SetLocked(sound_info->locked);
       if (sound_info->audio_ref_level_set) clip_track->SetAudioRefLevel(sound_info->audio_ref_level);
       if (sound_info->dial_norm_set) clip_track->SetDialNorm(sound_info->dial_norm);
+      if (clip_type == D10_CLIP_TYPE || settings.seq_off_set) clip_track->SetSequenceOffset(settings.seq_off);
     } else if (essence_type == ANC_Data) {
       if (input->anc_const_size != 0) clip_track->SetConstantDataSize(input->anc_const_size);
     } else if (essence_type == VBI_Data) {
       if (input->vbi_const_size != 0) clip_track->SetConstantDataSize(input->vbi_const_size);
+    } else if (essence_type == Timed_Text) {
+      clip_track->SetTimedTextSource(input->timed_text_manifest_parser);
     } else {
-      // timed text is refused at the command line; D10_AES3_PCM, MGA and MGA_SADM are no input types
+      // D10_AES3_PCM, MGA and MGA_SADM are no input types
       KIV_ASSERT(false);
     }
     if (aspect_ratio) clip_track->SetAspectRatio(input->aspect_ratio);
@@ -1746,11 +2176,116 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, RunO
   }
 }
 
+// The WAVE chunks of the WAVE inputs that the output tracks carry, referenced from those
+// tracks in OP-1A; their ADM audio identifiers moved to the output channels; for a WAVE clip the
+// chunks read from files.
+void add_wave_chunks(const Settings &settings, RunObjects *run) {
+  ClipWriter *clip = run->clip;
+  WaveWriter *wave = clip->GetWaveClip();
+  bool is_op1a = clip->GetType() == OP1A_CLIP_TYPE;
+  if (!is_op1a && !wave) return;
+
+  struct TrackInput {
+    OutputTrack *track;
+    RawInput *input;
+    OutputTrack::ChannelInput channel;
+  };
+  vector<TrackInput> track_inputs;
+  vector<RawInput *> wave_inputs;
+  for (OutputTrack *track : run->output_tracks) {
+    for (const OutputTrack::ChannelInput &channel : track->GetChannelInputs()) {
+      RawInput *input = ((RawInputTrack *)channel.input_track)->GetRawInput();
+      if (input->essence_type != WAVE_PCM || !input->wave_reader) continue;
+      track_inputs.push_back({track, input, channel});
+      if (find(wave_inputs.begin(), wave_inputs.end(), input) == wave_inputs.end()) wave_inputs.push_back(input);
+    }
+  }
+  sort(wave_inputs.begin(), wave_inputs.end());  // input list order: the list is one array
+
+  map<RawInput *, vector<uint32_t>> stream_ids;
+  for (RawInput *input : wave_inputs) {
+    for (const auto &entry : *input->wave_chunk_refs) {
+      mxfRIFFChunkIDType id;
+      memcpy(id.id, entry.first.data(), sizeof(id.id));
+      WaveChunk *chunk = input->wave_reader->GetAdditionalChunk(id);
+      if (!chunk) {
+        if (WaveReader::IsBuiltinChunk(id))
+          log_warn("WAVE chunk '%s' is a builtin\n", entry.first.c_str());
+        else
+          log_warn("WAVE chunk '%s' does not exist in the input\n", entry.first.c_str());
+        continue;
+      }
+      if (wave && wave->HaveChunk(id))
+        log_warn("Replaced chunk <%s> with another with the same ID in the output\n",
+                 get_wave_chunk_id_str(id).c_str());
+      if (entry.second.is_adm)
+        clip->AddADMWaveChunk(chunk, false, entry.second.adm_labels);
+      else
+        clip->AddWaveChunk(chunk, false);
+      if (is_op1a) {
+        stream_ids[input].push_back(entry.second.is_adm ? clip->GetADMWaveChunkStreamID(id)
+                                                        : clip->GetWaveChunkStreamID(id));
+      }
+    }
+  }
+  if (is_op1a) {
+    for (const TrackInput &track_input : track_inputs) {
+      for (uint32_t stream_id : stream_ids[track_input.input])
+        track_input.track->GetClipTrack()->AddWaveChunkReference(stream_id);
+    }
+  }
+  if (wave) wave->UpdateChannelCounts();
+
+  vector<RawInput *> examined;
+  for (const TrackInput &track_input : track_inputs) {
+    RawInput *input = track_input.input;
+    const WaveCHNA *chna = input->wave_reader->GetCHNA();
+    if (input->no_chna_chunk || !chna) continue;
+    if (find(examined.begin(), examined.end(), input) == examined.end()) {
+      examined.push_back(input);
+      string available;
+      if (input->wave_chunk_refs->empty()) {
+        for (const char *adm_id : {"axml", "bxml", "sxml"}) {
+          mxfRIFFChunkIDType id;
+          memcpy(id.id, adm_id, sizeof(id.id));
+          if (!input->wave_reader->GetAdditionalChunk(id)) continue;
+          if (!available.empty()) available += ", ";
+          available += string("<") + adm_id + ">";
+        }
+      }
+      if (!available.empty()) {
+        log_warn(
+            "Mapping <chna> chunk with no ADM chunks, but %s is available. Use --wave-chunks or "
+            "--adm-wave-chunk options to add them\n",
+            available.c_str());
+      }
+    }
+    for (WaveCHNA::AudioID audio_id : chna->GetAudioIDs((uint16_t)(track_input.channel.input_channel_index + 1))) {
+      audio_id.track_index = (uint16_t)(track_input.channel.output_channel_index + 1);
+      track_input.track->GetClipTrack()->AddADMAudioID(audio_id);
+    }
+  }
+
+  if (!wave) return;
+  for (const WaveChunkData &data : settings.wave_chunk_data) {
+    WaveFileIO *file = WaveFileIO::OpenRead(data.filename);
+    int64_t size = file->Size();
+    // a RIFF chunk's size has 32 bits
+    if (size < 0 || size > UINT32_MAX) {
+      delete file;
+      fail_run("Wave chunk data file '%s' of %" PRId64 " bytes is too large for a chunk\n", data.filename, size);
+    }
+    wave->AddChunk(new WaveFileChunk(data.id, file, true, 0, (uint32_t)size), true);
+  }
+  if (settings.chna_audio_ids_filename) wave->AddCHNA(parse_chna_text_file(settings.chna_audio_ids_filename), true);
+}
+
 // Each reader gets what splits its bytes into samples, and each input the number of samples
 // it reads per edit unit.
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
   for (RawInputTrack *input_track : run->input_tracks) {
     RawInput *input = input_track->GetRawInput();
+    if (is_timed_text(*input)) continue;  // read by its track, not by the frame loop
     if (!input->is_wave && !open_raw_reader(input)) throw false;
     ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
     RawEssenceReader *reader = input->raw_reader;
@@ -1879,9 +2414,21 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       mxf_set_regtest_funcs();
       mxf_avid_set_regtest_funcs();
     } else {
-      set_avid_umid_type(AAFSDK_UMID_TYPE);
+      set_avid_umid_type(settings.umid_type);
     }
     if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+
+    vector<EmbedXMLInfo> embed_xml = settings.embed_xml;
+    if (settings.clip_type == OP1A_CLIP_TYPE || settings.clip_type == D10_CLIP_TYPE ||
+        settings.clip_type == RDD9_CLIP_TYPE) {
+      for (const EmbedXMLInfo &info : embed_xml) {
+        if (!check_file_exists(info.filename)) fail_run("XML file '%s' does not exist\n", info.filename);
+      }
+    } else if (!embed_xml.empty()) {
+      log_warn("Embedding XML is not supported for clip type %s\n",
+               clip_type_to_string(settings.clip_type, settings.clip_sub_type).c_str());
+      embed_xml.clear();
+    }
 
     mxfRational frame_rate = settings.frame_rate;
     open_and_detect_inputs(settings, inputs, &frame_rate);
@@ -1893,6 +2440,17 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       fail_run("Invalid value '%s' for Option '-y'\n", settings.start_timecode_str);
     }
 
+    if (settings.aux_timecode_strs.size() > 5) fail_run("Avid only supports up to 5 auxilliary timecode tracks.\n");
+    vector<Timecode> aux_timecodes;
+    for (const string &text : settings.aux_timecode_strs) {
+      Timecode aux_timecode;
+      if (!parse_timecode(text.c_str(), frame_rate, &aux_timecode)) {
+        usage_ref(cmd);
+        fail_run("Invalid value '%s' for Option '--aux'\n", text.c_str());
+      }
+      aux_timecodes.push_back(aux_timecode);
+    }
+
     // A negative interval would reach the writer's own check: refused here as a value.
     int64_t partition_interval = 0;
     if (settings.partition_interval_str) {
@@ -1902,6 +2460,26 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
         fail_run("Invalid value '%s' for Option '--part'\n", settings.partition_interval_str);
       }
       partition_interval = interval;
+    }
+
+    vector<LocatorOption> locators = settings.locators;
+    for (LocatorOption &locator : locators) {
+      long long position;
+      if (!parse_position(locator.position_text, start_timecode, frame_rate, &position)) {
+        usage_ref(cmd);
+        fail_run("Invalid value '%s' for Option '--locator'\n", locator.position_text);
+      }
+      locator.position = position;
+    }
+
+    for (RawInput &input : inputs) {
+      if (input.disabled || !is_timed_text(input)) continue;
+      TimedTextManifestParser *manifest = input.timed_text_manifest_parser;
+      if (!manifest->Parse(input.filename, start_timecode, frame_rate))
+        fail_run("Failed to parse timed text manifest\n");
+      if (!manifest->CheckCanReadTTFile())
+        fail_run("Timed text file '%s' referenced by manifest can't be opened for reading\n",
+                 manifest->filename.c_str());
     }
 
     bool all_pcm = false;
@@ -1916,7 +2494,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
         have_other_input = true;
     }
     all_pcm = all_pcm && !have_other_input;
-    bool clip_wrap = false;
+    bool clip_wrap = settings.clip_wrap;
     if (settings.clip_type == OP1A_CLIP_TYPE && settings.clip_sub_type == IMF_CLIP_SUB_TYPE && all_pcm)
       clip_wrap = true;
     if (clip_wrap && !settings.track_map_set) track_mapper->ParseMapDef("singlemca");
@@ -1939,8 +2517,8 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
 
     vector<TrackMapper::OutputTrackMap> maps = map_tracks(settings, inputs, track_mapper);
 
-    mxfUMID mp_uid = g_Null_UMID, fp_uid = g_Null_UMID;
-    bool mp_uid_set = false, fp_uid_set = false;
+    mxfUMID mp_uid = settings.mp_uid, fp_uid = settings.fp_uid;
+    bool mp_uid_set = settings.mp_uid_set, fp_uid_set = settings.fp_uid_set;
     string output_name = output_name_of(settings, maps, &mp_uid, &mp_uid_set, &fp_uid, &fp_uid_set);
 
     DefaultMXFFileFactory file_factory;  // outlives the clip
@@ -1948,22 +2526,59 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     run.clip = open_clip(settings, output_name, frame_rate, &file_factory);
     ClipWriter *clip = run.clip;
     clip->SetStartTimecode(start_timecode);
+    if (!aux_timecodes.empty()) clip->SetAuxiliaryTimecodes(aux_timecodes);
     if (settings.clip_name) clip->SetClipName(settings.clip_name);
     clip->SetProductInfo(settings.company_name, settings.product_name, settings.product_version,
                          settings.version_string, settings.product_uid);
     if (settings.creation_date_set) clip->SetCreationDate(settings.creation_date);
-    if (OP1AFile *op1a = clip->GetOP1AClip()) {
+    ClipSources sources;
+    if (RDD9File *rdd9 = clip->GetRDD9Clip()) {
+      if (settings.repeat_index) rdd9->SetRepeatIndexTable(true);
+      if (settings.partition_interval_str) rdd9->SetPartitionInterval(partition_interval);
+      rdd9->SetFixedPartitionInterval(settings.fixed_part);
+      rdd9->SetOutputStartOffset(settings.output_start_offset);
+      rdd9->SetOutputEndOffset(-settings.output_end_offset);
+      if (mp_uid_set) rdd9->SetMaterialPackageUID(mp_uid);
+      if (fp_uid_set) rdd9->SetFileSourcePackageUID(fp_uid);
+      if (settings.head_fill_set) rdd9->ReserveHeaderMetadataSpace(settings.head_fill);
+      if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
+        rdd9->SetValidator(new AS10RDD9Validator(settings.as10_shim, true));
+    } else if (AvidClip *avid = clip->GetAvidClip()) {
+      sources = set_avid_properties(settings, output_name, locators, inputs, avid);
+    } else if (D10File *d10 = clip->GetD10Clip()) {
+      if (mp_uid_set) d10->SetMaterialPackageUID(mp_uid);
+      if (fp_uid_set) d10->SetFileSourcePackageUID(fp_uid);
+      d10->SetMuteSoundFlags(settings.d10_mute_flags);
+      d10->SetInvalidSoundFlags(settings.d10_invalid_flags);
+      if (settings.head_fill_set) d10->ReserveHeaderMetadataSpace(settings.head_fill);
+    } else if (OP1AFile *op1a = clip->GetOP1AClip()) {
+      if (settings.head_fill_set) op1a->ReserveHeaderMetadataSpace(settings.head_fill);
+      if (settings.repeat_index) op1a->SetRepeatIndexTable(true);
+      if (settings.index_follows) op1a->SetIndexFollowsEssence(true);
+      if (settings.st379_2) op1a->SetSignalST3792(true);
       if (mp_uid_set) op1a->SetMaterialPackageUID(mp_uid);
       if (fp_uid_set) op1a->SetFileSourcePackageUID(fp_uid);
       if (clip_wrap) op1a->SetClipWrapped(true);
       if (settings.partition_interval_str) op1a->SetPartitionInterval(partition_interval);
+      op1a->SetOutputStartOffset(settings.output_start_offset);
+      op1a->SetOutputEndOffset(-settings.output_end_offset);
+      if (settings.no_tc_track) op1a->SetAddTimecodeTrack(false);
+      if (settings.primary_package) op1a->SetPrimaryPackage(true);
+      if (!have_essence_input) op1a->SetInputDuration(settings.duration);
     } else if (WaveWriter *wave = clip->GetWaveClip()) {
-      wave->GetBEXT()->SetOriginator(DEFAULT_BEXT_ORIGINATOR);
+      wave->GetBEXT()->SetOriginator(settings.originator);
     }
 
     create_tracks(maps, inputs, output_name, &run);
-    apply_track_settings(settings, frame_rate, &run);
+    apply_track_settings(settings, frame_rate, sources, &run);
     configure_readers(settings, all_pcm, clip_wrap, &run);
+    for (const EmbedXMLInfo &info : embed_xml) {
+      ClipWriterTrack *xml_track = clip->CreateXMLTrack();
+      if (!mxf_equals_ul(&info.scheme_id, &g_Null_UL)) xml_track->SetXMLSchemeId(info.scheme_id);
+      if (info.language) xml_track->SetXMLLanguageCode(info.language);
+      xml_track->SetXMLSource(info.filename);
+    }
+    add_wave_chunks(settings, &run);
     clip->PrepareHeaderMetadata();
 
     // The frame loop: an edit unit per iteration, or blocks of samples when every input is PCM
@@ -2072,6 +2687,12 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       clip->CompleteWrite();
       log_info("Duration: %lld (%s)\n", (long long)clip->GetDuration(),
                get_generic_duration_string_2(clip->GetDuration(), clip->GetFrameRate()).c_str());
+      if (settings.file_md5) {
+        if (RDD9File *rdd9 = clip->GetRDD9Clip())
+          log_info("File MD5: %s\n", rdd9->GetMD5DigestText().c_str());
+        else if (OP1AFile *op1a = clip->GetOP1AClip())
+          log_info("File MD5: %s\n", op1a->GetMD5DigestString().c_str());
+      }
     }
     // The clip is complete and valid either way, but a failed read or an input without a
     // single edit unit is not a successful wrap.

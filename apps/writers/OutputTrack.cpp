@@ -8,6 +8,7 @@
 #include "src/essence_parser/EssenceFilter.h"
 #include "src/essence_parser/SoundConversion.h"
 
+using namespace std;
 using namespace kiv;
 
 OutputTrack::OutputTrack(ClipWriterTrack *clip_track)
@@ -56,6 +57,13 @@ bool OutputTrack::IsSound() const {
 bool OutputTrack::IsSilenceTrack() const { return mInputMaps.empty() && IsSound(); }
 
 OutputTrackSoundInfo *OutputTrack::GetSoundInfo() { return IsSound() ? &mSoundInfo : nullptr; }
+
+vector<OutputTrack::ChannelInput> OutputTrack::GetChannelInputs() const {
+  vector<ChannelInput> inputs;
+  for (const auto &entry : mInputMaps)
+    inputs.push_back({entry.first, entry.second.input_track, entry.second.input_channel_index});
+  return inputs;
+}
 
 InputTrack *OutputTrack::GetFirstInputTrack() const {
   KIV_ASSERT(!mInputMaps.empty());

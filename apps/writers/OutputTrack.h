@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "apps/writers/InputTrack.h"
 #include "mxf/mxf_types.h"
@@ -58,6 +59,13 @@ class OutputTrack {
   bool IsSilenceTrack() const;
   OutputTrackSoundInfo *GetSoundInfo();
   InputTrack *GetFirstInputTrack() const;
+  // The input channel of each output channel that has one, in output channel order.
+  struct ChannelInput {
+    uint32_t output_channel_index;
+    InputTrack *input_track;
+    uint32_t input_channel_index;
+  };
+  std::vector<ChannelInput> GetChannelInputs() const;
 
   // One input channel's samples of the current edit unit; data may be null for padding.
   void WriteSamples(uint32_t output_channel_index, const uint8_t *data, uint32_t size, uint32_t num_samples);

@@ -79,7 +79,7 @@ TEST(KivwrapCommandLineTest, Table) {
         "  --center-cut-14-9", "  --display-white-point <value>\n", "  -q <bps>", "  --trk-out-end <offset>  AS-02"})
     EXPECT_NE(usage.out.find(text), string::npos) << text;
   // What the command line refuses is not documented.
-  for (const char *text : {"--dv100_1080p", "--regtest", "--clip-wrap", "--pass-dm", "--disable", "--width"})
+  for (const char *text : {"--dv100_1080p", "--regtest", "--pass-dm", "--disable", "--width"})
     EXPECT_EQ(usage.out.find(text), string::npos) << text;
 
   const vector<string> PCM = {"--pcm", "in.raw"};
@@ -116,9 +116,10 @@ TEST(KivwrapCommandLineTest, Table) {
       {with_input({"-t", "imf", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "wave", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "as02", "-o", "x"}), 1, "", not_supported("as02", "AS-02"), false},
-      {with_input({"-t", "avid", "-o", "x"}), 1, "", not_supported("avid", "Avid MXF"), false},
-      {with_input({"-t", "d10", "-o", "x"}), 1, "", not_supported("d10", "D-10 MXF"), false},
-      {with_input({"-t", "rdd9", "-o", "x"}), 1, "", not_supported("rdd9", "RDD9 MXF"), false},
+      {with_input({"-t", "avid", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "d10", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "rdd9", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as10", "--shim-name", "high_hd_2014", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "as11op1a", "-o", "x"}), 1, "", not_supported("as11op1a", "AS-11 MXF OP-1A"), false},
       {with_input({"-t", "as11d10", "-o", "x"}), 1, "", not_supported("as11d10", "AS-11 D-10 MXF"), false},
       {with_input({"-t", "as11rdd9", "-o", "x"}), 1, "", not_supported("as11rdd9", "AS-11 RDD9 MXF"), false},
@@ -179,7 +180,29 @@ TEST(KivwrapCommandLineTest, Table) {
        REF + "Invalid values '0', 'h.bin', '12k' for Option '--avcihead'\n", false},
       {{"--ps-avcihead", "--avcihead", "x", "h.bin", "0"}, 1, "",
        REF + "Invalid values 'x', 'h.bin', '0' for Option '--avcihead'\n", false},
-      {{"--clip-wrap"}, 1, "", REF + "Option '--clip-wrap' is not available in this version\n", false},
+      // MXF file, AS-10 and Avid options
+      {with_input({"-t", "d10", "--clip-wrap", "-o", "x"}), 1, "", "Ignoring unsupported --clip-wrap option\n" + STOP, false},
+      {with_input({"-t", "imf", "--clip-wrap", "-o", "x"}), 1, "", STOP, false},
+      {{"--head-fill", "4G"}, 1, "", REF + "Invalid value '4G' for Option '--head-fill'\n", false},
+      {with_input({"--head-fill", "4095M", "-o", "x"}), 1, "", STOP, false},
+      {{"--seq-off", "256"}, 1, "", REF + "Invalid value '256' for Option '--seq-off'\n", false},
+      {{"--seq-off", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--seq-off'\n", false},
+      {{"--out-end", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--out-end'\n", false},
+      {{"--d10-mute", "00000002"}, 1, "", REF + "Invalid value '00000002' for Option '--d10-mute'\n", false},
+      {{"--mp-uid", "0011"}, 1, "", REF + "Invalid value '0011' for Option '--mp-uid'\n", false},
+      {{"--max-same-warnings", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--max-same-warnings'\n", false},
+      {with_input({"--mpeg-checks", "--print-checks", "--loose-checks", "-o", "x"}), 1, "", STOP, false},
+      {{"--xml-scheme-id", "as12"}, 1, "", REF + "Invalid value 'as12' for Option '--xml-scheme-id'\n", false},
+      {with_input({"-t", "avid", "--embed-xml", "doc.xml", "-o", "x"}), 1,
+       "Warning: Embedding XML is not supported for clip type Avid MXF\n", STOP, false},
+      {with_input({"--embed-xml", "doc.xml", "-o", "x"}), 1, "", "ERROR: XML file 'doc.xml' does not exist\n", false},
+      {{"--desc"}, 1, "", REF + "Missing argument for --desc\n", false},
+      {{"--tag", "name"}, 1, "", REF + "Missing argument(s) for --tag\n", false},
+      {{"--locator", "00:00:00:00", "c"}, 1, "", REF + "Missing argument(s) for --locator\n", false},
+      {{"--locator", "00:00:00:00", "c", "pink"}, 1, "", REF + "Failed to read --locator <color> value 'pink'\n", false},
+      {{"--umid-type", "new"}, 1, "", REF + "Invalid value 'new' for Option '--umid-type'\n", false},
+      {{"--avid-gf-dur", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--avid-gf-dur'\n", false},
+      {{"--psp-created", "now2"}, 1, "", REF + "Invalid value 'now2' for Option '--psp-created'\n", false},
       // input options and input type options
       // picture input options
       {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "", STOP_A, false},
@@ -253,15 +276,42 @@ TEST(KivwrapCommandLineTest, Table) {
        REF + "Multiple '--vbi' inputs are not permitted\n", false},
       {{"-o", "x", "--anc-const", "16", "--anc", "a", "--klv", "s", "--vbi", "b"}, 1, "", STOP_A, false},
       {{"-o", "x", "--klv", "00000102", "--anc", "a"}, 1, "", STOP_A, false},
-      {{"-o", "x", "--tt", "m.txt"}, 1, "", REF + "Input '--tt' (timed text) is not available in this version\n",
+      {{"-o", "x", "--dur", "1", "--tt", "m.txt"}, 1, "", 
+       "Failed to open property file: error code 2\nERROR: Failed to open timed text manifest\n"
+       "ERROR: Failed to parse timed text manifest\n",
        false},
   };
   // clang-format on
 
   vector<Case> all_cases(begin(cases), end(cases));
   // Every option with a value, given as the last argument.
-  for (const char *opt : {"-l", "--log-level", "-t", "-o", "--ess-type-names", "--create-date", "-f", "--dflt-rate",
-                          "-y", "--clip", "--dur", "--rt", "--part", "--track-map", "--regtest-end"}) {
+  for (const char *opt : {"-l",
+                          "--log-level",
+                          "-t",
+                          "-o",
+                          "--ess-type-names",
+                          "--create-date",
+                          "-f",
+                          "--dflt-rate",
+                          "-y",
+                          "--clip",
+                          "--dur",
+                          "--rt",
+                          "--part",
+                          "--track-map",
+                          "--regtest-end",
+                          "--head-fill",
+                          "--out-start",
+                          "--seq-off",
+                          "--d10-invalid",
+                          "--fp-uid",
+                          "--shim-name",
+                          "--embed-xml",
+                          "--project",
+                          "--aux",
+                          "--comment",
+                          "--mp-created",
+                          "--orig"}) {
     all_cases.push_back({{opt}, 1, "", REF + "Missing argument for Option '" + opt + "'\n", false});
     all_cases.push_back({{"-o", "x", "--pcm", "a", opt}, 1, "", REF + "Unknown Input Option '" + opt + "'\n", false});
   }

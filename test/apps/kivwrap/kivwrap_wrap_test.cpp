@@ -17,19 +17,14 @@ using namespace std;
 
 namespace {
 
-const char *const FFMPEG = "ffmpeg -nostdin -v error -y ";
+const char *const FFMPEG = kiv_test::FFMPEG_COMMAND;
 const char *const VIDEO_1080 = "-f lavfi -i testsrc=size=1920x1080:rate=25 ";
 // 0.4 s of two different tones, so that swapped or mixed channels show
 const char *const STEREO_TONES =
     "-f lavfi -i sine=frequency=440:sample_rate=48000 -f lavfi -i sine=frequency=1000:sample_rate=48000 "
     "-filter_complex amerge -t 0.4 ";
 
-string sh(const string &command) {
-  string output;
-  int status = kiv_test::RunCommand(command, &output);
-  EXPECT_EQ(status, 0) << command << "\n" << output;
-  return output;
-}
+string sh(const string &command) { return kiv_test::Shell(command); }
 
 // The stream lines of ffprobe's compact report.
 vector<string> probe_streams(const string &path) {
@@ -205,16 +200,10 @@ TEST(KivwrapWrapTest, WrapsFFmpegEssence) {
   }
 }
 
-// A work directory with a capture folder of its own and the inputs made by the commands.
-string make_work_dir(const vector<string> &make_inputs) {
-  string dir = kiv_test::TempDir();
-  sh("mkdir -p '" + dir + "/.capture'");
-  for (const string &make : make_inputs) sh("cd '" + dir + "' && " + FFMPEG + make);
-  return dir;
-}
+string make_work_dir(const vector<string> &make_inputs) { return kiv_test::MakeWorkDir(make_inputs); }
 
 kiv_test::ProgramResult run_kivwrap(const string &dir, const vector<string> &args) {
-  return kiv_test::RunProgram(KIVWRAP_PATH, args, dir, dir + "/.capture");
+  return kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, args);
 }
 
 TEST(KivwrapWrapTest, BadInputsEndWithAnError) {

@@ -2,6 +2,7 @@
 #define KIV_TEST_SUPPORT_APPS_PROGRAM_RUN_SUPPORT_H_
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +66,32 @@ inline ProgramResult RunProgramWithInput(const std::string &path, const std::vec
 inline ProgramResult RunProgram(const std::string &path, const std::vector<std::string> &args,
                                 const std::string &work_dir, const std::string &capture_dir) {
   return RunProgramWithInput(path, args, work_dir, capture_dir, "");
+}
+
+// A shell command's output; a failing command fails the test that ran it.
+inline std::string Shell(const std::string &command) {
+  std::string output;
+  int status = RunCommand(command, &output);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
+  return output;
+}
+
+// The ffmpeg command line start of the fixtures: quiet, overwriting, not reading the terminal.
+const char *const FFMPEG_COMMAND = "ffmpeg -nostdin -v error -y ";
+
+// A new work directory with a capture folder of its own and the inputs that the ffmpeg
+// arguments make in it, one command each.
+inline std::string MakeWorkDir(const std::vector<std::string> &make_inputs) {
+  std::string dir = TempDir();
+  Shell("mkdir -p '" + dir + "/.capture'");
+  for (const std::string &make : make_inputs) Shell("cd '" + dir + "' && " + FFMPEG_COMMAND + make);
+  return dir;
+}
+
+// Runs the program in a work directory made by MakeWorkDir.
+inline ProgramResult RunInWorkDir(const std::string &path, const std::string &dir,
+                                  const std::vector<std::string> &args) {
+  return RunProgram(path, args, dir, dir + "/.capture");
 }
 
 }  // namespace kiv_test
