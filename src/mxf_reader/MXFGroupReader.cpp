@@ -206,12 +206,7 @@ MXFFileReader *MXFGroupReader::GetFileReader(size_t file_id) {
 }
 
 std::vector<size_t> MXFGroupReader::GetFileIds(bool essence_only) const {
-  std::set<size_t> ids;
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    std::vector<size_t> track_ids = track_reader->GetFileIds(essence_only);
-    ids.insert(track_ids.begin(), track_ids.end());
-  }
-  return std::vector<size_t>(ids.begin(), ids.end());
+  return track_file_ids(mTrackReaders, essence_only);
 }
 
 bool MXFGroupReader::IsComplete() const {

@@ -1,15 +1,28 @@
 #ifndef KIV_MXF_GROUP_READER_H_
 #define KIV_MXF_GROUP_READER_H_
 
+#include <set>
 #include <vector>
 
 #include "src/mxf_reader/MXFReader.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 
 namespace kiv {
 
 // The lowest of the readers' edit rates as single-precision quotients, the earlier reader on a
 // tie; 0/1 when none is below 1000000.
 mxfRational lowest_reader_edit_rate(const std::vector<MXFReader *> &readers);
+
+// The files the track readers read from, ascending, without repeats.
+template <class TrackReader>
+std::vector<size_t> track_file_ids(const std::vector<TrackReader *> &track_readers, bool essence_only) {
+  std::set<size_t> ids;
+  for (const MXFTrackReader *track_reader : track_readers) {
+    std::vector<size_t> track_ids = track_reader->GetFileIds(essence_only);
+    ids.insert(track_ids.begin(), track_ids.end());
+  }
+  return std::vector<size_t>(ids.begin(), ids.end());
+}
 
 // Several readers of one material read side by side as one reader, at the lowest of their edit
 // rates; every position, duration and count that crosses to a member is converted through that

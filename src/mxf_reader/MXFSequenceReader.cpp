@@ -357,12 +357,7 @@ MXFFileReader *MXFSequenceReader::GetFileReader(size_t file_id) {
 }
 
 std::vector<size_t> MXFSequenceReader::GetFileIds(bool essence_only) const {
-  std::set<size_t> ids;
-  for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-    std::vector<size_t> track_ids = track_reader->GetFileIds(essence_only);
-    ids.insert(track_ids.begin(), track_ids.end());
-  }
-  return std::vector<size_t>(ids.begin(), ids.end());
+  return track_file_ids(mTrackReaders, essence_only);
 }
 
 bool MXFSequenceReader::IsSeekable() const {
@@ -516,22 +511,29 @@ bool MXFSequenceReader::IsEnabled() const {
   return mGroupSegments[0]->IsEnabled();
 }
 
-int16_t MXFSequenceReader::GetTrackPrecharge(size_t track_index, int64_t position, int16_t clip_precharge) const {
-  if (clip_precharge >= 0) return 0;
+MXFGroupReader *MXFSequenceReader::GetSegmentTrack(size_t track_index, int64_t position, size_t *segment_track_index,
+                                                   int64_t *segment_position) const {
   KIV_CHECK(track_index < mTrackReaders.size());
   size_t index;
+  MXFGroupReader *segment = GetSegmentPosition(position, &index, segment_position);
+  *segment_track_index = SegmentTrackIndex(track_index, index);
+  return segment;
+}
+
+int16_t MXFSequenceReader::GetTrackPrecharge(size_t track_index, int64_t position, int16_t clip_precharge) const {
+  if (clip_precharge >= 0) return 0;
+  size_t segment_track_index;
   int64_t segment_position;
-  MXFGroupReader *segment = GetSegmentPosition(position, &index, &segment_position);
-  return segment->GetTrackPrecharge(SegmentTrackIndex(track_index, index), segment_position, clip_precharge);
+  MXFGroupReader *segment = GetSegmentTrack(track_index, position, &segment_track_index, &segment_position);
+  return segment->GetTrackPrecharge(segment_track_index, segment_position, clip_precharge);
 }
 
 int16_t MXFSequenceReader::GetTrackRollout(size_t track_index, int64_t position, int16_t clip_rollout) const {
   if (clip_rollout <= 0) return 0;
-  KIV_CHECK(track_index < mTrackReaders.size());
-  size_t index;
+  size_t segment_track_index;
   int64_t segment_position;
-  MXFGroupReader *segment = GetSegmentPosition(position, &index, &segment_position);
-  return segment->GetTrackRollout(SegmentTrackIndex(track_index, index), segment_position, clip_rollout);
+  MXFGroupReader *segment = GetSegmentTrack(track_index, position, &segment_track_index, &segment_position);
+  return segment->GetTrackRollout(segment_track_index, segment_position, clip_rollout);
 }
 
 MXFTextObject *MXFSequenceReader::GetTextObject(size_t index) const {

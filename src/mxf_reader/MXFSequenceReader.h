@@ -72,6 +72,8 @@ class MXFSequenceReader : public MXFReader {
   MXFGroupReader *GetSegmentPosition(int64_t position, size_t *segment_index, int64_t *segment_position) const;
   // The index, among the segment's track readers, of the sequence track's reader there.
   size_t SegmentTrackIndex(size_t track_index, size_t segment_index) const;
+  MXFGroupReader *GetSegmentTrack(size_t track_index, int64_t position, size_t *segment_track_index,
+                                  int64_t *segment_position) const;
   bool FailFinalize(const char *message);
   void ClearSegments();
 

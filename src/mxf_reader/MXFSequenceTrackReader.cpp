@@ -8,6 +8,7 @@
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/mxf_reader/MXFGroupReader.h"
 #include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
@@ -226,12 +227,7 @@ void MXFSequenceTrackReader::SetReadLimits(int64_t start, int64_t duration, bool
 }
 
 std::vector<size_t> MXFSequenceTrackReader::GetFileIds(bool essence_only) const {
-  std::set<size_t> ids;
-  for (MXFTrackReader *segment : mTrackSegments) {
-    std::vector<size_t> segment_ids = segment->GetFileIds(essence_only);
-    ids.insert(segment_ids.begin(), segment_ids.end());
-  }
-  return std::vector<size_t>(ids.begin(), ids.end());
+  return track_file_ids(mTrackSegments, essence_only);
 }
 
 uint32_t MXFSequenceTrackReader::Read(uint32_t num_samples, bool is_top) {
