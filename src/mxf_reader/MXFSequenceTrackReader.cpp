@@ -12,53 +12,6 @@
 #include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 
-namespace kiv {
-
-// Passes everything on to the user's buffer, except that only the outermost of nested reads
-// starts and completes there: a read of the sequence spans the reads of several segments, and a
-// failure in any of them drops the frames of the whole read.
-class ReadScopeBuffer : public FrameBuffer {
- public:
-  ReadScopeBuffer() : mTarget(new DefaultFrameBuffer()), mOwnTarget(true), mDepth(0) {}
-  ~ReadScopeBuffer() override {
-    if (mOwnTarget) delete mTarget;
-  }
-
-  void SetTarget(FrameBuffer *target, bool take_ownership) {
-    if (mOwnTarget && target != mTarget) delete mTarget;
-    mTarget = target;
-    mOwnTarget = take_ownership;
-    mDepth = 0;
-  }
-
-  void SetFrameFactory(FrameFactory *factory, bool take_ownership) override {
-    mTarget->SetFrameFactory(factory, take_ownership);
-  }
-  void StartRead() override {
-    if (mDepth++ == 0) mTarget->StartRead();
-  }
-  void CompleteRead() override {
-    if (mDepth > 0 && --mDepth == 0) mTarget->CompleteRead();
-  }
-  void AbortRead() override {
-    mDepth = 0;
-    mTarget->AbortRead();
-  }
-  Frame *CreateFrame() override { return mTarget->CreateFrame(); }
-  void PushFrame(Frame *frame) override { mTarget->PushFrame(frame); }
-  void PopFrame(bool del) override { mTarget->PopFrame(del); }
-  Frame *GetLastFrame(bool pop) override { return mTarget->GetLastFrame(pop); }
-  size_t GetNumFrames() const override { return mTarget->GetNumFrames(); }
-  void Clear(bool del) override { mTarget->Clear(del); }
-
- private:
-  FrameBuffer *mTarget;
-  bool mOwnTarget;
-  int mDepth;
-};
-
-}  // namespace kiv
-
 using namespace kiv;
 
 namespace {
@@ -83,9 +36,8 @@ MXFSequenceTrackReader::MXFSequenceTrackReader(MXFSequenceReader *sequence_reade
       mPosition(0),
       mDuration(0),
       mOrigin(0),
-      mReadError(false),
-      mReadScope(new ReadScopeBuffer()) {
-  mFrameBuffer.SetTargetBuffer(mReadScope, true);
+      mReadError(false) {
+  mFrameBuffer.SetTargetBuffer(new DefaultFrameBuffer(), true);
 }
 
 MXFSequenceTrackReader::~MXFSequenceTrackReader() { delete mTrackInfo; }
@@ -188,7 +140,7 @@ void MXFSequenceTrackReader::SetEnable(bool enable) {
 }
 
 void MXFSequenceTrackReader::SetFrameBuffer(FrameBuffer *frame_buffer, bool take_ownership) {
-  mReadScope->SetTarget(frame_buffer, take_ownership);
+  mFrameBuffer.SetTargetBuffer(frame_buffer, take_ownership);
 }
 
 void MXFSequenceTrackReader::GetReadLimits(bool limit_to_available, int64_t *start, int64_t *duration) const {

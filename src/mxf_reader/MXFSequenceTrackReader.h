@@ -9,7 +9,6 @@
 namespace kiv {
 
 class MXFSequenceReader;
-class ReadScopeBuffer;
 
 // One track of a sequence: a track reader of every segment, played one after another, with one
 // record, one rate and one frame buffer that every segment delivers into. Positions count from
@@ -92,9 +91,6 @@ class MXFSequenceTrackReader : public MXFTrackReader {
   std::string mReadErrorMessage;
   std::vector<MXFTrackReader *> mTrackSegments;
   std::vector<int64_t> mSegmentOffsets;
-  // Between mFrameBuffer and the user's buffer: a read over several segments is kept or
-  // dropped as one.
-  ReadScopeBuffer *mReadScope;
   MXFFrameBuffer mFrameBuffer;
 };
 

@@ -135,7 +135,14 @@ class FakeReader : public kiv::MXFReader {
     mReadErrorMessage.clear();
     reads.push_back({position_, num_samples});
     if (throw_at >= position_ && throw_at < position_ + num_samples) throw klvobj::MXFException("member threw");
+    // a read of its own around the frames, as a file reader's
+    for (FakeTrack *track : tracks_) {
+      if (track->IsEnabled()) track->GetMXFFrameBuffer()->StartRead();
+    }
     if (fail_at >= position_ && fail_at < position_ + num_samples) {
+      for (FakeTrack *track : tracks_) {
+        if (track->IsEnabled()) track->GetMXFFrameBuffer()->AbortRead();
+      }
       mReadError = true;
       mReadErrorMessage = "member failed";
       return 0;
@@ -149,6 +156,9 @@ class FakeReader : public kiv::MXFReader {
       frame->SetSize(8);
       frame->read_samples = count;
       track->GetMXFFrameBuffer()->PushFrame(frame);
+    }
+    for (FakeTrack *track : tracks_) {
+      if (track->IsEnabled()) track->GetMXFFrameBuffer()->CompleteRead();
     }
     position_ += count;
     return count;
