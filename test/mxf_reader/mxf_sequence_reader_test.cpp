@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "mxf/mxf_labels_and_keys.h"
+#include "objects/ValueOperators.h"
 #include "src/common/Timecode.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFSequenceTrackReader.h"
 #include "test/support/common/failure_capture.h"
@@ -240,11 +242,24 @@ TEST(MXFSequenceTrackReaderTest, PositionsAndReadLimits) {
   MXFSequenceReader sequence;
   FakeReader *first = SoundReader(250, 1);
   FakeReader *second = SoundReader(300, 2);
-  sequence.AddReader(first);
-  sequence.AddReader(second);
+  for (FakeReader *reader : {first, second}) {
+    MXFTrackInfo *info = reader->GetTrackReader(0)->GetTrackInfo();
+    info->file_package_uid = kiv_test::TestUMID(reader == first ? 10 : 11);
+    info->file_track_id = 3;
+    info->file_track_number = 7;
+    sequence.AddReader(reader);
+  }
   ASSERT_TRUE(sequence.Finalize(false, false));
   MXFTrackReader *track = sequence.GetTrackReader(0);
   EXPECT_EQ(track->GetDuration(), 550);
+  // the merged record keeps what the segments share
+  const MXFTrackInfo *info = track->GetTrackInfo();
+  EXPECT_EQ(info->duration, 550);
+  EXPECT_EQ(info->file_package_uid, g_Null_UMID);
+  EXPECT_EQ(info->file_track_id, 0u);
+  EXPECT_EQ(info->file_track_number, 7u);
+  EXPECT_EQ(info->material_package_uid, g_Null_UMID);
+  EXPECT_EQ(info->material_track_number, 1u);
 
   struct Seek {
     int64_t position;
