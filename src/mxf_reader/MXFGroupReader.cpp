@@ -4,7 +4,6 @@
 #include <set>
 
 #include "mxf/mxf_labels_and_keys.h"
-#include "objects/MXFException.h"
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
@@ -301,11 +300,8 @@ uint32_t MXFGroupReader::Read(uint32_t num_samples, bool is_top) {
 
     CompleteRead();
     return max_num_read;
-  } catch (const klvobj::MXFException &ex) {
-    message = ex.getMessage();
-  } catch (const KIVException &ex) {
-    message = ex.what();
   } catch (...) {
+    message = HandledExceptionMessage();
   }
 
   mReadError = true;
