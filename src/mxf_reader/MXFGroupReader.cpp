@@ -173,11 +173,15 @@ bool MXFGroupReader::Finalize() {
   return true;
 }
 
+// Before a successful Finalize there are no sequences: the conversions refuse rather than read
+// past them.
 int64_t MXFGroupReader::ToMember(size_t i, int64_t position) const {
+  KIV_CHECK(i < mSampleSequences.size());
   return convert_position_higher(position, mSampleSequences[i], mSampleSequenceSizes[i]);
 }
 
 int64_t MXFGroupReader::FromMember(size_t i, int64_t position) const {
+  KIV_CHECK(i < mSampleSequences.size());
   return convert_position_lower(position, mSampleSequences[i], mSampleSequenceSizes[i]);
 }
 

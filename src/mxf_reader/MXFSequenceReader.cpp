@@ -299,6 +299,8 @@ bool MXFSequenceReader::FindSequenceStart(size_t *start) const {
 MXFGroupReader *MXFSequenceReader::GetSegmentPosition(int64_t position, size_t *segment_index,
                                                       int64_t *segment_position) const {
   KIV_CHECK(!mGroupSegments.empty());
+  // a Finalize that stopped early has no offsets yet
+  KIV_CHECK(mSegmentOffsets.size() == mGroupSegments.size());
   size_t index = std::upper_bound(mSegmentOffsets.begin(), mSegmentOffsets.end(), position) - mSegmentOffsets.begin();
   if (index > 0) index--;
   const std::vector<uint32_t> &sequence = mSampleSequences[index];
@@ -497,6 +499,7 @@ int16_t MXFSequenceReader::GetMaxAvailableRollout(int64_t position) {
 
 int64_t MXFSequenceReader::GetFixedLeadFillerOffset() const {
   KIV_CHECK(!mGroupSegments.empty());
+  KIV_CHECK(!mSampleSequences.empty());
   return convert_duration_lower(mGroupSegments[0]->GetFixedLeadFillerOffset(), mSampleSequences[0],
                                 mSampleSequenceSizes[0]);
 }
