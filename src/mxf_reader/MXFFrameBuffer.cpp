@@ -14,7 +14,8 @@ MXFFrameBuffer::MXFFrameBuffer()
       mNextFramePosition(INT64_MIN),
       mNextFrameTrackEditRate({0, 1}),
       mNextFrameTrackPosition(INT64_MIN),
-      mUseTemporaryBuffer(false) {}
+      mUseTemporaryBuffer(false),
+      mReadDepth(0) {}
 
 MXFFrameBuffer::~MXFFrameBuffer() {
   if (mOwnTargetBuffer) delete mTargetBuffer;
@@ -30,6 +31,7 @@ void MXFFrameBuffer::SetTargetBuffer(FrameBuffer *target_buffer, bool take_owner
 void MXFFrameBuffer::SetTemporaryBuffer(bool enable) {
   mTemporaryBuffer.Clear(true);
   mUseTemporaryBuffer = enable;
+  mReadDepth = 0;
 }
 
 void MXFFrameBuffer::SetNextFramePosition(mxfRational edit_rate, int64_t position) {
@@ -53,11 +55,18 @@ void MXFFrameBuffer::SetFrameFactory(FrameFactory *factory, bool take_ownership)
   mTargetBuffer->SetFrameFactory(factory, take_ownership);
 }
 
-void MXFFrameBuffer::StartRead() { Current()->StartRead(); }
+void MXFFrameBuffer::StartRead() {
+  if (mReadDepth++ == 0) Current()->StartRead();
+}
 
-void MXFFrameBuffer::CompleteRead() { Current()->CompleteRead(); }
+void MXFFrameBuffer::CompleteRead() {
+  if (mReadDepth > 0 && --mReadDepth == 0) Current()->CompleteRead();
+}
 
-void MXFFrameBuffer::AbortRead() { Current()->AbortRead(); }
+void MXFFrameBuffer::AbortRead() {
+  mReadDepth = 0;
+  Current()->AbortRead();
+}
 
 Frame *MXFFrameBuffer::CreateFrame() { return Current()->CreateFrame(); }
 

@@ -31,6 +31,9 @@ class MXFFrameBuffer : public FrameBuffer {
   // Always the target's.
   void SetFrameFactory(FrameFactory *factory, bool take_ownership) override;
 
+  // Reads nest (a group's read holds its members' reads): only the outermost one starts and
+  // completes in the target, and an abort drops everything since the outermost start, since a
+  // failed inner read fails the reads around it.
   void StartRead() override;
   void CompleteRead() override;
   void AbortRead() override;
@@ -59,6 +62,7 @@ class MXFFrameBuffer : public FrameBuffer {
   int64_t mNextFrameTrackPosition;
   DefaultFrameBuffer mTemporaryBuffer;
   bool mUseTemporaryBuffer;
+  int mReadDepth;
 };
 
 }  // namespace kiv

@@ -1,6 +1,7 @@
 #include "src/mxf_reader/MXFReader.h"
 
 #include "mxf/mxf_labels_and_keys.h"
+#include "objects/MXFException.h"
 #include "src/common/KIVException.h"
 #include "src/common/Timecode.h"
 #include "src/mxf_reader/MXFFileIndex.h"
@@ -103,4 +104,16 @@ Timecode MXFReader::GetPlayoutTimecode(int64_t position) const {
   if (mMaterialStartTimecode) return AdvancedTimecode(mMaterialStartTimecode, position);
   if (mFileSourceStartTimecode) return AdvancedTimecode(mFileSourceStartTimecode, position);
   return AdvancedTimecode(mPhysicalSourceStartTimecode, position);
+}
+
+std::string MXFReader::HandledExceptionMessage() {
+  try {
+    throw;
+  } catch (const klvobj::MXFException &ex) {
+    return ex.getMessage();
+  } catch (const KIVException &ex) {
+    return ex.what();
+  } catch (...) {
+  }
+  return std::string();
 }

@@ -117,6 +117,9 @@ class MXFReader {
   void SetPhysicalSourceStartTimecode(const Timecode &timecode);
   void SetAvidAuxTimecode(size_t index, const Timecode &timecode);
   Timecode AdvancedTimecode(const Timecode *start_timecode, int64_t position) const;
+  // For a catch (...) of a failed read: the text of the object layer or toolkit exception being
+  // handled, empty for any other.
+  static std::string HandledExceptionMessage();
 
   mxfRational mEditRate;
   int64_t mDuration;
