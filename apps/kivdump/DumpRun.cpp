@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/kivdump/LogCapture.h"
+#include "apps/kivdump/XMLReportWriter.h"
 #include "apps/kivdump/OutputFileManager.h"
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/ReportSections.h"
@@ -130,12 +131,10 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     }
   }
   if (do_report) {
-    if (options.info_format == XML_INFO_FORMAT) {
-      if (info_file != stdout) fclose(info_file);
-      log_error("The XML report format is not available yet\n");
-      throw false;
-    }
-    state->info_writer.reset(new ZurTextInfoWriter(info_file));
+    if (options.info_format == XML_INFO_FORMAT)
+      state->info_writer.reset(new_xml_report_writer(info_file));
+    else
+      state->info_writer.reset(new ZurTextInfoWriter(info_file));
   }
 
   state->file_factory.reset(new ZurMXFFileFactory());
