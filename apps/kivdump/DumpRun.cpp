@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "apps/kivdump/LogCapture.h"
-#include "apps/kivdump/XMLReportWriter.h"
 #include "apps/kivdump/OutputFileManager.h"
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/ReportSections.h"
 #include "apps/kivdump/RunHandler.h"
+#include "apps/kivdump/SingleInputSections.h"
+#include "apps/kivdump/XMLReportWriter.h"
 #include "src/apps/ZurMXFFileFactory.h"
 #include "src/apps/ZurTextInfoWriter.h"
 #include "src/common/Identifiers.h"
@@ -61,6 +62,7 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
   file_reader->SetPackageResolver(resolver, true);
   file_reader->SetST436ManifestFrameCount(options.st436_manifest_count);
   file_reader->SetEnableIndexFile(options.enable_indexing_file);
+  register_single_input_extensions(options, file_reader.get());
   MXFFileReader::OpenResult result = file_reader->Open(filename, open_mode);
   if (result != MXFFileReader::MXF_RESULT_SUCCESS) {
     log_error("Failed to open MXF file '%s': %s\n", filename.empty() ? "stdin:" : filename.c_str(),
@@ -101,6 +103,7 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFFileRead
 
   writer->StartSection("clip");
   write_clip_info(writer, reader, track_checksums, crc32_data, options.mca_detail);
+  write_single_input_sections(writer, options, reader);
   writer->EndSection();
 
   if (options.check_complete || options.check_end || options.check_zel_crc32) {

@@ -1,0 +1,15 @@
+#include "apps/kivdump/SingleInputSections.h"
+
+#include "apps/kivdump/DMReportSections.h"
+
+using namespace kiv;
+
+void register_single_input_extensions(const DumpOptions &options, MXFFileReader *file_reader) {
+  if (options.do_as11) as11_register_extensions(file_reader);
+  if (options.do_as10) as10_register_extensions(file_reader);
+}
+
+void write_single_input_sections(ZurInfoWriter *writer, const DumpOptions &options, MXFFileReader *file_reader) {
+  if (options.do_as11) as11_write_info(writer, file_reader);
+  if (options.do_as10) as10_write_info(writer, file_reader);
+}
