@@ -1,5 +1,6 @@
 #include "apps/kivdump/SingleInputSections.h"
 
+#include "apps/kivdump/AvidSection.h"
 #include "apps/kivdump/DMReportSections.h"
 
 using namespace kiv;
@@ -12,4 +13,5 @@ void register_single_input_extensions(const DumpOptions &options, MXFFileReader 
 void write_single_input_sections(ZurInfoWriter *writer, const DumpOptions &options, MXFFileReader *file_reader) {
   if (options.do_as11) as11_write_info(writer, file_reader);
   if (options.do_as10) as10_write_info(writer, file_reader);
+  if (options.do_avid) avid_write_info(writer, file_reader);
 }
