@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "apps/kivdump/ValueIndent.h"
 #include "objects/AvidHeaderMetadata.h"
-#include "src/apps/ZurTextInfoWriter.h"
 #include "src/as10/AS10Info.h"
 #include "src/as11/AS11Info.h"
 #include "src/common/KIVException.h"
@@ -16,22 +16,6 @@ using namespace kiv;
 using namespace std;
 
 namespace {
-
-// Keeps a value column for the text form while a part of the section is written.
-class ValueIndent {
- public:
-  ValueIndent(ZurInfoWriter *writer, int indent) : mText(dynamic_cast<ZurTextInfoWriter *>(writer)) {
-    if (mText) mText->PushItemValueIndent((size_t)indent);
-  }
-  ~ValueIndent() {
-    if (mText) mText->PopItemValueIndent();
-  }
-  ValueIndent(const ValueIndent &) = delete;
-  ValueIndent &operator=(const ValueIndent &) = delete;
-
- private:
-  ZurTextInfoWriter *mText;
-};
 
 // One framework's items in report order, each in its report form.
 void write_framework_values(ZurInfoWriter *writer, const klvobj::MetadataSet *framework, const DMItemInfo *items,

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "apps/kivdump/ValueIndent.h"
 #include "objects/AvidHeaderMetadata.h"
-#include "src/apps/ZurTextInfoWriter.h"
 #include "src/common/KIVException.h"
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
@@ -33,22 +33,6 @@ ArchiveTimecode archive_timecode(const Timecode &timecode) {
   result.drop_frame = timecode.IsDropFrame();
   return result;
 }
-
-// Keeps a value column for the text form while a part of the section is written.
-class ValueIndent {
- public:
-  ValueIndent(ZurInfoWriter *writer, size_t indent) : mText(dynamic_cast<ZurTextInfoWriter *>(writer)) {
-    if (mText) mText->PushItemValueIndent(indent);
-  }
-  ~ValueIndent() {
-    if (mText) mText->PopItemValueIndent();
-  }
-  ValueIndent(const ValueIndent &) = delete;
-  ValueIndent &operator=(const ValueIndent &) = delete;
-
- private:
-  ZurTextInfoWriter *mText;
-};
 
 bool have_date(const mxfTimestamp &date) { return date.year != 0 || date.month != 0 || date.day != 0; }
 

@@ -7,20 +7,17 @@
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidPCMTrack.h"
 #include "src/mxf_helper/MXFFileFactory.h"
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace std;
 using kiv_test::ProgramResult;
+using kiv_test::RunKivdump;
 
 namespace {
 
 const mxfRational RATE_25 = {25, 1};
-
-ProgramResult kivdump(const vector<string> &args, const string &dir) {
-  return kiv_test::RunProgram(KIVDUMP_PATH, args, dir);
-}
 
 // The "Avid" section of a text report, to the end of the report or of the clip section.
 string avid_section(const string &report) {
@@ -84,7 +81,7 @@ TEST(KivdumpAvidReport, TapeAndImportSourcesLocatorsComments) {
       "        position        : 00:00:00:09 (count='9')\n"
       "        color           : White\n"
       "        comment         : last\n";
-  ProgramResult tape = kivdump({"--avid", "tape.mxf"}, dir);
+  ProgramResult tape = RunKivdump({"--avid", "tape.mxf"}, dir);
   ASSERT_EQ(tape.exit_code, 0) << tape.err;
   EXPECT_EQ(avid_section(tape.out),
             "  Avid:\n"
@@ -94,7 +91,7 @@ TEST(KivdumpAvidReport, TapeAndImportSourcesLocatorsComments) {
             "      name            : Tape 1\n"
             "      package_uid     : <umid>\n" +
                 comments_and_locators);
-  ProgramResult import = kivdump({"--avid", "import.mxf"}, dir);
+  ProgramResult import = RunKivdump({"--avid", "import.mxf"}, dir);
   ASSERT_EQ(import.exit_code, 0) << import.err;
   EXPECT_EQ(avid_section(import.out),
             "  Avid:\n"
@@ -119,7 +116,7 @@ TEST(KivdumpAvidReport, FfmpegOPAtomUserComments) {
                                  &output),
             0)
       << output;
-  ProgramResult result = kivdump({"--avid", "op.mxf"}, dir);
+  ProgramResult result = RunKivdump({"--avid", "op.mxf"}, dir);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(avid_section(result.out),
             "  Avid:\n"

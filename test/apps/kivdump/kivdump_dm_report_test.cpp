@@ -13,20 +13,17 @@
 #include "src/as11/UKDPPDMS.h"
 #include "src/clip_writer/ClipWriter.h"
 #include "src/mxf_op1a/OP1AFile.h"
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace std;
 using kiv_test::ProgramResult;
+using kiv_test::RunKivdump;
 
 namespace {
 
 const mxfRational RATE_25 = {25, 1};
-
-ProgramResult kivdump(const vector<string> &args, const string &dir) {
-  return kiv_test::RunProgram(KIVDUMP_PATH, args, dir);
-}
 
 // The report lines from the first one starting with the text to the end of the "clip" section.
 string section(const string &report, const string &start) {
@@ -126,7 +123,7 @@ TEST(KivdumpDMReport, AS11AndAS10Sections) {
   write_file(dir + "/as10.mxf", AS10);
   write_file(dir + "/none.mxf", NONE);
 
-  ProgramResult full = kivdump({"--as11", "--as10", "full.mxf"}, dir);
+  ProgramResult full = RunKivdump({"--as11", "--as10", "full.mxf"}, dir);
   ASSERT_EQ(full.exit_code, 0) << full.err;
   EXPECT_EQ(section(full.out, "  AS11:"),
             "  AS11:\n"
@@ -180,7 +177,7 @@ TEST(KivdumpDMReport, AS11AndAS10Sections) {
 
   // No shim version (1.0): neither "shim_version" nor the absent "pse_pass"; a layout outside the
   // table is the empty text with its value.
-  ProgramResult sparse = kivdump({"--as11", "sparse.mxf"}, dir);
+  ProgramResult sparse = RunKivdump({"--as11", "sparse.mxf"}, dir);
   ASSERT_EQ(sparse.exit_code, 0) << sparse.err;
   string sparse_section = section(sparse.out, "  AS11:");
   EXPECT_EQ(sparse_section.substr(0, sparse_section.find("      series_title")),
@@ -191,7 +188,7 @@ TEST(KivdumpDMReport, AS11AndAS10Sections) {
   EXPECT_EQ(sparse_section.find("pse_pass"), string::npos) << sparse_section;
   EXPECT_EQ(sparse_section.find("Segmentation"), string::npos) << sparse_section;
 
-  ProgramResult as10 = kivdump({"--as10", "as10.mxf"}, dir);
+  ProgramResult as10 = RunKivdump({"--as10", "as10.mxf"}, dir);
   ASSERT_EQ(as10.exit_code, 0) << as10.err;
   EXPECT_EQ(section(as10.out, "  AS10:"),
             "  AS10:\n"
@@ -202,7 +199,7 @@ TEST(KivdumpDMReport, AS11AndAS10Sections) {
             "      spanning_number : 2\n"
             "      cumulative_duration : 00:00:10:00 (count='250')\n");
 
-  ProgramResult none = kivdump({"--as11", "--as10", "none.mxf"}, dir);
+  ProgramResult none = RunKivdump({"--as11", "--as10", "none.mxf"}, dir);
   ASSERT_EQ(none.exit_code, 0) << none.err;
   EXPECT_EQ(none.out.find("  AS11:"), string::npos);
   EXPECT_EQ(none.out.find("  AS10:"), string::npos);
@@ -212,7 +209,7 @@ TEST(KivdumpDMReport, AS11AndAS10Sections) {
       << none.out;
 
   // The XML form carries the same section.
-  ProgramResult xml = kivdump({"--as11", "--info-format", "xml", "full.mxf"}, dir);
+  ProgramResult xml = RunKivdump({"--as11", "--info-format", "xml", "full.mxf"}, dir);
   ASSERT_EQ(xml.exit_code, 0) << xml.err;
   EXPECT_NE(xml.out.find("    <as11>\n      <spec_identifiers>\n"), string::npos) << xml.out;
   EXPECT_NE(xml.out.find("      <segmentation size=\"2\">\n        <segment index=\"0\">\n"), string::npos);

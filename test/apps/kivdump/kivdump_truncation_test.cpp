@@ -10,7 +10,7 @@
 #include "apps/kivdump/DumpRun.h"
 #include "src/common/Logging.h"
 #include "src/mxf_reader/MXFFileReader.h"
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -69,8 +69,7 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
   for (size_t cut : program_cuts) {
     string path = dir + "/cut" + to_string(cut) + ".mxf";
     kiv_test::WriteFileBytes(path, vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
-    kiv_test::ProgramResult result =
-        kiv_test::RunProgram(KIVDUMP_PATH, {"--check-complete", "cut" + to_string(cut) + ".mxf"}, dir);
+    kiv_test::ProgramResult result = kiv_test::RunKivdump({"--check-complete", "cut" + to_string(cut) + ".mxf"}, dir);
     ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 1) << cut << result.err;
     if (result.exit_code == 0) {
       EXPECT_EQ(complete_duration(path), full_duration) << cut;

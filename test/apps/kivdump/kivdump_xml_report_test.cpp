@@ -6,17 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/test_util.h"
 
 using namespace std;
 using kiv_test::ProgramResult;
+using kiv_test::RunKivdump;
 
 namespace {
-
-ProgramResult kivdump(const vector<string> &args, const string &dir) {
-  return kiv_test::RunProgram(KIVDUMP_PATH, args, dir);
-}
 
 string shell_output(const string &command) {
   string output;
@@ -145,8 +142,8 @@ TEST(KivdumpXMLReport, SameValuesAsTheTextReport) {
     string path = dir + "/" + c.name;
     shell_output("ffmpeg -hide_banner -loglevel error -y " + c.ffmpeg_args + " '" + path + "'");
     // A warning puts log messages into both reports.
-    ProgramResult text = kivdump({"--regtest", "--dur", "100", c.name}, dir);
-    ProgramResult xml = kivdump({"--regtest", "--dur", "100", "--info-format", "xml", c.name}, dir);
+    ProgramResult text = RunKivdump({"--regtest", "--dur", "100", c.name}, dir);
+    ProgramResult xml = RunKivdump({"--regtest", "--dur", "100", "--info-format", "xml", c.name}, dir);
     ASSERT_EQ(text.exit_code, 0) << c.name << text.err;
     ASSERT_EQ(xml.exit_code, 0) << c.name << xml.err;
     XMLItems items = xml_items(xml.out);

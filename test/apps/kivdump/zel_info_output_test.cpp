@@ -6,7 +6,7 @@
 
 #include "apps/kivdump/ZELInfoOutput.h"
 #include "src/common/KIVException.h"
-#include "test/support/apps/program_run.h"
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/apps/text_report.h"
 #include "test/support/test_util.h"
 
@@ -160,7 +160,7 @@ TEST(ZELInfoOutput, NoArchiveMetadata) {
                                  &output),
             0)
       << output;
-  kiv_test::ProgramResult result = kiv_test::RunProgram(KIVDUMP_PATH, {"--zel", "in.mxf"}, dir);
+  kiv_test::ProgramResult result = kiv_test::RunKivdump({"--zel", "in.mxf"}, dir);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.find("KestaArchive"), string::npos);
   EXPECT_NE(result.out.find("  warning : No ZEL info present in file\n"), string::npos) << result.out;
