@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 reader dm_info; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 reader read_frames dm_info; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -68,6 +68,7 @@ second='\x3f\xf3\x20\x00\x01\xff\xff\xf0\x00\x07\x00'
 
 cp "$work"/*.mxf "$out/core_walk_fuzz/"
 cp "$work"/*.mxf "$out/reader_fuzz/"
+cp "$work"/*.mxf "$out/read_frames_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
 cp "$work"/opatom*.mxf "$work"/avid*.mxf "$out/avid_header_fuzz/"
 cp "$work"/op1a.mxf "$work"/d10.mxf "$work"/lib_as11_as10.mxf "$out/dm_info_fuzz/"

@@ -12,6 +12,8 @@
 #include "apps/kivdump/ReportSections.h"
 #include "apps/kivdump/RunHandler.h"
 #include "objects/ValueOperators.h"
+#include "apps/kivdump/SingleInputSections.h"
+#include "apps/kivdump/XMLReportWriter.h"
 #include "src/apps/ZurMXFFileFactory.h"
 #include "src/apps/ZurTextInfoWriter.h"
 #include "src/common/Identifiers.h"
@@ -70,6 +72,7 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
   file_reader->SetPackageResolver(resolver, true);
   file_reader->SetST436ManifestFrameCount(options.st436_manifest_count);
   file_reader->SetEnableIndexFile(options.enable_indexing_file);
+  register_single_input_extensions(options, file_reader.get());
   MXFFileReader::OpenResult result = file_reader->Open(filename, open_mode);
   if (result != MXFFileReader::MXF_RESULT_SUCCESS) {
     log_error("Failed to open MXF file '%s': %s\n", filename.empty() ? "stdin:" : filename.c_str(),
@@ -403,6 +406,7 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFFileRead
   writer->StartSection("clip");
   write_clip_info(writer, reader, track_checksums, crc32_data, options.mca_detail);
   write_text_objects(writer, reader);
+  write_single_input_sections(writer, options, reader);
   writer->EndSection();
 
   if (options.check_complete || options.check_end || options.check_zel_crc32) {
@@ -433,12 +437,10 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     }
   }
   if (do_report) {
-    if (options.info_format == XML_INFO_FORMAT) {
-      if (info_file != stdout) fclose(info_file);
-      log_error("The XML report format is not supported in this build\n");
-      throw false;
-    }
-    state->info_writer.reset(new ZurTextInfoWriter(info_file));
+    if (options.info_format == XML_INFO_FORMAT)
+      state->info_writer.reset(new_xml_report_writer(info_file));
+    else
+      state->info_writer.reset(new ZurTextInfoWriter(info_file));
   }
 
   state->file_factory.reset(new ZurMXFFileFactory());
@@ -495,10 +497,6 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     log_error("Checking ZEL issues is not supported in this build\n");
     throw false;
   }
-  if (options.do_as11) log_warn("AS-11 info is not supported in this build\n");
-  if (options.do_as10) log_warn("AS-10 info is not supported in this build\n");
-  if (options.do_avid) log_warn("Avid info is not supported in this build\n");
-  if (options.do_zel) log_warn("ZEL info is not supported in this build\n");
   if (!options.wave_chunks_prefix.empty()) log_warn("Extracting Wave chunks is not supported in this build\n");
 
   if (!reader->IsComplete()) {

@@ -9,15 +9,10 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/common/EnumInfo.h"
 #include "src/common/Timecode.h"
 
 namespace kiv {
-
-// One row of an enumeration table that the report prints; a row with a null name ends a table.
-struct EnumInfo {
-  int value;
-  const char *name;
-};
 
 // The writer of the information report. Report functions describe a tree of sections, arrays,
 // array elements, complex items and items with lower-case names and hand over every value in

@@ -293,11 +293,11 @@ TEST(KivdumpReport, FileChecksumsRegressionModeAndLogCapture) {
   EXPECT_NE(string(log_file.begin(), log_file.end()).find("Warning: Output duration 100 not possible"), string::npos)
       << string(log_file.begin(), log_file.end());
 
-  // Sections this build lacks are named in the log, not left out silently.
+  // Sections with nothing to show are named in the log, not left out silently.
   ProgramResult missing = kivdump({"--as11", "--rdd6", "0", "x.xml", "in.mxf"}, dir);
   EXPECT_EQ(missing.exit_code, 0);
   EXPECT_NE(missing.out.find("LogMessages: (2)\n  warning : No ANC data track present\n"
-                             "  warning : AS-11 info is not supported in this build\n"),
+                             "  warning : No AS-11 info present in file\n"),
             string::npos)
       << missing.out;
 
