@@ -196,3 +196,31 @@ TEST(KivdumpMulti, SingleInputOptionsWarnOverSeveralInputs) {
     }
   }
 }
+
+// A file cut short in its fourth frame, as a file still being written looks: "--gf" retries the
+// failed read, then ends at the last whole frame without failing the run; a sequence refuses it.
+TEST(KivdumpMulti, IncompleteInputs) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = make_sequence_clips();
+  Bytes whole = bytes_of(dir + "/s0.mxf");
+  const size_t cut = 500000;  // the fourth of five picture frames of about 148000 bytes
+  ASSERT_GT(whole.size(), cut);
+  kiv_test::WriteFileBytes(dir + "/growing.mxf", Bytes(whole.begin(), whole.begin() + cut));
+  Bytes picture = single_extraction(dir, "s0.mxf")[0];
+
+  ProgramResult growing = kivdump({"--gf", "--gf-retries", "2", "--gf-delay", "0", "-p", "g", "growing.mxf"}, dir);
+  EXPECT_EQ(growing.exit_code, 0) << growing.err;
+  EXPECT_NE(growing.out.find("Warning: Input file is incomplete\nWarning: A read error occurred: "), string::npos)
+      << growing.out;
+  const string end = "Warning: Reached maximum growing file retries, 2\nInfo: Read 3 samples (00:00:00:03 @25Hz)\n";
+  ASSERT_GE(growing.out.size(), end.size());
+  EXPECT_EQ(growing.out.substr(growing.out.size() - end.size()), end);
+  EXPECT_TRUE(bytes_of(dir + "/g_v0.raw") == Bytes(picture.begin(), picture.begin() + 3 * 144000));
+
+  ProgramResult sequence = kivdump({"-p", "seq", "s0.mxf", "growing.mxf"}, dir);
+  EXPECT_EQ(sequence.exit_code, 1);
+  EXPECT_NE(sequence.err.find("ERROR: KIV exception caught: MXF sequence reader currently only supports complete files "
+                              "with known duration\n"),
+            string::npos)
+      << sequence.err;
+}
