@@ -33,7 +33,9 @@
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
+#include "src/mxf_reader/MXFGroupReader.h"
 #include "src/mxf_reader/MXFPackageResolver.h"
+#include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
@@ -45,13 +47,13 @@ namespace {
 // What the run owns, released in this order whatever way the run ends.
 struct RunState {
   unique_ptr<ZurMXFFileFactory> file_factory;
-  unique_ptr<MXFFileReader> file_reader;
+  unique_ptr<MXFReader> reader;
   unique_ptr<ZurInfoWriter> info_writer;
   unique_ptr<OutputFileManager> output_manager;
 
   ~RunState() {
     info_writer.reset();
-    file_reader.reset();
+    reader.reset();
     output_manager.reset();
     file_factory.reset();
   }
@@ -80,6 +82,37 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
     throw false;
   }
   return file_reader.release();
+}
+
+void disable_input_tracks(const DumpOptions &options, MXFReader *reader, size_t input) {
+  disable_tracks(reader, input_value(options.disable_track_indexes, input, set<size_t>()),
+                 input_value(options.disable_audio, input, false), input_value(options.disable_video, input, false),
+                 input_value(options.disable_data, input, false));
+}
+
+// One file reader per input, in command-line order, joined as a group or as a sequence.
+MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *factory, int open_mode) {
+  if (options.use_group_reader) {
+    unique_ptr<MXFGroupReader> group_reader(new MXFGroupReader());
+    for (size_t i = 0; i < options.inputs.size(); i++) {
+      unique_ptr<MXFFileReader> file_reader(open_file_reader(options, factory, options.inputs[i], open_mode));
+      disable_input_tracks(options, file_reader.get(), i);
+      group_reader->AddReader(file_reader.release());
+    }
+    if (!group_reader->Finalize()) throw false;
+    return group_reader.release();
+  }
+
+  unique_ptr<MXFSequenceReader> sequence_reader(new MXFSequenceReader());
+  for (size_t i = 0; i < options.inputs.size(); i++) {
+    unique_ptr<MXFFileReader> file_reader(open_file_reader(options, factory, options.inputs[i], open_mode));
+    disable_input_tracks(options, file_reader.get(), i);
+    // Refuses an incomplete file by throwing; the reader is ours until it is taken.
+    sequence_reader->AddReader(file_reader.get());
+    file_reader.release();
+  }
+  if (!sequence_reader->Finalize(false, options.keep_input_order)) throw false;
+  return sequence_reader.release();
 }
 
 // Whether the last edit unit of the read limits can be read; the position is restored.
@@ -387,7 +420,7 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
   }
 }
 
-void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFFileReader *reader,
+void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFReader *reader, bool single_reader,
                   const ZurMXFFileFactory *factory, const vector<vector<Checksum>> &track_checksums,
                   const vector<CRC32Data> &crc32_data, bool is_complete, bool last_frame, int crc32_result) {
   writer->StartSection("application");
@@ -406,7 +439,14 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFFileRead
   writer->StartSection("clip");
   write_clip_info(writer, reader, track_checksums, crc32_data, options.mca_detail);
   write_text_objects(writer, reader);
-  write_single_input_sections(writer, options, reader);
+  if (single_reader) {
+    write_single_input_sections(writer, options, dynamic_cast<MXFFileReader *>(reader));
+  } else {
+    if (options.do_as11) log_warn("AS-11 info only supported for a single input file\n");
+    if (options.do_as10) log_warn("AS-10 info only supported for a single input file\n");
+    if (options.do_avid) log_warn("Avid info only supported for a single input file\n");
+    if (options.do_zel) log_warn("ZEL info only supported for a single input file\n");
+  }
   writer->EndSection();
 
   if (options.check_complete || options.check_end || options.check_zel_crc32) {
@@ -452,18 +492,16 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   int open_mode = (options.do_index && !options.read_essence) ? 1 : 0;
 
+  // The single reader is absent for a group or a sequence.
+  MXFFileReader *single_reader = nullptr;
   if (options.inputs.size() > 1) {
-    // The group and sequence readers are not part of this build.
-    log_error("Reading %s of several input files is not supported in this build\n",
-              options.use_group_reader ? "a group" : "a sequence");
-    throw false;
+    state->reader.reset(open_multi_reader(options, factory, open_mode));
+  } else {
+    single_reader = open_file_reader(options, factory, options.inputs[0], open_mode);
+    state->reader.reset(single_reader);
+    disable_input_tracks(options, single_reader, 0);
   }
-
-  state->file_reader.reset(open_file_reader(options, factory, options.inputs[0], open_mode));
-  MXFFileReader *reader = state->file_reader.get();
-  disable_tracks(reader, input_value(options.disable_track_indexes, 0, set<size_t>()),
-                 input_value(options.disable_audio, 0, false), input_value(options.disable_video, 0, false),
-                 input_value(options.disable_data, 0, false));
+  MXFReader *reader = state->reader.get();
 
   bool is_complete = true;
   bool last_frame = true;
@@ -493,7 +531,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
       throw false;
     }
   }
-  if (options.check_zel_issues) {
+  if (single_reader && options.check_zel_issues) {
     log_error("Checking ZEL issues is not supported in this build\n");
     throw false;
   }
@@ -569,10 +607,19 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
       }
     }
     if (options.check_zel_crc32) loop.crc32_data.resize(num_tracks);
-    if (!options.zel_crc32_filename.empty())
-      loop.zel_crc32_file.Open(options.zel_crc32_filename, "Failed to open ZEL CRC-32 file '%s': %s\n");
-    if (!options.zel_tc_filename.empty())
-      loop.zel_tc_file.Open(options.zel_tc_filename, "Failed to open ZEL timecode file '%s': %s\n");
+    // The archive side files follow one file's frames; over several inputs they are refused aloud.
+    if (!options.zel_crc32_filename.empty()) {
+      if (single_reader)
+        loop.zel_crc32_file.Open(options.zel_crc32_filename, "Failed to open ZEL CRC-32 file '%s': %s\n");
+      else
+        log_warn("ZEL CRC-32 extraction only supported for a single input file\n");
+    }
+    if (!options.zel_tc_filename.empty()) {
+      if (single_reader)
+        loop.zel_tc_file.Open(options.zel_tc_filename, "Failed to open ZEL timecode file '%s': %s\n");
+      else
+        log_warn("ZEL timecode extraction only supported for a single input file\n");
+    }
     if (!options.all_tc_filename.empty()) {
       loop.all_tc_file.Open(options.all_tc_filename, "Failed to open all timecode file '%s': %s\n");
       fprintf(loop.all_tc_file.file, "# %9s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|\n",
@@ -620,8 +667,8 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   factory->FinalizeInputChecksum();
 
   if (writer)
-    write_report(writer, options, reader, factory, loop.track_checksums, loop.crc32_data, is_complete, last_frame,
-                 crc32_result);
+    write_report(writer, options, reader, single_reader != nullptr, factory, loop.track_checksums, loop.crc32_data,
+                 is_complete, last_frame, crc32_result);
 
   return cmd_result;
 }

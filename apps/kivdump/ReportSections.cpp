@@ -22,6 +22,7 @@
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
+#include "src/mxf_reader/MXFSequenceTrackReader.h"
 #include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
@@ -548,6 +549,16 @@ void write_track_info(ZurInfoWriter *writer, MXFReader *reader, MXFTrackReader *
 }
 
 void write_track_package_info(ZurInfoWriter *writer, MXFTrackReader *track_reader, size_t index) {
+  // A sequence track names the package of each of its segments.
+  MXFSequenceTrackReader *sequence_track = dynamic_cast<MXFSequenceTrackReader *>(track_reader);
+  if (sequence_track) {
+    writer->StartArrayItem("packages", sequence_track->GetNumSegments());
+    for (size_t i = 0; i < sequence_track->GetNumSegments(); i++)
+      write_track_package_info(writer, sequence_track->GetSegment(i), i);
+    writer->EndArrayItem();
+    return;
+  }
+
   MXFFileTrackReader *file_track = dynamic_cast<MXFFileTrackReader *>(track_reader);
   KIV_ASSERT(file_track);
   const MXFTrackInfo *info = track_reader->GetTrackInfo();

@@ -128,6 +128,10 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
     }
     if (!group) {
       group = new MXFGroupReader();
+      // The segment shares the sequence's indexes, so that its members keep the file ids and
+      // labels that the sequence gave them.
+      group->SetFileIndex(mFileIndex, false);
+      group->SetMCALabelIndex(mMCALabelIndex, false);
       mGroupSegments.push_back(group);
       if (package_uid != g_Null_UMID) keys.push_back({package_uid, lead_filler_offset, group});
     }

@@ -56,6 +56,11 @@ TEST(MXFSequenceReaderTest, TimecodeOrderAndReadsAcrossSegments) {
     ASSERT_TRUE(sequence.Finalize(false, false));
     EXPECT_EQ(sequence.GetNumSegments(), 3u);
     EXPECT_EQ(sequence.GetDuration(), 750);
+    // The members keep the sequence's indexes, so their file ids and labels stay the sequence's.
+    for (FakeReader *reader : readers) {
+      EXPECT_EQ(reader->GetFileIndex(), sequence.GetFileIndex());
+      EXPECT_EQ(reader->GetMCALabelIndex(), sequence.GetMCALabelIndex());
+    }
     ASSERT_TRUE(sequence.GetMaterialStartTimecode());
     EXPECT_EQ(*sequence.GetMaterialStartTimecode(), c.added[c.played[0]]);
     ASSERT_EQ(sequence.GetNumTrackReaders(), 1u);

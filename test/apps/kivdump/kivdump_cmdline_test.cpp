@@ -123,11 +123,11 @@ TEST(KivdumpCommandLine, Errors) {
     EXPECT_EQ(result.out, c.full_usage ? usage.out : "") << what;
   }
 
-  // Several inputs need the group and sequence readers, which this build refuses plainly.
+  // Several inputs are each opened as MXF files, for a group as for a sequence.
   for (const char *option : {"--group", "--no-reorder"}) {
     ProgramResult several = kivdump({option, "exists.txt", "exists.txt"}, dir);
     EXPECT_EQ(several.exit_code, 1);
-    EXPECT_NE(several.err.find("of several input files is not supported in this build"), string::npos) << several.err;
+    EXPECT_NE(several.err.find("Failed to open MXF file 'exists.txt'"), string::npos) << several.err;
   }
 
   // The valid edge values pass the scan (and then fail as the text file is no MXF file).
