@@ -26,6 +26,11 @@
 #include "src/as10/AS10MPEG2Validator.h"
 #include "src/as10/AS10RDD9Validator.h"
 #include "src/as10/AS10Shims.h"
+#include "src/as02/AS02Bundle.h"
+#include "src/as02/AS02Clip.h"
+#include "src/as02/AS02PictureTrack.h"
+#include "src/as02/AS02Shim.h"
+#include "src/as02/AS02Track.h"
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/clip_writer/ClipWriter.h"
@@ -194,7 +199,8 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 // Options of the full command line whose handling this version does not have yet: each is
 // refused with a clear message rather than taken and ignored.
 const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--mic-type", "--mic-file", "--shim-id", "--shim-annot", "--track-mca-labels", "--audio-layout",
+    "--track-mca-labels",
+    "--audio-layout",
 };
 
 template <size_t N>
@@ -229,9 +235,10 @@ void usage(const char *cmd) {
   printf("  -l <file>               Log filename. Default log to stderr/stdout\n");
   printf("  --log-level <level>     Set the log level. 0=debug, 1=info, 2=warning, 3=error. Default is 1\n");
   printf(
-      "  -t <type>               Clip type: op1a, imf, avid, d10, rdd9, as10, as11op1a, as11d10, as11rdd9 or wave.\n");
+      "  -t <type>               Clip type: as02, op1a, imf, avid, d10, rdd9, as10, as11op1a, as11d10, as11rdd9 or wave.\n");
   printf("                          Default is op1a\n");
-  printf("* -o <name>               op1a/imf/d10/rdd9/as10/wave: output filename (pattern)\n");
+  printf("* -o <name>               as02: bundle name\n");
+  printf("                          op1a/imf/d10/rdd9/as10/as11*/wave: output filename (pattern)\n");
   printf("                          avid: filename prefix; each track's file gets '_v1.mxf', '_a1.mxf', ...\n");
   printf("  --ess-type-names <names> A comma separated list of 4 names for video, audio, data and mixed\n");
   printf("                          essence types used in the {type} filename pattern variable.\n");
@@ -314,6 +321,13 @@ void usage(const char *cmd) {
   printf("  d10:\n");
   printf("    --d10-mute <flags>    Muted sound channels: up to 8 '0' or '1' characters, channel 1 last\n");
   printf("    --d10-invalid <flags> Sound channels flagged invalid, in the same form\n");
+  printf("  as02:\n");
+  printf("    --mic-type <type>     Media integrity check type in the manifest: 'md5' or 'none'. Default is 'md5'\n");
+  printf("    --mic-file            The check of every essence component covers its entire file\n");
+  printf("    --shim-name <name>    Set the ShimName element value in shim.xml. Default is '%s'\n", DEFAULT_SHIM_NAME);
+  printf("    --shim-id <id>        Set the ShimID element value in shim.xml. Default is '%s'\n", DEFAULT_SHIM_ID);
+  printf("    --shim-annot <str>    Set the AnnotationText element value in shim.xml. Default is '%s'\n",
+         DEFAULT_SHIM_ANNOTATION);
   printf("  as10:\n");
   printf("    --shim-name <name>    The AS-10 shim; required. The known shims are: %s\n",
          get_as10_shim_names().c_str());
@@ -619,6 +633,12 @@ struct Settings {
   AS10Helper *as10_helper = nullptr;
   const char *segmentation_filename = nullptr;
 
+  // AS-02 bundle; the shim name is also the AS-10 shim
+  MICType mic_type = MD5_MIC_TYPE;
+  bool mic_file = false;
+  const char *shim_id = nullptr;
+  const char *shim_annot = nullptr;
+
   // AS-10 checks
   const char *shim_name = nullptr;
   AS10Shim as10_shim = AS10_UNKNOWN_SHIM;
@@ -862,6 +882,12 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       bool mp = strcmp(opt, "--mp-created") == 0;
       if (!parse_timestamp(value, mp ? &settings.mp_created : &settings.psp_created)) KIV_INVALID_VALUE();
       (mp ? settings.mp_created_set : settings.psp_created_set) = true;
+    } else if (strcmp(opt, "--mic-type") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_mic_type(value, &settings.mic_type)) KIV_INVALID_VALUE();
+    } else if (strcmp(opt, "--mic-file") == 0) {
+      settings.mic_file = true;
+      continue;
     } else if (strcmp(opt, "--mpeg-checks") == 0) {
       // the file name is optional: an argument that looks like an option is none
       if (have_value && value[0] != '-') {
@@ -883,6 +909,12 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       transform(upper_name.begin(), upper_name.end(), upper_name.begin(),
                 [](unsigned char c) { return (char)toupper(c); });
       settings.as10_helper->SetFrameworkProperty("as10", "ShimName", upper_name.c_str());
+    } else if (strcmp(opt, "--shim-id") == 0) {
+      KIV_NEED_VALUE();
+      settings.shim_id = value;
+    } else if (strcmp(opt, "--shim-annot") == 0) {
+      KIV_NEED_VALUE();
+      settings.shim_annot = value;
     } else if (strcmp(opt, "--dm") == 0) {
       if (cmdln_index + 3 >= argc) return cmdline.Error("Missing argument(s) for Option '%s'\n", opt);
       const char *fwork = argv[cmdln_index + 1], *name = argv[cmdln_index + 2], *prop_value = argv[cmdln_index + 3];
@@ -1397,12 +1429,6 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
   if (settings->clip_wrap && (settings->clip_type != OP1A_CLIP_TYPE || settings->clip_sub_type == AS11_CLIP_SUB_TYPE)) {
     fprintf(stderr, "Ignoring unsupported --clip-wrap option\n");
     settings->clip_wrap = false;
-  }
-  // Refused before any input is opened or file is made, until their writers and metadata exist.
-  bool have_writer = settings->clip_type != AS02_CLIP_TYPE;
-  if (!have_writer) {
-    return cmdline.Error("Clip type '%s' (%s) is not supported in this version\n", settings->clip_type_name,
-                         clip_type_str.c_str());
   }
   return -1;
 }
@@ -2111,8 +2137,8 @@ void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescript
 
 // The settings that each output track's first input asks for, on its clip writer track and
 // its descriptor helper.
-void apply_track_settings(const Settings &settings, mxfRational frame_rate, const ClipSources &sources,
-                          RunObjects *run) {
+void apply_track_settings(const Settings &settings, mxfRational frame_rate, int64_t partition_interval,
+                          const ClipSources &sources, RunObjects *run) {
   ClipWriterType clip_type = run->clip->GetType();
   uint32_t next_d10_channel = 1;  // D-10 sound tracks take the AES-3 channels in turn
   for (OutputTrack *output_track : run->output_tracks) {
@@ -2138,6 +2164,16 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, cons
       clip_track->GetAvidTrack()->SetSourceRef(refs[index].first, refs[index].second);
     }
     KIV_ASSERT(input || essence_type == WAVE_PCM);
+    if (AS02Track *as02_track = clip_track->GetAS02Track()) {
+      as02_track->SetMICType(settings.mic_type);
+      as02_track->SetMICScope(settings.mic_file ? ENTIRE_FILE_MIC_SCOPE : ESSENCE_ONLY_MIC_SCOPE);
+      if (input) {
+        as02_track->SetOutputStartOffset(input->output_start_offset);
+        as02_track->SetOutputEndOffset(-input->output_end_offset);
+      }
+      AS02PictureTrack *picture_track = dynamic_cast<AS02PictureTrack *>(as02_track);
+      if (settings.partition_interval_str && picture_track) picture_track->SetPartitionInterval(partition_interval);
+    }
 
     bool aspect_ratio = false, afd = false, depth = false, height = false;
     if (in_range(essence_type, D10_30, D10_50)) {
@@ -2628,12 +2664,24 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       if (settings.no_tc_track) op1a->SetAddTimecodeTrack(false);
       if (settings.primary_package) op1a->SetPrimaryPackage(true);
       if (!have_essence_input) op1a->SetInputDuration(settings.duration);
+    } else if (AS02Clip *as02 = clip->GetAS02Clip()) {
+      if (settings.head_fill_set) as02->ReserveHeaderMetadataSpace(settings.head_fill);
+      AS02Bundle *bundle = as02->GetBundle();
+      bundle->GetManifest()->SetDefaultMICType(settings.mic_type);
+      bundle->GetManifest()->SetDefaultMICScope(ENTIRE_FILE_MIC_SCOPE);
+      AS02Shim *shim = bundle->GetShim();
+      shim->SetName(settings.shim_name ? settings.shim_name : DEFAULT_SHIM_NAME);
+      shim->SetId(settings.shim_id ? settings.shim_id : DEFAULT_SHIM_ID);
+      if (settings.shim_annot)
+        shim->AppendAnnotation(settings.shim_annot);
+      else if (!settings.shim_id)
+        shim->AppendAnnotation(DEFAULT_SHIM_ANNOTATION);
     } else if (WaveWriter *wave = clip->GetWaveClip()) {
       wave->GetBEXT()->SetOriginator(settings.originator);
     }
 
     create_tracks(maps, inputs, output_name, &run);
-    apply_track_settings(settings, frame_rate, sources, &run);
+    apply_track_settings(settings, frame_rate, partition_interval, sources, &run);
     configure_readers(settings, all_pcm, clip_wrap, &run);
     for (const EmbedXMLInfo &info : embed_xml) {
       ClipWriterTrack *xml_track = clip->CreateXMLTrack();

@@ -44,10 +44,6 @@ string open_failed(const string &name) {
 const string STOP = open_failed("in.raw");
 const string STOP_A = open_failed("a");
 
-string not_supported(const string &type, const string &name) {
-  return REF + "Clip type '" + type + "' (" + name + ") is not supported in this version\n";
-}
-
 struct Case {
   vector<string> args;
   int exit_code;
@@ -115,7 +111,10 @@ TEST(KivwrapCommandLineTest, Table) {
       {with_input({"-t", "d10", "-t", "op1a", "-o", "x_{type}"}), 1, "", STOP, false},
       {with_input({"-t", "imf", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "wave", "-o", "x"}), 1, "", STOP, false},
-      {with_input({"-t", "as02", "-o", "x"}), 1, "", not_supported("as02", "AS-02"), false},
+      {with_input({"-t", "as02", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as02", "--mic-type", "none", "--mic-file", "--shim-id", "i", "--shim-annot", "a", "-o", "x"}),
+       1, "", STOP, false},
+      {{"--mic-type", "sha1"}, 1, "", REF + "Invalid value 'sha1' for Option '--mic-type'\n", false},
       {with_input({"-t", "avid", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "d10", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "rdd9", "-o", "x"}), 1, "", STOP, false},
@@ -326,6 +325,9 @@ TEST(KivwrapCommandLineTest, Table) {
                           "--fp-uid",
                           "--shim-name",
                           "--seg",
+                          "--mic-type",
+                          "--shim-id",
+                          "--shim-annot",
                           "--spec-id",
                           "--embed-xml",
                           "--project",
