@@ -681,6 +681,7 @@ struct FlagOption {
   bool Settings::*value;
 };
 const FlagOption FLAG_OPTIONS[] = {
+    {"--mic-file", &Settings::mic_file},
     {"--print-checks", &Settings::print_checks},
     {"--fixed-part", &Settings::fixed_part},
     {"--single-pass", &Settings::single_pass},
@@ -885,9 +886,6 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
     } else if (strcmp(opt, "--mic-type") == 0) {
       KIV_NEED_VALUE();
       if (!parse_mic_type(value, &settings.mic_type)) KIV_INVALID_VALUE();
-    } else if (strcmp(opt, "--mic-file") == 0) {
-      settings.mic_file = true;
-      continue;
     } else if (strcmp(opt, "--mpeg-checks") == 0) {
       // the file name is optional: an argument that looks like an option is none
       if (have_value && value[0] != '-') {

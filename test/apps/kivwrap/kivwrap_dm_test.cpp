@@ -10,6 +10,7 @@
 #include "src/mxf_reader/MXFFileReader.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/as11/ukdpp_framework_text.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -49,26 +50,7 @@ const char *const CORE_FILE =
     "PrimaryAudioLanguage: eng\n"
     "ClosedCaptionsPresent: false\n";
 
-const char *const DPP_FILE =
-    "ProductionNumber: PN-1\n"
-    "Synopsis: A synopsis\n"
-    "Originator: Originator\n"
-    "CopyrightYear: 2026\n"
-    "Genre: Drama\n"
-    "PictureRatio: 16/9\n"
-    "3D: false\n"
-    "PSEPass: 2\n"
-    "SecondaryAudioLanguage: zxx\n"
-    "TertiaryAudioLanguage: zxx\n"
-    "AudioLoudnessStandard: 1\n"
-    "LineUpStart: 09:59:59:23\n"
-    "IdentClockStart: 09:59:59:24\n"
-    "AudioDescriptionPresent: false\n"
-    "OpenCaptionsPresent: false\n"
-    "SigningPresent: 1\n"
-    "CompletionDate: 2026-12-19\n"
-    "ContactEmail: a@b.c\n"
-    "ContactTelephoneNumber: +44 1\n";
+const char *const DPP_FILE = kiv_test::UKDPP_FRAMEWORK_FILE;
 
 // Four frames, a gap of two, then a part that runs to the end of the clip.
 const char *const SEGMENTATION_FILE = "1/2 10:00:00:00 D00:00:00:04\n2/2 10:00:00:06 X\n";
