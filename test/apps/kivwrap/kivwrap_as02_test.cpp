@@ -116,6 +116,46 @@ TEST(KivwrapAS02Test, BundleReadBack) {
   }
 }
 
+// Bundles of other picture kinds: the component that ffprobe and mediainfo read with its codec
+// and frame count, and its whole-file MD5 in the manifest.
+TEST(KivwrapAS02Test, PictureKindsReadBack) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  KIV_REQUIRE_TOOL("mediainfo");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -c:v dvvideo -pix_fmt yuv420p -f dv video.dv",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 4 -c:v libx264 -pix_fmt yuv422p10le -x264-params "
+       "avcintra-class=100 -flags +ildct -f h264 video.h264",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 3 -pix_fmt uyvy422 -f rawvideo video.uyvy", STEREO_WAVE});
+  struct Case {
+    const char *name;
+    vector<string> input;
+    const char *ffprobe;
+    const char *mediainfo;
+  };
+  const Case cases[] = {
+      {"dv", {"--dv", "video.dv"}, "codec_name=dvvideo\nduration=0.200000\n", "DV 5"},
+      {"avci", {"--avci100_1080i", "video.h264"}, "codec_name=h264\nduration=0.160000\n", "AVC 4"},
+      {"unc", {"--unc_1080i", "video.uyvy"}, "codec_name=rawvideo\nduration=0.120000\n", "YUV 3"},
+  };
+  for (const Case &c : cases) {
+    vector<string> args = {"-t", "as02", "-o", c.name, "--mic-file"};
+    args.insert(args.end(), c.input.begin(), c.input.end());
+    args.insert(args.end(), {"--wave", "a.wav"});
+    kiv_test::ProgramResult run = run_kivwrap(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << c.name << run.err;
+    string component = dir + "/" + c.name + "/media/" + c.name + "_v0.mxf";
+    EXPECT_EQ(c.ffprobe, sh("ffprobe -v error -show_entries stream=codec_name:format=duration -of default=nw=1 '" +
+                            component + "'"))
+        << c.name;
+    EXPECT_EQ(c.mediainfo, sh("mediainfo --Inform='Video;%Format% %FrameCount%' '" + component + "' | tr -d '\\n'"))
+        << c.name;
+    map<string, string> entries = manifest_entries(kiv_test::ReadFileText(dir + "/" + c.name + "/manifest.xml"));
+    EXPECT_EQ("essencecomponent md5 entire_file " + md5_of(component), entries[string("media/") + c.name + "_v0.mxf"])
+        << c.name;
+  }
+}
+
 // The shim and the check options, and a bundle of sound only.
 TEST(KivwrapAS02Test, ShimAndCheckOptions) {
   KIV_REQUIRE_TOOL("ffmpeg");
