@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test/support/apps/program_run_support.h"
@@ -153,6 +155,21 @@ TEST(KivwrapAS02Test, PictureKindsReadBack) {
     map<string, string> entries = manifest_entries(kiv_test::ReadFileText(dir + "/" + c.name + "/manifest.xml"));
     EXPECT_EQ("essencecomponent md5 entire_file " + md5_of(component), entries[string("media/") + c.name + "_v0.mxf"])
         << c.name;
+  }
+
+  // "--part" splits the picture component's essence: the 5 DV frames in partitions of 2, 2 and 1
+  // beside the index partition, against a single essence partition without it
+  ASSERT_EQ(0, run_kivwrap(dir, {"-t", "as02", "-o", "part", "--part", "2", "--dv", "video.dv"}).exit_code);
+  for (const pair<const char *, size_t> &file :
+       {make_pair("dv/media/dv_v0.mxf", (size_t)2), make_pair("part/media/part_v0.mxf", (size_t)4)}) {
+    Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + file.first);
+    const Bytes BODY_PARTITION_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
+                                      0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x03};
+    size_t count = 0;
+    for (auto pos = search(bytes.begin(), bytes.end(), BODY_PARTITION_KEY.begin(), BODY_PARTITION_KEY.end());
+         pos != bytes.end(); pos = search(pos + 1, bytes.end(), BODY_PARTITION_KEY.begin(), BODY_PARTITION_KEY.end()))
+      count++;
+    EXPECT_EQ(file.second, count) << file.first;
   }
 }
 
