@@ -18,12 +18,19 @@
 #include "mxf/mxf_utils.h"
 #include "objects/metadata/SetClasses.h"
 #include "objects/MXFException.h"
+#include "src/apps/AS10Helper.h"
+#include "src/apps/AS11Helper.h"
 #include "src/apps/AVCIHeaderData.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
 #include "src/as10/AS10MPEG2Validator.h"
 #include "src/as10/AS10RDD9Validator.h"
 #include "src/as10/AS10Shims.h"
+#include "src/as02/AS02Bundle.h"
+#include "src/as02/AS02Clip.h"
+#include "src/as02/AS02PictureTrack.h"
+#include "src/as02/AS02Shim.h"
+#include "src/as02/AS02Track.h"
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/clip_writer/ClipWriter.h"
@@ -192,8 +199,8 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 // Options of the full command line whose handling this version does not have yet: each is
 // refused with a clear message rather than taken and ignored.
 const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--mic-type", "--mic-file", "--shim-id",          "--shim-annot",   "--dm",
-    "--dm-file",  "--seg",      "--track-mca-labels", "--audio-layout", "--spec-id",
+    "--track-mca-labels",
+    "--audio-layout",
 };
 
 template <size_t N>
@@ -227,8 +234,11 @@ void usage(const char *cmd) {
   printf("  -v | --version          Print version info\n");
   printf("  -l <file>               Log filename. Default log to stderr/stdout\n");
   printf("  --log-level <level>     Set the log level. 0=debug, 1=info, 2=warning, 3=error. Default is 1\n");
-  printf("  -t <type>               Clip type: op1a, imf, avid, d10, rdd9, as10 or wave. Default is op1a\n");
-  printf("* -o <name>               op1a/imf/d10/rdd9/as10/wave: output filename (pattern)\n");
+  printf(
+      "  -t <type>               Clip type: as02, op1a, imf, avid, d10, rdd9, as10, as11op1a, as11d10, as11rdd9 or wave.\n");
+  printf("                          Default is op1a\n");
+  printf("* -o <name>               as02: bundle name\n");
+  printf("                          op1a/imf/d10/rdd9/as10/as11*/wave: output filename (pattern)\n");
   printf("                          avid: filename prefix; each track's file gets '_v1.mxf', '_a1.mxf', ...\n");
   printf("  --ess-type-names <names> A comma separated list of 4 names for video, audio, data and mixed\n");
   printf("                          essence types used in the {type} filename pattern variable.\n");
@@ -281,7 +291,8 @@ void usage(const char *cmd) {
   printf("  --head-fill <bytes>     Reserve at least <bytes> of fill after the header metadata\n");
   printf("  --mp-uid <umid>         Set the material package UID\n");
   printf("  --fp-uid <umid>         op1a/d10/rdd9/as10: set the file source package UID\n");
-  printf("  --xml-scheme-id <id>    Set the XML payload scheme identifier of the next --embed-xml document\n");
+  printf("  --xml-scheme-id <id>    Set the XML payload scheme identifier of the next --embed-xml document;\n");
+  printf("                          'as11' gives the AS-11 identifier\n");
   printf("  --xml-lang <tag>        Set the RFC 5646 language tag of the next --embed-xml document\n");
   printf("  --embed-xml <file>      op1a/d10/rdd9/as10: embed the XML document in the file\n");
   printf("  op1a/rdd9/as10:\n");
@@ -310,6 +321,13 @@ void usage(const char *cmd) {
   printf("  d10:\n");
   printf("    --d10-mute <flags>    Muted sound channels: up to 8 '0' or '1' characters, channel 1 last\n");
   printf("    --d10-invalid <flags> Sound channels flagged invalid, in the same form\n");
+  printf("  as02:\n");
+  printf("    --mic-type <type>     Media integrity check type in the manifest: 'md5' or 'none'. Default is 'md5'\n");
+  printf("    --mic-file            The check of every essence component covers its entire file\n");
+  printf("    --shim-name <name>    Set the ShimName element value in shim.xml. Default is '%s'\n", DEFAULT_SHIM_NAME);
+  printf("    --shim-id <id>        Set the ShimID element value in shim.xml. Default is '%s'\n", DEFAULT_SHIM_ID);
+  printf("    --shim-annot <str>    Set the AnnotationText element value in shim.xml. Default is '%s'\n",
+         DEFAULT_SHIM_ANNOTATION);
   printf("  as10:\n");
   printf("    --shim-name <name>    The AS-10 shim; required. The known shims are: %s\n",
          get_as10_shim_names().c_str());
@@ -317,6 +335,13 @@ void usage(const char *cmd) {
   printf("    --loose-checks        Accepted: the checks always only log their findings\n");
   printf("    --print-checks        Print the default descriptor values and report the descriptors found\n");
   printf("    --max-same-warnings <value> The most warnings of one kind. Default 3\n");
+  printf("  as10/as11op1a/as11d10/as11rdd9:\n");
+  printf("    --dm <fwork> <name> <value> Set a descriptive metadata framework property. <fwork> is 'as10',\n");
+  printf("                          'as11' or 'dpp'\n");
+  printf("    --dm-file <fwork> <name> Read the framework properties of <fwork> from a file\n");
+  printf("  as11op1a/as11d10/as11rdd9:\n");
+  printf("    --seg <name>          Read the AS-11 segmentation from a file\n");
+  printf("    --spec-id <id>        Add the AS-11 specification identifier labels of 'as11-x1' to 'as11-x9'\n");
   printf("  avid:\n");
   printf("    --project <name>      Set the project name\n");
   printf("    --tape <name>         Source tape name\n");
@@ -603,6 +628,17 @@ struct Settings {
   bool fp_uid_set = false;
   mxfUMID fp_uid = g_Null_UMID;
 
+  // descriptive metadata, collected by the helpers that main owns
+  AS11Helper *as11_helper = nullptr;
+  AS10Helper *as10_helper = nullptr;
+  const char *segmentation_filename = nullptr;
+
+  // AS-02 bundle; the shim name is also the AS-10 shim
+  MICType mic_type = MD5_MIC_TYPE;
+  bool mic_file = false;
+  const char *shim_id = nullptr;
+  const char *shim_annot = nullptr;
+
   // AS-10 checks
   const char *shim_name = nullptr;
   AS10Shim as10_shim = AS10_UNKNOWN_SHIM;
@@ -645,6 +681,7 @@ struct FlagOption {
   bool Settings::*value;
 };
 const FlagOption FLAG_OPTIONS[] = {
+    {"--mic-file", &Settings::mic_file},
     {"--print-checks", &Settings::print_checks},
     {"--fixed-part", &Settings::fixed_part},
     {"--single-pass", &Settings::single_pass},
@@ -846,6 +883,9 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
       bool mp = strcmp(opt, "--mp-created") == 0;
       if (!parse_timestamp(value, mp ? &settings.mp_created : &settings.psp_created)) KIV_INVALID_VALUE();
       (mp ? settings.mp_created_set : settings.psp_created_set) = true;
+    } else if (strcmp(opt, "--mic-type") == 0) {
+      KIV_NEED_VALUE();
+      if (!parse_mic_type(value, &settings.mic_type)) KIV_INVALID_VALUE();
     } else if (strcmp(opt, "--mpeg-checks") == 0) {
       // the file name is optional: an argument that looks like an option is none
       if (have_value && value[0] != '-') {
@@ -863,9 +903,50 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
     } else if (strcmp(opt, "--shim-name") == 0) {
       KIV_NEED_VALUE();
       settings.shim_name = value;
+      string upper_name = value;
+      transform(upper_name.begin(), upper_name.end(), upper_name.begin(),
+                [](unsigned char c) { return (char)toupper(c); });
+      settings.as10_helper->SetFrameworkProperty("as10", "ShimName", upper_name.c_str());
+    } else if (strcmp(opt, "--shim-id") == 0) {
+      KIV_NEED_VALUE();
+      settings.shim_id = value;
+    } else if (strcmp(opt, "--shim-annot") == 0) {
+      KIV_NEED_VALUE();
+      settings.shim_annot = value;
+    } else if (strcmp(opt, "--dm") == 0) {
+      if (cmdln_index + 3 >= argc) return cmdline.Error("Missing argument(s) for Option '%s'\n", opt);
+      const char *fwork = argv[cmdln_index + 1], *name = argv[cmdln_index + 2], *prop_value = argv[cmdln_index + 3];
+      if ((settings.as10_helper->SupportFrameworkType(fwork) &&
+           !settings.as10_helper->SetFrameworkProperty(fwork, name, prop_value)) ||
+          (settings.as11_helper->SupportFrameworkType(fwork) &&
+           !settings.as11_helper->SetFrameworkProperty(fwork, name, prop_value))) {
+        return cmdline.Error("Failed to set '%s' framework property '%s' to '%s'\n", fwork, name, prop_value);
+      }
+      cmdln_index += 3;
+      continue;
+    } else if (strcmp(opt, "--dm-file") == 0) {
+      if (cmdln_index + 2 >= argc) return cmdline.Error("Missing argument(s) for Option '%s'\n", opt);
+      const char *fwork = argv[cmdln_index + 1], *filename = argv[cmdln_index + 2];
+      if ((settings.as10_helper->SupportFrameworkType(fwork) &&
+           !settings.as10_helper->ParseFrameworkFile(fwork, filename)) ||
+          (settings.as11_helper->SupportFrameworkType(fwork) &&
+           !settings.as11_helper->ParseFrameworkFile(fwork, filename))) {
+        return cmdline.Error("Failed to parse '%s' framework file '%s'\n", fwork, filename);
+      }
+      cmdln_index += 2;
+      continue;
+    } else if (strcmp(opt, "--seg") == 0) {
+      KIV_NEED_VALUE();
+      settings.segmentation_filename = value;
+    } else if (strcmp(opt, "--spec-id") == 0) {
+      KIV_NEED_VALUE();
+      if (!settings.as11_helper->ParseSpecificationId(value)) KIV_INVALID_VALUE();
     } else if (strcmp(opt, "--xml-scheme-id") == 0) {
       KIV_NEED_VALUE();
-      if (!parse_mxf_auid(value, &settings.pending_xml.scheme_id)) KIV_INVALID_VALUE();
+      if (!AS11Helper::ParseXMLSchemeId(value, &settings.pending_xml.scheme_id) &&
+          !parse_mxf_auid(value, &settings.pending_xml.scheme_id)) {
+        KIV_INVALID_VALUE();
+      }
     } else if (strcmp(opt, "--xml-lang") == 0) {
       KIV_NEED_VALUE();
       settings.pending_xml.language = value;
@@ -1331,9 +1412,9 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
   }
   if (!settings->frame_rate_set) settings->frame_rate = settings->default_frame_rate;
   if (settings->clip_sub_type == AS10_CLIP_SUB_TYPE) {
-    if (!settings->shim_name) return cmdline.Error("Set required 'ShimName' property for as10 output");
-    string shim_name = settings->shim_name;
-    transform(shim_name.begin(), shim_name.end(), shim_name.begin(), [](unsigned char c) { return (char)toupper(c); });
+    // the shim can come from "--shim-name" or from the framework's own "ShimName" property
+    const char *shim_name = settings->as10_helper->GetShimName();
+    if (!shim_name) return cmdline.Error("Set required 'ShimName' property for as10 output");
     settings->as10_shim = get_as10_shim(shim_name);
   }
   if (!settings->product_info_set) {
@@ -1346,12 +1427,6 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
   if (settings->clip_wrap && (settings->clip_type != OP1A_CLIP_TYPE || settings->clip_sub_type == AS11_CLIP_SUB_TYPE)) {
     fprintf(stderr, "Ignoring unsupported --clip-wrap option\n");
     settings->clip_wrap = false;
-  }
-  // Refused before any input is opened or file is made, until their writers and metadata exist.
-  bool have_writer = settings->clip_type != AS02_CLIP_TYPE && settings->clip_sub_type != AS11_CLIP_SUB_TYPE;
-  if (!have_writer) {
-    return cmdline.Error("Clip type '%s' (%s) is not supported in this version\n", settings->clip_type_name,
-                         clip_type_str.c_str());
   }
   return -1;
 }
@@ -1792,6 +1867,9 @@ int clip_flavour(const Settings &settings) {
         flavour = 0x80;
       } else if (settings.clip_sub_type == IMF_CLIP_SUB_TYPE) {
         flavour = 0x1000;
+      } else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE) {
+        flavour = OP1A_AS11_FLAVOUR;
+        if (settings.as11_helper->HaveAS11CoreFramework()) flavour |= OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR;
       } else {
         flavour = 0;
         if (settings.mp_track_num) flavour |= 0x100;
@@ -2057,8 +2135,8 @@ void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescript
 
 // The settings that each output track's first input asks for, on its clip writer track and
 // its descriptor helper.
-void apply_track_settings(const Settings &settings, mxfRational frame_rate, const ClipSources &sources,
-                          RunObjects *run) {
+void apply_track_settings(const Settings &settings, mxfRational frame_rate, int64_t partition_interval,
+                          const ClipSources &sources, RunObjects *run) {
   ClipWriterType clip_type = run->clip->GetType();
   uint32_t next_d10_channel = 1;  // D-10 sound tracks take the AES-3 channels in turn
   for (OutputTrack *output_track : run->output_tracks) {
@@ -2084,6 +2162,16 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, cons
       clip_track->GetAvidTrack()->SetSourceRef(refs[index].first, refs[index].second);
     }
     KIV_ASSERT(input || essence_type == WAVE_PCM);
+    if (AS02Track *as02_track = clip_track->GetAS02Track()) {
+      as02_track->SetMICType(settings.mic_type);
+      as02_track->SetMICScope(settings.mic_file ? ENTIRE_FILE_MIC_SCOPE : ESSENCE_ONLY_MIC_SCOPE);
+      if (input) {
+        as02_track->SetOutputStartOffset(input->output_start_offset);
+        as02_track->SetOutputEndOffset(-input->output_end_offset);
+      }
+      AS02PictureTrack *picture_track = dynamic_cast<AS02PictureTrack *>(as02_track);
+      if (settings.partition_interval_str && picture_track) picture_track->SetPartitionInterval(partition_interval);
+    }
 
     bool aspect_ratio = false, afd = false, depth = false, height = false;
     if (in_range(essence_type, D10_30, D10_50)) {
@@ -2432,6 +2520,10 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
 
     mxfRational frame_rate = settings.frame_rate;
     open_and_detect_inputs(settings, inputs, &frame_rate);
+    if (settings.segmentation_filename &&
+        !settings.as11_helper->ParseSegmentationFile(settings.segmentation_filename, frame_rate)) {
+      fail_run("Failed to parse segmentation file '%s'\n", settings.segmentation_filename);
+    }
 
     Timecode start_timecode;
     start_timecode.Init(frame_rate, false);
@@ -2527,7 +2619,12 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     ClipWriter *clip = run.clip;
     clip->SetStartTimecode(start_timecode);
     if (!aux_timecodes.empty()) clip->SetAuxiliaryTimecodes(aux_timecodes);
-    if (settings.clip_name) clip->SetClipName(settings.clip_name);
+    if (settings.clip_name)
+      clip->SetClipName(settings.clip_name);
+    else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE && settings.as11_helper->HaveProgrammeTitle())
+      clip->SetClipName(settings.as11_helper->GetProgrammeTitle());
+    else if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE && settings.as10_helper->HaveMainTitle())
+      clip->SetClipName(settings.as10_helper->GetMainTitle());
     clip->SetProductInfo(settings.company_name, settings.product_name, settings.product_version,
                          settings.version_string, settings.product_uid);
     if (settings.creation_date_set) clip->SetCreationDate(settings.creation_date);
@@ -2565,12 +2662,24 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       if (settings.no_tc_track) op1a->SetAddTimecodeTrack(false);
       if (settings.primary_package) op1a->SetPrimaryPackage(true);
       if (!have_essence_input) op1a->SetInputDuration(settings.duration);
+    } else if (AS02Clip *as02 = clip->GetAS02Clip()) {
+      if (settings.head_fill_set) as02->ReserveHeaderMetadataSpace(settings.head_fill);
+      AS02Bundle *bundle = as02->GetBundle();
+      bundle->GetManifest()->SetDefaultMICType(settings.mic_type);
+      bundle->GetManifest()->SetDefaultMICScope(ENTIRE_FILE_MIC_SCOPE);
+      AS02Shim *shim = bundle->GetShim();
+      shim->SetName(settings.shim_name ? settings.shim_name : DEFAULT_SHIM_NAME);
+      shim->SetId(settings.shim_id ? settings.shim_id : DEFAULT_SHIM_ID);
+      if (settings.shim_annot)
+        shim->AppendAnnotation(settings.shim_annot);
+      else if (!settings.shim_id)
+        shim->AppendAnnotation(DEFAULT_SHIM_ANNOTATION);
     } else if (WaveWriter *wave = clip->GetWaveClip()) {
       wave->GetBEXT()->SetOriginator(settings.originator);
     }
 
     create_tracks(maps, inputs, output_name, &run);
-    apply_track_settings(settings, frame_rate, sources, &run);
+    apply_track_settings(settings, frame_rate, partition_interval, sources, &run);
     configure_readers(settings, all_pcm, clip_wrap, &run);
     for (const EmbedXMLInfo &info : embed_xml) {
       ClipWriterTrack *xml_track = clip->CreateXMLTrack();
@@ -2580,6 +2689,10 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     }
     add_wave_chunks(settings, &run);
     clip->PrepareHeaderMetadata();
+    if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
+      settings.as10_helper->AddMetadata(clip);
+    else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)
+      settings.as11_helper->AddMetadata(clip);
 
     // The frame loop: an edit unit per iteration, or blocks of samples when every input is PCM
     // read one sample per edit unit.
@@ -2684,6 +2797,10 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     }
 
     if (!stopped_for_regtest) {
+      if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
+        settings.as10_helper->Complete();
+      else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)
+        settings.as11_helper->Complete();
       clip->CompleteWrite();
       log_info("Duration: %lld (%s)\n", (long long)clip->GetDuration(),
                get_generic_duration_string_2(clip->GetDuration(), clip->GetFrameRate()).c_str());
@@ -2720,8 +2837,12 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
 }
 
 int main(int argc, char *argv[]) {
+  AS11Helper as11_helper;
+  AS10Helper as10_helper;
   TrackMapper track_mapper;
   Settings settings;
+  settings.as11_helper = &as11_helper;
+  settings.as10_helper = &as10_helper;
   parse_essence_type_names("video,audio,data,mixed", &settings.essence_type_names);
 
   if (argc == 1) {

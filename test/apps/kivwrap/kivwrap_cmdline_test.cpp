@@ -44,10 +44,6 @@ string open_failed(const string &name) {
 const string STOP = open_failed("in.raw");
 const string STOP_A = open_failed("a");
 
-string not_supported(const string &type, const string &name) {
-  return REF + "Clip type '" + type + "' (" + name + ") is not supported in this version\n";
-}
-
 struct Case {
   vector<string> args;
   int exit_code;
@@ -115,15 +111,21 @@ TEST(KivwrapCommandLineTest, Table) {
       {with_input({"-t", "d10", "-t", "op1a", "-o", "x_{type}"}), 1, "", STOP, false},
       {with_input({"-t", "imf", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "wave", "-o", "x"}), 1, "", STOP, false},
-      {with_input({"-t", "as02", "-o", "x"}), 1, "", not_supported("as02", "AS-02"), false},
+      {with_input({"-t", "as02", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as02", "--mic-type", "none", "--mic-file", "--shim-id", "i", "--shim-annot", "a", "-o", "x"}),
+       1, "", STOP, false},
+      {{"--mic-type", "sha1"}, 1, "", REF + "Invalid value 'sha1' for Option '--mic-type'\n", false},
       {with_input({"-t", "avid", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "d10", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "rdd9", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "as10", "--shim-name", "high_hd_2014", "-o", "x"}), 1, "", STOP, false},
-      {with_input({"-t", "as11op1a", "-o", "x"}), 1, "", not_supported("as11op1a", "AS-11 MXF OP-1A"), false},
-      {with_input({"-t", "as11d10", "-o", "x"}), 1, "", not_supported("as11d10", "AS-11 D-10 MXF"), false},
-      {with_input({"-t", "as11rdd9", "-o", "x"}), 1, "", not_supported("as11rdd9", "AS-11 RDD9 MXF"), false},
+      {with_input({"-t", "as11op1a", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as11d10", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as11rdd9", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "as10", "-o", "x"}), 1, "", REF + "Set required 'ShimName' property for as10 output", false},
+      {with_input({"-t", "as10", "--dm", "as10", "ShimName", "HIGH_HD_2014", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as10", "--shim-name", "", "-o", "x"}), 1, "",
+       REF + "Set required 'ShimName' property for as10 output", false},
       {with_input({"-t", "as02", "-o", "x_{type}"}), 1, "",
        REF + "Clip type 'AS-02' does not support output filename pattern variables\n", false},
       {with_input({"-t", "avid", "-o", "x_{FP_UMID}"}), 1, "",
@@ -193,6 +195,22 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"--max-same-warnings", "-1"}, 1, "", REF + "Invalid value '-1' for Option '--max-same-warnings'\n", false},
       {with_input({"--mpeg-checks", "--print-checks", "--loose-checks", "-o", "x"}), 1, "", STOP, false},
       {{"--xml-scheme-id", "as12"}, 1, "", REF + "Invalid value 'as12' for Option '--xml-scheme-id'\n", false},
+      {with_input({"--xml-scheme-id", "as11", "-o", "x"}), 1, "", STOP, false},
+      // descriptive metadata
+      {{"--dm", "as11", "ProgrammeTitle"}, 1, "", REF + "Missing argument(s) for Option '--dm'\n", false},
+      {{"--dm-file", "as11"}, 1, "", REF + "Missing argument(s) for Option '--dm-file'\n", false},
+      {{"--dm", "as11", "Bogus", "v"}, 1, "Warning: Unknown framework property AS11CoreFramework::Bogus\n",
+       REF + "Failed to set 'as11' framework property 'Bogus' to 'v'\n", false},
+      {{"--dm", "as10", "Bogus", "v"}, 1, "Warning: Unknown framework property AS10CoreFramework::Bogus\n",
+       REF + "Failed to set 'as10' framework property 'Bogus' to 'v'\n", false},
+      {with_input({"--dm", "other", "Bogus", "v", "-o", "x"}), 1, "", STOP, false},
+      {{"--dm-file", "dpp", "missing.txt"}, 1, "",
+       "Failed to open property file: error code 2\nFailed to open framework file 'missing.txt'\n" + REF +
+           "Failed to parse 'dpp' framework file 'missing.txt'\n",
+       false},
+      {{"--spec-id", "as11-x0"}, 1, "", REF + "Invalid value 'as11-x0' for Option '--spec-id'\n", false},
+      {with_input({"-t", "as11op1a", "--spec-id", "as11-x9", "-o", "x"}), 1, "", STOP, false},
+      {with_input({"-t", "as11op1a", "--seg", "missing.txt", "-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "avid", "--embed-xml", "doc.xml", "-o", "x"}), 1,
        "Warning: Embedding XML is not supported for clip type Avid MXF\n", STOP, false},
       {with_input({"--embed-xml", "doc.xml", "-o", "x"}), 1, "", "ERROR: XML file 'doc.xml' does not exist\n", false},
@@ -306,6 +324,11 @@ TEST(KivwrapCommandLineTest, Table) {
                           "--d10-invalid",
                           "--fp-uid",
                           "--shim-name",
+                          "--seg",
+                          "--mic-type",
+                          "--shim-id",
+                          "--shim-annot",
+                          "--spec-id",
                           "--embed-xml",
                           "--project",
                           "--aux",

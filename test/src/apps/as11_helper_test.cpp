@@ -20,6 +20,7 @@
 #include "src/wave/WaveFileIO.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/as11/as11_clip_support.h"
+#include "test/support/as11/ukdpp_framework_text.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -161,26 +162,7 @@ const char *const CORE_FILE =
     "ClosedCaptionsPresent: true\n"
     "ClosedCaptionsType: 1\n";
 
-const char *const DPP_FILE =
-    "ProductionNumber: PN-1\n"
-    "Synopsis: A synopsis\n"
-    "Originator: Originator\n"
-    "CopyrightYear: 2026\n"
-    "Genre: Drama\n"
-    "PictureRatio: 16/9\n"
-    "3D: false\n"
-    "PSEPass: 2\n"
-    "SecondaryAudioLanguage: zxx\n"
-    "TertiaryAudioLanguage: zxx\n"
-    "AudioLoudnessStandard: 1\n"
-    "LineUpStart: 09:59:59:23\n"
-    "IdentClockStart: 09:59:59:24\n"
-    "AudioDescriptionPresent: false\n"
-    "OpenCaptionsPresent: false\n"
-    "SigningPresent: 1\n"
-    "CompletionDate: 2026-12-19\n"
-    "ContactEmail: a@b.c\n"
-    "ContactTelephoneNumber: +44 1\n";
+const char *const DPP_FILE = kiv_test::UKDPP_FRAMEWORK_FILE;
 
 // The helper set up from files and options as the wrapping program does.
 void configure(AS11Helper *helper, const vector<pair<string, string>> &extra_dpp) {
