@@ -43,15 +43,20 @@ Bytes sync_segment(uint16_t frame_count) {
   return bytes;
 }
 
-// The RDD 6 frame that file frame 'index' carries, as its two ST 2020 packets.
-void make_packets(int index, ByteArray *first, ByteArray *second) {
-  Bytes a = cat({{0xCF, 0xFC}, sync_segment((uint16_t)index), segment(9, {0x01, (uint8_t)index}), {0x00}});
-  Bytes b = cat({{0x3F, 0xF3}, sync_segment((uint16_t)index), segment(8, {0x42}), {0x00}, {0x0A, 0x0A}});
+// The two subframes as their two ST 2020 packets.
+void to_packets(const Bytes &a, const Bytes &b, ByteArray *first, ByteArray *second) {
   RDD6MetadataFrame frame;
   frame.Parse8Bit(a.data(), (uint32_t)a.size(), nullptr, 0);
   frame.Parse8Bit(b.data(), (uint32_t)b.size(), nullptr, 0);
   frame.ConstructST2020(first, 0x01, true);
   frame.ConstructST2020(second, 0x02, false);
+}
+
+// The RDD 6 frame that file frame 'index' carries, as its two ST 2020 packets.
+void make_packets(int index, ByteArray *first, ByteArray *second) {
+  Bytes a = cat({{0xCF, 0xFC}, sync_segment((uint16_t)index), segment(9, {0x01, (uint8_t)index}), {0x00}});
+  Bytes b = cat({{0x3F, 0xF3}, sync_segment((uint16_t)index), segment(8, {0x42}), {0x00}, {0x0A, 0x0A}});
+  to_packets(a, b, first, second);
 }
 
 ST436Line anc_line(uint16_t line_number, const ByteArray &packet) {
@@ -121,11 +126,7 @@ void make_text_packets(int index, ByteArray *first, ByteArray *second) {
   Bytes payload = index < 4 ? dolby_e_complete(0, chars[index]) : dolby_e_complete(1, {2, 2, 2});
   Bytes a = cat({{0xCF, 0xFC}, sync_segment((uint16_t)index), segment(1, payload), {0x00}});
   Bytes b = cat({{0x3F, 0xF3}, sync_segment((uint16_t)index), segment(8, {0x42}), {0x00}, {0x0A, 0x0A}});
-  RDD6MetadataFrame frame;
-  frame.Parse8Bit(a.data(), (uint32_t)a.size(), nullptr, 0);
-  frame.Parse8Bit(b.data(), (uint32_t)b.size(), nullptr, 0);
-  frame.ConstructST2020(first, 0x01, true);
-  frame.ConstructST2020(second, 0x02, false);
+  to_packets(a, b, first, second);
 }
 
 }  // namespace
