@@ -201,3 +201,41 @@ TEST(KivdumpRDD6, GathersDescriptionTextsUntilTheyEnd) {
         << c.range;
   }
 }
+
+// Subframes sent one per frame build one frame; a frame of three lines uses its first two.
+TEST(KivdumpRDD6, SubframesFromSeparateFrames) {
+  string dir = kiv_test::TempDir();
+  {
+    unique_ptr<ClipWriter> clip(
+        ClipWriter::OpenNewOP1AClip(OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(dir + "/split.mxf"), {25, 1}));
+    clip->CreateTrack(ANC_Data);
+    clip->PrepareWrite();
+    for (int i = 0; i < 4; i++) {
+      ByteArray first, second, element_bytes;
+      make_text_packets(i, &first, &second);
+      ST436Element element(false);
+      if (i != 1) element.lines.push_back(anc_line(9, first));
+      if (i != 0) element.lines.push_back(anc_line(10, second));
+      if (i == 2) element.lines.push_back(anc_line(11, second));
+      element.Construct(&element_bytes);
+      clip->WriteSamples(0, element_bytes.GetBytes(), element_bytes.GetSize(), 1);
+    }
+    clip->CompleteWrite();
+  }
+  ProgramResult result = kiv_test::RunProgramWithInput(KIVDUMP_PATH, {"--rdd6", "0-3", "o.xml", "split.mxf"}, dir,
+                                                       kiv_test::MakeCaptureDir(), "/dev/null");
+  string log = result.out + result.err;
+  EXPECT_EQ(0, result.exit_code) << log;
+  EXPECT_NE(string::npos, log.find("ST-436 ANC data contains 3 RDD-6 lines; only using the first 2")) << log;
+  EXPECT_NE(string::npos, log.find("RDD-6 program description text is incomplete")) << log;
+
+  ByteArray first_0, second_0, first_1, second_1;
+  make_text_packets(0, &first_0, &second_0);
+  make_text_packets(1, &first_1, &second_1);
+  RDD6MetadataFrame frame;
+  frame.ParseST2020(first_0.GetBytes(), first_0.GetSize(), nullptr, 0);
+  frame.ParseST2020(second_1.GetBytes(), second_1.GetSize(), nullptr, 0);
+  frame.SetCumulativeDescriptionTextChars({"\x02i\x03", "\x02"});
+  ASSERT_TRUE(frame.UnparseXML(dir + "/expected.xml"));
+  EXPECT_EQ(kiv_test::ReadFileText(dir + "/expected.xml"), kiv_test::ReadFileText(dir + "/o.xml"));
+}
