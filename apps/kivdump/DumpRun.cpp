@@ -38,6 +38,8 @@
 #include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
+#include "src/st436/RDD6MetadataFrame.h"
+#include "src/st436/ST436Element.h"
 
 using namespace kiv;
 using namespace std;
@@ -219,6 +221,8 @@ void write_all_tc_line(FILE *file, MXFReader *reader, const Frame *frame) {
 }
 
 // The per-read state of the loop and what it collects for the report.
+struct RDD6State;
+
 struct ReadLoop {
   const DumpOptions *options;
   MXFReader *reader;
@@ -232,6 +236,7 @@ struct ReadLoop {
   SideFile all_tc_file;
   int64_t total_read = 0;
   uint32_t gf_retry_count = 0;
+  RDD6State *rdd6 = nullptr;
 };
 
 void process_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_reader, const Frame *frame,
@@ -299,6 +304,141 @@ void process_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_rea
   }
 }
 
+// What the RDD 6 extraction has gathered so far.
+struct RDD6State {
+  RDD6MetadataFrame frame;
+  vector<string> texts;
+  vector<bool> started;
+  vector<bool> ended;
+  bool complete = false;
+  int64_t last_position = -1;
+  bool failed = false;
+};
+
+// Takes one ANC frame; false when it could not be used.
+bool update_rdd6_xml(const Frame *frame, RDD6MetadataFrame *accumulated, vector<string> *texts, vector<bool> *started,
+                     vector<bool> *ended, bool *complete) {
+  ST436Element element(false);
+  element.Parse(frame->GetBytes(), frame->GetSize());
+  vector<const ST436Line *> rdd6_lines;
+  for (const ST436Line &line : element.lines) {
+    ANCManifestElement manifest;
+    manifest.Parse(&line);
+    if (manifest.sample_coding == 4 && manifest.did == 0x45 && manifest.sdid >= 1 && manifest.sdid <= 9)
+      rdd6_lines.push_back(&line);
+  }
+  if (rdd6_lines.empty()) return true;
+
+  // Once both subframes are held, later frames only give description text.
+  bool into_accumulated = !accumulated->first_sub_frame || !accumulated->second_sub_frame;
+  RDD6MetadataFrame later;
+  RDD6MetadataFrame *target = into_accumulated ? accumulated : &later;
+  if (rdd6_lines.size() == 1) {
+    const ST436Line *line = rdd6_lines[0];
+    bool first;
+    if (into_accumulated &&
+        !RDD6MetadataFrame::GetST2020SubFrameIndex(line->payload_data, line->payload_size, &first)) {
+      log_warn("ST-436 ANC data contains 1 RDD-6 line but could not parse a sub-frame\n");
+      return false;
+    }
+    target->ParseST2020(line->payload_data, line->payload_size, nullptr, 0);
+    if (into_accumulated) target->BufferPayloads();
+    if (target->second_sub_frame) return true;
+  } else {
+    if (rdd6_lines.size() > 2)
+      log_warn("ST-436 ANC data contains %zu RDD-6 lines; only using the first 2\n", rdd6_lines.size());
+    target->ParseST2020(rdd6_lines[0]->payload_data, rdd6_lines[0]->payload_size, rdd6_lines[1]->payload_data,
+                        rdd6_lines[1]->payload_size);
+    if (into_accumulated) target->BufferPayloads();
+    if (!target->first_sub_frame || !target->second_sub_frame) {
+      log_warn("RDD-6 frame data is incomplete\n");
+      return false;
+    }
+  }
+
+  vector<uint8_t> chars;
+  target->GetDescriptionTextChars(&chars);
+  if (chars.size() != texts->size()) {
+    if (!texts->empty()) {
+      log_warn("Cannot extract description text chars because RDD-6 program config has changed");
+      return false;
+    }
+    texts->assign(chars.size(), string());
+    started->assign(chars.size(), false);
+    ended->assign(chars.size(), false);
+  }
+  for (size_t i = 0; i < chars.size(); i++) {
+    uint8_t c = chars[i];
+    if (c != 0 && !(*ended)[i]) {
+      (*texts)[i].push_back((char)c);
+      if ((*started)[i]) {
+        if (c == 3) (*ended)[i] = true;
+      } else if (c == 2) {
+        (*started)[i] = true;
+      }
+    }
+  }
+  *complete = true;
+  for (bool program_ended : *ended) *complete = *complete && program_ended;
+  return true;
+}
+
+// Uses the frame when it is the next one the extraction wants.
+void offer_rdd6_frame(RDD6State *rdd6, const DumpOptions &options, const Frame *frame) {
+  if (rdd6->failed || rdd6->complete) return;
+  if (rdd6->last_position < 0 ? frame->position != options.rdd6_first
+                              : (frame->position != rdd6->last_position + 1 || frame->position > options.rdd6_last))
+    return;
+  if (update_rdd6_xml(frame, &rdd6->frame, &rdd6->texts, &rdd6->started, &rdd6->ended, &rdd6->complete))
+    rdd6->last_position = frame->position;
+  else
+    rdd6->failed = true;
+}
+
+// Reads on from where the read loop left the extraction, one edit unit at a time.
+void read_rdd6_frames(RDD6State *rdd6, const DumpOptions &options, MXFReader *reader) {
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) reader->GetTrackReader(i)->GetFrameBuffer()->Clear(true);
+  if (reader->IsComplete()) reader->SetReadLimits();
+  reader->Seek(rdd6->last_position < 0 ? options.rdd6_first : rdd6->last_position + 1);
+  while (rdd6->last_position < options.rdd6_last && !rdd6->failed && !rdd6->complete) {
+    if (reader->GetPosition() > options.rdd6_last) break;
+    if (reader->Read(1, true) == 0) break;
+    bool used = false;
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      bool is_anc = track_reader->GetTrackInfo()->essence_type == ANC_Data;
+      while (Frame *frame = track_reader->GetFrameBuffer()->GetLastFrame(true)) {
+        unique_ptr<Frame> owned(frame);
+        if (used || !is_anc || frame->read_samples == 0) continue;
+        used = true;
+        if (update_rdd6_xml(frame, &rdd6->frame, &rdd6->texts, &rdd6->started, &rdd6->ended, &rdd6->complete))
+          rdd6->last_position = frame->position;
+        else
+          rdd6->failed = true;
+      }
+    }
+  }
+}
+
+// Returns false when the file could not be written.
+bool write_rdd6_xml(RDD6State *rdd6, const DumpOptions &options) {
+  if (!rdd6->frame.first_sub_frame && !rdd6->frame.second_sub_frame) {
+    log_warn("Failed to extract RDD-6 frame data to XML file\n");
+    return true;
+  }
+  if (!rdd6->failed && rdd6->last_position > options.rdd6_first) {
+    rdd6->frame.SetCumulativeDescriptionTextChars(rdd6->texts);
+    if (!rdd6->complete && options.rdd6_last > options.rdd6_first + 2)
+      log_warn("RDD-6 program description text is incomplete\n");
+  }
+  if (!rdd6->frame.UnparseXML(options.rdd6_filename)) {
+    log_error("Failed to write RDD-6 XML file '%s'\n", options.rdd6_filename.c_str());
+    return false;
+  }
+  log_info("Extracted RDD-6 frame data to '%s'\n", options.rdd6_filename.c_str());
+  return true;
+}
+
 // Reads to the end of the limits (or of a growing file); returns whether a read error ended it.
 void read_essence(ReadLoop *loop) {
   const DumpOptions &options = *loop->options;
@@ -350,6 +490,8 @@ void read_essence(ReadLoop *loop) {
       while (Frame *frame = frame_buffer->GetLastFrame(true)) {
         unique_ptr<Frame> owned(frame);
         if (frame->read_samples == 0) continue;
+        if (loop->rdd6 && track_reader->GetTrackInfo()->essence_type == ANC_Data)
+          offer_rdd6_frame(loop->rdd6, options, frame);
         process_frame(loop, i, track_reader, frame, total_before, &zel_crc32_values, &have_zel_tc, &have_all_tc);
       }
     }
@@ -490,7 +632,8 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   factory->SetHTTPMinReadSize(options.http_min_read);
   factory->SetHTTPEnableSeek(options.http_enable_seek);
 
-  int open_mode = (options.do_index && !options.read_essence) ? 1 : 0;
+  // The RDD 6 extraction parses the essence bytes, which the index-only mode does not read.
+  int open_mode = (options.do_index && !options.read_essence && options.rdd6_filename.empty()) ? 1 : 0;
 
   // The single reader is absent for a group or a sequence.
   MXFFileReader *single_reader = nullptr;
@@ -519,18 +662,13 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   mxfRational clip_edit_rate = reader->GetEditRate();
 
-  // Parts of the program that this build does not have say so rather than pass silently.
+  bool have_anc = false;
   if (!options.rdd6_filename.empty()) {
-    bool have_anc = false;
     for (size_t i = 0; i < reader->GetNumTrackReaders(); i++)
       have_anc = have_anc || reader->GetTrackReader(i)->GetTrackInfo()->essence_type == ANC_Data;
-    if (!have_anc) {
-      log_warn("No ANC data track present\n");
-    } else {
-      log_error("RDD 6 extraction is not supported in this build\n");
-      throw false;
-    }
+    if (!have_anc) log_warn("No ANC data track present\n");
   }
+  // Parts of the program that this build does not have say so rather than pass silently.
   if (single_reader && options.check_zel_issues) {
     log_error("Checking ZEL issues is not supported in this build\n");
     throw false;
@@ -596,6 +734,8 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   loop.writer = writer;
   loop.output_manager = nullptr;
   loop.clip_edit_rate = clip_edit_rate;
+  RDD6State rdd6;
+  if (have_anc) loop.rdd6 = &rdd6;
   int crc32_result = CRC32_CHECK_NOT_CHECKED;
   if (options.read_essence || options.do_index) {
     if (options.do_index && writer) writer->StartSection("index_tables");
@@ -660,6 +800,12 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     loop.zel_tc_file.Close("Extracted ZEL timecodes to '%s'\n");
     loop.all_tc_file.Close("Extracted all timecodes to '%s'\n");
     if (options.do_index && writer) writer->EndSection();
+  }
+
+  if (!options.rdd6_filename.empty()) {
+    if (have_anc && !rdd6.failed && rdd6.last_position != options.rdd6_last && !rdd6.complete)
+      read_rdd6_frames(&rdd6, options, reader);
+    if (!write_rdd6_xml(&rdd6, options)) cmd_result = 1;
   }
 
   write_objects(options, reader, state->output_manager.get());

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -296,10 +297,12 @@ TEST(KivdumpReport, FileChecksumsRegressionModeAndLogCapture) {
   // Sections with nothing to show are named in the log, not left out silently.
   ProgramResult missing = kivdump({"--as11", "--rdd6", "0", "x.xml", "in.mxf"}, dir);
   EXPECT_EQ(missing.exit_code, 0);
-  EXPECT_NE(missing.out.find("LogMessages: (2)\n  warning : No ANC data track present\n"
+  EXPECT_NE(missing.out.find("LogMessages: (3)\n  warning : No ANC data track present\n"
+                             "  warning : Failed to extract RDD-6 frame data to XML file\n"
                              "  warning : No AS-11 info present in file\n"),
             string::npos)
       << missing.out;
+  EXPECT_NE(0, access((dir + "/x.xml").c_str(), F_OK));
 
   // A failed run dumps what it stored.
   ProgramResult failed = kivdump({"--start", "26", "in.mxf"}, dir);
