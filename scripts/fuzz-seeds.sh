@@ -9,7 +9,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 reader read_frames dm_info; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames dm_info; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -62,6 +62,19 @@ second='\x3f\xf3\x20\x00\x01\xff\xff\xf0\x00\x07\x00'
   > "$out/rdd6_fuzz/frame_8bit"
 { printf '\x5b\x45\x01\x13'; printf "$first"; printf '\x45\x02\x0b'; printf "$second"; } \
   > "$out/rdd6_fuzz/frame_st2020"
+# The XML form: a frame of two subframes with a raw segment, as the RDD 6 writer lays it out.
+cat > "$out/rdd6_xml_fuzz/frame.xml" <<'XML'
+<?xml version="1.0" encoding="utf-8"?>
+<rdd6 xmlns="http://www.kesta.tv/kiv/rdd6">
+  <first_subframe>
+    <sync><rev_id>0x01</rev_id><orig_id>0x00</orig_id><frame_count>7</frame_count></sync>
+    <segment id="9" size="2" checksum="0x52">01ab</segment>
+  </first_subframe>
+  <second_subframe>
+    <sync><rev_id>0x01</rev_id><orig_id>0x00</orig_id><frame_count>7</frame_count></sync>
+  </second_subframe>
+</rdd6>
+XML
 
 # Files the library writes.
 "$build/write_seeds" "$work"
