@@ -7,8 +7,8 @@ key carries its framework's prefix and the item keys count up from 01 in row ord
 the framework prefix followed by the accessor; types and requirement words are known; report
 names are unique; report orders are a permutation; an ENUM report form names a table of
 as11_report_enums.def and no other form names one. Enumeration tables: the row counts, and the
-audio track layouts 0 to 52 then 255. Specification labels (as11_spec_ids.def): 15 rows, the
-count per specification, the common prefix.
+audio track layouts 0 to 52 then 255. AS-11 X-specification labels (as11_spec_ids.def): 15
+rows, the count per X-specification, the common prefix.
 
 Usage: check_dm_framework_tables.py
 """
@@ -100,7 +100,7 @@ def check_enums():
     return tables
 
 
-def check_framework(rel, spec, enum_tables):
+def check_framework(rel, expected, enum_tables):
     sets = []
     items = []
     for line in rows(rel):
@@ -114,18 +114,18 @@ def check_framework(rel, spec, enum_tables):
             items.append(m.groups())
             continue
         errors.append("%s: unexpected row %s" % (rel, line))
-    if sets != spec["sets"]:
-        errors.append("%s: sets %s, not %s" % (rel, sets, spec["sets"]))
-    if len(items) != spec["items"]:
-        errors.append("%s: %d item rows, not %d" % (rel, len(items), spec["items"]))
+    if sets != expected["sets"]:
+        errors.append("%s: sets %s, not %s" % (rel, sets, expected["sets"]))
+    if len(items) != expected["items"]:
+        errors.append("%s: %d item rows, not %d" % (rel, len(items), expected["items"]))
     orders = []
     report_names = []
     for n, (accessor, item, key, type_name, requirement, report_name, form, when, enum, order) in enumerate(items, 1):
         where = "%s %s" % (rel, item)
-        if item != spec["prefix"] + accessor:
-            errors.append("%s: item name is not %s followed by the accessor %s" % (where, spec["prefix"], accessor))
-        if key_text(key) != spec["key"].replace("xx", "%02x" % n):
-            errors.append("%s: key %s, not %s" % (where, key_text(key), spec["key"].replace("xx", "%02x" % n)))
+        if item != expected["prefix"] + accessor:
+            errors.append("%s: item name is not %s followed by the accessor %s" % (where, expected["prefix"], accessor))
+        if key_text(key) != expected["key"].replace("xx", "%02x" % n):
+            errors.append("%s: key %s, not %s" % (where, key_text(key), expected["key"].replace("xx", "%02x" % n)))
         if type_name not in TYPES or requirement not in ("REQUIRED", "OPTIONAL"):
             errors.append("%s: unknown type %s or requirement %s" % (where, type_name, requirement))
         if form not in FORMS or when not in WHENS:
@@ -141,9 +141,9 @@ def check_framework(rel, spec, enum_tables):
     if len(set(report_names)) != len(report_names):
         errors.append("%s: a report name repeats" % rel)
     reported = [name for _, name in sorted(zip(orders, report_names))]
-    if reported[:len(spec["first_reported"])] != spec["first_reported"]:
-        errors.append("%s: report starts %s, not %s" % (rel, reported[:len(spec["first_reported"])],
-                                                        spec["first_reported"]))
+    if reported[:len(expected["first_reported"])] != expected["first_reported"]:
+        errors.append("%s: report starts %s, not %s" % (rel, reported[:len(expected["first_reported"])],
+                                                        expected["first_reported"]))
 
 
 def check_spec_labels():
@@ -157,13 +157,13 @@ def check_spec_labels():
         if not key_text(m.group(2)).startswith("06.0e.2b.34.04.01.01.01.0d.01.08.01."):
             errors.append("as11_spec_ids.def: label %s lacks the prefix" % key_text(m.group(2)))
     if counts != SPEC_LABELS:
-        errors.append("as11_spec_ids.def: labels per specification %s, not %s" % (counts, SPEC_LABELS))
+        errors.append("as11_spec_ids.def: labels per X-specification %s, not %s" % (counts, SPEC_LABELS))
 
 
 def main():
     enum_tables = check_enums()
-    for rel, spec in FRAMEWORKS.items():
-        check_framework(rel, spec, enum_tables)
+    for rel, expected in FRAMEWORKS.items():
+        check_framework(rel, expected, enum_tables)
     check_spec_labels()
     for e in errors:
         print("error: " + e)

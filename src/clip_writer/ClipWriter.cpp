@@ -172,23 +172,12 @@ void ClipWriter::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {
 
 void ClipWriter::AddADMWaveChunk(WaveChunk *chunk, bool take_ownership,
                                  const std::vector<mxfUL> &profile_and_level_labels) {
-  switch (mType) {
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
-      break;
-    case WAVE_CLIP_TYPE:
-      // a WAVE file has nowhere to carry the labels
-      mWaveClip->AddChunk(chunk, take_ownership);
-      break;
-    case AS02_CLIP_TYPE:
-    case D10_CLIP_TYPE:
-    case AVID_CLIP_TYPE:
-    case RDD9_CLIP_TYPE:
-      if (take_ownership) delete chunk;
-      break;
-    default:
-      KIV_ASSERT(false);
+  if (mType == OP1A_CLIP_TYPE) {
+    mOP1AClip->AddADMWaveChunk(chunk, take_ownership, profile_and_level_labels);
+    return;
   }
+  // the other kinds have nowhere to carry the labels: the chunk goes as any other chunk
+  AddWaveChunk(chunk, take_ownership);
 }
 
 ClipWriterTrack *ClipWriter::CreateTrack(EssenceType essence_type, std::string filename) {
