@@ -237,6 +237,8 @@ struct ReadLoop {
   int64_t total_read = 0;
   uint32_t gf_retry_count = 0;
   RDD6State *rdd6 = nullptr;
+  // enabled tracks that came without essence in a read that delivered edit units
+  set<size_t> tracks_missing_essence;
 };
 
 void process_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_reader, const Frame *frame,
@@ -487,12 +489,22 @@ void read_essence(ReadLoop *loop) {
     for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
       MXFTrackReader *track_reader = reader->GetTrackReader(i);
       FrameBuffer *frame_buffer = track_reader->GetFrameBuffer();
+      bool have_essence = false;
       while (Frame *frame = frame_buffer->GetLastFrame(true)) {
         unique_ptr<Frame> owned(frame);
         if (frame->read_samples == 0) continue;
+        have_essence = true;
         if (loop->rdd6 && track_reader->GetTrackInfo()->essence_type == ANC_Data)
           offer_rdd6_frame(loop->rdd6, options, frame);
         process_frame(loop, i, track_reader, frame, total_before, &zel_crc32_values, &have_zel_tc, &have_all_tc);
+      }
+      // A damaged element key makes the reader skip the element as unknown: the track's output would
+      // silently lack the edit unit. Timed text is read after the loop.
+      if (!have_essence && track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text &&
+          loop->tracks_missing_essence.insert(i).second) {
+        kiv::log(reader->IsComplete() ? ERROR_LOG_LEVEL : WARN_LOG_LEVEL,
+                 "Track %zu has no essence in the edit units read from position %lld\n", i,
+                 (long long)(reader->GetPosition() - num_read));
       }
     }
 
@@ -788,6 +800,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
         log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
       if (reader->IsComplete()) cmd_result = 1;
     }
+    if (!loop.tracks_missing_essence.empty() && reader->IsComplete()) cmd_result = 1;
 
     for (vector<Checksum> &checksums : loop.track_checksums) {
       for (Checksum &checksum : checksums) checksum.Final();

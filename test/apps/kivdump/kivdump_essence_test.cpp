@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,34 @@ TEST(KivdumpEssence, TruncatedFile) {
   EXPECT_EQ(action.exit_code, 1);
   EXPECT_EQ(action.out.find("Application"), string::npos);
   EXPECT_NE(action.err.find("ERROR: Input file is incomplete\n"), string::npos) << action.err;
+}
+
+// A damaged element key in a complete file: the reader skips the element as unknown, so the track
+// would lose the edit unit without a word; the run says which track and fails.
+TEST(KivdumpEssence, DamagedElementKeyFails) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 -frames:v 10 "
+        "-c:v mpeg2video -g 1 -f mxf in.mxf");
+  vector<unsigned char> bytes = bytes_of(dir + "/in.mxf");
+  const unsigned char picture_key[12] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01};
+  vector<size_t> elements;
+  for (size_t i = 0; i + 16 <= bytes.size(); i++) {
+    if (equal(picture_key, picture_key + 12, bytes.begin() + (ptrdiff_t)i) && bytes[i + 12] == 0x15)
+      elements.push_back(i);
+  }
+  ASSERT_EQ(elements.size(), 10u);
+  bytes[elements[3] + 13] ^= 0xff;  // the element count byte of the fourth picture element
+  kiv_test::WriteFileBytes(dir + "/bad.mxf", bytes);
+
+  ProgramResult good = kivdump({"-p", "g", "in.mxf"}, dir);
+  EXPECT_EQ(good.exit_code, 0) << good.err;
+  ProgramResult bad = kivdump({"-p", "b", "bad.mxf"}, dir);
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_NE(bad.err.find("ERROR: Track 0 has no essence in the edit units read from position 3\n"), string::npos)
+      << bad.err;
+  EXPECT_LT(bytes_of(dir + "/b_v0.raw").size(), bytes_of(dir + "/g_v0.raw").size());
 }
 
 // Sound alone at 48 kHz is read 1920 samples at a time: one index entry per block.
