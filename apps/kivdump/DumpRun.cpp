@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,9 @@
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
 #include "src/mxf_reader/FrameMetadataReader.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/MXFTextObject.h"
+#include "src/mxf_reader/MXFWaveChunk.h"
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
@@ -530,7 +533,7 @@ void read_essence(ReadLoop *loop) {
   }
 }
 
-// Text objects, CHNA texts and timed text, after reading.
+// Text objects, WAVE chunks, CHNA texts and timed text, after reading.
 void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager) {
   if (!options.text_out_prefix.empty()) {
     for (size_t i = 0; i < reader->GetNumTextObjects(); i++) {
@@ -541,6 +544,25 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
       text_file.Open(options.text_out_prefix + suffix, "Failed to open text output file '%s': %s\n");
       text_object->Read(text_file.file);
       text_file.Close("Extracted text object to '%s'\n");
+    }
+  }
+
+  if (!options.wave_chunks_prefix.empty()) {
+    // Tracks that share a generic stream share its one file.
+    set<uint32_t> written_streams;
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      vector<WaveChunk *> chunks;
+      if (options.wave_chunk_filter.empty()) {
+        for (size_t c = 0; c < track_reader->GetNumWaveChunks(); c++) chunks.push_back(track_reader->GetWaveChunk(c));
+      } else {
+        for (const mxfRIFFChunkIDType &id : options.wave_chunk_filter) chunks.push_back(track_reader->GetWaveChunk(id));
+      }
+      for (WaveChunk *chunk : chunks) {
+        MXFWaveChunk *mxf_chunk = dynamic_cast<MXFWaveChunk *>(chunk);
+        if (!mxf_chunk || !written_streams.insert(mxf_chunk->GetStreamId()).second) continue;
+        write_wave_chunk(mxf_chunk, options.wave_chunks_prefix);
+      }
     }
   }
 
@@ -569,6 +591,19 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
       string name;
       output_manager->GetTrackFile(i, &file, &name);
       timed_text->ReadTimedText(file, nullptr, nullptr);
+      TimedTextManifest *manifest = timed_text->GetManifest();
+      if (manifest) {
+        set<uint32_t> written_streams;
+        for (const TimedTextAncillaryResource &resource : manifest->ancillary_resources) {
+          if (resource.stream_id == OutputFileManager::MAIN_FILE_KEY ||
+              !written_streams.insert(resource.stream_id).second)
+            continue;
+          FILE *resource_file;
+          string resource_name;
+          output_manager->GetTrackFile(i, resource.stream_id, &resource_file, &resource_name);
+          timed_text->ReadAncillaryResourceByStreamId(resource.stream_id, resource_file, nullptr, nullptr);
+        }
+      }
       log_info("Extracted timed text to '%s'\n", name.c_str());
     }
   }
@@ -685,7 +720,6 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     log_error("Checking ZEL issues is not supported in this build\n");
     throw false;
   }
-  if (!options.wave_chunks_prefix.empty()) log_warn("Extracting Wave chunks is not supported in this build\n");
 
   if (!reader->IsComplete()) {
     if (options.start_set || options.duration >= 0) {

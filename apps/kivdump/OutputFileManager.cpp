@@ -9,8 +9,9 @@
 #include "src/common/Utils.h"
 #include "src/essence_parser/SoundConversion.h"
 #include "src/frame/Frame.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
-#include "src/wave/WaveChunk.h"
+#include "src/mxf_reader/MXFWaveChunk.h"
 #include "src/wave/WaveChunkIDs.h"
 
 using namespace kiv;
@@ -60,6 +61,19 @@ void OutputFileManager::AddTrackFile(size_t track_index, const MXFTrackInfo *inf
     // The document goes into the main file after reading; resources each into their own.
     snprintf(buffer, sizeof(buffer), "_%s%u.xml", letter, count);
     OpenFile(&track_files, MAIN_FILE_KEY, mPrefix + buffer);
+    const MXFDataTrackInfo *data = dynamic_cast<const MXFDataTrackInfo *>(info);
+    if (data && data->timed_text_manifest) {
+      for (const TimedTextAncillaryResource &resource : data->timed_text_manifest->ancillary_resources) {
+        // A stream listed twice is one file; the main file's key cannot name a resource too.
+        if (track_files.count(resource.stream_id)) {
+          if (resource.stream_id == MAIN_FILE_KEY)
+            log_warn("Ignoring timed text ancillary resource with stream id %u\n", resource.stream_id);
+          continue;
+        }
+        snprintf(buffer, sizeof(buffer), "_%s%u_%u.raw", letter, count, resource.stream_id);
+        OpenFile(&track_files, resource.stream_id, mPrefix + buffer);
+      }
+    }
   } else {
     snprintf(buffer, sizeof(buffer), "_%s%u%s", letter, count, suffix);
     OpenFile(&track_files, MAIN_FILE_KEY, mPrefix + buffer);
@@ -125,9 +139,9 @@ void write_data(FILE *file, const string &name, const uint8_t *data, uint32_t si
   checked_write(file, name, data, size);
 }
 
-void write_wave_chunk(WaveChunk *chunk, uint32_t stream_id, const string &prefix) {
+void write_wave_chunk(MXFWaveChunk *chunk, const string &prefix) {
   char suffix[32];
-  snprintf(suffix, sizeof(suffix), "_%u", stream_id);
+  snprintf(suffix, sizeof(suffix), "_%u", chunk->GetStreamId());
   string name = prefix + "_" + get_wave_chunk_id_str(chunk->Id()) + suffix;
   unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
   output->Write(chunk);

@@ -12,7 +12,7 @@
 namespace kiv {
 class Frame;
 class MXFTrackInfo;
-class WaveChunk;
+class MXFWaveChunk;
 }  // namespace kiv
 
 // The essence files of the enabled tracks: one file per track, or per channel for
@@ -59,7 +59,7 @@ class OutputFileManager {
 void write_data(FILE *file, const std::string &name, const uint8_t *data, uint32_t size, bool wrap_klv,
                 const mxfUL *key);
 
-// The chunk into the file prefix + "_<id>_<stream id>".
-void write_wave_chunk(kiv::WaveChunk *chunk, uint32_t stream_id, const std::string &prefix);
+// The chunk into the file prefix + "_<chunk id>_<generic stream id>". Throws KIVException.
+void write_wave_chunk(kiv::MXFWaveChunk *chunk, const std::string &prefix);
 
 #endif

@@ -18,6 +18,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/Utils.h"
 #include "src/common/Version.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
@@ -487,6 +488,26 @@ static void write_data_info(ZurInfoWriter *writer, const MXFDataTrackInfo *info)
     writer->StartSection("anc_descriptor");
     write_manifest_elements(writer, info->anc_manifest, ANC_WRAPPING_TYPE_EINFO, ANC_SAMPLE_CODING_EINFO, true);
     writer->EndSection();
+  } else if (info->timed_text_manifest) {
+    const TimedTextManifest *manifest = info->timed_text_manifest;
+    writer->StartSection("timed_text_descriptor");
+    writer->WriteStringItem("profile", manifest->GetProfileDesignator());
+    writer->WriteStringItem("encoding", manifest->encoding);
+    if (manifest->HaveResourceId()) writer->WriteIDAUItem("resource_id", manifest->resource_id);
+    if (!manifest->languages.empty()) writer->WriteStringItem("languages", manifest->GetLanguagesString());
+    if (!manifest->ancillary_resources.empty()) {
+      writer->StartArrayItem("ancillary_resources", manifest->ancillary_resources.size());
+      for (size_t i = 0; i < manifest->ancillary_resources.size(); i++) {
+        const TimedTextAncillaryResource &resource = manifest->ancillary_resources[i];
+        writer->StartArrayElement("element", i);
+        writer->WriteIDAUItem("resource_id", resource.resource_id);
+        writer->WriteStringItem("mime_type", resource.mime_type);
+        writer->WriteIntegerItem("stream_id", resource.stream_id);
+        writer->EndArrayElement();
+      }
+      writer->EndArrayItem();
+    }
+    writer->EndSection();
   }
   writer->EndSection();
 }
@@ -509,6 +530,9 @@ void write_track_info(ZurInfoWriter *writer, MXFReader *reader, MXFTrackReader *
   writer->WriteDurationItem("duration", info->duration, info->edit_rate);
   if (info->lead_filler_offset != 0)
     writer->WritePositionItem("lead_filler_offset", info->lead_filler_offset, info->edit_rate);
+  const MXFDataTrackInfo *data_info = dynamic_cast<const MXFDataTrackInfo *>(info);
+  if (data_info && data_info->timed_text_manifest && data_info->timed_text_manifest->start != 0)
+    writer->WritePositionItem("timed_text_offset", data_info->timed_text_manifest->start, info->edit_rate);
   if (precharge != 0) writer->WriteIntegerItem("precharge", (int16_t)precharge);
   if (available_precharge != 0) writer->WriteIntegerItem("available_precharge", available_precharge);
   if (rollout != 0) writer->WriteIntegerItem("rollout", (int16_t)rollout);

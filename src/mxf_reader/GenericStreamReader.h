@@ -40,6 +40,8 @@ class GenericStreamReader : public KIVIO {
 
   bool MatchesExpectedStreamKey(const mxfUL *key) const;
 
+  uint32_t GetStreamId() const { return mStreamId; }
+
  private:
   enum TargetKind { NO_TARGET, FILE_TARGET, KIVIO_TARGET, MEMORY_TARGET };
   struct Target;

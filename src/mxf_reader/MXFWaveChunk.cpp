@@ -21,6 +21,8 @@ uint32_t MXFWaveChunk::Read(uint8_t *data, uint32_t size) { return mReader->Read
 
 int64_t MXFWaveChunk::Tell() { return mReader->Tell(); }
 
+uint32_t MXFWaveChunk::GetStreamId() const { return mReader->GetStreamId(); }
+
 int64_t MXFWaveChunk::Size() {
   int64_t size = mReader->Size();
   // A RIFF chunk size is a 32-bit count.

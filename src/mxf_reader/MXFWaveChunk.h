@@ -28,6 +28,9 @@ class MXFWaveChunk : public WaveChunk {
   // Throws KIVException for a stream too large for a WAVE chunk.
   int64_t Size() override;
 
+  // The stream id of the generic stream partitions that carry the chunk.
+  uint32_t GetStreamId() const;
+
  private:
   MXFWaveChunk(const MXFWaveChunk &) = delete;
   MXFWaveChunk &operator=(const MXFWaveChunk &) = delete;

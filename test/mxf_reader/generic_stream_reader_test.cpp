@@ -310,6 +310,7 @@ TEST(MXFWaveChunk, ReadsTheChunkStream) {
   descriptor->setRIFFChunkID({{'a', 'x', 'm', 'l'}});
   MXFWaveChunk chunk(file.get(), descriptor);
   EXPECT_EQ(memcmp(chunk.Id().id, "axml", 4), 0);
+  EXPECT_EQ(chunk.GetStreamId(), 4u);
   EXPECT_EQ(chunk.Size(), 7);
   MemoryIO io;
   chunk.Read(&io);

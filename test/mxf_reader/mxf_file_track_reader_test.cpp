@@ -12,6 +12,7 @@
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFrameBuffer.h"
 #include "src/mxf_reader/MXFTrackReader.h"
+#include "src/mxf_reader/MXFWaveChunk.h"
 #include "src/wave/WaveChunk.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf_reader/reader_test_support.h"
@@ -134,6 +135,8 @@ TEST(MXFFileTrackReader, WaveChunksAndCHNA) {
   EXPECT_EQ(track->GetWaveChunk(mxfRIFFChunkIDType{{'a', 'x', 'm', 'l'}}), track->GetWaveChunk((size_t)1));
   EXPECT_EQ(track->GetWaveChunk(mxfRIFFChunkIDType{{'o', 'l', 'd', '3'}}), nullptr);
   EXPECT_EQ(track->GetWaveChunk((size_t)1)->Size(), 0);
+  EXPECT_EQ(dynamic_cast<MXFWaveChunk *>(track->GetWaveChunk((size_t)0))->GetStreamId(), 2u);
+  EXPECT_EQ(dynamic_cast<MXFWaveChunk *>(track->GetWaveChunk((size_t)1))->GetStreamId(), 3u);
   EXPECT_EQ(kiv_test::failure_of([&] { track->GetWaveChunk((size_t)2); }), "'index < mWaveChunks.size()' check failed");
 
   ASSERT_NE(track->GetWaveCHNA(), nullptr);

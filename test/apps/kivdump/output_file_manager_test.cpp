@@ -8,6 +8,7 @@
 
 #include "apps/kivdump/OutputFileManager.h"
 #include "src/frame/Frame.h"
+#include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "test/support/test_util.h"
 
@@ -35,6 +36,13 @@ TEST(OutputFileManager, FileNamesPerKindAndChannel) {
   MXFDataTrackInfo timed_text;
   timed_text.data_def = MXF_DATA_DDEF;
   timed_text.essence_type = Timed_Text;
+  // a stream listed twice is one file
+  timed_text.timed_text_manifest = new TimedTextManifest();
+  for (uint32_t stream_id : {3u, 4u, 3u}) {
+    TimedTextAncillaryResource resource;
+    resource.stream_id = stream_id;
+    timed_text.timed_text_manifest->ancillary_resources.push_back(resource);
+  }
   MXFSoundTrackInfo stereo = sound_info(WAVE_PCM, 2);
   MXFSoundTrackInfo mono = sound_info(WAVE_PCM, 1);
   MXFSoundTrackInfo mga = sound_info(MGA, 2);
@@ -65,6 +73,8 @@ TEST(OutputFileManager, FileNamesPerKindAndChannel) {
       {2, OutputFileManager::MAIN_FILE_KEY, "out_a1.klv"},
       {3, OutputFileManager::MAIN_FILE_KEY, "out_a2.raw"},
       {4, OutputFileManager::MAIN_FILE_KEY, "out_d0.xml"},
+      {4, 3, "out_d0_3.raw"},
+      {4, 4, "out_d0_4.raw"},
       {5, OutputFileManager::MAIN_FILE_KEY, "out_v1.klv"},
       {6, OutputFileManager::MAIN_FILE_KEY, "out_x0.raw"},
   };

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "test/support/apps/program_run_support.h"
+#include "test/support/apps/wave_chunk_fixtures.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
 #include "test/support/test_util.h"
 
@@ -682,30 +683,13 @@ TEST(KivwrapClipTypesTest, TimedTextIntoOP1A) {
   for (const Failure &f : failures) expect_failure(run_kivwrap(dir, f.args), f.error);
 }
 
-// The chunks of a RIFF file at the top level, by id, with their bodies.
-vector<pair<string, Bytes>> riff_chunks(const Bytes &file) {
-  vector<pair<string, Bytes>> chunks;
-  for (size_t pos = 12; pos + 8 <= file.size();) {
-    uint32_t size = file[pos + 4] | file[pos + 5] << 8 | file[pos + 6] << 16 | (uint32_t)file[pos + 7] << 24;
-    if (pos + 8 + size > file.size()) break;
-    chunks.push_back({string(file.begin() + pos, file.begin() + pos + 4),
-                      Bytes(file.begin() + pos + 8, file.begin() + pos + 8 + size)});
-    pos += 8 + size + (size & 1);
-  }
-  return chunks;
-}
-
 // WAVE chunks carried from WAVE inputs into OP-1A and WAVE outputs, chunks made from files, and
 // the ADM audio identifiers of a "chna" chunk moved to the output channels they land on.
 TEST(KivwrapClipTypesTest, WaveChunksAndAudioIdentifiers) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("ffprobe");
-  string dir =
-      kiv_test::MakeWorkDir({"-f lavfi -i sine=frequency=440:sample_rate=48000 -ac 2 -t 0.2 -metadata "
-                             "title='Tone title' -c:a pcm_s16le tone.wav"});
-  const string CHNA =
-      "track_index: 1\nuid: ATU_00000001\ntrack_ref: AT_00031001_01\npack_ref: AP_00031001\n\n"
-      "track_index: 2\nuid: ATU_00000002\ntrack_ref: AT_00031002_01\npack_ref: AP_00031001\n";
+  string dir = kiv_test::MakeWorkDir({kiv_test::TITLED_TONE_WAVE});
+  const string CHNA = kiv_test::TWO_CHANNEL_CHNA_TEXT;
   kiv_test::WriteFileBytes(dir + "/chna.txt", Bytes(CHNA.begin(), CHNA.end()));
   const string AXML = "<ebuCoreMain/>";
   kiv_test::WriteFileBytes(dir + "/axml.xml", Bytes(AXML.begin(), AXML.end()));
@@ -716,7 +700,7 @@ TEST(KivwrapClipTypesTest, WaveChunksAndAudioIdentifiers) {
                         "axml", "--wave-chunk-data", "axml.xml", "ab", "--wave", "tone.wav"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   map<string, Bytes> adm_chunks;
-  for (const auto &chunk : riff_chunks(file_bytes(dir + "/adm.wav"))) adm_chunks[chunk.first] = chunk.second;
+  for (const auto &chunk : kiv_test::RiffChunks(file_bytes(dir + "/adm.wav"))) adm_chunks[chunk.first] = chunk.second;
   EXPECT_TRUE(adm_chunks["axml"] == Bytes(AXML.begin(), AXML.end()));
   EXPECT_TRUE(adm_chunks["ab  "] == Bytes(AXML.begin(), AXML.end()));
   ASSERT_EQ(adm_chunks.count("chna"), 1u);
@@ -742,7 +726,7 @@ TEST(KivwrapClipTypesTest, WaveChunksAndAudioIdentifiers) {
             "Warning: Mapping <chna> chunk with no ADM chunks, but <axml> is available. Use --wave-chunks or "
             "--adm-wave-chunk options to add them\nInfo: Duration: 9600 (00:00:00:9600 @48000Hz)\n");
   Bytes chna;
-  for (const auto &chunk : riff_chunks(file_bytes(dir + "/out.wav")))
+  for (const auto &chunk : kiv_test::RiffChunks(file_bytes(dir + "/out.wav")))
     if (chunk.first == "chna") chna = chunk.second;
   ASSERT_EQ(chna.size(), 4u + 2 * 40);
   EXPECT_EQ(chna[4] | chna[5] << 8, 3);
