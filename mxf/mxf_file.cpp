@@ -16,6 +16,7 @@ struct DiskFile {
   FILE *file;
   int mode; /* 0 new, 1 read, 2 modify */
   int isSeekable;
+  char *buffer; /* the stream's buffer when it is ours; freed after the stream is closed */
 };
 
 struct StreamFile {
@@ -30,6 +31,7 @@ DiskFile *disk(MXFFileSysData *sysData) { return reinterpret_cast<DiskFile *>(sy
 StreamFile *stream(MXFFileSysData *sysData) { return reinterpret_cast<StreamFile *>(sysData); }
 
 const uint32_t SKIP_PIECE_SIZE = 2048;
+const size_t DISK_FILE_BUFFER_SIZE = 256 * 1024;
 const uint32_t ZEROS_BUFFER_MAX = 16384;
 const uint32_t ZEROS_BUFFER_STEP = 2048;
 
@@ -102,14 +104,17 @@ static int64_t disk_file_size(MXFFileSysData *sysData) {
   return (int64_t)st.st_size;
 }
 
-static void disk_file_free_sys_data(MXFFileSysData *sysData) { free(disk(sysData)); }
+static void disk_file_free_sys_data(MXFFileSysData *sysData) {
+  free(disk(sysData)->buffer);
+  free(disk(sysData));
+}
 
 static const MXFFileOperations DISK_FILE_OPERATIONS = {
     disk_file_close, disk_file_read, disk_file_write,       disk_file_getchar, disk_file_putchar,       disk_file_eof,
     disk_file_seek,  disk_file_tell, disk_file_is_seekable, disk_file_size,    disk_file_free_sys_data,
 };
 
-static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
+static int disk_file_open(FILE *file, int mode, char *buffer, MXFFile **mxfFile) {
   MXFFile *newFile = nullptr;
   DiskFile *newDiskFile = nullptr;
   MXFFile *streamFile = nullptr;
@@ -127,6 +132,8 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
   newDiskFile->file = file;
   newDiskFile->mode = mode;
   newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
+  newDiskFile->buffer = buffer;
+  buffer = nullptr;
 
   mxf_file_init(newFile, &DISK_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newDiskFile), nullptr);
 
@@ -142,6 +149,8 @@ static int disk_file_open(FILE *file, int mode, MXFFile **mxfFile) {
 
 fail:
   if (!is_std_stream(file)) fclose(file);
+  if (newDiskFile) free(newDiskFile->buffer);
+  free(buffer);
   free(newDiskFile);
   free(newFile);
   return 0;
@@ -150,7 +159,14 @@ fail:
 static int disk_file_open_name(const char *filename, const char *fopenMode, int mode, MXFFile **mxfFile) {
   FILE *file = fopen(filename, fopenMode);
   if (!file) return 0;
-  return disk_file_open(file, mode, mxfFile);
+  /* essence is read a few KB per element: a large buffer turns that into few system calls. Files
+     written keep the small one, so that a reader of a growing file sees what was written. */
+  char *buffer = mode == 1 ? (char *)malloc(DISK_FILE_BUFFER_SIZE) : nullptr;
+  if (buffer && setvbuf(file, buffer, _IOFBF, DISK_FILE_BUFFER_SIZE) != 0) {
+    free(buffer);
+    buffer = nullptr;
+  }
+  return disk_file_open(file, mode, buffer, mxfFile);
 }
 
 int mxf_disk_file_open_new(const char *filename, MXFFile **mxfFile) {
@@ -165,9 +181,9 @@ int mxf_disk_file_open_modify(const char *filename, MXFFile **mxfFile) {
   return disk_file_open_name(filename, "r+b", 2, mxfFile);
 }
 
-int mxf_stdin_wrap_read(MXFFile **mxfFile) { return disk_file_open(stdin, 1, mxfFile); }
+int mxf_stdin_wrap_read(MXFFile **mxfFile) { return disk_file_open(stdin, 1, nullptr, mxfFile); }
 
-int mxf_stdout_wrap_write(MXFFile **mxfFile) { return disk_file_open(stdout, 0, mxfFile); }
+int mxf_stdout_wrap_write(MXFFile **mxfFile) { return disk_file_open(stdout, 0, nullptr, mxfFile); }
 
 /* Forward-only stream kind ---------------------------------------------------------------------- */
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "mxf/mxf_types.h"
@@ -22,6 +23,7 @@ class OutputFileManager {
   struct FileInfo {
     std::string name;
     FILE *file = nullptr;
+    std::unique_ptr<char[]> buffer;  // the stream's buffer, alive until the stream is closed
   };
   // By child key: the channel index, a resource's stream id, or MAIN_FILE_KEY.
   typedef std::map<uint32_t, FileInfo> TrackFileInfo;

@@ -267,7 +267,6 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
 
 uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
   int64_t start_position = mPosition;
-  int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   // the frame of each track number met in this read; null for a track that gets no essence
   std::map<uint32_t, Frame *> track_frames;
 
@@ -340,7 +339,7 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
       if (frame) {
         KIV_CHECK(len <= UINT32_MAX);
         // the length comes from the file: nothing is allocated for bytes that are not there
-        if (file_size >= 0 && len > (uint64_t)(file_size - mFile->tell())) THROW_SHORT_READ(num_read == len);
+        if (!HaveFileBytes(mFile->tell(), len)) THROW_SHORT_READ(num_read == len);
         KIV_CHECK((uint64_t)frame->GetSize() + len <= UINT32_MAX);
         frame->Grow((uint32_t)len);
         if (mSkipEssence) {
@@ -379,7 +378,6 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
   }
 
   Frame *frame = mBuffer.GetFrame(0);
-  int64_t file_size = mFile->isSeekable() ? mFile->size() : -1;
   int64_t current_file_position = mFile->tell();
 
   // A clip whose length is known while the index is not (a file read sequentially) ends with
@@ -413,8 +411,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
 
     KIV_CHECK(size >= mImageStartOffset + mImageEndOffset);
     KIV_CHECK(size <= UINT32_MAX);
-    if (file_size >= 0 && (file_position > file_size || size > file_size - file_position))
-      THROW_SHORT_READ(num_read == size);
+    if (!HaveFileBytes(file_position, (uint64_t)size)) THROW_SHORT_READ(num_read == size);
     KIV_CHECK((uint64_t)frame->GetSize() + (uint64_t)size <= UINT32_MAX);
     if (current_file_position != file_position) mFile->seek(file_position, SEEK_SET);
     frame->Grow((uint32_t)size);
@@ -817,6 +814,16 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
     SetResyncRequired();
     throw;
   }
+}
+
+bool EssenceReader::HaveFileBytes(int64_t file_position, uint64_t size) {
+  if (!mFile->isSeekable()) return true;
+  if (file_position < 0 || size > (uint64_t)(INT64_MAX - file_position)) return false;
+  int64_t end = file_position + (int64_t)size;
+  // The size is asked again only past the size last seen: a file only grows while it is read, and
+  // one that shrank fails the read itself.
+  if (end > mKnownFileSize) mKnownFileSize = mFile->size();
+  return end <= mKnownFileSize;
 }
 
 void EssenceReader::SetHaveFooter() {

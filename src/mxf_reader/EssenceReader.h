@@ -73,6 +73,8 @@ class EssenceReader {
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.
   size_t GetPartitionIndex(int64_t file_position) const;
+  // whether the file holds the bytes [file_position, file_position + size); true when not seekable
+  bool HaveFileBytes(int64_t file_position, uint64_t size);
   void SetHaveFooter();
   void SetFileIsComplete();
   // A file whose partitions were all known is complete once walking indexes the last content
@@ -107,6 +109,7 @@ class EssenceReader {
   uint64_t mNextLen;
   bool mAtCPStart;
   mxfUL mEssenceStartKey;
+  int64_t mKnownFileSize = -1;
   int64_t mLastKnownFilePosition;
   int64_t mLastKnownBasePosition;
   bool mHaveFooter;
