@@ -137,11 +137,13 @@ string track_labels_text(const SoundTracks &tracks, size_t index, LinkNames *lin
 
 // The example group on an OP-1A stereo track: group of soundfield groups, soundfield group and
 // the two channels, in that order, linked, with their channel ids and the spoken language; the
-// dictionary items of each; mediainfo reads the layout and the language.
+// dictionary items of each; mediainfo reads the layout and the language. Any scheme gives the
+// same labels.
 TEST(KivwrapMCALabelsTest, ExampleGroupOnStereoTrack) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = kiv_test::MakeWorkDir({STEREO_WAVE});
-  write_text(dir, "labels.txt", EXAMPLE_LABELS);
+  // a group of only a track index inserts nothing, whether the track exists or not
+  write_text(dir, "labels.txt", string(EXAMPLE_LABELS) + "\n9\n");
   for (const char *scheme : {"as11", "other"}) {
     SCOPED_TRACE(scheme);
     kiv_test::ProgramResult run = run_kivwrap(
@@ -277,6 +279,60 @@ TEST(KivwrapMCALabelsTest, LabelIdsSharedAcrossTracks) {
     EXPECT_EQ(c.second_labels, track_labels_text(tracks, 1, &links));
     EXPECT_EQ(c.third_labels, track_labels_text(tracks, 2, &links));
   }
+}
+
+// A soundfield group line with a chunk id: an ADM soundfield group label that refers to the
+// ADM WAVE chunk carried from the input, with the ADM items; the group of soundfield groups
+// that follows applies to both groups closed before it.
+TEST(KivwrapMCALabelsTest, ADMSoundfieldGroup) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir({STEREO_WAVE});
+  write_text(dir, "chna.txt",
+             "track_index: 1\nuid: ATU_00000001\ntrack_ref: AT_00031001_01\npack_ref: AP_00031001\n\n"
+             "track_index: 2\nuid: ATU_00000002\ntrack_ref: AT_00031002_01\npack_ref: AP_00031001\n");
+  write_text(dir, "axml.xml", "<ebuCoreMain/>");
+  ASSERT_EQ(0, run_kivwrap(dir, {"-t", "wave", "-o", "adm.wav", "--chna-audio-ids", "chna.txt", "--wave-chunk-data",
+                                 "axml.xml", "axml", "--wave", "a.wav"})
+                   .exit_code);
+  write_text(dir, "labels.txt",
+             "0\nchL, chan=0\nchR, chan=1\nsgST, id=st\n"
+             "ADM, chunk_id=axml, admaudioprogrammeid=APR_1001, ADM_Audio_Object_ID=AO_1001, lang=en\n"
+             "ggMPg, id=mp\n");
+  kiv_test::ProgramResult run =
+      run_kivwrap(dir, {"-o", "out.mxf", "--track-map", "stereo", "--track-mca-labels", "as11", "labels.txt",
+                        "--adm-wave-chunk", "axml,adm_itu2076", "--wave", "adm.wav"});
+  ASSERT_EQ(0, run.exit_code) << run.err;
+
+  SoundTracks tracks(dir + "/out.mxf");
+  ASSERT_EQ(1u, tracks.size());
+  LinkNames links;
+  EXPECT_EQ(
+      "gg ggMPg L1\n"
+      "sg sgST L2 -> L1\n"
+      "ch chL L3 ch1 -> L2\n"
+      "ch chR L4 ch2 -> L2\n"
+      "adm ADM L5 en -> L1\n",
+      track_labels_text(tracks, 0, &links));
+  vector<klvobj::MCALabelSubDescriptor *> labels = tracks.Labels(0);
+  ASSERT_EQ(5u, labels.size());
+  auto *adm = dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(labels[4]);
+  ASSERT_TRUE(adm != nullptr);
+  EXPECT_EQ("APR_1001", adm->getADMAudioProgrammeID_ST2131());
+  EXPECT_EQ("AO_1001", adm->getADMAudioObjectID_ST2131());
+  EXPECT_FALSE(adm->haveADMAudioContentID_ST2131());
+  vector<uint32_t> references;
+  for (klvobj::SubDescriptor *sub : tracks.Descriptor(0)->getSubDescriptors()) {
+    if (auto *refs = dynamic_cast<klvobj::RIFFChunkReferencesSubDescriptor *>(sub))
+      references = refs->getRIFFChunkStreamIDsArray();
+  }
+  EXPECT_EQ(vector<uint32_t>{adm->getRIFFChunkStreamID_link2()}, references);
+
+  // a chunk carried without being marked as ADM metadata
+  run = run_kivwrap(dir, {"-o", "out.mxf", "--track-map", "stereo", "--track-mca-labels", "as11", "labels.txt",
+                          "--wave-chunks", "axml", "--wave", "adm.wav"});
+  EXPECT_EQ(1, run.exit_code);
+  EXPECT_NE(run.err.find("Wave chunk 'axml' is not identified as containing ADM audio metadata"), string::npos)
+      << run.err;
 }
 
 // Track indexes count the PCM tracks only: with a picture track first, index 1 is the second

@@ -252,7 +252,7 @@ TEST(ZurMCALabelHelperTest, TrackLabelGroups) {
       "chR, chan=1\r\n"
       "sgST, id=sg1, lang=en\n"
       "ggMPg, id=mp\n"
-      "\n"
+      "\r\n"
       "\n"
       "2 the rest of this line is ignored\n"
       "chC, chan=0\n"
