@@ -391,10 +391,12 @@ void ZurMCALabelHelper::HandleProperty(const string &name, const string &value_i
     if (c != '_') map_name += (char)tolower((unsigned char)c);
   }
   if (!mPropertySetFunctions.count(map_name)) {
-    map_name = "mca" + map_name;
-    if (!mPropertySetFunctions.count(map_name))
-      throw KIVException("Unknown MCA label property '%s': neither it nor it with an 'mca' prefix names a property",
-                         name.c_str());
+    string prefixed_name = "mca" + map_name;
+    if (!mPropertySetFunctions.count(prefixed_name)) {
+      throw KIVException("Unknown MCA label property '%s': no property map entry '%s' or '%s'", name.c_str(),
+                         map_name.c_str(), prefixed_name.c_str());
+    }
+    map_name = prefixed_name;
   }
   if (value.empty()) log_warn("Empty audio label property value for '%s'\n", name.c_str());
   label_line->properties.push_back(make_pair(map_name, value));

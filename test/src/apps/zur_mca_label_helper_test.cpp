@@ -215,7 +215,9 @@ TEST(ZurMCALabelHelperTest, LabelLineScanner) {
       {"chL, chan= ", nullptr, "Empty audio label property value for 'chan'"},
       {"chL, repeat=\"\"", nullptr, "Empty audio label property value for 'repeat'"},
       {"ADM, chunk_id=", nullptr, "Empty audio label property value for 'chunk_id'"},
-      {"sgST, Spoken_Language=en", nullptr, "Unknown MCA label property 'Spoken_Language'"},
+      {"sgST, Spoken_Language=en", nullptr,
+       "Unknown MCA label property 'Spoken_Language': no property map entry 'spokenlanguage' or "
+       "'mcaspokenlanguage'"},
       {"sgST, ID=x", nullptr, "Unknown MCA label property 'ID'"},
   };
   ZurMCALabelHelper helper(false);
