@@ -23,6 +23,7 @@
 #include "src/apps/AVCIHeaderData.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
+#include "src/apps/ZurMCALabelHelper.h"
 #include "src/as10/AS10MPEG2Validator.h"
 #include "src/as10/AS10RDD9Validator.h"
 #include "src/as10/AS10Shims.h"
@@ -196,13 +197,6 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
 };
 // clang-format on
 
-// Options of the full command line whose handling this version does not have yet: each is
-// refused with a clear message rather than taken and ignored.
-const char *const PENDING_GENERAL_OPTIONS[] = {
-    "--track-mca-labels",
-    "--audio-layout",
-};
-
 template <size_t N>
 bool is_listed(const char *const (&names)[N], const char *arg) {
   for (const char *name : names) {
@@ -289,6 +283,12 @@ void usage(const char *cmd) {
   printf("                          channel is shown as '<output track channel> <- <input channel>'\n");
   printf("  --dump-track-map-exit   Same as --dump-track-map, but exit immediately afterwards\n");
   printf("  --head-fill <bytes>     Reserve at least <bytes> of fill after the header metadata\n");
+  printf("  --track-mca-labels <scheme> <file>\n");
+  printf("                          op1a/rdd9: add the MCA labels of the label file <file> to the sound tracks.\n");
+  printf("                          <scheme> names the labels' scheme, such as 'as11'\n");
+  printf("  --audio-layout <label>  Set the channel assignment label of every sound track's WAVE descriptor:\n");
+  printf("                          'as11-mode-0', 'as11-mode-1', 'as11-mode-2', 'imf', 'adm' or a SMPTE UL\n");
+  printf("                          ('urn:smpte:ul:...'), UUID ('urn:uuid:...') or 32 hexadecimal characters\n");
   printf("  --mp-uid <umid>         Set the material package UID\n");
   printf("  --fp-uid <umid>         op1a/d10/rdd9/as10: set the file source package UID\n");
   printf("  --xml-scheme-id <id>    Set the XML payload scheme identifier of the next --embed-xml document;\n");
@@ -645,6 +645,11 @@ struct Settings {
   const char *mpeg_checks_file = nullptr;
   bool print_checks = false;
   uint32_t max_same_warnings = 3;
+
+  // MCA audio labels: the channel assignment of every sound track (null: none) and the label
+  // files as (scheme, file name)
+  mxfUL audio_layout = g_Null_UL;
+  vector<pair<string, string>> track_mca_labels;
 
   // embedded XML: the pending record, completed by "--embed-xml"
   EmbedXMLInfo pending_xml;
@@ -1034,8 +1039,17 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
     } else if (strcmp(opt, "--orig") == 0) {
       KIV_NEED_VALUE();
       settings.originator = value;
-    } else if (is_listed(PENDING_GENERAL_OPTIONS, opt)) {
-      return cmdline.Error("Option '%s' is not available in this version\n", opt);
+    } else if (strcmp(opt, "--track-mca-labels") == 0) {
+      if (cmdln_index + 2 >= argc) return cmdline.Error("Missing argument(s) for Option '%s'\n", opt);
+      settings.track_mca_labels.push_back(make_pair(string(argv[cmdln_index + 1]), string(argv[cmdln_index + 2])));
+      cmdln_index += 2;
+      continue;
+    } else if (strcmp(opt, "--audio-layout") == 0) {
+      KIV_NEED_VALUE();
+      if (!ZurMCALabelHelper::ParseAudioLayoutMode(value, &settings.audio_layout) &&
+          !parse_mxf_auid(value, &settings.audio_layout)) {
+        KIV_INVALID_VALUE();
+      }
     } else {
       break;
     }
@@ -2237,6 +2251,7 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, int6
       if (sound_info->audio_ref_level_set) clip_track->SetAudioRefLevel(sound_info->audio_ref_level);
       if (sound_info->dial_norm_set) clip_track->SetDialNorm(sound_info->dial_norm);
       if (clip_type == D10_CLIP_TYPE || settings.seq_off_set) clip_track->SetSequenceOffset(settings.seq_off);
+      if (!mxf_equals_ul(&settings.audio_layout, &g_Null_UL)) clip_track->SetChannelAssignment(settings.audio_layout);
     } else if (essence_type == ANC_Data) {
       if (input->anc_const_size != 0) clip_track->SetConstantDataSize(input->anc_const_size);
     } else if (essence_type == VBI_Data) {
@@ -2693,6 +2708,13 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       settings.as10_helper->AddMetadata(clip);
     else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)
       settings.as11_helper->AddMetadata(clip);
+    for (const auto &labels_file : settings.track_mca_labels) {
+      // the scheme "as11" (exactly) indexes the AS-11 override rows as well
+      ZurMCALabelHelper label_helper(labels_file.first == "as11");
+      if (!label_helper.ParseTrackLabels(labels_file.second))
+        fail_run("Failed to parse audio labels file '%s'\n", labels_file.second.c_str());
+      label_helper.InsertTrackLabels(clip);
+    }
 
     // The frame loop: an edit unit per iteration, or blocks of samples when every input is PCM
     // read one sample per edit unit.
