@@ -10,6 +10,7 @@
 #include "src/common/MXFCoding.h"
 #include "src/common/Timecode.h"
 #include "test/support/apps/kivdump_run.h"
+#include "test/support/apps/report_header_support.h"
 #include "test/support/mxf_reader/archive_header_support.h"
 #include "test/support/mxf_reader/partition_file_support.h"
 #include "test/support/test_util.h"
@@ -53,11 +54,7 @@ void write_archive_file(const string &path, bool with_issue) {
   header.AddEvents(MXF_SET_K(ZEL_TimecodeBreakFramework), {{4, 3}});
   header.AddEvents(MXF_SET_K(ZEL_DigiBetaDropoutFramework), {{5, -12}});
   if (with_issue) header.AddDMTrack(builder.source(), {});
-  // The report shows every package's dates.
-  for (klvobj::GenericPackage *package : builder.storage()->getPackages()) {
-    package->setPackageCreationDate({2019, 5, 6, 7, 8, 9, 10});
-    package->setPackageModifiedDate({2019, 5, 6, 7, 8, 9, 10});
-  }
+  kiv_test::AddReportItems(&builder);
 
   unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, &builder);
   kiv_test::WritePartitionPack(file.get(), &g_ClosedComplete_Body_pp_key, 1, 0);

@@ -40,11 +40,6 @@ class ArchiveHeader {
     preface->setDMSchemes({g_ZEL_PreservationDescriptiveScheme_dmscheme_label});
     if (with_essence) preface->setEssenceContainers({g_MultipleWrappings_esscont_label});
     auto *ident = new klvobj::Identification(builder_.get());
-    ident->setThisGenerationUID(g_Null_UUID);
-    ident->setCompanyName("archive maker");
-    ident->setProductName("archive transfer");
-    ident->setVersionString("1.0");
-    ident->setProductUID(g_Null_UUID);
     ident->setModificationDate({2019, 5, 6, 7, 8, 9, 10});
     preface->appendIdentifications(ident);
   }
