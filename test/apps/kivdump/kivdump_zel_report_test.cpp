@@ -33,8 +33,9 @@ kiv::Timecode ltc(int64_t f) { return kiv::Timecode(25, false, 9 * 3600 * 25 + f
 // An archive file of six 25 Hz frames, each content package a system scheme 1 element with the
 // frame's VITC and LTC and a picture element, indexed by a constant-size segment; the source
 // record on a tape package, the LTO record and one event of each kind on the file package. With
-// the known issue an empty descriptive metadata sequence is added.
-void write_archive_file(const string &path, bool with_issue) {
+// the known issue an empty descriptive metadata sequence is added; without the archive label the
+// frames' timecode arrays are not the archive's kind.
+void write_archive_file(const string &path, bool with_issue, bool archive_label = true) {
   kiv_test::ArchiveHeader header(true);
   kiv_test::HeaderBuilder &builder = header.builder();
   kiv_test::PictureHeader(&builder, FRAMES);
@@ -54,6 +55,7 @@ void write_archive_file(const string &path, bool with_issue) {
   header.AddEvents(MXF_SET_K(ZEL_TimecodeBreakFramework), {{4, 3}});
   header.AddEvents(MXF_SET_K(ZEL_DigiBetaDropoutFramework), {{5, -12}});
   if (with_issue) header.AddDMTrack(builder.source(), {});
+  if (!archive_label) builder.preface()->setDMSchemes({});
   kiv_test::AddReportItems(&builder);
 
   unique_ptr<klvobj::File> file = kiv_test::StartPartitionFile(path, &builder);
@@ -151,27 +153,32 @@ const char *const ARCHIVE_HEAD =
 TEST(KivdumpZELReport, EventTimecodesFromTheFramesRead) {
   string dir = kiv_test::TempDir();
   write_archive_file(dir + "/archive.mxf", false);
+  write_archive_file(dir + "/unlabelled.mxf", false, false);
   struct Case {
     string args;
+    string input;
     bool piped;
     bool known;
     string warning;
   } cases[] = {
       // no read loop: every event is read back
-      {"--zel-events dptv", false, true, ""},
+      {"--zel-events dptv", "archive.mxf", false, true, ""},
       // the read loop gives frames 1 and 2; the events after them are read back beyond the limits
-      {"--zel-events dptv --read-ess --start 1 --dur 2", false, true, ""},
-      {"--zel-events dptv --read-ess", true, true, ""},
-      {"--zel-events dptv --disable-tracks 0", false, false,
+      {"--zel-events dptv --read-ess --start 1 --dur 2", "archive.mxf", false, true, ""},
+      {"--zel-events dptv --read-ess", "archive.mxf", true, true, ""},
+      {"--zel-events dptv --disable-tracks 0", "archive.mxf", false, false,
        "No supported tracks to allow event timecodes to be filled in"},
-      {"--zel-events dptv --no-zel-events-tc --read-ess", false, false, ""},
+      {"--zel-events dptv --no-zel-events-tc --read-ess", "archive.mxf", false, false, ""},
+      // timecode arrays of another kind give the events nothing, in the loop or read back
+      {"--zel-events dptv --read-ess", "unlabelled.mxf", false, false,
+       "System Scheme 1 timecode array metadata not present in frame"},
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.args + (c.piped ? " (piped)" : ""));
+    SCOPED_TRACE(c.args + " " + c.input + (c.piped ? " (piped)" : ""));
     string output;
     int status =
-        kiv_test::RunCommand(string("cd '") + dir + "' && " + (c.piped ? "cat archive.mxf | " : "") + KIVDUMP_PATH +
-                                 " " + c.args + (c.piped ? " -" : " archive.mxf") + " 2>/dev/null",
+        kiv_test::RunCommand(string("cd '") + dir + "' && " + (c.piped ? "cat " + c.input + " | " : "") + KIVDUMP_PATH +
+                                 " " + c.args + " " + (c.piped ? "-" : c.input) + " 2>/dev/null",
                              &output);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(archive_section(output), ARCHIVE_HEAD + string("    Events:\n") + archive_events(c.known));
