@@ -74,12 +74,14 @@ struct RGBLocator {
 
 // A hand-made Avid-style header over one picture track: the project in the Preface's ProjectName
 // and in the "_PJ" attribute when given, the resolution id on the picture descriptor of one or
-// two file packages, and a locator track (its sequence without the component array when there
+// two file packages, optionally a named tape package followed by an unnamed import package with
+// a network locator, and a locator track (its sequence without the component array when there
 // are no locators).
 struct HandMadeAvidHeader {
   const char *project_name;
   const char *pj_attribute;
   int file_packages;
+  bool physical_packages;
   vector<RGBLocator> locators;
 };
 
@@ -107,6 +109,24 @@ void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &spe
     picture->setStoredHeight(240);
     picture->setInt32Item(&MXF_ITEM_K(GenericPictureEssenceDescriptor, ResolutionID), 1235);
     package->setDescriptor(picture);
+  }
+
+  for (int i = 0; spec.physical_packages && i < 2; i++) {
+    auto *package = new klvobj::SourcePackage(builder.get());
+    package->setPackageUID(kiv_test::TestUMID((uint8_t)(20 + i)));
+    package->setTracks(vector<klvobj::GenericTrack *>());
+    auto *descriptor = dynamic_cast<klvobj::GenericDescriptor *>(
+        builder.get()->createAndWrap(i == 0 ? &MXF_SET_K(TapeDescriptor) : &MXF_SET_K(ImportDescriptor)));
+    ASSERT_TRUE(descriptor);
+    if (i == 0) {
+      package->setName("Tape A");
+    } else {
+      auto *locator = new klvobj::NetworkLocator(builder.get());
+      locator->setURLString("file:///a.wav");
+      descriptor->appendLocators(locator);
+    }
+    package->setDescriptor(descriptor);
+    builder.storage()->appendPackages(package);
   }
 
   auto *event_track = new klvobj::EventTrack(builder.get());
@@ -296,7 +316,8 @@ TEST(KivdumpAvidReport, GrowingFileAttributesAndTableColours) {
 }
 
 // The project from the Preface before the "_PJ" attribute, the resolution id only with exactly
-// one file package, and locator colours: the nearest of the table, Black without a colour.
+// one file package, the last physical package keeping an earlier one's name, and locator colours:
+// the nearest of the table, Black without a colour.
 TEST(KivdumpAvidReport, HandMadeHeader) {
   const vector<RGBLocator> locators = {
       {0, true, 65535, 65535, 65535, "white"}, {1, true, 0, 0, 1, ""}, {2, false, 0, 0, 0, "no colour"}};
@@ -324,12 +345,19 @@ TEST(KivdumpAvidReport, HandMadeHeader) {
     HandMadeAvidHeader header;
     string expected;
   } cases[] = {
-      {{nullptr, "Attribute project", 1, locators},
-       "  Avid:\n    project_name    : Attribute project\n    resolution_id   : 1235\n" +
+      {{nullptr, "Attribute project", 1, true, locators},
+       "  Avid:\n"
+       "    project_name    : Attribute project\n"
+       "    resolution_id   : 1235\n"
+       "    PhysicalPackage:\n"
+       "      type            : Import\n"
+       "      name            : Tape A\n"
+       "      package_uid     : <umid>\n"
+       "      network_locator : file:///a.wav\n" +
            attributes("Attribute project") + locators_text},
-      {{"Preface project", "Attribute project", 2, {}},
+      {{"Preface project", "Attribute project", 2, false, {}},
        "  Avid:\n    project_name    : Preface project\n" + attributes("Attribute project")},
-      {{nullptr, nullptr, 1, {}}, "  Avid:\n    resolution_id   : 1235\n" + attributes(nullptr)},
+      {{nullptr, nullptr, 1, false, {}}, "  Avid:\n    resolution_id   : 1235\n" + attributes(nullptr)},
   };
   string dir = kiv_test::TempDir();
   for (const Case &c : cases) {
@@ -338,5 +366,11 @@ TEST(KivdumpAvidReport, HandMadeHeader) {
     ProgramResult result = RunKivdump({"--avid", "hand.mxf"}, dir);
     ASSERT_EQ(result.exit_code, 0) << result.err;
     EXPECT_EQ(avid_section(result.out), c.expected);
+    // the import package's identifier, not the tape package's
+    if (c.header.physical_packages) {
+      EXPECT_NE(result.out.find("      package_uid     : urn:smpte:umid:06000000.00000000.00000000.00000000.00000000."
+                                "00000000.00000000.00000015\n      network_locator : file:///a.wav\n"),
+                string::npos);
+    }
   }
 }
