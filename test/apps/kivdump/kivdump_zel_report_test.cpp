@@ -1,6 +1,7 @@
 // kivdump on a hand-made archive file: the "kesta_archive" section with its catalogue records and
 // events, the event timecodes taken from the frames read or read back afterwards, and the check
 // for the archive's known issue.
+#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -190,6 +191,21 @@ TEST(KivdumpZELReport, EventTimecodesFromTheFramesRead) {
   ProgramResult result = kiv_test::RunKivdump({"--zel", "archive.mxf"}, dir);
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(archive_section(result.out), ARCHIVE_HEAD);
+
+  // The XML form spells the section names in snake case, but the spool number as it stands.
+  ProgramResult xml = kiv_test::RunKivdump({"--info-format", "xml", "--zel-events", "v", "archive.mxf"}, dir);
+  ASSERT_EQ(xml.exit_code, 0) << xml.err;
+  XML_Parser parser = XML_ParserCreate(nullptr);
+  EXPECT_EQ(XML_Parse(parser, xml.out.data(), (int)xml.out.size(), 1), XML_STATUS_OK) << xml.out;
+  XML_ParserFree(parser);
+  for (const char *part : {"\n    <kesta_archive>\n      <original_filename>tape_0042.dv</original_filename>\n",
+                           "\n      <lto_lorcat>\n        <programme_title>LTO title</programme_title>\n",
+                           "<duration count=\"3725\" rate=\"1\">01:02:05:00</duration>\n"
+                           "        <spoolNumber>LTO9</spoolNumber>\n",
+                           "<vtr_errors size=\"1\">\n          <vtr_error index=\"0\">\n"
+                           "            <position count=\"1\">00:00:00:01</position>\n"
+                           "            <vitc>10:00:00:01</vitc>\n"})
+    EXPECT_NE(xml.out.find(part), string::npos) << part << "\n" << xml.out;
 }
 
 // The check sets the exit code; its result is in the report's checks when a report is asked for.
