@@ -15,6 +15,7 @@
 #include "objects/ValueOperators.h"
 #include "apps/kivdump/SingleInputSections.h"
 #include "apps/kivdump/XMLReportWriter.h"
+#include "apps/kivdump/ZELInfoOutput.h"
 #include "src/apps/ZurMXFFileFactory.h"
 #include "src/apps/ZurTextInfoWriter.h"
 #include "src/common/Identifiers.h"
@@ -55,6 +56,7 @@ struct RunState {
   unique_ptr<MXFReader> reader;
   unique_ptr<ZurInfoWriter> info_writer;
   unique_ptr<OutputFileManager> output_manager;
+  unique_ptr<ZELInfoOutput> zel_output;
 
   ~RunState() {
     info_writer.reset();
@@ -70,8 +72,10 @@ const T &input_value(const map<size_t, T> &values, size_t input, const T &defaul
   return found == values.end() ? default_value : found->second;
 }
 
+// Only the single input gets the metadata extensions (zel_output is null for the members of a
+// group or sequence).
 MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *factory, const string &filename,
-                                int open_mode) {
+                                int open_mode, ZELInfoOutput *zel_output) {
   unique_ptr<MXFFileReader> file_reader(new MXFFileReader());
   file_reader->SetFileFactory(factory, false);
   DefaultMXFPackageResolver *resolver = new DefaultMXFPackageResolver();
@@ -79,7 +83,7 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
   file_reader->SetPackageResolver(resolver, true);
   file_reader->SetST436ManifestFrameCount(options.st436_manifest_count);
   file_reader->SetEnableIndexFile(options.enable_indexing_file);
-  register_single_input_extensions(options, file_reader.get());
+  if (zel_output) register_single_input_extensions(options, file_reader.get(), zel_output);
   MXFFileReader::OpenResult result = file_reader->Open(filename, open_mode);
   if (result != MXFFileReader::MXF_RESULT_SUCCESS) {
     log_error("Failed to open MXF file '%s': %s\n", filename.empty() ? "stdin:" : filename.c_str(),
@@ -100,7 +104,7 @@ MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *fact
   if (options.use_group_reader) {
     unique_ptr<MXFGroupReader> group_reader(new MXFGroupReader());
     for (size_t i = 0; i < options.inputs.size(); i++) {
-      unique_ptr<MXFFileReader> file_reader(open_file_reader(options, factory, options.inputs[i], open_mode));
+      unique_ptr<MXFFileReader> file_reader(open_file_reader(options, factory, options.inputs[i], open_mode, nullptr));
       disable_input_tracks(options, file_reader.get(), i);
       group_reader->AddReader(file_reader.release());
     }
@@ -110,7 +114,7 @@ MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *fact
 
   unique_ptr<MXFSequenceReader> sequence_reader(new MXFSequenceReader());
   for (size_t i = 0; i < options.inputs.size(); i++) {
-    unique_ptr<MXFFileReader> file_reader(open_file_reader(options, factory, options.inputs[i], open_mode));
+    unique_ptr<MXFFileReader> file_reader(open_file_reader(options, factory, options.inputs[i], open_mode, nullptr));
     disable_input_tracks(options, file_reader.get(), i);
     // Refuses an incomplete file by throwing; the reader is ours until it is taken.
     sequence_reader->AddReader(file_reader.get());
@@ -242,6 +246,8 @@ struct ReadLoop {
   RDD6State *rdd6 = nullptr;
   // enabled tracks that came without essence in a read that delivered edit units
   set<size_t> tracks_missing_essence;
+  // Set when the archive events take their timecodes from the frames read.
+  ZELInfoOutput *zel_events = nullptr;
 };
 
 void process_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_reader, const Frame *frame,
@@ -269,14 +275,20 @@ void process_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_rea
     }
   }
 
-  if (loop->zel_tc_file.file && !*have_zel_tc) {
+  if ((loop->zel_events || loop->zel_tc_file.file) && !*have_zel_tc) {
     const SS1TimecodeArray *array =
         first_metadata<SS1TimecodeArray>(frame, SYSTEM_SCHEME_1_FMETA_ID, SystemScheme1Metadata::TIMECODE_ARRAY);
     if (array) {
-      Timecode position_tc(loop->clip_edit_rate, false, frame->position);
-      check_printf(fprintf(loop->zel_tc_file.file, "C%s V%s L%s\n", get_timecode_string(position_tc).c_str(),
-                           get_timecode_string(array->GetVITC()).c_str(), get_timecode_string(array->GetLTC()).c_str()),
-                   loop->zel_tc_file);
+      // Another maker's timecode array holds no VITC and LTC pair to give the events.
+      if (loop->zel_events && array->IsKestaZELTimecodeArray())
+        loop->zel_events->AddEventTimecodes(frame->position, array->GetVITC(), array->GetLTC());
+      if (loop->zel_tc_file.file) {
+        Timecode position_tc(loop->clip_edit_rate, false, frame->position);
+        check_printf(
+            fprintf(loop->zel_tc_file.file, "C%s V%s L%s\n", get_timecode_string(position_tc).c_str(),
+                    get_timecode_string(array->GetVITC()).c_str(), get_timecode_string(array->GetLTC()).c_str()),
+            loop->zel_tc_file);
+      }
       *have_zel_tc = true;
     }
   }
@@ -533,6 +545,24 @@ void read_essence(ReadLoop *loop) {
   }
 }
 
+// The event timecodes that the read loop did not see, read back over the whole file through one
+// track; the tracks are enabled again afterwards for the outputs that follow.
+void complete_event_timecodes(MXFFileReader *file_reader, ZELInfoOutput *zel_output) {
+  if (file_reader->IsComplete()) file_reader->SetReadLimits();
+  size_t num_tracks = file_reader->GetNumTrackReaders();
+  vector<bool> enabled(num_tracks);
+  size_t last_enabled = num_tracks;
+  for (size_t i = 0; i < num_tracks; i++) {
+    enabled[i] = file_reader->GetTrackReader(i)->IsEnabled();
+    if (enabled[i]) last_enabled = i;
+  }
+  for (size_t i = 0; i < num_tracks; i++) {
+    if (i != last_enabled) file_reader->GetTrackReader(i)->SetEnable(false);
+  }
+  zel_output->CompleteEventTimecodes();
+  for (size_t i = 0; i < num_tracks; i++) file_reader->GetTrackReader(i)->SetEnable(enabled[i]);
+}
+
 // Text objects, WAVE chunks, CHNA texts and timed text, after reading.
 void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager) {
   if (!options.text_out_prefix.empty()) {
@@ -610,8 +640,9 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
 }
 
 void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFReader *reader, bool single_reader,
-                  const ZurMXFFileFactory *factory, const vector<vector<Checksum>> &track_checksums,
-                  const vector<CRC32Data> &crc32_data, bool is_complete, bool last_frame, int crc32_result) {
+                  const ZurMXFFileFactory *factory, ZELInfoOutput *zel_output,
+                  const vector<vector<Checksum>> &track_checksums, const vector<CRC32Data> &crc32_data,
+                  bool is_complete, bool last_frame, bool no_zel_issues, int crc32_result) {
   writer->StartSection("application");
   write_application_info(writer);
   writer->EndSection();
@@ -629,7 +660,7 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFReader *
   write_clip_info(writer, reader, track_checksums, crc32_data, options.mca_detail);
   write_text_objects(writer, reader);
   if (single_reader) {
-    write_single_input_sections(writer, options, dynamic_cast<MXFFileReader *>(reader));
+    write_single_input_sections(writer, options, dynamic_cast<MXFFileReader *>(reader), zel_output);
   } else {
     if (options.do_as11) log_warn("AS-11 info only supported for a single input file\n");
     if (options.do_as10) log_warn("AS-10 info only supported for a single input file\n");
@@ -638,10 +669,12 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFReader *
   }
   writer->EndSection();
 
-  if (options.check_complete || options.check_end || options.check_zel_crc32) {
+  bool check_zel_issues = options.check_zel_issues && single_reader;
+  if (options.check_complete || options.check_end || options.check_zel_crc32 || check_zel_issues) {
     writer->StartSection("checks");
     if (options.check_complete) writer->WriteBoolItem("is_complete", is_complete);
     if (options.check_end) writer->WriteBoolItem("last_frame", last_frame);
+    if (check_zel_issues) writer->WriteBoolItem("no_zel_issues", no_zel_issues);
     if (options.check_zel_crc32) writer->WriteEnumStringItem("zel_crc32", CRC32_CHECK_RESULT_EINFO, crc32_result, "");
     writer->EndSection();
   }
@@ -678,6 +711,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   factory->SetInputFlags(0);
   factory->SetHTTPMinReadSize(options.http_min_read);
   factory->SetHTTPEnableSeek(options.http_enable_seek);
+  state->zel_output.reset(new ZELInfoOutput());
 
   // The RDD 6 extraction parses the essence bytes, which the index-only mode does not read.
   int open_mode = (options.do_index && !options.read_essence && options.rdd6_filename.empty()) ? 1 : 0;
@@ -687,7 +721,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   if (options.inputs.size() > 1) {
     state->reader.reset(open_multi_reader(options, factory, open_mode));
   } else {
-    single_reader = open_file_reader(options, factory, options.inputs[0], open_mode);
+    single_reader = open_file_reader(options, factory, options.inputs[0], open_mode, state->zel_output.get());
     state->reader.reset(single_reader);
     disable_input_tracks(options, single_reader, 0);
   }
@@ -714,11 +748,6 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     for (size_t i = 0; i < reader->GetNumTrackReaders(); i++)
       have_anc = have_anc || reader->GetTrackReader(i)->GetTrackInfo()->essence_type == ANC_Data;
     if (!have_anc) log_warn("No ANC data track present\n");
-  }
-  // Parts of the program that this build does not have say so rather than pass silently.
-  if (single_reader && options.check_zel_issues) {
-    log_error("Checking ZEL issues is not supported in this build\n");
-    throw false;
   }
 
   if (!reader->IsComplete()) {
@@ -757,6 +786,17 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     }
   }
 
+  bool no_zel_issues = true;
+  if (single_reader) {
+    if (options.do_zel) state->zel_output->ExtractInfo(options.zel_events_mask);
+    if (options.check_zel_issues && !state->zel_output->CheckIssues()) {
+      log_error("ZEL file has issues\n");
+      cmd_result = 1;
+      no_zel_issues = false;
+    }
+  }
+  bool zel_event_timecodes = single_reader && options.zel_events_mask != 0 && options.zel_events_tc;
+
   if (!options.file_checksum_types.empty()) factory->ForceInputChecksumUpdate();
 
   ZurInfoWriter *writer = state->info_writer.get();
@@ -782,6 +822,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   loop.clip_edit_rate = clip_edit_rate;
   RDD6State rdd6;
   if (have_anc) loop.rdd6 = &rdd6;
+  if (zel_event_timecodes) loop.zel_events = state->zel_output.get();
   int crc32_result = CRC32_CHECK_NOT_CHECKED;
   if (options.read_essence || options.do_index) {
     if (options.do_index && writer) writer->StartSection("index_tables");
@@ -855,13 +896,15 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     if (!write_rdd6_xml(&rdd6, options)) cmd_result = 1;
   }
 
+  if (zel_event_timecodes) complete_event_timecodes(single_reader, state->zel_output.get());
+
   write_objects(options, reader, state->output_manager.get());
 
   factory->FinalizeInputChecksum();
 
   if (writer)
-    write_report(writer, options, reader, single_reader != nullptr, factory, loop.track_checksums, loop.crc32_data,
-                 is_complete, last_frame, crc32_result);
+    write_report(writer, options, reader, single_reader != nullptr, factory, state->zel_output.get(),
+                 loop.track_checksums, loop.crc32_data, is_complete, last_frame, no_zel_issues, crc32_result);
 
   return cmd_result;
 }

@@ -1,7 +1,5 @@
 #include "apps/kivdump/SingleInputSections.h"
 
-#include <memory>
-
 #include "apps/kivdump/AvidSection.h"
 #include "apps/kivdump/DMReportSections.h"
 #include "apps/kivdump/ZELInfoOutput.h"
@@ -9,30 +7,17 @@
 using namespace kiv;
 using namespace std;
 
-namespace {
-
-// One run reads one single input; its archive metadata lives from registration to the report.
-unique_ptr<ZELInfoOutput> zel_output;
-
-}  // namespace
-
-void register_single_input_extensions(const DumpOptions &options, MXFFileReader *file_reader) {
-  zel_output.reset();
+void register_single_input_extensions(const DumpOptions &options, MXFFileReader *file_reader,
+                                      ZELInfoOutput *zel_output) {
   if (options.do_as11) as11_register_extensions(file_reader);
   if (options.do_as10) as10_register_extensions(file_reader);
-  if (options.do_zel || options.check_zel_issues) {
-    zel_output.reset(new ZELInfoOutput());
-    zel_output->RegisterExtensions(file_reader);
-  }
+  if (options.do_zel || options.check_zel_issues) zel_output->RegisterExtensions(file_reader);
 }
 
-void write_single_input_sections(ZurInfoWriter *writer, const DumpOptions &options, MXFFileReader *file_reader) {
+void write_single_input_sections(ZurInfoWriter *writer, const DumpOptions &options, MXFFileReader *file_reader,
+                                 ZELInfoOutput *zel_output) {
   if (options.do_as11) as11_write_info(writer, file_reader);
   if (options.do_as10) as10_write_info(writer, file_reader);
   if (options.do_avid) avid_write_info(writer, file_reader);
-  if (options.do_zel && zel_output) {
-    zel_output->ExtractInfo(options.zel_events_mask);
-    if (options.zel_events_mask && options.zel_events_tc) zel_output->CompleteEventTimecodes();
-    zel_output->WriteInfo(writer, options.zel_events_mask != 0);
-  }
+  if (options.do_zel) zel_output->WriteInfo(writer, options.zel_events_mask != 0);
 }

@@ -7,11 +7,13 @@
 namespace kiv {
 class MXFFileReader;
 }
+class ZELInfoOutput;
 
 // The metadata extensions that the options ask for, registered before the single input is opened.
-void register_single_input_extensions(const DumpOptions &options, kiv::MXFFileReader *file_reader);
+void register_single_input_extensions(const DumpOptions &options, kiv::MXFFileReader *file_reader,
+                                      ZELInfoOutput *zel_output);
 // The sections of a single input that the options ask for, inside the report's "clip" section.
 void write_single_input_sections(kiv::ZurInfoWriter *writer, const DumpOptions &options,
-                                 kiv::MXFFileReader *file_reader);
+                                 kiv::MXFFileReader *file_reader, ZELInfoOutput *zel_output);
 
 #endif

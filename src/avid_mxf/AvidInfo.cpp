@@ -167,6 +167,8 @@ void AvidInfo::GetLocators(klvobj::MaterialPackage *material_package) {
     if (!sequence) continue;
     mxfUL data_def = sequence->getDataDefinition();
     if (!mxf_equals_ul_mod_regver(&data_def, &g_DescriptiveMetadata_datadef_label)) continue;
+    // A sequence written without its component array holds no locators either.
+    if (!sequence->haveItem(&MXF_ITEM_K(Sequence, StructuralComponents))) continue;
     vector<klvobj::StructuralComponent *> components = sequence->getStructuralComponents();
     if (components.empty()) continue;
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "apps/kivdump/ZELInfoOutput.h"
 #include "src/common/KIVException.h"
@@ -164,4 +165,37 @@ TEST(ZELInfoOutput, NoArchiveMetadata) {
   ASSERT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out.find("KestaArchive"), string::npos);
   EXPECT_NE(result.out.find("  warning : No ZEL info present in file\n"), string::npos) << result.out;
+}
+
+// Frames of the read give the events at their positions in order: two events at one position
+// both take that frame's timecodes, and an event whose frame was never passed holds back the
+// later events of its kind.
+TEST(ZELInfoOutput, EventTimecodesInPositionOrder) {
+  struct Case {
+    vector<int64_t> events;
+    vector<int64_t> frames;
+    vector<bool> known;
+  } cases[] = {
+      {{2, 2, 5}, {0, 1, 2, 3}, {true, true, false}},
+      {{2, 2, 5}, {2, 5}, {true, true, true}},
+      {{1, 3}, {3, 4}, {false, false}},
+      {{1, 3}, {1, 2, 3}, {true, true}},
+  };
+  for (const Case &c : cases) {
+    ZELInfoOutput output;
+    output.info.vtr_errors = events<VTRErrorAtPos>(c.events.size());
+    output.info.vtr_errors_size = c.events.size();
+    for (size_t i = 0; i < c.events.size(); i++) output.info.vtr_errors[i] = {c.events[i], 0};
+    output.event_timecodes[ZELInfoOutput::VTR_TCS].assign(
+        c.events.size(), {{INVALID_TIMECODE_HOUR, 0, 0, 0, false}, {INVALID_TIMECODE_HOUR, 0, 0, 0, false}});
+    for (int64_t frame : c.frames) output.AddEventTimecodes(frame, Timecode(25, false, frame), Timecode(30, true, 0));
+    for (size_t i = 0; i < c.events.size(); i++) {
+      const ZELTimecodeInfo &tcs = output.event_timecodes[ZELInfoOutput::VTR_TCS][i];
+      EXPECT_EQ(tcs.vitc.hour != INVALID_TIMECODE_HOUR, c.known[i]) << c.events[i] << " " << c.frames.size();
+      if (c.known[i]) {
+        EXPECT_EQ(get_archive_tc_string(tcs.vitc), "00:00:00:0" + to_string(c.events[i]));
+        EXPECT_EQ(get_archive_tc_string(tcs.ltc), "00:00:00;00");
+      }
+    }
+  }
 }
