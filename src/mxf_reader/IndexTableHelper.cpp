@@ -61,8 +61,10 @@ void IndexTableHelperSegment::ReadIndexTableSegment(klvobj::File *file, uint64_t
   mIndexEntriesOffset = 0;
 
   MXFIndexTableSegment *c_segment = nullptr;
+  mEntryError.clear();
   if (!mxf_avid_read_index_table_segment_2(file->getCFile(), segment_len, mxf_default_add_delta_entry, 0,
                                            add_frame_offset_index_entry, this, &c_segment)) {
+    if (!mEntryError.empty()) throw KIVException(mEntryError);
     // A fixed text that callers match; the read goes to a new core segment that replaces ours.
     KIV_THROW("'%s' check failed",
               "mxf_avid_read_index_table_segment_2(file->getCFile(), segment_len, mxf_default_add_delta_entry, 0, "
@@ -77,8 +79,15 @@ int IndexTableHelperSegment::add_frame_offset_index_entry(void *data, uint32_t n
                                                           uint8_t flags, uint64_t stream_offset, uint32_t *,
                                                           mxfRational *) {
   IndexTableHelperSegment *segment = static_cast<IndexTableHelperSegment *>(data);
-  KIV_CHECK(stream_offset <= INT64_MAX);
-  segment->AppendIndexEntry(num_entries, temporal_offset, key_frame_offset, flags, (int64_t)stream_offset);
+  // An exception must not pass through the core's reader, which then could not free its segment:
+  // the refusal goes back as a failed entry and is thrown once the core has cleaned up.
+  try {
+    KIV_CHECK(stream_offset <= INT64_MAX);
+    segment->AppendIndexEntry(num_entries, temporal_offset, key_frame_offset, flags, (int64_t)stream_offset);
+  } catch (const KIVException &ex) {
+    segment->mEntryError = ex.what();
+    return 0;
+  }
   return 1;
 }
 

@@ -2,6 +2,7 @@
 #define KIV_INDEX_TABLE_HELPER_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "objects/IndexTable.h"
@@ -81,6 +82,7 @@ class IndexTableHelperSegment : public klvobj::IndexTableSegment {
   bool mHavePairedIndexEntries;
   int64_t mEssenceStartOffset;
   bool mIsFileSegment;
+  std::string mEntryError;  // why the entry callback refused an entry; the core cannot carry it
 };
 
 // The edit unit index of a file's internal essence container: its segments merged into one
