@@ -31,7 +31,7 @@ DiskFile *disk(MXFFileSysData *sysData) { return reinterpret_cast<DiskFile *>(sy
 StreamFile *stream(MXFFileSysData *sysData) { return reinterpret_cast<StreamFile *>(sysData); }
 
 const uint32_t SKIP_PIECE_SIZE = 2048;
-const size_t DISK_FILE_BUFFER_SIZE = 256 * 1024;
+const size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
 const uint32_t ZEROS_BUFFER_MAX = 16384;
 const uint32_t ZEROS_BUFFER_STEP = 2048;
 

@@ -40,8 +40,9 @@ void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, con
     throw false;
   }
   FileInfo &info = (*track_files)[child];
-  // Frames arrive a few KB at a time (1920 samples of sound): gather them into large writes.
-  const size_t buffer_size = 1 << 20;
+  // Frames arrive a few KB at a time (1920 samples of sound): gather them into larger writes
+  // (64 KiB measured fastest here; a buffer past the CPU cache makes the copies slower).
+  const size_t buffer_size = 64 * 1024;
   info.buffer.reset(new char[buffer_size]);
   setvbuf(file, info.buffer.get(), _IOFBF, buffer_size);
   info.name = name;
