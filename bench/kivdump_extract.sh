@@ -8,6 +8,8 @@ DIR=${2:-$(mktemp -d)}
 cd "$DIR"
 
 seconds() {
+  # earlier runs' dirty pages would otherwise be written back during this one
+  sync
   start=$(date +%s.%N)
   "$@" > /dev/null 2>&1
   end=$(date +%s.%N)
