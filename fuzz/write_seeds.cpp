@@ -51,7 +51,8 @@ P *Package(HeaderMetadata *hm, uint8_t uid, mxfUMID source, const std::vector<mx
   for (size_t i = 0; i < dataDefs.size(); i++) {
     Track *track = new Track(hm);
     track->setTrackID((uint32_t)i + 1);
-    track->setTrackNumber((uint32_t)i);
+    // file tracks without a number carry no essence, and readers refuse them
+    track->setTrackNumber((uint32_t)i + 1);
     track->setEditRate(SEED_RATE);
     track->setOrigin(0);
     Sequence *sequence = new Sequence(hm);
