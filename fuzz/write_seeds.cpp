@@ -20,8 +20,8 @@
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/mxf_op1a/OP1AFile.h"
-#include "src/st436/RDD6MetadataFrame.h"
 #include "src/st436/ST436Element.h"
+#include "test/support/st436/rdd6_packet_support.h"
 #include "src/wave/WaveBEXT.h"
 #include "src/wave/WaveFileIO.h"
 #include "src/wave/WaveTrackWriter.h"
@@ -226,39 +226,6 @@ void WriteDescriptiveMetadata(const std::string &path) {
   clip->CompleteWrite();
 }
 
-typedef std::vector<uint8_t> Bytes;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes result;
-  for (const Bytes &part : parts) result.insert(result.end(), part.begin(), part.end());
-  return result;
-}
-
-// An RDD 6 segment: id, size, payload and the checksum that makes the sum zero.
-Bytes Segment(uint8_t id, const Bytes &payload) {
-  uint8_t sum = (uint8_t)payload.size();
-  for (uint8_t b : payload) sum = (uint8_t)(sum + b);
-  return Cat({{id, (uint8_t)payload.size()}, payload, {(uint8_t)(0 - sum)}});
-}
-
-Bytes SyncSegment(uint16_t frameCount) {
-  uint64_t v = (1ull << 52) | (0x23ull << 44) | (0x4567ull << 28) | ((uint64_t)frameCount << 12);
-  Bytes bytes;
-  for (int shift = 48; shift >= 0; shift -= 8) bytes.push_back((uint8_t)(v >> shift));
-  return bytes;
-}
-
-kiv::ST436Line AncLine(uint16_t lineNumber, const kiv::ByteArray &packet) {
-  kiv::ST436Line line(false);
-  line.line_number = lineNumber;
-  line.wrapping_type = 1;
-  line.payload_sample_coding = 4;
-  line.payload_sample_count = (uint16_t)packet.GetSize();
-  line.payload_data = packet.GetBytes();
-  line.payload_size = packet.GetSize();
-  return line;
-}
-
 // Three frames, each with both RDD 6 subframes as ST 2020 packets on lines 9 and 10.
 void WriteRDD6Anc(const std::string &path, const std::string &rawPath) {
   std::unique_ptr<kiv::ClipWriter> clip(
@@ -268,17 +235,14 @@ void WriteRDD6Anc(const std::string &path, const std::string &rawPath) {
   FILE *raw = fopen(rawPath.c_str(), "wb");
   if (!raw) throw kiv::KIVException("Failed to open '%s'", rawPath.c_str());
   for (uint16_t i = 0; i < 3; i++) {
-    Bytes a = Cat({{0xCF, 0xFC}, SyncSegment(i), Segment(9, {0x01, (uint8_t)i}), {0x00}});
-    Bytes b = Cat({{0x3F, 0xF3}, SyncSegment(i), Segment(8, {0x42}), {0x00}, {0x0A, 0x0A}});
-    kiv::RDD6MetadataFrame frame;
-    frame.Parse8Bit(a.data(), (uint32_t)a.size(), nullptr, 0);
-    frame.Parse8Bit(b.data(), (uint32_t)b.size(), nullptr, 0);
+    using namespace kiv_test;
+    RDD6Bytes a = RDD6Cat({{0xCF, 0xFC}, RDD6SyncSegment(i), RDD6Segment(9, {0x01, (uint8_t)i}), {0x00}});
+    RDD6Bytes b = RDD6Cat({{0x3F, 0xF3}, RDD6SyncSegment(i), RDD6Segment(8, {0x42}), {0x00}, {0x0A, 0x0A}});
     kiv::ByteArray first, second, elementBytes;
-    frame.ConstructST2020(&first, 0x01, true);
-    frame.ConstructST2020(&second, 0x02, false);
+    RDD6Packets(a, b, &first, &second);
     kiv::ST436Element element(false);
-    element.lines.push_back(AncLine(9, first));
-    element.lines.push_back(AncLine(10, second));
+    element.lines.push_back(RDD6AncLine(9, first));
+    element.lines.push_back(RDD6AncLine(10, second));
     element.Construct(&elementBytes);
     clip->WriteSamples(0, elementBytes.GetBytes(), elementBytes.GetSize(), 1);
     fwrite(elementBytes.GetBytes(), 1, elementBytes.GetSize(), raw);
