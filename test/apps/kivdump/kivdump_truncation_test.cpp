@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +77,48 @@ struct Command {
   }
 };
 
+// Runs check(i, worker) for every i below count, spread over child processes (the runs of one
+// file are independent, and each is a whole run of the program's path), each with a folder of
+// its own; a check returns what went wrong, empty when nothing did. Returns every such text,
+// and one for a child that did not end normally.
+vector<string> check_in_children(size_t count, const string &dir,
+                                 const function<string(size_t, const string &)> &check) {
+  const int WORKERS = 4;
+  vector<pid_t> children;
+  for (int worker = 0; worker < WORKERS; worker++) {
+    string worker_dir = dir + "/worker" + to_string(worker);
+    kiv_test::Shell("rm -rf '" + worker_dir + "' && mkdir -p '" + worker_dir + "/out'");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      string failures;
+      // from the last down, so that each cut only shortens the one before
+      for (size_t i = count - 1 - (size_t)worker; i < count; i -= WORKERS) {
+        string failure = check(i, worker_dir);
+        if (!failure.empty()) failures += failure + "\n";
+      }
+      FILE *file = fopen((worker_dir + "/failures").c_str(), "wb");
+      bool written = file && fwrite(failures.data(), 1, failures.size(), file) == failures.size();
+      if (file) written = fclose(file) == 0 && written;
+      _exit(written ? 0 : 2);
+    }
+    children.push_back(pid);
+  }
+  vector<string> failures;
+  for (size_t worker = 0; worker < children.size(); worker++) {
+    int status = 0;
+    if (children[worker] < 0 || waitpid(children[worker], &status, 0) != children[worker] || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      failures.push_back("worker " + to_string(worker) + " did not end normally, status " + to_string(status));
+      continue;
+    }
+    string text = kiv_test::ReadFileText(dir + "/worker" + to_string(worker) + "/failures");
+    for (size_t start = 0, end; (end = text.find('\n', start)) != string::npos; start = end + 1)
+      failures.push_back(text.substr(start, end - start));
+  }
+  return failures;
+}
+
 }  // namespace
 
 // Every cut of a small ffmpeg-made and a small kivwrap-made file through the checking path in
@@ -113,26 +159,48 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
     map<string, Bytes> full_essence = folder_files(out_dir);
     ASSERT_FALSE(full_essence.empty());
 
-    // Cut from the end down: one file, shortened in place.
-    string cut_path = dir + "/cut.mxf";
-    kiv_test::WriteFileBytes(cut_path, bytes);
-    DumpOptions options = in_process.Parse(out_dir, cut_path, &do_report);
-    vector<size_t> program_cuts;
-    for (size_t cut = bytes.size(); cut-- > 0;) {
-      ASSERT_EQ(truncate(cut_path.c_str(), (off_t)cut), 0);
-      empty_folder(out_dir);
-      int result = run_dump(options, do_report);
-      ASSERT_TRUE(result == 0 || result == 1) << cut;
-      if (result == 0) {
-        EXPECT_EQ(complete_duration(cut_path), full_duration) << cut;
-        EXPECT_TRUE(folder_files(out_dir) == full_essence) << cut;
+    // Every cut, and single bytes flipped over the file. A worker cuts its copy shorter in place;
+    // its essence folder is emptied before each run (removing costs the file system less than
+    // overwriting).
+    auto run_input = [&](const string &worker_dir, const string &what, bool may_be_complete) {
+      string path = worker_dir + "/input.mxf";
+      string worker_out = worker_dir + "/out";
+      bool report = false;
+      DumpOptions options = in_process.Parse(worker_out, path, &report);
+      empty_folder(worker_out);
+      int result = run_dump(options, report);
+      if (result != 0 && result != 1) return what + ": exit code " + to_string(result);
+      if (result == 0 && may_be_complete) {
+        if (complete_duration(path) != full_duration) return what + ": exit 0 but not complete";
+        if (folder_files(worker_out) != full_essence) return what + ": exit 0 but other essence";
       }
-      if (cut % (bytes.size() / 16 + 1) == 0) program_cuts.push_back(cut);
-    }
+      return string();
+    };
+    vector<string> failures = check_in_children(bytes.size(), dir, [&](size_t cut, const string &worker_dir) {
+      string path = worker_dir + "/input.mxf";
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || (size_t)st.st_size < cut)
+        kiv_test::WriteFileBytes(path, Bytes(bytes.begin(), bytes.begin() + cut));
+      else if (truncate(path.c_str(), (off_t)cut) != 0)
+        return "cut " + to_string(cut) + ": truncate failed";
+      return run_input(worker_dir, "cut " + to_string(cut), true);
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
+    size_t flips = (bytes.size() + 28) / 29;
+    failures = check_in_children(flips, dir, [&](size_t i, const string &worker_dir) {
+      size_t pos = i * 29;
+      Bytes flipped = bytes;
+      flipped[pos] ^= (unsigned char)(0x01 << (pos % 8));
+      unlink((worker_dir + "/input.mxf").c_str());
+      kiv_test::WriteFileBytes(worker_dir + "/input.mxf", flipped);
+      return run_input(worker_dir, "flip at " + to_string(pos), false);
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
 
+    // A spread of the cuts through the program.
     for (const Command &command : programs) {
       SCOPED_TRACE(command.name);
-      for (size_t cut : program_cuts) {
+      for (size_t cut = 0; cut < bytes.size(); cut += bytes.size() / 16 + 1) {
         string name = "cut" + to_string(cut) + ".mxf";
         string path = dir + "/" + name;
         kiv_test::WriteFileBytes(path, Bytes(bytes.begin(), bytes.begin() + cut));
@@ -146,18 +214,6 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
           }
         }
       }
-    }
-
-    // Flips of single bytes spread over the file.
-    string flip_path = dir + "/flip.mxf";
-    kiv_test::WriteFileBytes(flip_path, bytes);
-    options = in_process.Parse(out_dir, flip_path, &do_report);
-    for (size_t pos = 0; pos < bytes.size(); pos += 29) {
-      Bytes flipped = bytes;
-      flipped[pos] ^= (unsigned char)(0x01 << (pos % 8));
-      kiv_test::WriteFileBytes(flip_path, flipped);
-      int result = run_dump(options, do_report);
-      ASSERT_TRUE(result == 0 || result == 1) << pos;
     }
   }
 }
