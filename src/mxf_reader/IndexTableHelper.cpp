@@ -1,6 +1,7 @@
 #include "src/mxf_reader/IndexTableHelper.h"
 
 #include <algorithm>
+#include <exception>
 #include <cinttypes>
 #include <memory>
 #include <utility>
@@ -76,9 +77,15 @@ int IndexTableHelperSegment::add_frame_offset_index_entry(void *data, uint32_t n
                                                           int8_t temporal_offset, int8_t key_frame_offset,
                                                           uint8_t flags, uint64_t stream_offset, uint32_t *,
                                                           mxfRational *) {
-  IndexTableHelperSegment *segment = static_cast<IndexTableHelperSegment *>(data);
-  KIV_CHECK(stream_offset <= INT64_MAX);
-  segment->AppendIndexEntry(num_entries, temporal_offset, key_frame_offset, flags, (int64_t)stream_offset);
+  // Nothing may be thrown through the core's reading, which would lose the segment it reads
+  // into: a refused entry fails the read, and the core frees that segment.
+  try {
+    IndexTableHelperSegment *segment = static_cast<IndexTableHelperSegment *>(data);
+    KIV_CHECK(stream_offset <= INT64_MAX);
+    segment->AppendIndexEntry(num_entries, temporal_offset, key_frame_offset, flags, (int64_t)stream_offset);
+  } catch (const std::exception &) {
+    return 0;
+  }
   return 1;
 }
 
