@@ -1,7 +1,8 @@
 // Writes seed inputs of the kinds the library itself writes into the folder it is given:
 // an OP-1A header with an index segment, an Avid OP-Atom header with the meta-dictionary and
-// dictionary, a WAVE file with a BEXT chunk, and an OP-1A file with AS-11, UK DPP and AS-10
-// descriptive metadata.
+// dictionary, a WAVE file with a BEXT chunk, an OP-1A file with AS-11, UK DPP and AS-10
+// descriptive metadata, and an OP-1A file of an ANC track carrying RDD 6 metadata, whose
+// frames are also written raw (constant size) for kivwrap's ANC input.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "src/as10/AS10WriterHelper.h"
 #include "src/as11/AS11WriterHelper.h"
 #include "src/clip_writer/ClipWriter.h"
+#include "src/common/ByteArray.h"
 #include "src/common/KIVException.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/AvidHeaderMetadata.h"
@@ -18,6 +20,8 @@
 #include "objects/extensions/TaggedValue.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/mxf_op1a/OP1AFile.h"
+#include "src/st436/ST436Element.h"
+#include "test/support/st436/rdd6_packet_support.h"
 #include "src/wave/WaveBEXT.h"
 #include "src/wave/WaveFileIO.h"
 #include "src/wave/WaveTrackWriter.h"
@@ -47,7 +51,8 @@ P *Package(HeaderMetadata *hm, uint8_t uid, mxfUMID source, const std::vector<mx
   for (size_t i = 0; i < dataDefs.size(); i++) {
     Track *track = new Track(hm);
     track->setTrackID((uint32_t)i + 1);
-    track->setTrackNumber((uint32_t)i);
+    // file tracks without a number carry no essence, and readers refuse them
+    track->setTrackNumber((uint32_t)i + 1);
     track->setEditRate(SEED_RATE);
     track->setOrigin(0);
     Sequence *sequence = new Sequence(hm);
@@ -221,6 +226,31 @@ void WriteDescriptiveMetadata(const std::string &path) {
   clip->CompleteWrite();
 }
 
+// Three frames, each with both RDD 6 subframes as ST 2020 packets on lines 9 and 10.
+void WriteRDD6Anc(const std::string &path, const std::string &rawPath) {
+  std::unique_ptr<kiv::ClipWriter> clip(
+      kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, File::openNew(path), SEED_RATE));
+  clip->CreateTrack(kiv::ANC_Data);
+  clip->PrepareWrite();
+  FILE *raw = fopen(rawPath.c_str(), "wb");
+  if (!raw) throw kiv::KIVException("Failed to open '%s'", rawPath.c_str());
+  for (uint16_t i = 0; i < 3; i++) {
+    using namespace kiv_test;
+    RDD6Bytes a = RDD6Cat({{0xCF, 0xFC}, RDD6SyncSegment(i), RDD6Segment(9, {0x01, (uint8_t)i}), {0x00}});
+    RDD6Bytes b = RDD6Cat({{0x3F, 0xF3}, RDD6SyncSegment(i), RDD6Segment(8, {0x42}), {0x00}, {0x0A, 0x0A}});
+    kiv::ByteArray first, second, elementBytes;
+    RDD6Packets(a, b, &first, &second);
+    kiv::ST436Element element(false);
+    element.lines.push_back(RDD6AncLine(9, first));
+    element.lines.push_back(RDD6AncLine(10, second));
+    element.Construct(&elementBytes);
+    clip->WriteSamples(0, elementBytes.GetBytes(), elementBytes.GetSize(), 1);
+    fwrite(elementBytes.GetBytes(), 1, elementBytes.GetSize(), raw);
+  }
+  fclose(raw);
+  clip->CompleteWrite();
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -248,6 +278,7 @@ int main(int argc, char **argv) {
     }
     WriteWave(dir + "/lib_bext.wav");
     WriteDescriptiveMetadata(dir + "/lib_as11_as10.mxf");
+    WriteRDD6Anc(dir + "/lib_rdd6_anc.mxf", dir + "/rdd6_anc.raw");
   } catch (const MXFException &e) {
     fprintf(stderr, "write_seeds: %s\n", e.getMessage().c_str());
     return 1;

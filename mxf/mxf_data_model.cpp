@@ -15,12 +15,32 @@
    are type ids can only be a type that refers to itself. */
 #define MAX_TYPE_CLONE_DEPTH (MXF_MAX_ITEM_TYPE_ID + 1)
 
+/* The byte order of memcmp, two words at a time: the keys share their first bytes, and every
+   reader builds its model anew, so these comparisons are much of its fixed work. */
+static uint64_t key_word(const mxfKey *key, size_t offset) {
+  uint64_t word;
+  memcpy(&word, reinterpret_cast<const uint8_t *>(key) + offset, sizeof(word));
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  word = __builtin_bswap64(word);
+#endif
+  return word;
+}
+
+static int compare_keys(const mxfKey *a, const mxfKey *b) {
+  for (size_t offset = 0; offset < sizeof(mxfKey); offset += sizeof(uint64_t)) {
+    uint64_t wordA = key_word(a, offset);
+    uint64_t wordB = key_word(b, offset);
+    if (wordA != wordB) return wordA < wordB ? -1 : 1;
+  }
+  return 0;
+}
+
 static int compare_set_def_keys(void *nodeData, void *otherData) {
-  return memcmp(&static_cast<MXFSetDef *>(nodeData)->key, &static_cast<MXFSetDef *>(otherData)->key, sizeof(mxfKey));
+  return compare_keys(&static_cast<MXFSetDef *>(nodeData)->key, &static_cast<MXFSetDef *>(otherData)->key);
 }
 
 static int compare_item_def_keys(void *nodeData, void *otherData) {
-  return memcmp(&static_cast<MXFItemDef *>(nodeData)->key, &static_cast<MXFItemDef *>(otherData)->key, sizeof(mxfKey));
+  return compare_keys(&static_cast<MXFItemDef *>(nodeData)->key, &static_cast<MXFItemDef *>(otherData)->key);
 }
 
 static void free_item_def(void *data) {
@@ -183,6 +203,7 @@ int mxf_register_set_def(MXFDataModel *dataModel, const char *name, const mxfKey
     free_set_def(newSetDef);
     return 0;
   }
+  dataModel->setDefsAdded = 1;
   return 1;
 }
 
@@ -221,15 +242,19 @@ int mxf_register_item_def(MXFDataModel *dataModel, const char *name, const mxfKe
   return 1;
 }
 
-static int finalise_set_def(void *nodeData, void *processData) {
+static int link_set_def_parent(void *nodeData, void *processData) {
   MXFSetDef *setDef = static_cast<MXFSetDef *>(nodeData);
   MXFDataModel *dataModel = static_cast<MXFDataModel *>(processData);
 
-  clear_set_def_items(setDef);
   setDef->parentSetDef = nullptr;
   if (!mxf_equals_key(&setDef->parentSetDefKey, &g_Null_Key))
     MXF_CHECK_RETURN(mxf_find_set_def(dataModel, &setDef->parentSetDefKey, &setDef->parentSetDef));
   return 1;
+}
+
+static int finalise_set_def(void *nodeData, void *processData) {
+  clear_set_def_items(static_cast<MXFSetDef *>(nodeData));
+  return link_set_def_parent(nodeData, processData);
 }
 
 static int count_set_def(void *nodeData, void *processData) {
@@ -259,22 +284,38 @@ static int check_parent_chain(void *nodeData, void *processData) {
 }
 
 int mxf_finalise_data_model(MXFDataModel *dataModel) {
-  /* A set that is its own ancestor would make every walk up its chain endless; such a model is
-     refused before any link changes. */
-  ChainCheckData chainCheckData = {dataModel, 0};
-  mxf_tree_traverse(&dataModel->setDefs, count_set_def, &chainCheckData.setDefCount);
-  MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, check_parent_chain, &chainCheckData));
+  /* The items linked before stay, in registration order, with the later ones after them: the
+     same lists that linking everything again gives. Whatever fails here leaves the next
+     finalisation to link everything. */
+  MXFListElement *lastLinked = dataModel->lastLinkedItemDef;
+  int setDefsAdded = dataModel->setDefsAdded;
+  dataModel->lastLinkedItemDef = nullptr;
 
-  MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, finalise_set_def, dataModel));
+  if (!lastLinked || setDefsAdded) {
+    /* A set that is its own ancestor would make every walk up its chain endless; such a model is
+       refused before any link changes. */
+    ChainCheckData chainCheckData = {dataModel, 0};
+    mxf_tree_traverse(&dataModel->setDefs, count_set_def, &chainCheckData.setDefCount);
+    MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, check_parent_chain, &chainCheckData));
+  }
 
-  MXFListIterator iter;
-  mxf_initialise_list_iter(&iter, &dataModel->itemDefs);
-  while (mxf_next_list_iter_element(&iter)) {
-    MXFItemDef *itemDef = static_cast<MXFItemDef *>(mxf_get_iter_element(&iter));
+  MXFListElement *element;
+  if (lastLinked) {
+    if (setDefsAdded) MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, link_set_def_parent, dataModel));
+    element = lastLinked->next;
+  } else {
+    MXF_CHECK_RETURN(mxf_tree_traverse(&dataModel->setDefs, finalise_set_def, dataModel));
+    element = dataModel->itemDefs.elements;
+  }
+
+  for (; element; element = element->next) {
+    MXFItemDef *itemDef = static_cast<MXFItemDef *>(element->data);
     MXFSetDef *setDef;
     MXF_CHECK_RETURN(mxf_find_set_def(dataModel, &itemDef->setDefKey, &setDef));
     if (!link_set_def_item(setDef, itemDef)) return 0;
   }
+  dataModel->lastLinkedItemDef = dataModel->itemDefs.lastElement;
+  dataModel->setDefsAdded = 0;
   return 1;
 }
 
@@ -437,6 +478,9 @@ static int clone_item_def(MXFDataModel *fromDataModel, MXFItemDef *fromItemDef, 
 int mxf_clone_set_def(MXFDataModel *fromDataModel, MXFSetDef *fromSetDef, MXFDataModel *toDataModel,
                       MXFSetDef **toSetDef) {
   MXFSetDef *clonedSetDef;
+
+  /* The clones are linked here, so a later finalisation links everything again. */
+  toDataModel->lastLinkedItemDef = nullptr;
 
   if (!mxf_find_set_def(toDataModel, &fromSetDef->key, &clonedSetDef)) {
     MXFSetDef *toParentSetDef = nullptr;

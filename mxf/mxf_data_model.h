@@ -93,6 +93,11 @@ typedef struct {
   MXFTree setDefs;  /* owns the set definitions, in key order */
   MXFItemType types[MXF_MAX_ITEM_TYPE_ID + 1];
   MXFTree itemDefsByKey; /* the first registered item definition of each key */
+  /* What the last finalisation linked, so that the next one links only the registrations since:
+     the last item definition linked (null: link everything again) and whether set definitions
+     were registered since. A reader's model is finalised once per extension. */
+  MXFListElement *lastLinkedItemDef;
+  int setDefsAdded;
 } MXFDataModel;
 
 /* A new model with the built-in types, sets and items, not finalised. */
@@ -115,8 +120,9 @@ int mxf_register_set_def(MXFDataModel *dataModel, const char *name, const mxfKey
 int mxf_register_item_def(MXFDataModel *dataModel, const char *name, const mxfKey *setKey, const mxfKey *key,
                           uint16_t localTag, uint32_t typeId, int isRequired);
 
-/* Links every set definition to its parent and rebuilds every set's item list; needed after
-   the last registration and before header metadata uses the model. */
+/* Links every set definition to its parent and gives every set its item list in registration
+   order; needed after the last registration and before header metadata uses the model. After a
+   successful finalisation only what was registered since is linked. */
 int mxf_finalise_data_model(MXFDataModel *dataModel);
 /* Diagnostics: duplicate or conflicting local tags and unknown item types, as warnings. */
 int mxf_check_data_model(MXFDataModel *dataModel);

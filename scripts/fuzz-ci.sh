@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The fuzz job of the test command: replays every seed and every fuzz/regressions/ input through
-# each target, then fuzzes all targets at once for a bounded time (KIV_FUZZ_SECONDS, default 60)
-# and fails on any crash, leak, timeout, out-of-memory or sanitizer report. The figures of each
-# target (executions per second, coverage) are printed at the end.
+# each target, then fuzzes all targets at once for a bounded time (KIV_FUZZ_SECONDS, default 60;
+# the frame reading and report targets, which cover the most code, KIV_FUZZ_LONG_SECONDS, default
+# 120) and fails on any crash, leak, timeout, out-of-memory or sanitizer report. The figures of
+# each target (executions per second, coverage) are printed at the end.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$("$top/scripts/fuzz-build.sh")
 seconds="${KIV_FUZZ_SECONDS:-60}"
+long_seconds="${KIV_FUZZ_LONG_SECONDS:-120}"
+long_targets=" read_frames_fuzz kivdump_report_fuzz "
 # A fixed seed by default, so that a run explores the same inputs wherever it runs and a finding
 # can be replayed; scripts/fuzz.sh explores with fresh seeds.
 seed="${KIV_FUZZ_SEED:-1}"
@@ -21,6 +24,11 @@ targets=()
 for exe in "$build"/*_fuzz; do targets+=("$(basename "$exe")"); done
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build" >&2; exit 1; }
 
+# Options that the seeds give a target (the dictionary of the MXF targets).
+options_of() {  # options_of <target>
+  [ ! -f "$build/seeds/$1.options" ] || cat "$build/seeds/$1.options"
+}
+
 fail=0
 for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"
@@ -30,8 +38,17 @@ for t in "${targets[@]}"; do
     case "$exclude" in *" $t/$(basename "$input") "*) echo "left out: $t/$(basename "$input")"; continue ;; esac
     cp "$input" "$work/corpus/$t/regression-$(basename "$input")"
   done
-  if ! "$build/$t" "${limits[@]}" -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t"/* \
-      > "$work/$t.replay.log" 2>&1; then
+done
+# Every seed and regression input whole (beyond the fuzzing size too), the targets side by side.
+for t in "${targets[@]}"; do
+  ( rc=0
+    "$build/$t" "${limits[@]}" -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t"/* \
+      > "$work/$t.replay.log" 2>&1 || rc=$?
+    echo "$rc" > "$work/$t.replay.rc" ) &
+done
+wait
+for t in "${targets[@]}"; do
+  if [ "$(cat "$work/$t.replay.rc")" -ne 0 ]; then
     echo "FAILED: $t on a seed or regression input:"
     tail -n 40 "$work/$t.replay.log"
     fail=1
@@ -39,10 +56,14 @@ for t in "${targets[@]}"; do
 done
 [ "$fail" -eq 0 ] || exit 1
 
+time_of() {  # time_of <target>
+  case "$long_targets" in *" $1 "*) echo "$long_seconds" ;; *) echo "$seconds" ;; esac
+}
 for t in "${targets[@]}"; do
+  # shellcheck disable=SC2046
   ( rc=0
-    "$build/$t" "${limits[@]}" -seed="$seed" -max_len=65536 -max_total_time="$seconds" -print_final_stats=1 \
-      -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t" > "$work/$t.fuzz.log" 2>&1 || rc=$?
+    "$build/$t" "${limits[@]}" $(options_of "$t") -seed="$seed" -max_len=65536 -max_total_time="$(time_of "$t")" \
+      -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t" > "$work/$t.fuzz.log" 2>&1 || rc=$?
     echo "$rc" > "$work/$t.rc" ) &
 done
 wait
@@ -52,7 +73,7 @@ for t in "${targets[@]}"; do
   figures=$(grep -E '(DONE|pulse|NEW|REDUCE|INITED) +cov:' "$work/$t.fuzz.log" | tail -n 1 |
             sed -E 's/.*(cov: [0-9]+ ft: [0-9]+).*exec\/s: ([0-9]+).*/\1, \2 exec\/s/' || true)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$t.fuzz.log")
-  echo "$t: ${runs:-?} runs in ${seconds}s, ${figures:-no figures}"
+  echo "$t: ${runs:-?} runs in $(time_of "$t")s, ${figures:-no figures}"
   if [ "$rc" -ne 0 ]; then
     echo "FAILED: fuzzing $t (exit $rc); input kept under $work/artifacts/$t/:"
     grep -E 'ERROR|SUMMARY|==[0-9]+==|runtime error|Test unit written' "$work/$t.fuzz.log" | head -n 20

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Makes the seed inputs of every fuzz target under <out>/<target>/: small files of each kind made
 # by ffmpeg (MXF OP-1A, D-10 and OP-Atom, WAVE, raw codec streams), the files that the library
-# itself writes (by the fuzz build's seed writer) and the index segments found in them.
+# itself writes (by the fuzz build's seed writer and its kivwrap) and the index segments found
+# in them. Files beyond the fuzzers' input size are cut there when loaded; their header metadata
+# comes first.
 set -euo pipefail
 out="${1:?usage: fuzz-seeds.sh <out dir> <fuzz build dir>}"
-build="${2:?usage: fuzz-seeds.sh <out dir> <fuzz build dir>}"
+build=$(cd "${2:?usage: fuzz-seeds.sh <out dir> <fuzz build dir>}" && pwd)
 top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames dm_info; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames dm_info kivdump_report; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -17,6 +19,8 @@ video="testsrc=size=64x48:rate=25"
 # MXF
 ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -t 0.12 -c:v mpeg2video -g 2 -bf 1 -c:a pcm_s16le \
   -f mxf "$work/op1a.mxf"
+ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -t 0.12 -c:v libx264 -g 2 -bf 1 -c:a pcm_s16le \
+  -f mxf "$work/op1a_h264.mxf"
 ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:v dnxhd -profile:v dnxhr_lb \
   -pix_fmt yuv422p -s 256x144 -c:a pcm_s24le -f mxf "$work/op1a_dnxhr.mxf"
 ff -f lavfi -i testsrc=size=720x608:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.04 \
@@ -79,12 +83,50 @@ XML
 # Files the library writes.
 "$build/write_seeds" "$work"
 
+# kivwrap's clips of a few frames: OP-1A frame and clip wrapped, with timed text, an embedded XML
+# document, WAVE chunks and ANC data, and the D-10, RDD 9, Avid, AS-02 and AS-11 kinds. A flat
+# picture keeps the HD frames small.
+kw="$work/kivwrap"
+mkdir -p "$kw"
+ff -f lavfi -i color=c=gray:size=1280x720:rate=25 -frames:v 3 -c:v mpeg2video -pix_fmt yuv422p -g 3 -bf 1 \
+  -flags +cgop -sc_threshold 1000000000 -b:v 1M -maxrate 50M -bufsize 17825792 -f mpeg2video "$kw/hd.m2v"
+ff -f lavfi -i color=c=gray:size=720x608:rate=25 -frames:v 1 -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 20M \
+  -maxrate 30M -bufsize 1200000 -rc_init_occupancy 1200000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 \
+  -dc 10 -ps 1 -flags +ildct+low_delay -top 1 -f mpeg2video "$kw/d10.m2v"
+ff -f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le "$kw/a.wav"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<tt xmlns="http://www.w3.org/ns/ttml" xml:lang="en"><body><div>%s' \
+  '<p begin="00:00:00.000" end="00:00:00.100">Words</p></div></body></tt>' > "$kw/tt.xml"
+printf 'file: tt.xml\nencoding: UTF-8\nprofile: imsc1/text\nlanguages: en\n' > "$kw/tt.txt"
+printf '<doc><item n="1">seed</item></doc>\n' > "$kw/doc.xml"
+printf 'track_index: 1\nuid: ATU_00000001\ntrack_ref: AT_00031001_01\npack_ref: AP_00031001\n' > "$kw/chna.txt"
+printf '<ebuCoreMain/>' > "$kw/axml.xml"
+printf '%s\n' 'SeriesTitle: S' 'ProgrammeTitle: P' 'EpisodeTitleNumber: E' 'ShimName: UK DPP HD' 'ShimVersion: 1.1' \
+  'AudioTrackLayout: 1' 'PrimaryAudioLanguage: eng' 'ClosedCaptionsPresent: false' > "$kw/core.txt"
+printf '1/2 10:00:00:00 D00:00:00:01\n2/2 10:00:00:02 X\n' > "$kw/seg.txt"
+cp "$work/rdd6_anc.raw" "$kw/anc.raw"
+anc_size=$(( $(stat -c %s "$kw/anc.raw") / 3 ))
+kivwrap() { (cd "$kw" && "$build/kivwrap" "$@" > /dev/null); }
+kivwrap -t wave -o adm.wav --chna-audio-ids chna.txt --wave-chunk-data axml.xml axml --wave a.wav
+kivwrap -t op1a -o kw_op1a.mxf -y 10:00:00:00 --mpeg2lg hd.m2v --wave a.wav
+kivwrap -t op1a -o kw_clip.mxf --clip-wrap --wave a.wav
+kivwrap -t op1a -o kw_tt.mxf --tt tt.txt --mpeg2lg hd.m2v
+kivwrap -t op1a -o kw_xml.mxf --embed-xml doc.xml --mpeg2lg hd.m2v --wave a.wav
+kivwrap -t op1a -o kw_chunks.mxf --wave-chunks axml --wave adm.wav
+kivwrap -t op1a -o kw_anc.mxf --mpeg2lg hd.m2v --anc-const "$anc_size" --anc anc.raw
+kivwrap -t d10 -o kw_d10.mxf --d10 d10.m2v --wave a.wav
+kivwrap -t rdd9 -o kw_rdd9.mxf --mpeg2lg hd.m2v --wave a.wav --wave a.wav
+kivwrap -t avid -o kw_avid --mpeg2lg hd.m2v --wave a.wav
+kivwrap -t as02 -o kw_as02 --mpeg2lg hd.m2v --wave a.wav
+kivwrap -t as11op1a -o kw_as11.mxf -y 10:00:00:00 --dm-file as11 core.txt --seg seg.txt --mpeg2lg hd.m2v --wave a.wav
+cp "$kw"/kw_*.mxf "$kw"/kw_as02/media/*.mxf "$work/"
+
 cp "$work"/*.mxf "$out/core_walk_fuzz/"
 cp "$work"/*.mxf "$out/reader_fuzz/"
 cp "$work"/*.mxf "$out/read_frames_fuzz/"
+cp "$work"/*.mxf "$out/kivdump_report_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
-cp "$work"/opatom*.mxf "$work"/avid*.mxf "$out/avid_header_fuzz/"
-cp "$work"/op1a.mxf "$work"/d10.mxf "$work"/lib_as11_as10.mxf "$out/dm_info_fuzz/"
+cp "$work"/opatom*.mxf "$work"/avid*.mxf "$work"/kw_avid*.mxf "$out/avid_header_fuzz/"
+cp "$work"/op1a.mxf "$work"/d10.mxf "$work"/lib_as11_as10.mxf "$work"/kw_as11.mxf "$out/dm_info_fuzz/"
 
 # Index table segment values out of the MXF files, behind each reader's byte.
 python3 - "$work" "$out/index_fuzz" <<'PY'
@@ -110,6 +152,34 @@ for path in sorted(glob.glob(os.path.join(work, "*.mxf"))):
         n += 1
         pos = data.find(key, pos + 1)
 PY
+# The dictionary of the MXF targets: the keys and labels that the seeds share most, as keys of
+# KLV items, set keys, data definitions and labels in the header metadata.
+python3 - "$work" "$out/mxf.dict" <<'PY'
+import collections, glob, os, sys
+work, dest = sys.argv[1], sys.argv[2]
+prefix = bytes.fromhex("060e2b34")
+files = collections.Counter()
+for path in sorted(glob.glob(os.path.join(work, "*.mxf"))):
+    data = open(path, "rb").read()
+    seen = set()
+    pos = data.find(prefix)
+    while pos >= 0:
+        if pos + 16 <= len(data):
+            seen.add(data[pos:pos + 16])
+        pos = data.find(prefix, pos + 1)
+    files.update(seen)
+with open(dest, "w") as f:
+    for n, (key, _) in enumerate(sorted(files.items(), key=lambda kv: (-kv[1], kv[0]))[:300]):
+        f.write('key%d="%s"\n' % (n, "".join("\\x%02x" % b for b in key)))
+    for n, length in enumerate(("83", "84", "87", "88", "8800000000")):
+        f.write('ber%d="%s"\n' % (n, "".join("\\x%s" % length[i:i + 2] for i in range(0, len(length), 2))))
+PY
+[ -s "$out/mxf.dict" ] || { echo "no dictionary made" >&2; exit 1; }
+# The fuzzing options of the targets that read MXF files (scripts/fuzz-ci.sh and fuzz.sh pass
+# <out>/<target>.options on).
+for t in core_walk objects reader read_frames dm_info avid_header kivdump_report; do
+  echo "-dict=$out/mxf.dict" > "$out/${t}_fuzz.options"
+done
 for t in "$out"/*_fuzz; do
   [ -n "$(ls -A "$t")" ] || { echo "no seeds for $(basename "$t")" >&2; exit 1; }
 done

@@ -12,6 +12,8 @@ build=$("$top/scripts/fuzz-build.sh")
 [ -x "$build/$target" ] || { echo "no fuzz target $target" >&2; exit 1; }
 mkdir -p "$build/corpus/$target" "$build/artifacts/$target" "$top/fuzz/regressions/$target"
 cp -n "$build/seeds/$target"/* "$build/corpus/$target/"
-exec "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+options=()
+[ ! -f "$build/seeds/$target.options" ] || read -r -a options < "$build/seeds/$target.options"
+exec "$build/$target" "${options[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
   -print_final_stats=1 -artifact_prefix="$build/artifacts/$target/" \
   "$build/corpus/$target" "$top/fuzz/regressions/$target"

@@ -328,6 +328,59 @@ TEST_F(DataModelTest, FinalisationLinksParentsAndItems) {
   EXPECT_TRUE(g_log.empty());
 }
 
+// Registrations after a finalisation (extensions are registered into a finalised model, each
+// finalising again) end with the links of one finalisation over the whole model: items of new
+// and of built-in sets, a new set below a new set, a new set whose parent is registered in a
+// later round.
+TEST_F(DataModelTest, LaterFinalisationsLinkAsOneOverEverything) {
+  const mxfKey base = MakeKey(1), derived = MakeKey(2), late = MakeKey(3), lateParent = MakeKey(4);
+  const mxfKey items[] = {MakeKey(0x10), MakeKey(0x11), MakeKey(0x12), MakeKey(0x13), MakeKey(0x14)};
+  auto rounds = [&](MXFDataModel *m, bool finaliseEachRound) {
+    ASSERT_TRUE(mxf_finalise_data_model(m));
+    ASSERT_TRUE(mxf_register_set_def(m, "Base", &g_InterchangeObject_set_key, &base));
+    ASSERT_TRUE(mxf_register_item_def(m, "Extra", &g_Track_set_key, &items[0], 0, MXF_UINT8_TYPE, 0));
+    ASSERT_TRUE(mxf_register_item_def(m, "BaseValue", &base, &items[1], 0, MXF_UINT8_TYPE, 0));
+    if (finaliseEachRound) {
+      ASSERT_TRUE(mxf_finalise_data_model(m));
+    }
+    ASSERT_TRUE(mxf_register_set_def(m, "Derived", &base, &derived));
+    ASSERT_TRUE(mxf_register_item_def(m, "DerivedValue", &derived, &items[2], 0, MXF_UINT8_TYPE, 0));
+    ASSERT_TRUE(mxf_register_item_def(m, "Extra2", &g_Track_set_key, &items[3], 0, MXF_UINT8_TYPE, 0));
+    if (finaliseEachRound) {
+      ASSERT_TRUE(mxf_finalise_data_model(m));
+    }
+    ASSERT_TRUE(mxf_register_item_def(m, "LateValue", &late, &items[4], 0, MXF_UINT8_TYPE, 0));
+    ASSERT_TRUE(mxf_register_set_def(m, "Late", &lateParent, &late));
+    if (finaliseEachRound) {
+      // the parent and the set of an item are still missing: refused, and linked later
+      EXPECT_FALSE(mxf_finalise_data_model(m));
+    }
+    ASSERT_TRUE(mxf_register_set_def(m, "LateParent", &derived, &lateParent));
+    ASSERT_TRUE(mxf_finalise_data_model(m));
+  };
+  MXFDataModel *once = nullptr;
+  ASSERT_TRUE(mxf_load_data_model(&once));
+  rounds(once, false);
+  rounds(model, true);
+
+  std::vector<MXFSetDef *> sets = AllSetDefs(model), onceSets = AllSetDefs(once);
+  ASSERT_EQ(sets.size(), onceSets.size());
+  for (size_t i = 0; i < sets.size(); i++) {
+    EXPECT_TRUE(mxf_equals_key(&sets[i]->key, &onceSets[i]->key));
+    EXPECT_EQ(ItemNames(sets[i]), ItemNames(onceSets[i])) << sets[i]->name;
+    ASSERT_EQ(sets[i]->parentSetDef == nullptr, onceSets[i]->parentSetDef == nullptr) << sets[i]->name;
+    if (sets[i]->parentSetDef) {
+      EXPECT_STREQ(sets[i]->parentSetDef->name, onceSets[i]->parentSetDef->name);
+    }
+  }
+  std::vector<std::string> track = ItemNames(SetDef(model, g_Track_set_key));
+  EXPECT_EQ(std::vector<std::string>(track.end() - 2, track.end()), (std::vector<std::string>{"Extra", "Extra2"}));
+  MXFItemDef *itemDef = nullptr;
+  EXPECT_TRUE(mxf_find_item_def_in_set_def(&items[1], SetDef(model, late), &itemDef));
+  EXPECT_TRUE(mxf_is_subclass_of(model, &late, &g_InterchangeObject_set_key));
+  mxf_free_data_model(&once);
+}
+
 TEST_F(DataModelTest, FinalisationFailures) {
   mxfKey orphanSet = MakeKey(1), missingParent = MakeKey(2), itemKey = MakeKey(3);
   ASSERT_TRUE(mxf_register_item_def(model, "Stray", &missingParent, &itemKey, 0, MXF_UINT8_TYPE, 0));
@@ -554,6 +607,11 @@ TEST_F(CloneTest, MissingAncestorsComeFirst) {
   EXPECT_EQ(again, SetDef(target, g_MPEGVideoDescriptor_set_key));
   EXPECT_EQ(SetDefCount(target), 74);
   EXPECT_EQ(mxf_get_list_length(&target->itemDefs), 285u);
+
+  // A finalisation after the cloning links each cloned item once.
+  ASSERT_TRUE(mxf_finalise_data_model(target));
+  EXPECT_EQ(ItemNames(cloned), (std::vector<std::string>{"Code", "Count"}));
+  EXPECT_EQ(ItemNames(base), (std::vector<std::string>{"Pairs"}));
   EXPECT_TRUE(g_log.empty());
 }
 

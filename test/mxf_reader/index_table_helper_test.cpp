@@ -326,6 +326,16 @@ TEST(IndexTableHelperTest, CraftedEntryCountsAllocateNothing) {
   EXPECT_NE(ReadCrafted(crafted.get(), (uint64_t)crafted.size() + 0x10000000ull * 11, &claimed).find("segment_len <="),
             std::string::npos);
 
+  // an entry that the helper refuses (an offset beyond 63 bits) fails the read as a whole, with
+  // the helper's reason
+  index_test::ByteBuilder beyond = index_test::FixedItems();
+  beyond.u16(0x3f0a).u16(8 + 22).u32(2).u32(11);
+  beyond.u8(0).u8(0).u8(0x80).u64(0);
+  beyond.u8(0).u8(0).u8(0x80).u64(0x8000000000000000ull);
+  IndexTableHelperSegment refused;
+  EXPECT_NE(ReadCrafted(beyond.get(), beyond.size(), &refused).find("'stream_offset <= INT64_MAX' check failed"),
+            std::string::npos);
+
   // an honest segment reads its entries
   index_test::ByteBuilder honest = index_test::FixedItems();
   honest.u16(0x3f0a).u16(8 + 22).u32(2).u32(11);

@@ -13,6 +13,7 @@
 #include "src/st436/RDD6MetadataFrame.h"
 #include "src/st436/ST436Element.h"
 #include "test/support/apps/program_run_support.h"
+#include "test/support/st436/rdd6_packet_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -21,36 +22,11 @@ using kiv_test::ProgramResult;
 
 namespace {
 
-typedef vector<uint8_t> Bytes;
-
-Bytes cat(initializer_list<Bytes> parts) {
-  Bytes result;
-  for (const Bytes &part : parts) result.insert(result.end(), part.begin(), part.end());
-  return result;
-}
-
-Bytes segment(uint8_t id, const Bytes &payload) {
-  uint8_t sum = (uint8_t)payload.size();
-  for (uint8_t b : payload) sum = (uint8_t)(sum + b);
-  return cat({{id, (uint8_t)payload.size()}, payload, {(uint8_t)(0 - sum)}});
-}
-
-// A sync segment whose frame count tells the frames apart.
-Bytes sync_segment(uint16_t frame_count) {
-  uint64_t v = (1ull << 52) | (0x23ull << 44) | (0x4567ull << 28) | ((uint64_t)frame_count << 12);
-  Bytes bytes;
-  for (int shift = 48; shift >= 0; shift -= 8) bytes.push_back((uint8_t)(v >> shift));
-  return bytes;
-}
-
-// The two subframes as their two ST 2020 packets.
-void to_packets(const Bytes &a, const Bytes &b, ByteArray *first, ByteArray *second) {
-  RDD6MetadataFrame frame;
-  frame.Parse8Bit(a.data(), (uint32_t)a.size(), nullptr, 0);
-  frame.Parse8Bit(b.data(), (uint32_t)b.size(), nullptr, 0);
-  frame.ConstructST2020(first, 0x01, true);
-  frame.ConstructST2020(second, 0x02, false);
-}
+typedef kiv_test::RDD6Bytes Bytes;
+const auto cat = kiv_test::RDD6Cat;
+const auto segment = kiv_test::RDD6Segment;
+const auto sync_segment = kiv_test::RDD6SyncSegment;
+const auto to_packets = kiv_test::RDD6Packets;
 
 // The RDD 6 frame that file frame 'index' carries, as its two ST 2020 packets.
 void make_packets(int index, ByteArray *first, ByteArray *second) {
@@ -59,16 +35,7 @@ void make_packets(int index, ByteArray *first, ByteArray *second) {
   to_packets(a, b, first, second);
 }
 
-ST436Line anc_line(uint16_t line_number, const ByteArray &packet) {
-  ST436Line line(false);
-  line.line_number = line_number;
-  line.wrapping_type = 1;
-  line.payload_sample_coding = 4;
-  line.payload_sample_count = (uint16_t)packet.GetSize();
-  line.payload_data = packet.GetBytes();
-  line.payload_size = packet.GetSize();
-  return line;
-}
+const auto anc_line = kiv_test::RDD6AncLine;
 
 // The XML that the frame of 'index' gives when written directly.
 string expected_xml(int index, const string &dir, void (*packets)(int, ByteArray *, ByteArray *) = make_packets,

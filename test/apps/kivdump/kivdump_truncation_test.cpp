@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,12 +17,15 @@
 #include "src/common/Logging.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "test/support/apps/kivdump_run.h"
+#include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
 using namespace std;
 
 namespace {
+
+typedef vector<unsigned char> Bytes;
 
 // The duration of a complete reading of the file, or -1.
 int64_t complete_duration(const string &path) {
@@ -25,65 +34,186 @@ int64_t complete_duration(const string &path) {
   return reader.GetDuration();
 }
 
+// The files of a folder by name with their bytes.
+map<string, Bytes> folder_files(const string &dir) {
+  map<string, Bytes> files;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return files;
+  while (struct dirent *entry = readdir(d)) {
+    string name = entry->d_name;
+    if (name != "." && name != "..") files[name] = kiv_test::ReadFileBytes(dir + "/" + name);
+  }
+  closedir(d);
+  return files;
+}
+
+void empty_folder(const string &dir) {
+  for (const auto &file : folder_files(dir)) unlink((dir + "/" + file.first).c_str());
+}
+
+// A kivdump command line over one input, parsed as the program parses it, with the essence
+// output (when asked for) going to a folder of its own.
+struct Command {
+  const char *name;
+  vector<string> args;  // before the input; "OUT" stands for the essence output prefix
+  bool writes_essence;
+
+  vector<string> Args(const string &out_dir, const string &input) const {
+    vector<string> result;
+    for (const string &arg : args) result.push_back(arg == "OUT" ? out_dir + "/ess" : arg);
+    result.push_back(input);
+    return result;
+  }
+
+  // The options and whether a report is written, as the program decides them.
+  DumpOptions Parse(const string &out_dir, const string &input, bool *do_report) const {
+    vector<string> strings = Args(out_dir, input);
+    vector<const char *> argv = {"kivdump"};
+    for (const string &arg : strings) argv.push_back(arg.c_str());
+    DumpOptions options;
+    EXPECT_EQ(parse_command_line((int)argv.size(), argv.data(), &options), -1) << name;
+    *do_report = options.do_report || !options.do_action;
+    return options;
+  }
+};
+
+// Runs check(i, worker) for every i below count, spread over child processes (the runs of one
+// file are independent, and each is a whole run of the program's path), each with a folder of
+// its own; a check returns what went wrong, empty when nothing did. Returns every such text,
+// and one for a child that did not end normally.
+vector<string> check_in_children(size_t count, const string &dir,
+                                 const function<string(size_t, const string &)> &check) {
+  const int WORKERS = 4;
+  vector<pid_t> children;
+  for (int worker = 0; worker < WORKERS; worker++) {
+    string worker_dir = dir + "/worker" + to_string(worker);
+    kiv_test::Shell("rm -rf '" + worker_dir + "' && mkdir -p '" + worker_dir + "/out'");
+    fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      string failures;
+      // from the last down, so that each cut only shortens the one before
+      for (size_t i = count - 1 - (size_t)worker; i < count; i -= WORKERS) {
+        string failure = check(i, worker_dir);
+        if (!failure.empty()) failures += failure + "\n";
+      }
+      FILE *file = fopen((worker_dir + "/failures").c_str(), "wb");
+      bool written = file && fwrite(failures.data(), 1, failures.size(), file) == failures.size();
+      if (file) written = fclose(file) == 0 && written;
+      _exit(written ? 0 : 2);
+    }
+    children.push_back(pid);
+  }
+  vector<string> failures;
+  for (size_t worker = 0; worker < children.size(); worker++) {
+    int status = 0;
+    if (children[worker] < 0 || waitpid(children[worker], &status, 0) != children[worker] || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
+      failures.push_back("worker " + to_string(worker) + " did not end normally, status " + to_string(status));
+      continue;
+    }
+    string text = kiv_test::ReadFileText(dir + "/worker" + to_string(worker) + "/failures");
+    for (size_t start = 0, end; (end = text.find('\n', start)) != string::npos; start = end + 1)
+      failures.push_back(text.substr(start, end - start));
+  }
+  return failures;
+}
+
 }  // namespace
 
-// Every cut of a small file through the checking path in process, a spread of them through the
-// program, and byte flips: a clean result every time, exit 0 only for a complete file with all
-// of its frames.
+// Every cut of a small ffmpeg-made and a small kivwrap-made file through the checking path in
+// process (with the essence written out by "-p" and the report written too), a spread of the
+// cuts through the program with and without "-p", and byte flips: a clean result every time,
+// exit 0 only for a complete file with all of its frames and, with "-p", all of its essence as
+// the whole file gives it.
 TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::TempDir();
-  string full_path = dir + "/full.mxf";
-  string output;
-  ASSERT_EQ(kiv_test::RunCommand("ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i "
-                                 "testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
-                                 "-c:v mpeg2video -c:a pcm_s16le -f mxf '" +
-                                     full_path + "'",
-                                 &output),
-            0)
-      << output;
-  vector<unsigned char> bytes = kiv_test::ReadFileBytes(full_path);
-  int64_t full_duration = complete_duration(full_path);
-  ASSERT_GT(full_duration, 0);
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
+       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
+  kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(
+      KIVWRAP_PATH, dir, {"-t", "op1a", "-o", "kivwrap.mxf", "--head-fill", "0", "--wave", "mono.wav"});
+  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
 
+  const Command in_process = {
+      "--check-complete -p with the report", {"--check-complete", "-p", "OUT", "-i", "--info-file", "/dev/null"}, true};
+  const Command programs[] = {
+      {"--check-complete -p", {"--check-complete", "-p", "OUT"}, true},
+      {"--check-complete", {"--check-complete"}, false},
+  };
   LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
   connect_klvcore_logging();
-  DumpOptions options;
-  options.check_complete = true;
-  options.info_filename = "/dev/null";
-  string cut_path = dir + "/cut.mxf";
-  options.inputs = {cut_path};
-  vector<size_t> program_cuts;
-  // Cut from the end down: one file, shortened in place.
-  kiv_test::WriteFileBytes(cut_path, bytes);
-  for (size_t cut = bytes.size(); cut-- > 0;) {
-    ASSERT_EQ(truncate(cut_path.c_str(), (off_t)cut), 0);
-    int result = run_dump(options, true);
-    ASSERT_TRUE(result == 0 || result == 1) << cut;
-    if (result == 0) {
-      EXPECT_EQ(complete_duration(cut_path), full_duration) << cut;
-    }
-    if (cut % (bytes.size() / 16 + 1) == 0) program_cuts.push_back(cut);
-  }
+  string out_dir = dir + "/out";
+  kiv_test::Shell("mkdir -p '" + out_dir + "'");
 
-  for (size_t cut : program_cuts) {
-    string path = dir + "/cut" + to_string(cut) + ".mxf";
-    kiv_test::WriteFileBytes(path, vector<unsigned char>(bytes.begin(), bytes.begin() + cut));
-    kiv_test::ProgramResult result = kiv_test::RunKivdump({"--check-complete", "cut" + to_string(cut) + ".mxf"}, dir);
-    ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 1) << cut << result.err;
-    if (result.exit_code == 0) {
-      EXPECT_EQ(complete_duration(path), full_duration) << cut;
-    }
-  }
+  for (const char *file_name : {"ffmpeg.mxf", "kivwrap.mxf"}) {
+    SCOPED_TRACE(file_name);
+    string full_path = dir + "/" + file_name;
+    Bytes bytes = kiv_test::ReadFileBytes(full_path);
+    int64_t full_duration = complete_duration(full_path);
+    ASSERT_GT(full_duration, 0);
+    empty_folder(out_dir);
+    bool do_report = false;
+    ASSERT_EQ(run_dump(in_process.Parse(out_dir, full_path, &do_report), do_report), 0);
+    map<string, Bytes> full_essence = folder_files(out_dir);
+    ASSERT_FALSE(full_essence.empty());
 
-  // Flips of single bytes spread over the file.
-  string flip_path = dir + "/flip.mxf";
-  options.inputs = {flip_path};
-  for (size_t pos = 0; pos < bytes.size(); pos += 29) {
-    vector<unsigned char> flipped = bytes;
-    flipped[pos] ^= (unsigned char)(0x01 << (pos % 8));
-    kiv_test::WriteFileBytes(flip_path, flipped);
-    int result = run_dump(options, true);
-    ASSERT_TRUE(result == 0 || result == 1) << pos;
+    // Every cut, and single bytes flipped over the file. A worker cuts its copy shorter in place;
+    // its essence folder is emptied before each run (removing costs the file system less than
+    // overwriting).
+    auto run_input = [&](const string &worker_dir, const string &what, bool may_be_complete) {
+      string path = worker_dir + "/input.mxf";
+      string worker_out = worker_dir + "/out";
+      bool report = false;
+      DumpOptions options = in_process.Parse(worker_out, path, &report);
+      empty_folder(worker_out);
+      int result = run_dump(options, report);
+      if (result != 0 && result != 1) return what + ": exit code " + to_string(result);
+      if (result == 0 && may_be_complete) {
+        if (complete_duration(path) != full_duration) return what + ": exit 0 but not complete";
+        if (folder_files(worker_out) != full_essence) return what + ": exit 0 but other essence";
+      }
+      return string();
+    };
+    vector<string> failures = check_in_children(bytes.size(), dir, [&](size_t cut, const string &worker_dir) {
+      string path = worker_dir + "/input.mxf";
+      struct stat st;
+      if (stat(path.c_str(), &st) != 0 || (size_t)st.st_size < cut)
+        kiv_test::WriteFileBytes(path, Bytes(bytes.begin(), bytes.begin() + cut));
+      else if (truncate(path.c_str(), (off_t)cut) != 0)
+        return "cut " + to_string(cut) + ": truncate failed";
+      return run_input(worker_dir, "cut " + to_string(cut), true);
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
+    size_t flips = (bytes.size() + 28) / 29;
+    failures = check_in_children(flips, dir, [&](size_t i, const string &worker_dir) {
+      size_t pos = i * 29;
+      Bytes flipped = bytes;
+      flipped[pos] ^= (unsigned char)(0x01 << (pos % 8));
+      unlink((worker_dir + "/input.mxf").c_str());
+      kiv_test::WriteFileBytes(worker_dir + "/input.mxf", flipped);
+      return run_input(worker_dir, "flip at " + to_string(pos), false);
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
+
+    // A spread of the cuts through the program.
+    for (const Command &command : programs) {
+      SCOPED_TRACE(command.name);
+      for (size_t cut = 0; cut < bytes.size(); cut += bytes.size() / 16 + 1) {
+        string name = "cut" + to_string(cut) + ".mxf";
+        string path = dir + "/" + name;
+        kiv_test::WriteFileBytes(path, Bytes(bytes.begin(), bytes.begin() + cut));
+        empty_folder(out_dir);
+        kiv_test::ProgramResult result = kiv_test::RunKivdump(command.Args(out_dir, name), dir);
+        ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 1) << cut << result.err;
+        if (result.exit_code == 0) {
+          EXPECT_EQ(complete_duration(path), full_duration) << cut;
+          if (command.writes_essence) {
+            EXPECT_TRUE(folder_files(out_dir) == full_essence) << cut;
+          }
+        }
+      }
+    }
   }
 }
