@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames dm_info kivdump_report; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames dm_info kivdump_report app_text_files; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -79,6 +79,19 @@ cat > "$out/rdd6_xml_fuzz/frame.xml" <<'XML'
   </second_subframe>
 </rdd6>
 XML
+
+# kivwrap's text inputs: an MCA label file, AS-11/UK DPP and AS-10 framework lines, a segmentation
+# file, CHNA text and a timed text manifest.
+printf '0\nchL, chan=0\nchR, chan=1\nsgST, id=sg1, lang=en\nggMPg, id=mp\n\n# second track\n1\nchL, chan=0, repeat=false\nsgST, id=sg1, repeat=true\n' \
+  > "$out/app_text_files_fuzz/labels.txt"
+printf 'ProgrammeTitle: News\nSeriesTitle: "late"\n# comment\nMainTitle: News: late\nTotalNumberOfParts: 2\n' \
+  > "$out/app_text_files_fuzz/framework.txt"
+printf '1/2 10:00:00:00 E10:10:00:00\n2/2 10:20:00:00 D00:05:00:00\n3/3 10:00:03:00 x\n' \
+  > "$out/app_text_files_fuzz/segmentation.txt"
+printf 'track_index: 1\nuid: ATU_00000001\ntrack_ref: AT_00031001_01\npack_ref: AP_00031001\n' \
+  > "$out/app_text_files_fuzz/chna.txt"
+printf 'file: doc.xml\nencoding: UTF-8\nstart: 10:00:00:00\n\nresource_file: font.ttf\nresource_id: urn:uuid:00000000-0000-0000-0000-000000000001\nmime_type: application/x-font-opentype\n' \
+  > "$out/app_text_files_fuzz/manifest.txt"
 
 # Files the library writes.
 "$build/write_seeds" "$work"
