@@ -85,16 +85,16 @@ struct HandMadeAvidHeader {
   vector<RGBLocator> locators;
 };
 
-void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &spec) {
+void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &header) {
   kiv_test::HeaderBuilder builder;
   AvidInfo::RegisterExtensions(builder.get());
   klvobj::TaggedValue::registerObjectFactory(builder.get());
   kiv_test::PictureHeader(&builder, 3);
-  if (spec.project_name) builder.preface()->setStringItem(&MXF_ITEM_K(Preface, ProjectName), spec.project_name);
-  if (spec.pj_attribute) builder.material()->appendAvidAttribute("_PJ", spec.pj_attribute);
+  if (header.project_name) builder.preface()->setStringItem(&MXF_ITEM_K(Preface, ProjectName), header.project_name);
+  if (header.pj_attribute) builder.material()->appendAvidAttribute("_PJ", header.pj_attribute);
   builder.material()->appendAvidAttribute("Other", 7);
 
-  for (int i = 0; i < spec.file_packages; i++) {
+  for (int i = 0; i < header.file_packages; i++) {
     klvobj::SourcePackage *package = builder.source();
     if (i > 0) {
       package = new klvobj::SourcePackage(builder.get());
@@ -111,7 +111,7 @@ void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &spe
     package->setDescriptor(picture);
   }
 
-  for (int i = 0; spec.physical_packages && i < 2; i++) {
+  for (int i = 0; header.physical_packages && i < 2; i++) {
     auto *package = new klvobj::SourcePackage(builder.get());
     package->setPackageUID(kiv_test::TestUMID((uint8_t)(20 + i)));
     package->setTracks(vector<klvobj::GenericTrack *>());
@@ -138,7 +138,7 @@ void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &spe
   auto *sequence = new klvobj::Sequence(builder.get());
   event_track->setSequence(sequence);
   sequence->setDataDefinition(g_DescriptiveMetadata_datadef_label);
-  for (const RGBLocator &locator : spec.locators) {
+  for (const RGBLocator &locator : header.locators) {
     auto *segment = new klvobj::DMSegment(builder.get());
     sequence->appendStructuralComponents(segment);
     segment->setDataDefinition(g_DescriptiveMetadata_datadef_label);
