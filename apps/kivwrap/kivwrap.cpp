@@ -1444,8 +1444,9 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
   }
   if (!settings->track_mca_labels.empty() && settings->clip_type != OP1A_CLIP_TYPE &&
       settings->clip_type != RDD9_CLIP_TYPE) {
-    return cmdline.Error("Clip type '%s' takes no MCA audio labels: '--track-mca-labels' is for OP-1A and RDD 9 clips\n",
-                         clip_type_str.c_str());
+    return cmdline.Error(
+        "Clip type '%s' takes no MCA audio labels: '--track-mca-labels' is for OP-1A and RDD 9 clips\n",
+        clip_type_str.c_str());
   }
   if (settings->clip_wrap && (settings->clip_type != OP1A_CLIP_TYPE || settings->clip_sub_type == AS11_CLIP_SUB_TYPE)) {
     fprintf(stderr, "Ignoring unsupported --clip-wrap option\n");
