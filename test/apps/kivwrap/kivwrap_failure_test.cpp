@@ -37,7 +37,8 @@ string make_fixture_dir() {
   sh("cat '" + d10_dir + "'/f*.m2v > '" + dir + "/d10.m2v' && rm -r '" + d10_dir + "'");
   sh("cd '" + dir +
      "' && printf 'not essence\\n' > text.txt && printf '0\\nchL\\n' > labels.txt && "
-     "printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt");
+     "printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
+     "printf 'file: doc.xml\\nencoding: UTF-8\\nprofile: imsc1/text\\nlanguages: en\\n' > manifest.txt");
   return dir;
 }
 
@@ -158,6 +159,14 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        "",
        {"-t", "wave", "-o", "chna.txt", "--chna-audio-ids", "chna.txt", "--wave", "a16.wav"},
        {"ERROR: Output file 'chna.txt' is the input file 'chna.txt'"}},
+      {"timed_text_manifest",
+       "",
+       {"-o", "manifest.txt", "--dur", "2", "--tt", "manifest.txt"},
+       {"ERROR: Output file 'manifest.txt' is the input file 'manifest.txt'"}},
+      {"timed_text_document",
+       "",
+       {"-o", "doc.xml", "--dur", "2", "--tt", "manifest.txt"},
+       {"ERROR: Output file 'doc.xml' is the input file '", "/doc.xml'"}},
       {"log_file",
        "",
        {"-l", "in.dv", "-o", "out.mxf", "--dv", "in.dv"},
