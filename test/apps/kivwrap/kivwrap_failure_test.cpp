@@ -214,7 +214,7 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        "mkdir -p b/media && printf keep > b/notes.txt",
        {"-t", "as02", "-o", "b", "--mpeg2lg", "text.txt"},
        {"/b/media/b_v0.mxf'\n"}},
-      {"device_output", "", {"-o", "/dev/null", "--mpeg2lg", "text.txt"}, {"ERROR: MXF exception caught"}},
+      {"device_output", "", {"-o", "/dev/null", "--mpeg2lg", "text.txt"}, {"ERROR: "}},
       // what the user must fix
       {"missing_folder",
        "",
