@@ -1,6 +1,7 @@
 #ifndef KIV_MXF_PACKAGE_RESOLVER_H_
 #define KIV_MXF_PACKAGE_RESOLVER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
