@@ -1738,16 +1738,18 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       }
       if (rate_free) *frame_rate = mpeg2->GetFrameRate();
       take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
-    } else if (group == VC3_ESSENCE_GROUP) {
+    } else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_DNXHR_444, VC3_DNXHR_LB)) {
+      // A resolution-independent type has no picture size of its own: the first frame gives it.
       VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
       if (!vc3) {
-        input->essence_type = VC3_1080i_1242;
+        if (group == VC3_ESSENCE_GROUP) input->essence_type = VC3_1080i_1242;
         continue;
       }
       vc3->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
       if (input->input_width == 0) input->input_width = vc3->GetFrameWidth();
       if (input->input_height == 0) input->input_height = vc3->GetFrameHeight();
       reader->SetFixedSampleSize(vc3->GetFrameSize());
+      if (group != VC3_ESSENCE_GROUP) continue;
       EssenceType vc3_type = Unknown;
       for (const VC3TypeRow &row : VC3_TYPES) {
         if (row.compression_id == vc3->GetCompressionId()) vc3_type = row.essence_type;
@@ -2264,6 +2266,10 @@ void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescript
   if (RDD36MXFDescriptorHelper *rdd36 = dynamic_cast<RDD36MXFDescriptorHelper *>(helper)) {
     if (input.rdd36_opaque_set) rdd36->SetIsOpaque(input.rdd36_opaque);
   } else if (VC3MXFDescriptorHelper *vc3 = dynamic_cast<VC3MXFDescriptorHelper *>(helper)) {
+    if (in_range(input.essence_type, VC3_DNXHR_444, VC3_DNXHR_LB) &&
+        (input.input_width == 0 || input.input_height == 0))
+      fail_run("The picture size of DNxHR input '%s' is not known; give --width and --height\n",
+               input.filename ? input.filename : input.file_pattern);
     if (input.input_width != 0) vc3->SetFrameWidth(input.input_width);
     if (input.input_height != 0) vc3->SetFrameHeight(input.input_height);
   }
