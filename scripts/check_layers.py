@@ -24,8 +24,12 @@ LEVELS = [
     ["src/essence_parser", "src/wave"],
     ["src/mxf_helper", "src/writer_helper"],
     ["src/mxf_op1a", "src/st436"],
+    # D-10 and RDD 9 files share the XML track (RDD 9 also the VBE index segment) of OP-1A; the
+    # reader's ANC and VBI tracks hold ST 436 elements.
     ["src/as02", "src/avid_mxf", "src/d10_mxf", "src/mxf_reader", "src/rdd9_mxf"],
+    # The facade drives each writer flavour.
     ["src/clip_writer"],
+    # The AS-10 and AS-11 helpers add their metadata to a clip the facade writes.
     ["src/as10", "src/as11"],
     ["src/apps"],
     ["apps"],
