@@ -968,6 +968,12 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
       }
     }
 
+    // A track the loop does not read (disabled, or timed text) has no checksum of its data.
+    for (size_t i = 0; i < loop.track_checksums.size(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type == Timed_Text)
+        loop.track_checksums[i].clear();
+    }
     for (vector<Checksum> &checksums : loop.track_checksums) {
       for (Checksum &checksum : checksums) checksum.Final();
     }
