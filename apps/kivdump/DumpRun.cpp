@@ -148,10 +148,10 @@ string input_names(const DumpOptions &options) {
   return names;
 }
 
-// The edit units that the read loop owes: the read limits of a complete reader, or, when every file's
-// header partition is closed or complete (its header metadata states the duration), the limits
-// the reader set from that duration. -1 for a file still being written: its reading ends at its
-// last whole edit unit.
+// The edit units that the read loop owes: the read limits of a complete reader, or, when every
+// file's header partition is closed or complete (its header metadata states the duration), the
+// limits the reader set from that duration. -1 for a file still being written, whose reading ends
+// at its last whole edit unit, and for a read of timed text alone.
 int64_t claimed_edit_units(MXFReader *reader) {
   // Timed text is read after the loop: a read of it alone delivers no edit unit.
   bool loop_reads = false;
@@ -597,6 +597,39 @@ void read_essence(ReadLoop *loop) {
   }
 }
 
+// After the loop: whether the read delivered every edit unit it owes (claimed, -1 for a file
+// still being written) without damage. A partial read fails the run with its file named, leaves
+// the track checksums out and says which outputs are partial. The reader ends a file still being
+// written at its last whole edit unit without a read error: every read error is damage.
+bool judge_read(const DumpOptions &options, ReadLoop *loop, int64_t claimed) {
+  MXFReader *reader = loop->reader;
+  bool partial = false;
+  if (reader->ReadError()) {
+    log_error("A read error occurred: %s\n", reader->ReadErrorMessage().c_str());
+    partial = true;
+  }
+  if (loop->gf_retries_used_up) log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
+  if (!loop->tracks_missing_essence.empty() || (claimed >= 0 && loop->whole_read < claimed)) partial = true;
+  if (!partial) return true;
+
+  if (claimed >= 0) {
+    log_error("Read %lld of the %lld edit units that %s claims\n", (long long)loop->whole_read, (long long)claimed,
+              input_names(options).c_str());
+  } else {
+    log_error("Read %lld whole edit units of %s before the read failed\n", (long long)loop->whole_read,
+              input_names(options).c_str());
+  }
+  if (!loop->track_checksums.empty()) {
+    log_warn("Track checksums left out: the essence read is partial\n");
+    loop->track_checksums.clear();
+  }
+  if (loop->output_manager) {
+    for (const string &name : loop->output_manager->GetFileNames())
+      log_warn("Essence output '%s' is partial\n", name.c_str());
+  }
+  return false;
+}
+
 // The event timecodes that the read loop did not see, read back over the whole file through one
 // track; the tracks are enabled again afterwards for the outputs that follow.
 void complete_event_timecodes(MXFFileReader *file_reader, ZELInfoOutput *zel_output) {
@@ -926,33 +959,8 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     int64_t claimed = claimed_edit_units(reader);
     read_essence(&loop);
 
-    // The reader ends a file still being written at its last whole edit unit without a read
-    // error: every read error is damage.
-    bool partial = false;
-    if (reader->ReadError()) {
-      log_error("A read error occurred: %s\n", reader->ReadErrorMessage().c_str());
-      partial = true;
-    }
-    if (loop.gf_retries_used_up) log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
-    if (!loop.tracks_missing_essence.empty() || (claimed >= 0 && loop.whole_read < claimed)) partial = true;
-    if (partial) {
-      cmd_result = 1;
-      if (claimed >= 0) {
-        log_error("Read %lld of the %lld edit units that %s claims\n", (long long)loop.whole_read, (long long)claimed,
-                  input_names(options).c_str());
-      } else {
-        log_error("Read %lld whole edit units of %s before the read failed\n", (long long)loop.whole_read,
-                  input_names(options).c_str());
-      }
-      if (!loop.track_checksums.empty()) {
-        log_warn("Track checksums left out: the essence read is partial\n");
-        loop.track_checksums.clear();
-      }
-      if (loop.output_manager) {
-        for (const string &name : loop.output_manager->GetFileNames())
-          log_warn("Essence output '%s' is partial\n", name.c_str());
-      }
-    }
+    bool partial = !judge_read(options, &loop, claimed);
+    if (partial) cmd_result = 1;
     // The walk stops at the read limits, short of the footer: a walked file is complete when it
     // delivered every edit unit its header claims.
     if (check_after_read) {
