@@ -2,6 +2,7 @@
 #define KIV_ESSENCE_READER_H_
 
 #include <cstdint>
+#include <map>
 
 #include "mxf/mxf_types.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
@@ -15,6 +16,7 @@ class File;
 namespace kiv {
 
 class FrameMetadataReader;
+class Frame;
 class MXFFileReader;
 struct MXFIndexEntryExt;
 
@@ -54,6 +56,12 @@ class EssenceReader {
 
  private:
   uint32_t ReadFrameWrappedSamples(uint32_t num_samples);
+  // One edit unit at mPosition into the frames of the read that started at start_position; false
+  // when there is none.
+  bool ReadFrameWrappedEditUnit(int64_t start_position, std::map<uint32_t, Frame *> *track_frames);
+  // After a failed read of an incomplete file: whether it failed for want of bytes the file does
+  // not hold yet (its ordinary end), not for damage.
+  bool AtEndOfAvailableData();
   uint32_t ReadClipWrappedSamples(uint32_t num_samples);
 
   // The largest run of contiguous constant-size edit units from position, at most max_samples.
@@ -119,6 +127,10 @@ class EssenceReader {
   // Where the search for the first content package goes on after a failure.
   int64_t mSearchFilePosition;
   size_t mSearchPartition;
+  // the last read stopped at the end of what an incomplete file holds
+  bool mEndOfData = false;
+  // the read that failed needed bytes past the end of the file
+  bool mNeedsBytesPastEnd = false;
 };
 
 }  // namespace kiv

@@ -224,7 +224,8 @@ TEST(KivdumpEssence, StandardInput) {
   EXPECT_TRUE(bytes_of(dir + "/p_v0.raw") == bytes_of(dir + "/expected.raw"));
 }
 
-// A cut file is incomplete: its read error is a warning, and only "--check-complete" fails it.
+// A cut file is incomplete: reading ends at its last whole edit unit without a read error, and
+// only "--check-complete" fails it.
 TEST(KivdumpEssence, TruncatedFile) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = kiv_test::TempDir();
@@ -235,7 +236,7 @@ TEST(KivdumpEssence, TruncatedFile) {
   ProgramResult result = kivdump({"-i", "-p", "p", "cut.mxf"}, dir);
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_NE(result.out.find("  warning : Input file is incomplete\n"), string::npos) << result.out;
-  EXPECT_NE(result.out.find("  warning : A read error occurred: "), string::npos) << result.out;
+  EXPECT_EQ(result.out.find("A read error occurred"), string::npos) << result.out;
   EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
 
   ProgramResult checked = kivdump({"-i", "--check-complete", "cut.mxf"}, dir);

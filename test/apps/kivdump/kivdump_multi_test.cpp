@@ -197,8 +197,8 @@ TEST(KivdumpMulti, SingleInputOptionsWarnOverSeveralInputs) {
   }
 }
 
-// A file cut short in its fourth frame, as a file still being written looks: "--gf" retries the
-// failed read, then ends at the last whole frame without failing the run; a sequence refuses it.
+// A file cut short in its fourth frame, as a file still being written looks: "--gf" ends at the
+// last whole frame, which is no read error, without failing the run; a sequence refuses it.
 TEST(KivdumpMulti, IncompleteInputs) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = make_sequence_clips();
@@ -210,9 +210,8 @@ TEST(KivdumpMulti, IncompleteInputs) {
 
   ProgramResult growing = kivdump({"--gf", "--gf-retries", "2", "--gf-delay", "0", "-p", "g", "growing.mxf"}, dir);
   EXPECT_EQ(growing.exit_code, 0) << growing.err;
-  EXPECT_NE(growing.out.find("Warning: Input file is incomplete\nWarning: A read error occurred: "), string::npos)
-      << growing.out;
-  const string end = "Warning: Reached maximum growing file retries, 2\nInfo: Read 3 samples (00:00:00:03 @25Hz)\n";
+  EXPECT_EQ(growing.out.find("A read error occurred"), string::npos) << growing.out;
+  const string end = "Warning: Input file is incomplete\nInfo: Read 3 samples (00:00:00:03 @25Hz)\n";
   ASSERT_GE(growing.out.size(), end.size());
   EXPECT_EQ(growing.out.substr(growing.out.size() - end.size()), end);
   EXPECT_TRUE(bytes_of(dir + "/g_v0.raw") == Bytes(picture.begin(), picture.begin() + 3 * 144000));
