@@ -355,7 +355,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
         ResetNextKL();
         mAtCPStart = false;
         first = false;
-      } else if (!ReadNonfirstEssenceKL(&key, &llen, &len)) {
+      } else if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) {
         break;
       }
       uint64_t kl_size = mxfKey_extlen + llen;
@@ -426,7 +426,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
                   ") at file position 0x%" PRIx64,
                   cp_num_read, (uint64_t)cp_size, (uint64_t)mFile->tell());
       }
-    } else {
+    } else if (!mPackageEndsFile) {
       mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
                                     (int64_t)cp_num_read);
       CompleteAtFooter();
@@ -703,10 +703,11 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
       ResetNextKL();
       mAtCPStart = false;
       uint64_t cp_size = mxfKey_extlen + llen + len;
-      while (ReadNonfirstEssenceKL(&key, &llen, &len)) {
+      while (ReadNonfirstEssenceKL(&key, &llen, &len, true)) {
         mFile->skip(len);
         cp_size += mxfKey_extlen + llen + len;
       }
+      if (mPackageEndsFile) continue;
       mIndexTableHelper.UpdateIndex(cp_position, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
                                     (int64_t)cp_size);
       CompleteAtFooter();
@@ -867,15 +868,18 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
         uint64_t next_len;
         mFile->readKL(&next_key, &next_llen, &next_len);
         SetNextKL(&next_key, next_llen, next_len);
-        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key))
-          mEssenceStartKey = next_key;
-        else if (!mxf_equals_key(&mEssenceStartKey, &next_key))
-          KIV_THROW("First element in content package has different key than before");
+        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key)) mEssenceStartKey = next_key;
       }
+      // a walked package that ended at an element out of the layout left that element here
+      if (!mxf_equals_key(&mEssenceStartKey, &mNextKey))
+        KIV_THROW("First element in content package has different key than before");
     } else {
       if (!SeekContentPackageStart()) return false;
       SetContentPackageStart(mBasePosition + 1, -1, false);
     }
+    mLayoutIndex = 1;
+    mPackageEndsFile = false;
+    if (!mHaveLayout) mFirstPackageKeys.assign(1, mNextKey);
     *key = mNextKey;
     *llen = mNextLLen;
     *len = mNextLen;
@@ -886,26 +890,74 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
   }
 }
 
-bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len) {
+bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len, bool walked) {
   KIV_ASSERT(mxf_equals_key(&mNextKey, &g_Null_Key) && !mAtCPStart);
+  // An incomplete file that ends right after a package with every element of the layout ends with
+  // that whole package; it is not indexed, as fill may still follow it in a growing file.
+  if (walked && mHaveLayout && mLayoutIndex == mLayout.size() && !mFileIsComplete && !mHaveFooter &&
+      !HaveFileBytes(mFile->tell(), 1)) {
+    mPackageEndsFile = true;
+    return false;
+  }
   try {
     mFile->readKL(key, llen, len);
-    if (mxf_equals_key(key, &mEssenceStartKey)) {
+    bool package_end = mxf_equals_key(key, &mEssenceStartKey);
+    bool partition_end = !package_end && (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key));
+    if (walked && (package_end || partition_end)) {
+      if (!mHaveLayout) {
+        mLayout = mFirstPackageKeys;
+        mHaveLayout = true;
+      } else if (mLayoutIndex != mLayout.size()) {
+        ThrowLayoutMismatch(mxfKey_extlen + *llen);
+      }
+    }
+    if (package_end) {
       SetNextKL(key, *llen, *len);
       SetContentPackageStart(mBasePosition + 1, -1, false);
       return false;
     }
-    if (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key)) {
+    if (partition_end) {
       mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - *llen, true);
       if (!mHaveFooter && mxf_is_footer_partition_pack(key)) SetHaveFooter();
       SetNextKL(key, *llen, *len);
       return false;
+    }
+    if (walked && !mxf_is_filler(key)) {
+      // A walked package holds the elements of the first one, in its order, each once. An element
+      // past them (or a second one of a track in the first package) starts the next package, whose
+      // first key then fails it: two edit units are never handed out as one.
+      bool ends_package;
+      if (mHaveLayout) {
+        ends_package = mLayoutIndex == mLayout.size();
+        if (!ends_package && !mxf_equals_key(key, &mLayout[mLayoutIndex])) ThrowLayoutMismatch(mxfKey_extlen + *llen);
+        mLayoutIndex++;
+      } else {
+        ends_package = false;
+        for (const mxfKey &seen : mFirstPackageKeys) ends_package = ends_package || mxf_equals_key(&seen, key);
+        if (ends_package) {
+          mLayout = mFirstPackageKeys;
+          mHaveLayout = true;
+        } else {
+          mFirstPackageKeys.push_back(*key);
+        }
+      }
+      if (ends_package) {
+        SetNextKL(key, *llen, *len);
+        SetContentPackageStart(mBasePosition + 1, -1, false);
+        return false;
+      }
     }
     return true;
   } catch (...) {
     SetResyncRequired();
     throw;
   }
+}
+
+void EssenceReader::ThrowLayoutMismatch(uint64_t kl_size) {
+  KIV_THROW("Content package of edit unit %" PRId64 " at file position 0x%" PRIx64
+            " does not hold the elements of the packages before it: element %zu at file position 0x%" PRIx64 " differs",
+            mBasePosition, (uint64_t)mFilePosition, mLayoutIndex, (uint64_t)(mFile->tell() - (int64_t)kl_size));
 }
 
 bool EssenceReader::HaveFileBytes(int64_t file_position, uint64_t size) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "mxf/mxf_types.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
@@ -76,7 +77,11 @@ class EssenceReader {
   bool SeekContentPackageStart();
   void SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key);
   bool ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
-  bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
+  // walked: the package's size is unknown, so that its elements must keep the layout of the first
+  bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len, bool walked);
+  // A walked content package whose element at the current file position (after its key and
+  // length) breaks the layout.
+  [[noreturn]] void ThrowLayoutMismatch(uint64_t kl_size);
   // The pack whose key and length were just read becomes the current partition.
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.
@@ -127,6 +132,14 @@ class EssenceReader {
   // Where the search for the first content package goes on after a failure.
   int64_t mSearchFilePosition;
   size_t mSearchPartition;
+  // The non-fill keys of the first walked content package in order (its layout), once known; the
+  // keys of that package while it is being walked; the layout element expected next.
+  std::vector<mxfKey> mLayout;
+  bool mHaveLayout = false;
+  std::vector<mxfKey> mFirstPackageKeys;
+  size_t mLayoutIndex = 0;
+  // the walked package being read ended at the end of the file
+  bool mPackageEndsFile = false;
   // the last read stopped at the end of what an incomplete file holds
   bool mEndOfData = false;
   // the read that failed needed bytes past the end of the file

@@ -181,4 +181,110 @@ TEST(EssenceDamageTest, ContentPackageWhereTheIndexDoesNotPlaceIt) {
   EXPECT_EQ(walked.end_position, 1);
 }
 
+// A copy of the file without the given byte range.
+std::string CutOutCopy(const std::string &path, const std::string &name, int64_t start, int64_t end) {
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  bytes.erase(bytes.begin() + start, bytes.begin() + end);
+  std::string copy = kiv_test::TempPath(name);
+  kiv_test::WriteFileBytes(copy, bytes);
+  return copy;
+}
+
+// Walking without an index, a content package runs until the first element's key comes round
+// again. When that element of a package is made fill or deleted, the package before it would
+// take the next one's elements as its own (sound frames of two edit units, three pictures of
+// four); instead the elements past the layout of the packages before start the next package,
+// whose first key fails the read. The same holds for the first package (no layout yet), which
+// ends at a track met twice.
+TEST(EssenceDamageTest, WalkedPackagesAreNeverMerged) {
+  std::string av = WriteFile("av.mxf", 4, true);
+  std::string pcm = WriteFile("pcm.mxf", 3, false);
+  ReadResult av_whole = ReadFile(av, true);
+  ReadResult pcm_whole = ReadFile(pcm, true);
+  ASSERT_EQ(av_whole.edit_units.size(), 4u);
+  ASSERT_EQ(pcm_whole.edit_units.size(), 3u);
+  std::vector<kiv_test::FileKLV> av_elements = Elements(av);
+  int64_t av_footer = 0;
+  for (const kiv_test::FileKLV &klv : kiv_test::ReadFileKLVs(av)) {
+    if (mxf_is_footer_partition_pack(&klv.key)) av_footer = klv.position;
+  }
+  ASSERT_GT(av_footer, 0);
+  std::string av_unindexed = FilledCopy(av, "av_unindexed.mxf", {}, true);
+  std::vector<unsigned char> unindexed_bytes = kiv_test::ReadFileBytes(av_unindexed);
+  std::string av_no_footer = kiv_test::TempPath("av_no_footer.mxf");
+  kiv_test::WriteFileBytes(av_no_footer,
+                           std::vector<unsigned char>(unindexed_bytes.begin(), unindexed_bytes.begin() + av_footer));
+  const kiv_test::FileKLV &third_picture = av_elements[6];
+  int64_t third_picture_end = third_picture.position + 16 + third_picture.llen + (int64_t)third_picture.len;
+
+  struct Case {
+    const char *name;
+    std::string path;
+    const ReadResult *whole;
+    size_t delivered;
+  } cases[] = {
+      {"picture made fill", FilledCopy(av, "av_fill.mxf", {6}, true), &av_whole, 2},
+      {"picture made fill, no footer", FilledCopy(av_no_footer, "av_fill_no_footer.mxf", {6}), &av_whole, 2},
+      {"picture deleted", CutOutCopy(av_unindexed, "av_deleted.mxf", third_picture.position, third_picture_end),
+       &av_whole, 2},
+      {"first sound element of the second package made fill", FilledCopy(pcm, "pcm_fill.mxf", {2}, true), &pcm_whole,
+       1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult walked = ReadFile(c.path, false);
+    ASSERT_EQ(walked.edit_units.size(), c.delivered);
+    for (size_t i = 0; i < c.delivered; i++) EXPECT_TRUE(walked.edit_units[i] == c.whole->edit_units[i]) << i;
+    EXPECT_EQ(walked.error, "First element in content package has different key than before");
+    EXPECT_EQ(walked.end_position, (int64_t)c.delivered);
+  }
+  // the intact files walk to their end
+  for (const std::string &path : {av_unindexed, av_no_footer}) {
+    ReadResult walked = ReadFile(path, false);
+    EXPECT_EQ(walked.error, "");
+    EXPECT_EQ(walked.edit_units.size(), 4u);
+    EXPECT_TRUE(walked.edit_units == av_whole.edit_units);
+  }
+}
+
+// A walked package that lacks an element of the layout, or holds another one in its place, is a
+// damaged edit unit: a read error that names it.
+TEST(EssenceDamageTest, WalkedPackageOutOfLayout) {
+  std::string av = WriteFile("av.mxf", 4, true);
+  std::vector<kiv_test::FileKLV> elements = Elements(av);
+  std::string unindexed = FilledCopy(av, "av_unindexed.mxf", {}, true);
+  ReadResult whole = ReadFile(av, true);
+  const kiv_test::FileKLV &sound = elements[7];
+  std::string missing =
+      CutOutCopy(unindexed, "missing.mxf", sound.position, sound.position + 16 + sound.llen + (int64_t)sound.len);
+  // the second sound element of the third package renamed as the first track's
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(unindexed);
+  memcpy(&bytes[(size_t)elements[8].position], &bytes[(size_t)elements[7].position], sizeof(mxfKey));
+  std::string swapped = kiv_test::TempPath("swapped.mxf");
+  kiv_test::WriteFileBytes(swapped, bytes);
+
+  struct Case {
+    const char *name;
+    std::string path;
+    size_t element;
+    int64_t element_position;
+  } cases[] = {
+      {"a sound element deleted", missing, 1, elements[8].position - (int64_t)(16 + sound.llen + sound.len)},
+      {"a sound element of the other track", swapped, 2, elements[8].position},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ReadResult walked = ReadFile(c.path, false);
+    ASSERT_EQ(walked.edit_units.size(), 2u);
+    EXPECT_TRUE(walked.edit_units[1] == whole.edit_units[1]);
+    char message[300];
+    snprintf(message, sizeof(message),
+             "Content package of edit unit 2 at file position 0x%llx does not hold the elements of the packages "
+             "before it: element %zu at file position 0x%llx differs",
+             (unsigned long long)elements[6].position, c.element, (unsigned long long)c.element_position);
+    EXPECT_EQ(walked.error, message);
+    EXPECT_EQ(walked.end_position, 2);
+  }
+}
+
 }  // namespace
