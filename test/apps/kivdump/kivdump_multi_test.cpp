@@ -204,7 +204,7 @@ TEST(KivdumpMulti, SingleInputOptionsWarnOverSeveralInputs) {
 
 // A file cut short in its fourth frame whose header partition is open and incomplete, as a file
 // still being written looks: "--gf" retries the read at its end, then ends at the last whole
-// frame without failing the run; a sequence refuses it.
+// frame, which is no read error, without failing the run; a sequence refuses it.
 TEST(KivdumpMulti, IncompleteInputs) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = make_sequence_clips();
@@ -220,6 +220,7 @@ TEST(KivdumpMulti, IncompleteInputs) {
   ProgramResult growing = kivdump({"--gf", "--gf-retries", "2", "--gf-delay", "0", "-p", "g", "growing.mxf"}, dir);
   EXPECT_EQ(growing.exit_code, 0) << growing.err;
   EXPECT_EQ(growing.err.find("ERROR: "), string::npos) << growing.err;
+  EXPECT_EQ(growing.out.find("A read error occurred"), string::npos) << growing.out;
   EXPECT_NE(growing.out.find("Warning: Input file is incomplete\n"), string::npos) << growing.out;
   const string end = "Warning: Reached maximum growing file retries, 2\nInfo: Read 3 samples (00:00:00:03 @25Hz)\n";
   ASSERT_GE(growing.out.size(), end.size());
