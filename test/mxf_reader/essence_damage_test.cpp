@@ -3,6 +3,7 @@
 // that does not keep the layout of the ones before it is damage, never two edit units handed out
 // as one.
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,97 @@ TEST(EssenceDamageTest, WalkedPackageOutOfLayout) {
     EXPECT_EQ(walked.error, message);
     EXPECT_EQ(walked.end_position, 2);
   }
+}
+
+// The local items of a header metadata set: tag to the offset of its value in the file.
+std::map<uint16_t, size_t> LocalItems(const std::vector<unsigned char> &bytes, const kiv_test::FileKLV &set) {
+  std::map<uint16_t, size_t> items;
+  size_t pos = (size_t)set.position + 16 + set.llen;
+  size_t end = pos + (size_t)set.len;
+  while (pos + 4 <= end) {
+    uint16_t tag = (uint16_t)(bytes[pos] << 8 | bytes[pos + 1]);
+    size_t len = (size_t)(bytes[pos + 2] << 8 | bytes[pos + 3]);
+    items[tag] = pos + 4;
+    pos += 4 + len;
+  }
+  return items;
+}
+
+// A copy of the file whose file source package tracks have the given Origin.
+std::string OriginCopy(const std::string &path, const std::string &name, int64_t origin) {
+  const uint8_t SOURCE_PACKAGE[] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                                    0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x37, 0x00};
+  const uint8_t TRACK[] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                           0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x3b, 0x00};
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  std::vector<kiv_test::FileKLV> klvs = kiv_test::ReadFileKLVs(path);
+  std::vector<std::vector<unsigned char>> file_tracks;
+  for (const kiv_test::FileKLV &klv : klvs) {
+    if (memcmp(&klv.key, SOURCE_PACKAGE, 16) != 0) continue;
+    size_t tracks = LocalItems(bytes, klv).at(0x4403);
+    uint32_t count =
+        (uint32_t)(bytes[tracks] << 24 | bytes[tracks + 1] << 16 | bytes[tracks + 2] << 8 | bytes[tracks + 3]);
+    for (uint32_t i = 0; i < count; i++) {
+      size_t uid = tracks + 8 + 16 * i;
+      file_tracks.emplace_back(bytes.begin() + uid, bytes.begin() + uid + 16);
+    }
+  }
+  int patched = 0;
+  for (const kiv_test::FileKLV &klv : klvs) {
+    if (memcmp(&klv.key, TRACK, 16) != 0) continue;
+    std::map<uint16_t, size_t> items = LocalItems(bytes, klv);
+    std::vector<unsigned char> uid(bytes.begin() + items.at(0x3c0a), bytes.begin() + items.at(0x3c0a) + 16);
+    bool is_file_track = false;
+    for (const std::vector<unsigned char> &file_track : file_tracks) is_file_track = is_file_track || file_track == uid;
+    if (!is_file_track) continue;
+    for (int b = 0; b < 8; b++) bytes[items.at(0x4b02) + b] = (unsigned char)((uint64_t)origin >> (56 - 8 * b));
+    patched++;
+  }
+  EXPECT_GE(patched, 3);  // the picture, the two sound tracks and the timecode track
+  std::string copy = kiv_test::TempPath(name);
+  kiv_test::WriteFileBytes(copy, bytes);
+  return copy;
+}
+
+// A two-edit-unit file whose file package tracks start at or past the end of the essence is
+// malformed: the open fails and says so, as does the read that walks to the end of such a file.
+// Origin 1 opens (one edit unit to read), with a warning that the tracks reach past the essence.
+TEST(EssenceDamageTest, OriginAgainstTheEssence) {
+  std::string path = WriteFile("two.mxf", 2, true);
+  ReadResult whole = ReadFile(path, true);
+  ASSERT_EQ(whole.edit_units.size(), 2u);
+  for (int64_t origin : {(int64_t)2, (int64_t)0x20, (int64_t)0x200000}) {
+    SCOPED_TRACE(origin);
+    std::string patched = OriginCopy(path, "origin.mxf", origin);
+    kiv_test::ReaderLogCapture log;
+    MXFFileReader reader;
+    EXPECT_EQ(reader.Open(patched), MXFFileReader::MXF_RESULT_INVALID_FILE);
+    EXPECT_TRUE(log.contains("E: File package track origin " + std::to_string(origin) +
+                             " is at or beyond the end of the essence (2 edit units)\n"))
+        << log.text();
+
+    // walked, the reader learns the essence's end at the footer
+    MXFFileReader walked;
+    walked.SetEnableIndexFile(false);
+    ASSERT_EQ(walked.Open(patched), MXFFileReader::MXF_RESULT_SUCCESS);
+    ReadResult result = ReadUntilEnd(&walked);
+    EXPECT_EQ(result.error, "File package track origin " + std::to_string(origin) +
+                                " is at or beyond the end of the essence (2 edit units)");
+  }
+
+  std::string patched = OriginCopy(path, "origin_1.mxf", 1);
+  kiv_test::ReaderLogCapture log;
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(patched), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  EXPECT_TRUE(log.contains("W: Essence index duration 2 is less than track origin 1 plus duration 2\n")) << log.text();
+  EXPECT_EQ(reader.GetFileOrigin(), 1);
+  EXPECT_EQ(reader.GetMaxAvailablePrecharge(0), -1);
+  EXPECT_EQ(reader.GetReadStartPosition(), 0);
+  EXPECT_EQ(reader.GetReadDuration(), 2);
+  ReadResult result = ReadUntilEnd(&reader);
+  EXPECT_EQ(result.error, "");
+  ASSERT_EQ(result.edit_units.size(), 1u);
+  for (size_t t = 0; t < 3; t++) EXPECT_TRUE(result.edit_units[0][t].bytes == whole.edit_units[1][t].bytes) << t;
 }
 
 }  // namespace
