@@ -1772,13 +1772,17 @@ void check_avc_frame(size_t index, const Settings &settings, const RawInput &inp
 void check_codestream(size_t index, const RawInput &input, RawEssenceReader *reader, EssenceParser *parser,
                       const char *kind) {
   uint32_t size = read_parsed_frame(reader, parser, 100000000);
-  if (size == 0) fail_first_frame(index, input, string("no ") + kind + " codestream at its start");
+  if (size == 0) {
+    // the reader finds no frame in either case: the start of the data tells which
+    reader->Reset();
+    size = read_head(reader, 1024 * 1024);
+  }
   try {
     parser->ParseFrameInfo(reader->GetSampleData(), size);
   } catch (const InsufficientBytes &) {
     fail_first_frame(index, input, string("its first ") + kind + " codestream ends early");
   } catch (const InvalidData &) {
-    fail_first_frame(index, input, string("its first ") + kind + " codestream is not valid");
+    fail_first_frame(index, input, string("no ") + kind + " codestream at its start");
   }
 }
 
@@ -1786,7 +1790,13 @@ void check_codestream(size_t index, const RawInput &input, RawEssenceReader *rea
 void check_parsed_frame(size_t index, const RawInput &input, RawEssenceReader *reader, EssenceParser *parser,
                         const char *header) {
   uint32_t size = read_parsed_frame(reader, parser, 100000000);
-  if (size == 0) fail_first_frame(index, input, string("no ") + header + " at its start");
+  if (size == 0) {
+    reader->Reset();
+    size = read_head(reader, 8192);
+    if (parser->ParseFrameStart(reader->GetSampleData(), size) == 0)
+      fail_first_frame(index, input, "its first frame ends early");
+    fail_first_frame(index, input, string("no ") + header + " at its start");
+  }
   try {
     parser->ParseFrameInfo(reader->GetSampleData(), size);
   } catch (const KIVException &ex) {
