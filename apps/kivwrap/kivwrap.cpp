@@ -1575,6 +1575,13 @@ const VC3TypeRow VC3_TYPES[] = {
     {1272, VC3_DNXHR_HQ},   {1273, VC3_DNXHR_SQ},   {1274, VC3_DNXHR_LB},
 };
 
+// D-10 types by the sequence's bit rate (units of 400 bit/s), which fixes the frame size
+struct D10TypeRow {
+  uint32_t bit_rate;
+  EssenceType essence_type;
+};
+const D10TypeRow D10_TYPES[] = {{75000, D10_30}, {100000, D10_40}, {125000, D10_50}};
+
 // The MPEG-2 long GOP type of a parsed sequence, by scan, size, profile and level.
 EssenceType mpeg2lg_type(const MPEG2EssenceParser *parser) {
   uint32_t vertical = parser->GetVerticalSize();
@@ -1735,12 +1742,7 @@ void check_mpeg2_frame(size_t index, const RawInput &input, RawEssenceReader *re
   if (mpeg2->GetFrameType() == UNKNOWN_FRAME_TYPE)
     fail_first_frame(index, input, "its first frame has no MPEG-2 picture");
   if (!in_range(input.essence_type, D10_30, D10_50)) return;
-  // the bit rate fixes the frame size, in units of 400 bit/s
-  static const struct {
-    uint32_t bit_rate;
-    EssenceType essence_type;
-  } D10_RATES[] = {{75000, D10_30}, {100000, D10_40}, {125000, D10_50}};
-  for (const auto &row : D10_RATES) {
+  for (const D10TypeRow &row : D10_TYPES) {
     if (row.bit_rate == mpeg2->GetBitRate() && row.essence_type != input.essence_type)
       fail_first_frame(index, input, frame_is(row.essence_type));
   }
@@ -1839,9 +1841,8 @@ void check_first_data_element(size_t index, const RawInput &input) {
   rewind_unconfigured(reader);
 }
 
-// The header test of the input's kind; false for a kind without a header (uncompressed
-// pictures) or that is no picture.
-bool check_picture_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
+// The header test of the input's kind; uncompressed pictures have no header to test.
+void check_picture_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
   EssenceType type = input.essence_type;
   uint32_t group = input.essence_type_group;
   if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p))
@@ -1864,9 +1865,6 @@ bool check_picture_frame(size_t index, const Settings &settings, const RawInput 
     check_mjpeg_frame(index, input, reader);
   else if (type == VC2)
     check_parsed_frame(index, input, reader, new VC2EssenceParser(), "VC-2 parse info");
-  else
-    return false;
-  return true;
 }
 
 // The first frame of a picture input must pass its kind's own header test, and where the option
@@ -1996,19 +1994,12 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       if (input->d10_fixed_frame_size) reader->SetFixedSampleSize(reader->GetSampleDataSize());
       mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
       if (group == D10_ESSENCE_GROUP) {
-        switch (mpeg2->GetBitRate()) {
-          case 75000:
-            input->essence_type = D10_30;
-            break;
-          case 100000:
-            input->essence_type = D10_40;
-            break;
-          case 125000:
-            input->essence_type = D10_50;
-            break;
-          default:
-            fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+        EssenceType d10_type = Unknown;
+        for (const D10TypeRow &row : D10_TYPES) {
+          if (row.bit_rate == mpeg2->GetBitRate()) d10_type = row.essence_type;
         }
+        if (d10_type == Unknown) fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+        input->essence_type = d10_type;
       }
       if (rate_free) *frame_rate = mpeg2->GetFrameRate();
       take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
@@ -2781,7 +2772,7 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
 // Writes one input's samples of an edit unit to an output track. An ANC or VBI element must have
 // its structure before it is written, and a frame that a parser or writer refuses ends the run
 // with the input and the frame named.
-void write_input_samples(size_t index, const RawInput &input, int64_t frame, OutputTrack *track,
+void write_input_samples(size_t index, const RawInput &input, int64_t frame, bool pcm_block_mode, OutputTrack *track,
                          uint32_t output_channel, const ChannelSamples &samples) {
   bool is_data = input.essence_type == ANC_Data || input.essence_type == VBI_Data;
   string fault;
@@ -2796,8 +2787,9 @@ void write_input_samples(size_t index, const RawInput &input, int64_t frame, Out
     fail_run("Input %zu ('%s') frame %lld is not valid %s\n", index, input_name(input), (long long)frame,
              essence_type_to_string(input.essence_type));
   } catch (const KIVException &ex) {
-    fail_run("Writing frame %lld of input %zu ('%s') failed: %s\n", (long long)frame, index, input_name(input),
-             fault_text(ex.what()).c_str());
+    // the PCM block mode counts samples, not edit units
+    fail_run("Writing %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
+             index, input_name(input), fault_text(ex.what()).c_str());
   }
 }
 
@@ -3109,7 +3101,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
             ChannelSamples samples = channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count,
                                                      &deinterleave_buffer);
             if (samples.num_samples == 0) continue;  // an empty KLV value
-            write_input_samples(input - inputs.data(), *input, total, input_track->GetOutputTrack(k),
+            write_input_samples(input - inputs.data(), *input, total, pcm_block_mode, input_track->GetOutputTrack(k),
                                 input_track->GetOutputChannelIndex(k), samples);
             if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
           }
