@@ -45,6 +45,18 @@ Bytes repeat(const vector<Bytes> &elements) {
   return bytes;
 }
 
+// The elements as KLV packets with the ANC element key, as cut out of an MXF file.
+Bytes klv_packets(const vector<Bytes> &elements) {
+  const Bytes key = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x17, 0x01, 0x02, 0x01};
+  Bytes bytes;
+  for (const Bytes &element : elements) {
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    bytes.insert(bytes.end(), {0x82, (uint8_t)(element.size() >> 8), (uint8_t)element.size()});
+    bytes.insert(bytes.end(), element.begin(), element.end());
+  }
+  return bytes;
+}
+
 // Every input kind of the table, made in one work directory.
 string make_inputs() {
   string dir = kiv_test::MakeWorkDir({
@@ -74,6 +86,9 @@ string make_inputs() {
   kiv_test::WriteFileBytes(dir + "/anc_first_bad.bin", repeat({bad, good, good}));
   kiv_test::WriteFileBytes(dir + "/anc_third_bad.bin", repeat({good, good, bad}));
   kiv_test::WriteFileBytes(dir + "/anc_short.bin", Bytes(good.begin(), good.begin() + 10));
+  kiv_test::WriteFileBytes(dir + "/anc.klv", klv_packets({good, good, good}));
+  kiv_test::WriteFileBytes(dir + "/anc_second_bad.klv", klv_packets({good, bad, good}));
+  kiv_test::WriteFileBytes(dir + "/anc_first_bad.klv", klv_packets({bad, good, good}));
   return dir;
 }
 
@@ -133,6 +148,10 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
        "ERROR: Input 1 ('anc_first_bad.bin') frame 0 is not a valid ST 436 VBI element: ST 436 line payload byte array size 200 exceeds available size 154\n", true},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "10", "--anc", "anc_short.bin"},
        "ERROR: Input 1 ('anc_short.bin') frame 0 is not a valid ST 436 ANC element: ST 436 line size 8 is insufficient to contain the header 14\n", true},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--klv", "s", "--anc", "anc_first_bad.klv"},
+       "ERROR: Input 1 ('anc_first_bad.klv') frame 0 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", true},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--klv", "s", "--anc", "anc_second_bad.klv"},
+       "ERROR: Input 1 ('anc_second_bad.klv') frame 1 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "170", "--anc", "anc_third_bad.bin"},
        "ERROR: Input 1 ('anc_third_bad.bin') frame 2 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
       // a later frame that the parser refuses
@@ -180,6 +199,7 @@ TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
       {{"-t", "avid", "-o", "out", "--mjpeg21", "video.mjpeg"}, "2 (00:00:00:02 @25Hz)"},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "170", "--anc", "anc.bin"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--vbi-const", "170", "--vbi", "anc.bin"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--klv", "s", "--anc", "anc.klv"}, "3 (00:00:00:03 @25Hz)"},
   };
   // clang-format on
   for (const Case &c : cases) {
