@@ -1410,6 +1410,7 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
     input.essence_type_group = type_option->group;
     input.essence_type = type_option->essence_type;
     input.is_wave = strcmp(opt, "--wave") == 0;
+    input.type_option = type_option->name;
     inputs->push_back(input);  // the list entry takes over the owned objects
     init_input(&input);
     cmdln_index++;
@@ -1645,14 +1646,6 @@ void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_r
 // The input's file name or file pattern, for messages.
 const char *input_name(const RawInput &input) { return input.filename ? input.filename : input.file_pattern; }
 
-// The input type option that made the input, for messages.
-const char *input_option_name(const RawInput &input) {
-  for (const InputTypeOption &row : INPUT_TYPE_OPTIONS) {
-    if (row.group == input.essence_type_group && row.essence_type == input.essence_type) return row.name;
-  }
-  return essence_type_to_string(input.essence_type);
-}
-
 // A fault text from a parser or the element rules, without the line end some of them carry.
 string fault_text(const char *text) {
   string fault = text;
@@ -1661,8 +1654,7 @@ string fault_text(const char *text) {
 }
 
 [[noreturn]] void fail_first_frame(size_t index, const RawInput &input, const string &what) {
-  fail_run("Input %zu ('%s') is not what '%s' names: %s\n", index, input_name(input), input_option_name(input),
-           what.c_str());
+  fail_run("Input %zu ('%s') is not what '%s' names: %s\n", index, input_name(input), input.type_option, what.c_str());
 }
 
 string frame_is(EssenceType parsed) { return string("its first frame is ") + essence_type_to_string(parsed); }
