@@ -132,9 +132,9 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
       {{"-o", "out.mxf", "--jxs_cdci", "cut.jxs"}, NOT + "('cut.jxs') is not what '--jxs_cdci' names: its first JPEG XS codestream ends early\n", true},
       {{"-o", "out.mxf", "--vc2", "video.dv"}, NOT + "('video.dv') is not what '--vc2' names: no VC-2 parse info at its start\n", true},
       {{"-o", "out.mxf", "--rdd36_422", "video.dv"}, NOT + "('video.dv') is not what '--rdd36_422' names: no RDD 36 frame header at its start\n", true},
+      {{"-t", "avid", "-o", "out", "--mjpeg21", "video.dv"}, NOT + "('video.dv') is not what '--mjpeg21' names: no JPEG start of image at its start\n", true},
       // the option as given, of two that name one type
       {{"-o", "out.mxf", "--rdd36_4444_hq", "video.dv"}, NOT + "('video.dv') is not what '--rdd36_4444_hq' names: no RDD 36 frame header at its start\n", true},
-      {{"-t", "avid", "-o", "out", "--mjpeg21", "video.dv"}, NOT + "('video.dv') is not what '--mjpeg21' names: no JPEG start of image at its start\n", true},
       // another type of the kind than the option names
       {{"-o", "out.mxf", "--dv50", "video.dv"}, NOT + "('video.dv') is not what '--dv50' names: its first frame is IEC DV25\n", true},
       {{"-o", "out.mxf", "--dvbased25", "video.dv"}, NOT + "('video.dv') is not what '--dvbased25' names: its first frame is IEC DV25\n", true},
