@@ -1798,6 +1798,15 @@ void check_parsed_frame(size_t index, const RawInput &input, RawEssenceReader *r
   }
 }
 
+void check_rdd36_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  RDD36EssenceParser *rdd36 = new RDD36EssenceParser();
+  check_parsed_frame(index, input, reader, rdd36, "RDD 36 frame header");
+  // the 4:2:2 and the 4:4:4:4 types are told apart by the chroma format of the frame header
+  bool is_444 = rdd36->GetChromaFormat() == 3;
+  if (is_444 != in_range(input.essence_type, RDD36_4444, RDD36_4444_XQ))
+    fail_first_frame(index, input, is_444 ? "its first frame is 4:4:4 RDD 36" : "its first frame is 4:2:2 RDD 36");
+}
+
 void check_mjpeg_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
   uint32_t size = read_head(reader, 2);
   MJPEGEssenceParser mjpeg(false);
@@ -1852,7 +1861,7 @@ void check_picture_frame(size_t index, const Settings &settings, const RawInput 
   else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA))
     check_codestream(index, input, reader, new JXSEssenceParser(), "JPEG XS");
   else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ))
-    check_parsed_frame(index, input, reader, new RDD36EssenceParser(), "RDD 36 frame header");
+    check_rdd36_frame(index, input, reader);
   else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S))
     check_mjpeg_frame(index, input, reader);
   else if (type == VC2)

@@ -140,6 +140,7 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
       {{"-o", "out.mxf", "--dvbased25", "video.dv"}, NOT + "('video.dv') is not what '--dvbased25' names: its first frame is IEC DV25\n", true},
       {{"-o", "out.mxf", "--vc3_1080i_1242", "video.dnxhd"}, NOT + "('video.dnxhd') is not what '--vc3_1080i_1242' names: its first frame is VC3 1080p 1237\n", true},
       {{"-o", "out.mxf", "--d10_30", "imx50.m2v"}, NOT + "('imx50.m2v') is not what '--d10_30' names: its first frame is D10 50\n", true},
+      {{"-o", "out.mxf", "--rdd36_4444", "prores.raw"}, NOT + "('prores.raw') is not what '--rdd36_4444' names: its first frame is 4:2:2 RDD 36\n", true},
       {{"-o", "out.mxf", "--avci200_1080i", "avci100.h264"}, NOT + "('avci100.h264') is not what '--avci200_1080i' names: its first frame is AVCI 100 1080i\n", true},
       // the input is named with its place in the list
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--dv", "prores.raw"}, "ERROR: Input 1 ('prores.raw') is not what '--dv' names: no DV DIF header at its start\n", true},
