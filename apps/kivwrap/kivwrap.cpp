@@ -2770,6 +2770,20 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
   return samples;
 }
 
+// Reads the input's samples of the next edit unit (a KLV reader reads one value); a reader that
+// fails on a frame ends the run with the input and the frame named.
+uint32_t read_input_samples(size_t index, RawInput *input, int64_t frame, bool pcm_block_mode,
+                            uint32_t num_frame_samples) {
+  try {
+    if (input->raw_reader) return input->raw_reader->ReadSamples(num_frame_samples);
+    if (input->klv_reader) return input->klv_reader->ReadValue() != 0 ? 1 : 0;
+    return input->wave_reader->Read(num_frame_samples);
+  } catch (const KIVException &ex) {
+    fail_run("Reading %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
+             index, input_name(*input), fault_text(ex.what()).c_str());
+  }
+}
+
 // Writes one input's samples of an edit unit to an output track. An ANC or VBI element must have
 // its structure before it is written, and a frame that a parser or writer refuses ends the run
 // with the input and the frame named.
@@ -3067,15 +3081,8 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
             num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
             input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
           }
-          uint32_t num_read;
-          if (input->raw_reader) {
-            num_read = input->raw_reader->ReadSamples(num_frame_samples);
-          } else if (input->klv_reader) {
-            KIV_ASSERT(num_frame_samples == 1);
-            num_read = input->klv_reader->ReadValue() != 0 ? 1 : 0;
-          } else {
-            num_read = input->wave_reader->Read(num_frame_samples);
-          }
+          if (!input->raw_reader && input->klv_reader) KIV_ASSERT(num_frame_samples == 1);
+          uint32_t num_read = read_input_samples(i, input, total, pcm_block_mode, num_frame_samples);
           if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
             read_failed = true;
             complete = false;

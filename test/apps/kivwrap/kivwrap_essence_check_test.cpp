@@ -78,6 +78,13 @@ string make_inputs() {
      " && (printf 'ftypqt  \\0\\0\\0\\0qt  \\0\\0\\0\\bwide' && cat video.dnxhd) > offset.dnxhd"
      " && head -c 100 frame0.j2c > first100.j2c && (cat frame0.j2c && head -c 100 frame1.j2c) > later100.j2c"
      " && echo 'not a video at all' > notes.txt");
+  // a second RDD 36 frame whose header claims 256 MiB
+  Bytes prores = kiv_test::ReadFileBytes(dir + "/prores.raw");
+  size_t first_size = ((size_t)prores[0] << 24) | (prores[1] << 16) | (prores[2] << 8) | prores[3];
+  Bytes huge(prores.begin(), prores.begin() + first_size);
+  huge.insert(huge.end(), {0x10, 0x00, 0x00, 0x00});
+  huge.insert(huge.end(), prores.begin() + 4, prores.begin() + 200);
+  kiv_test::WriteFileBytes(dir + "/huge_second.rdd36", huge);
   coded_stream_test::JXSCodestream codestream;
   Bytes jxs = codestream.Build();
   kiv_test::WriteFileBytes(dir + "/cut.jxs", Bytes(jxs.begin(), jxs.begin() + jxs.size() / 2));
@@ -157,7 +164,8 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
        "ERROR: Input 1 ('anc_second_bad.klv') frame 1 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "170", "--anc", "anc_third_bad.bin"},
        "ERROR: Input 1 ('anc_third_bad.bin') frame 2 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
-      // a later frame that the parser refuses
+      // a later frame that the reader or the parser refuses
+      {{"-o", "out.mxf", "--rdd36_422_hq", "huge_second.rdd36"}, "ERROR: Reading frame 1 of input 0 ('huge_second.rdd36') failed: Max raw sample size (100000000) exceeded\n", false},
       {{"-o", "out.mxf", "--j2c_cdci", "later100.j2c"}, NOT + "('later100.j2c') frame 1 is not valid JPEG 2000 CDCI: it ends early\n", false},
   };
   // clang-format on
