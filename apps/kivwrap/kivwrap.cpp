@@ -171,6 +171,8 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
     {"--rdd36_422_hq",             NO_ESSENCE_GROUP,      RDD36_422_HQ, false, false},
     {"--rdd36_4444",               NO_ESSENCE_GROUP,      RDD36_4444, false, false},
     {"--rdd36_4444_xq",            NO_ESSENCE_GROUP,      RDD36_4444_XQ, false, false},
+    // another name of "--rdd36_4444_xq", kept so that command lines that use it still work; the
+    // usage text leaves it out
     {"--rdd36_4444_hq",            NO_ESSENCE_GROUP,      RDD36_4444_XQ, false, false},
     {"--j2c_cdci",                 NO_ESSENCE_GROUP,      JPEG2000_CDCI, true, false},
     {"--j2c_rgba",                 NO_ESSENCE_GROUP,      JPEG2000_RGBA, true, false},
