@@ -90,7 +90,7 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
   if (result != MXFFileReader::MXF_RESULT_SUCCESS) {
     log_error("Failed to open MXF file '%s': %s\n", filename.empty() ? "stdin:" : filename.c_str(),
               MXFFileReader::ResultToString(result).c_str());
-    throw false;
+    throw LoggedFailure();
   }
   return file_reader.release();
 }
@@ -110,7 +110,7 @@ MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *fact
       disable_input_tracks(options, file_reader.get(), i);
       group_reader->AddReader(file_reader.release());
     }
-    if (!group_reader->Finalize()) throw false;
+    if (!group_reader->Finalize()) throw LoggedFailure();
     return group_reader.release();
   }
 
@@ -122,7 +122,7 @@ MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *fact
     sequence_reader->AddReader(file_reader.get());
     file_reader.release();
   }
-  if (!sequence_reader->Finalize(false, options.keep_input_order)) throw false;
+  if (!sequence_reader->Finalize(false, options.keep_input_order)) throw LoggedFailure();
   return sequence_reader.release();
 }
 
@@ -191,7 +191,7 @@ struct SideFile {
     file = fopen(filename.c_str(), "wb");
     if (!file) {
       log_error(failure, filename.c_str(), kiv_strerror(errno).c_str());
-      throw false;
+      throw LoggedFailure();
     }
   }
   void Close(const char *done) {
@@ -205,7 +205,7 @@ struct SideFile {
 void check_printf(int result, const SideFile &side_file) {
   if (result < 0) {
     log_error("Failed to write to '%s': %s\n", side_file.name.c_str(), kiv_strerror(errno).c_str());
-    throw false;
+    throw LoggedFailure();
   }
 }
 
@@ -788,7 +788,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     info_file = fopen(options.info_filename.c_str(), "wb");
     if (!info_file) {
       log_error("Failed to open info file '%s': %s\n", options.info_filename.c_str(), kiv_strerror(errno).c_str());
-      throw false;
+      throw LoggedFailure();
     }
   }
   if (do_report) {
@@ -851,7 +851,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   if (!reader->IsComplete()) {
     if (options.start_set || options.duration >= 0) {
       log_error("The --start and --dur options are not yet supported for incomplete files\n");
-      throw false;
+      throw LoggedFailure();
     }
     if (options.check_end && !check_after_read) {
       log_error("Checking last edit unit is present (--check-end) is not supported for incomplete files\n");
@@ -863,7 +863,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     if (available < 0) {
       log_error("Start position %lld is beyond available frames %lld\n", (long long)options.start,
                 (long long)reader->GetDuration());
-      throw false;
+      throw LoggedFailure();
     }
     int64_t duration = available;
     if (options.duration >= 0) {

@@ -5,6 +5,7 @@
 
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/RunHandler.h"
+#include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 
 using namespace kiv;
@@ -17,7 +18,7 @@ void calc_file_checksums(const vector<const char *> &inputs, const vector<Checks
         is_stdin ? Checksum::CalcFileChecksums(stdin, types) : Checksum::CalcFileChecksums(input, types);
     if (digests.empty()) {
       log_error("Failed to calculate checksum for file '%s'\n", is_stdin ? "stdin:" : input);
-      throw false;
+      throw LoggedFailure();
     }
     const char *name = is_stdin ? "-" : input;
     if (types.size() == 1) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "src/apps/AppUtils.h"
+#include "src/common/KIVException.h"
 #include "src/common/KIVFileIO.h"
 #include "src/common/Logging.h"
 #include "src/common/Utils.h"
@@ -37,7 +38,7 @@ void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, con
   FILE *file = fopen(name.c_str(), "wb");
   if (!file) {
     log_error("Failed to open raw file '%s': %s\n", name.c_str(), kiv_strerror(errno).c_str());
-    throw false;
+    throw LoggedFailure();
   }
   FileInfo &info = (*track_files)[child];
   // Frames arrive a few KB at a time (1920 samples of sound): gather them into larger writes
@@ -137,7 +138,7 @@ void OutputFileManager::WriteFrame(size_t track_index, const MXFTrackInfo *info,
 static void checked_write(FILE *file, const string &name, const void *data, size_t size) {
   if (fwrite(data, 1, size, file) != size) {
     log_error("Failed to write to raw file '%s': %s\n", name.c_str(), kiv_strerror(errno).c_str());
-    throw false;
+    throw LoggedFailure();
   }
 }
 

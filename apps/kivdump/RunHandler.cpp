@@ -16,8 +16,8 @@ int run_with_handler(const std::function<int()> &body, bool catch_mxf_exception)
     }
   } catch (const KIVException &ex) {
     log_error("KIV exception caught: %s\n", ex.what());
-  } catch (const bool &ex) {
-    return ex ? 0 : 1;
+  } catch (const LoggedFailure &) {
+    return 1;
   } catch (...) {
     log_error("Unknown exception caught\n");
   }

@@ -90,7 +90,7 @@ klvobj::File *OutputFileFactory::OpenNew(string filename) {
   } catch (const klvobj::MXFException &) {
     int error = errno;
     log_error("Failed to open output file '%s' for writing: %s\n", filename.c_str(), strerror(error));
-    throw false;  // logged: the run ends with exit code 1
+    throw LoggedFailure();
   }
   mFiles->SetWritten(filename);
   return file;

@@ -1476,7 +1476,7 @@ void fail_run(const char *format, ...) {
   vsnprintf(message, sizeof(message), format, args);
   va_end(args);
   log_error("%s", message);
-  throw false;
+  throw LoggedFailure();
 }
 
 bool in_range(EssenceType type, EssenceType first, EssenceType last) { return type >= first && type <= last; }
@@ -1679,7 +1679,7 @@ string frame_is(EssenceType parsed) { return string("its first frame is ") + ess
 // A reader of the check's own over the input's bytes, so that the input's reader stays as it is.
 unique_ptr<RawEssenceReader> open_check_reader(const RawInput &input) {
   EssenceSource *source = open_essence_source(&input);
-  if (!source) throw false;
+  if (!source) throw LoggedFailure();
   unique_ptr<RawEssenceReader> reader(new RawEssenceReader(source));
   if (input.max_length > 0) reader->SetMaxReadLength(input.max_length);
   return reader;
@@ -1950,7 +1950,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       continue;
     }
     if (type == WAVE_PCM) {
-      if (!open_raw_reader(input)) throw false;
+      if (!open_raw_reader(input)) throw LoggedFailure();
       continue;
     }
     if (type == Timed_Text) continue;  // its manifest is read once the start timecode is known
@@ -1959,7 +1959,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
         fail_run("Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n");
       continue;
     }
-    if (!open_raw_reader(input)) throw false;
+    if (!open_raw_reader(input)) throw LoggedFailure();
     check_first_frame(input - inputs.data(), settings, *input);
     RawEssenceReader *reader = input->raw_reader;
     if (!reader) continue;  // KLV-wrapped data: nothing to parse
@@ -2070,7 +2070,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       // the reader of the specific type replaces the plain one
       delete input->raw_reader;
       input->raw_reader = nullptr;
-      if (!open_raw_reader(input)) throw false;
+      if (!open_raw_reader(input)) throw LoggedFailure();
     }
   }
 }
@@ -2125,7 +2125,7 @@ vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<
   vector<TrackMapper::OutputTrackMap> maps = track_mapper->MapTracks(infos, &unused_infos);
   if (settings.dump_track_map) {
     TrackMapper::DumpOutputTrackMap(stderr, infos, maps);
-    if (settings.dump_track_map_exit) throw true;
+    if (settings.dump_track_map_exit) throw LoggedFailure();  // the map is the run's output; it ends with 1
   }
   if (settings.clip_type == AVID_CLIP_TYPE && !TrackMapper::IsMonoOutputTrackMap(maps))
     fail_run("Avid clip type only supports mono audio track mapping\n");
@@ -2795,7 +2795,7 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
   for (RawInputTrack *input_track : run->input_tracks) {
     RawInput *input = input_track->GetRawInput();
     if (is_timed_text(*input)) continue;  // read by its track, not by the frame loop
-    if (!input->is_wave && !open_raw_reader(input)) throw false;
+    if (!input->is_wave && !open_raw_reader(input)) throw LoggedFailure();
     ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
     RawEssenceReader *reader = input->raw_reader;
     EssenceType type = input->essence_type;
@@ -2956,8 +2956,8 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
   OutputFiles outputs;  // outlives the clip, whose files it removes after a failure
   try {
     LOG_LEVEL = settings.log_level;
-    if (!check_log_file(settings, inputs)) throw false;
-    if (settings.log_filename && !open_log_file(settings.log_filename)) throw false;
+    if (!check_log_file(settings, inputs)) throw LoggedFailure();
+    if (settings.log_filename && !open_log_file(settings.log_filename)) throw LoggedFailure();
     connect_klvcore_logging();
     if (KIV_REGRESSION_TEST) {
       mxf_set_regtest_funcs();
@@ -3075,7 +3075,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     string output_name = output_name_of(settings, maps, &mp_uid, &mp_uid_set, &fp_uid, &fp_uid_set);
     check_d10_sample_sizes(settings, inputs);
     plan_output_files(settings, maps, output_name, &outputs);
-    if (!outputs.CheckAgainstReadFiles(read_file_names(settings, inputs))) throw false;
+    if (!outputs.CheckAgainstReadFiles(read_file_names(settings, inputs))) throw LoggedFailure();
     outputs.NoteExistingDirectories();
 
     OutputFileFactory file_factory(&outputs);  // outlives the clip
@@ -3293,8 +3293,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     log_error("MXF exception caught: %s\n", ex.getMessage().c_str());
   } catch (const KIVException &ex) {
     log_error("KIV exception caught: %s\n", ex.what());
-  } catch (bool &) {
-    // whoever threw it has logged the error
+  } catch (const LoggedFailure &) {
   } catch (...) {
     log_error("Unknown exception caught\n");
   }

@@ -8,6 +8,10 @@
 
 namespace kiv {
 
+// Thrown by a program's own steps once they have logged why the run cannot go on: the top of the
+// program ends the run with exit code 1 and adds nothing to the log.
+class LoggedFailure {};
+
 // The one exception type through which toolkit code reports failure.
 class KIVException : public std::exception {
  public:

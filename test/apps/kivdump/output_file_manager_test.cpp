@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "apps/kivdump/OutputFileManager.h"
+#include "src/common/KIVException.h"
 #include "src/frame/Frame.h"
 #include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
@@ -116,11 +117,5 @@ TEST(OutputFileManager, UnopenableFileFails) {
   picture.data_def = MXF_PICTURE_DDEF;
   OutputFileManager manager;
   manager.SetPrefix(kiv_test::TempDir() + "/missing_dir/out");
-  bool thrown = true;
-  try {
-    manager.AddTrackFile(0, &picture, false);
-  } catch (bool value) {
-    thrown = value;
-  }
-  EXPECT_FALSE(thrown);
+  EXPECT_THROW(manager.AddTrackFile(0, &picture, false), kiv::LoggedFailure);
 }
