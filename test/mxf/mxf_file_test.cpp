@@ -629,7 +629,7 @@ TEST_F(FileTest, StreamWrapCopiesSettingsAndOwnsFile) {
 TEST_F(FileTest, InitFillsAKindFromItsTable) {
   static const MXFFileOperations RECORDING_OPERATIONS = {
       rec_close, rec_read, rec_write,       rec_getchar, rec_putchar, rec_eof,
-      rec_seek,  rec_tell, rec_is_seekable, rec_size,    rec_free,
+      rec_seek,  rec_tell, rec_is_seekable, rec_size,    rec_free,    nullptr,
   };
   MXFFile *inner = NewRecordingFile(Pattern(16));
   mxf_file_set_min_llen(inner, 4);
