@@ -34,10 +34,9 @@ DiskFile *disk(MXFFileSysData *sysData) { return reinterpret_cast<DiskFile *>(sy
 StreamFile *stream(MXFFileSysData *sysData) { return reinterpret_cast<StreamFile *>(sysData); }
 
 const uint32_t SKIP_PIECE_SIZE = 2048;
+/* for reading and writing alike: larger buffers measured no faster, and each open track file
+   of a clip holds one */
 const size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
-/* a content package or a run of clip-wrapped sound leaves in a few large writes rather than one
-   per 4 KiB; larger buffers measured no faster and cost that much memory per open track file */
-const size_t DISK_FILE_WRITE_BUFFER_SIZE = 256 * 1024;
 const uint32_t ZEROS_BUFFER_MAX = 16384;
 const uint32_t ZEROS_BUFFER_STEP = 2048;
 
@@ -211,9 +210,8 @@ static int disk_file_open_name(const char *filename, const char *fopenMode, int 
   if (!file) return 0;
   /* essence is read and written a few KB per element: a large buffer turns that into few system
      calls */
-  size_t bufferSize = mode == 1 ? DISK_FILE_BUFFER_SIZE : DISK_FILE_WRITE_BUFFER_SIZE;
-  char *buffer = (char *)malloc(bufferSize);
-  if (buffer && setvbuf(file, buffer, _IOFBF, bufferSize) != 0) {
+  char *buffer = (char *)malloc(DISK_FILE_BUFFER_SIZE);
+  if (buffer && setvbuf(file, buffer, _IOFBF, DISK_FILE_BUFFER_SIZE) != 0) {
     free(buffer);
     buffer = nullptr;
   }
