@@ -63,9 +63,44 @@ const mxfProductVersion *mxf_default_get_version(void) {
   return &g_klvcoreVersion;
 }
 
-const char *mxf_default_get_platform_string(void) { return "klvcore (Intel Darwin 64-bit)"; }
+// The platform that the library was compiled for, from the compiler's predefined macros.
+#if defined(__linux__)
+#define KLVCORE_TARGET_OS "Linux"
+#elif defined(__APPLE__)
+#define KLVCORE_TARGET_OS "Darwin"
+#elif defined(_WIN32)
+#define KLVCORE_TARGET_OS "Windows"
+#elif defined(__FreeBSD__)
+#define KLVCORE_TARGET_OS "FreeBSD"
+#else
+#define KLVCORE_TARGET_OS "unknown OS"
+#endif
 
-const mxfUTF16Char *mxf_default_get_platform_wstring(void) { return L"klvcore (Intel Darwin 64-bit)"; }
+#if defined(__x86_64__) || defined(_M_X64)
+#define KLVCORE_TARGET_ARCH "x86_64"
+#elif defined(__i386__) || defined(_M_IX86)
+#define KLVCORE_TARGET_ARCH "i386"
+#elif defined(__aarch64__) || defined(_M_ARM64)
+#define KLVCORE_TARGET_ARCH "aarch64"
+#elif defined(__arm__) || defined(_M_ARM)
+#define KLVCORE_TARGET_ARCH "arm"
+#elif defined(__powerpc64__) && defined(__LITTLE_ENDIAN__)
+#define KLVCORE_TARGET_ARCH "ppc64le"
+#elif defined(__powerpc64__)
+#define KLVCORE_TARGET_ARCH "ppc64"
+#elif defined(__riscv) && __riscv_xlen == 64
+#define KLVCORE_TARGET_ARCH "riscv64"
+#elif defined(__s390x__)
+#define KLVCORE_TARGET_ARCH "s390x"
+#else
+#define KLVCORE_TARGET_ARCH "unknown architecture"
+#endif
+
+#define KLVCORE_PLATFORM_TEXT "klvcore (" KLVCORE_TARGET_OS " " KLVCORE_TARGET_ARCH ")"
+
+const char *mxf_default_get_platform_string(void) { return KLVCORE_PLATFORM_TEXT; }
+
+const mxfUTF16Char *mxf_default_get_platform_wstring(void) { return L"" KLVCORE_PLATFORM_TEXT; }
 
 const char *mxf_default_get_scm_version_string(void) {
   if (g_scmVersionString[0] == 0) {

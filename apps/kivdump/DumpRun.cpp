@@ -124,11 +124,19 @@ MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *fact
   return sequence_reader.release();
 }
 
-// Whether the last edit unit of the read limits can be read; the position is restored.
+// Whether the last edit unit of the read limits can be read; the position is restored. Timed text
+// has no per-frame essence, so a reader of timed text only has no edit unit to read.
 bool check_read_last_frame(MXFReader *reader) {
   int64_t start = reader->GetReadStartPosition();
   int64_t duration = reader->GetReadDuration();
   if (duration <= 0) return true;
+  bool have_frames = false;
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = reader->GetTrackReader(i);
+    have_frames =
+        have_frames || (track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text);
+  }
+  if (!have_frames) return true;
   reader->Seek(start + duration - 1);
   uint32_t num_read = reader->Read(1, true);
   for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) reader->GetTrackReader(i)->GetFrameBuffer()->Clear(true);

@@ -289,7 +289,8 @@ static void collect_mca_labels(const MXFSoundTrackInfo *info, const MXFMCALabelI
         collection->channel_groups[channel] = sg_label;
         group = sg_label;
       }
-    } else if (dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(label)) {
+    } else if (dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(label) ||
+               dynamic_cast<klvobj::MGASoundfieldGroupLabelSubDescriptor *>(label)) {
       group = dynamic_cast<klvobj::SoundfieldGroupLabelSubDescriptor *>(label);
     }
     if (!group) continue;
@@ -306,8 +307,17 @@ static void collect_mca_labels(const MXFSoundTrackInfo *info, const MXFMCALabelI
   }
 }
 
-static const char *group_kind_suffix(klvobj::MCALabelSubDescriptor *group) {
-  return dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(group) ? "(ADM)" : "";
+// The kinds of soundfield group that the report names apart, as the summary suffix and the
+// element name.
+struct GroupKind {
+  const char *suffix;
+  const char *element_name;
+};
+
+static GroupKind group_kind(klvobj::MCALabelSubDescriptor *group) {
+  if (dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(group)) return {"(ADM)", "adm_soundfield_group"};
+  if (dynamic_cast<klvobj::MGASoundfieldGroupLabelSubDescriptor *>(group)) return {"(MGA)", "mga_soundfield_group"};
+  return {"", "soundfield_group"};
 }
 
 void write_mca_labels(ZurInfoWriter *writer, const MXFSoundTrackInfo *info, const MXFMCALabelIndex *index,
@@ -340,7 +350,7 @@ void write_mca_labels(ZurInfoWriter *writer, const MXFSoundTrackInfo *info, cons
     string summary;
     for (const auto &group : collection.groups) {
       if (!summary.empty()) summary += "; ";
-      summary += group.second->getMCATagSymbol() + group_kind_suffix(group.second);
+      summary += group.second->getMCATagSymbol() + group_kind(group.second).suffix;
     }
     writer->WriteStringItem("sg_summary", summary);
   }
@@ -387,8 +397,7 @@ void write_mca_labels(ZurInfoWriter *writer, const MXFSoundTrackInfo *info, cons
       size_t i = 0;
       for (const auto &entry : collection.groups) {
         klvobj::SoundfieldGroupLabelSubDescriptor *group = entry.second;
-        bool is_adm = dynamic_cast<klvobj::ADMSoundfieldGroupLabelSubDescriptor *>(group) != nullptr;
-        writer->StartArrayElement(is_adm ? "adm_soundfield_group" : "soundfield_group", i++);
+        writer->StartArrayElement(group_kind(group).element_name, i++);
         write_mca_label_info(writer, group);
         if (group->haveGroupOfSoundfieldGroupsLinkID()) {
           vector<mxfUUID> link_ids = group->getGroupOfSoundfieldGroupsLinkID();

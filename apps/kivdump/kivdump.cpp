@@ -24,6 +24,9 @@ int main(int argc, const char **argv) {
   if (!options.log_filename.empty() && !open_log_file(options.log_filename)) return 1;
 
   bool do_report = options.do_report || !options.do_action;
+  // Scripts read the checksum lines or the report from standard output: the log keeps out of it.
+  bool output_on_stdout = !options.file_checksum_only_types.empty() || (do_report && options.info_filename.empty());
+  if (options.log_filename.empty() && output_on_stdout) set_stderr_log_file();
   if (do_report) start_log_capture(!options.log_filename.empty());
   connect_klvcore_logging();
 

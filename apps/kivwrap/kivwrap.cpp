@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/kivwrap/OutputFiles.h"
 #include "apps/kivwrap/RawInput.h"
 #include "apps/kivwrap/RawInputTrack.h"
 #include "apps/writers/OutputTrack.h"
@@ -69,6 +70,7 @@
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
 #include "src/apps/CHNATextFile.h"
+#include "src/apps/FileIdentity.h"
 #include "src/wave/WaveCHNA.h"
 #include "src/wave/WaveChunk.h"
 #include "src/wave/WaveChunkIDs.h"
@@ -632,6 +634,7 @@ struct Settings {
   AS11Helper *as11_helper = nullptr;
   AS10Helper *as10_helper = nullptr;
   const char *segmentation_filename = nullptr;
+  vector<const char *> framework_filenames;  // "--dm-file", read with the options
 
   // AS-02 bundle; the shim name is also the AS-10 shim
   MICType mic_type = MD5_MIC_TYPE;
@@ -938,6 +941,7 @@ static int read_general_options(int argc, char **argv, int *index, Settings *set
            !settings.as11_helper->ParseFrameworkFile(fwork, filename))) {
         return cmdline.Error("Failed to parse '%s' framework file '%s'\n", fwork, filename);
       }
+      settings.framework_filenames.push_back(filename);
       cmdln_index += 2;
       continue;
     } else if (strcmp(opt, "--seg") == 0) {
@@ -1438,6 +1442,12 @@ static int check_settings(int argc, char **argv, int index, const vector<RawInpu
     settings->version_string = get_kiv_mxf_version_string();
     settings->product_uid = get_kiv_product_uid();
   }
+  if (!settings->track_mca_labels.empty() && settings->clip_type != OP1A_CLIP_TYPE &&
+      settings->clip_type != RDD9_CLIP_TYPE) {
+    return cmdline.Error(
+        "Clip type '%s' takes no MCA audio labels: '--track-mca-labels' is for OP-1A and RDD 9 clips\n",
+        clip_type_str.c_str());
+  }
   if (settings->clip_wrap && (settings->clip_type != OP1A_CLIP_TYPE || settings->clip_sub_type == AS11_CLIP_SUB_TYPE)) {
     fprintf(stderr, "Ignoring unsupported --clip-wrap option\n");
     settings->clip_wrap = false;
@@ -1728,16 +1738,18 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       }
       if (rate_free) *frame_rate = mpeg2->GetFrameRate();
       take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
-    } else if (group == VC3_ESSENCE_GROUP) {
+    } else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_DNXHR_444, VC3_DNXHR_LB)) {
+      // A resolution-independent type has no picture size of its own: the first frame gives it.
       VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
       if (!vc3) {
-        input->essence_type = VC3_1080i_1242;
+        if (group == VC3_ESSENCE_GROUP) input->essence_type = VC3_1080i_1242;
         continue;
       }
       vc3->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
       if (input->input_width == 0) input->input_width = vc3->GetFrameWidth();
       if (input->input_height == 0) input->input_height = vc3->GetFrameHeight();
       reader->SetFixedSampleSize(vc3->GetFrameSize());
+      if (group != VC3_ESSENCE_GROUP) continue;
       EssenceType vc3_type = Unknown;
       for (const VC3TypeRow &row : VC3_TYPES) {
         if (row.compression_id == vc3->GetCompressionId()) vc3_type = row.essence_type;
@@ -1955,10 +1967,119 @@ string output_name_of(const Settings &settings, const vector<TrackMapper::Output
   return output_name;
 }
 
+// ---------------------------------------------------------------------------------------------
+// The output files: named in full before any is opened, so that none of them is an input, and
+// removed again by a run that fails
+
+// Every file the run reads or has read: the essence inputs (each file of a numbered sequence),
+// the timed text documents and resources of parsed manifests, and the files that options name.
+vector<string> read_file_names(const Settings &settings, const vector<RawInput> &inputs) {
+  vector<string> names;
+  for (const RawInput &input : inputs) {
+    if (input.filename) {
+      names.push_back(input.filename);
+    } else if (input.file_pattern) {
+      vector<string> paths = FilePatternEssenceSource::ListFilePaths(input.file_pattern);
+      names.insert(names.end(), paths.begin(), paths.end());
+    }
+    if (const TimedTextManifestParser *manifest = input.timed_text_manifest_parser) {
+      if (!manifest->filename.empty()) names.push_back(manifest->filename);
+      for (const TimedTextAncillaryResource &resource : manifest->ancillary_resources) {
+        if (!resource.filename.empty()) names.push_back(resource.filename);
+      }
+    }
+  }
+  for (const AVCIHeaderInput &header : settings.avci_header_inputs) names.push_back(header.filename);
+  if (settings.segmentation_filename) names.push_back(settings.segmentation_filename);
+  if (settings.mpeg_checks_file) names.push_back(settings.mpeg_checks_file);
+  for (const char *name : settings.framework_filenames) names.push_back(name);
+  for (const auto &labels_file : settings.track_mca_labels) names.push_back(labels_file.second);
+  for (const EmbedXMLInfo &info : settings.embed_xml) names.push_back(info.filename);
+  for (const WaveChunkData &data : settings.wave_chunk_data) names.push_back(data.filename);
+  if (settings.chna_audio_ids_filename) names.push_back(settings.chna_audio_ids_filename);
+  return names;
+}
+
+// The log file is opened first of all: an input it names would be lost before anything else.
+bool check_log_file(const Settings &settings, const vector<RawInput> &inputs) {
+  if (!settings.log_filename) return true;
+  FileIdentity log_file(settings.log_filename);
+  for (const string &name : read_file_names(settings, inputs)) {
+    if (log_file.IsSameFile(FileIdentity(name))) {
+      log_error("Log file '%s' is the input file '%s'; nothing was written\n", settings.log_filename, name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+// The files the clip writers will open for the output tracks, named as they name them: the
+// file of OP-1A, D-10, RDD 9 and WAVE, each Avid track's file ("-o" value, letter, count per
+// letter), or the AS-02 bundle's version file, media files, shim and manifest.
+void plan_output_files(const Settings &settings, const vector<TrackMapper::OutputTrackMap> &maps,
+                       const string &output_name, OutputFiles *outputs) {
+  if (settings.clip_type == AVID_CLIP_TYPE) {
+    map<MXFDataDefEnum, uint32_t> count_by_data_def;
+    for (const TrackMapper::OutputTrackMap &track_map : maps)
+      outputs->AddFile(
+          create_mxf_track_filename(output_name.c_str(), ++count_by_data_def[track_map.data_def], track_map.data_def));
+  } else if (settings.clip_type == AS02_CLIP_TYPE) {
+    string root = output_name;
+    if (root.size() > 1 && check_ends_with_dir_separator(root)) root.pop_back();
+    root = get_abs_filename(get_cwd(), root);
+    string version_filename = strip_path(root) + ".mxf";
+    string media = root + "/" + AS02Bundle::MEDIA_SUBDIR_NAME;
+    outputs->AddDirectory(root);
+    outputs->AddDirectory(media);
+    outputs->AddFile(root + "/" + version_filename);
+    uint32_t picture_count = 0, sound_count = 0;
+    for (const TrackMapper::OutputTrackMap &track_map : maps) {
+      bool is_picture = track_map.essence_type != WAVE_PCM;
+      uint32_t number = is_picture ? picture_count++ : sound_count++;
+      outputs->AddFile(media + "/" + strip_suffix(version_filename) + (is_picture ? "_v" : "_a") + to_string(number) +
+                       ".mxf");
+    }
+    outputs->AddFile(root + "/" + AS02Bundle::SHIM_NAME);
+    outputs->AddFile(root + "/" + AS02Bundle::MANIFEST_NAME);
+  } else {
+    outputs->AddFile(output_name);
+  }
+}
+
+// The bundle's shim and manifest are written by the clip's completion, not through the factory.
+void note_bundle_documents_written(ClipWriter *clip, OutputFiles *outputs) {
+  if (AS02Clip *as02 = clip->GetAS02Clip()) {
+    const string &root = as02->GetBundle()->GetRootDirectory();
+    outputs->SetWritten(root + "/" + AS02Bundle::SHIM_NAME);
+    outputs->SetWritten(root + "/" + AS02Bundle::MANIFEST_NAME);
+  }
+}
+
+// A D-10 content package holds the sound of every channel at one sample size, so inputs of
+// different sizes are refused here rather than by the writer's internal check.
+void check_d10_sample_sizes(const Settings &settings, const vector<RawInput> &inputs) {
+  if (settings.clip_type != D10_CLIP_TYPE) return;
+  const RawInput *first = nullptr;
+  size_t first_index = 0;
+  for (size_t i = 0; i < inputs.size(); i++) {
+    const RawInput &input = inputs[i];
+    if (input.disabled || input.essence_type != WAVE_PCM) continue;
+    if (!first) {
+      first = &input;
+      first_index = i;
+    } else if ((input.bits_per_sample + 7) / 8 != (first->bits_per_sample + 7) / 8) {
+      fail_run(
+          "The sound inputs of a D-10 clip must have one sample size: input %zu ('%s') has %u bits per sample, "
+          "input %zu ('%s') has %u\n",
+          first_index, first->filename, first->bits_per_sample, i, input.filename, input.bits_per_sample);
+    }
+  }
+}
+
 // Opens the clip of the kind through the clip writer facade; kinds whose writer the facade
 // lacks are refused there.
 ClipWriter *open_clip(const Settings &settings, const string &output_name, mxfRational frame_rate,
-                      MXFFileFactory *file_factory) {
+                      MXFFileFactory *file_factory, OutputFiles *outputs) {
   int flavour = clip_flavour(settings);
   switch (settings.clip_type) {
     case AS02_CLIP_TYPE:
@@ -1971,8 +2092,11 @@ ClipWriter *open_clip(const Settings &settings, const string &output_name, mxfRa
       return ClipWriter::OpenNewD10Clip(flavour, file_factory->OpenNew(output_name), frame_rate);
     case RDD9_CLIP_TYPE:
       return ClipWriter::OpenNewRDD9Clip(flavour, file_factory->OpenNew(output_name), frame_rate);
-    case WAVE_CLIP_TYPE:
-      return ClipWriter::OpenNewWaveClip(WaveFileIO::OpenNew(output_name));
+    case WAVE_CLIP_TYPE: {
+      WaveFileIO *file = WaveFileIO::OpenNew(output_name);
+      outputs->SetWritten(output_name);
+      return ClipWriter::OpenNewWaveClip(file);
+    }
     default:
       KIV_ASSERT(false);
       return nullptr;
@@ -2142,6 +2266,10 @@ void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescript
   if (RDD36MXFDescriptorHelper *rdd36 = dynamic_cast<RDD36MXFDescriptorHelper *>(helper)) {
     if (input.rdd36_opaque_set) rdd36->SetIsOpaque(input.rdd36_opaque);
   } else if (VC3MXFDescriptorHelper *vc3 = dynamic_cast<VC3MXFDescriptorHelper *>(helper)) {
+    if (in_range(input.essence_type, VC3_DNXHR_444, VC3_DNXHR_LB) &&
+        (input.input_width == 0 || input.input_height == 0))
+      fail_run("The picture size of DNxHR input '%s' is not known; give --width and --height\n",
+               input.filename ? input.filename : input.file_pattern);
     if (input.input_width != 0) vc3->SetFrameWidth(input.input_width);
     if (input.input_height != 0) vc3->SetFrameHeight(input.input_height);
   }
@@ -2509,8 +2637,10 @@ bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32
 // The run after the command line: set-up, frame loop and completion. Gives the exit code.
 static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, TrackMapper *track_mapper) {
   int result = 1;
+  OutputFiles outputs;  // outlives the clip, whose files it removes after a failure
   try {
     LOG_LEVEL = settings.log_level;
+    if (!check_log_file(settings, inputs)) throw false;
     if (settings.log_filename && !open_log_file(settings.log_filename)) throw false;
     connect_klvcore_logging();
     if (KIV_REGRESSION_TEST) {
@@ -2627,10 +2757,14 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
     mxfUMID mp_uid = settings.mp_uid, fp_uid = settings.fp_uid;
     bool mp_uid_set = settings.mp_uid_set, fp_uid_set = settings.fp_uid_set;
     string output_name = output_name_of(settings, maps, &mp_uid, &mp_uid_set, &fp_uid, &fp_uid_set);
+    check_d10_sample_sizes(settings, inputs);
+    plan_output_files(settings, maps, output_name, &outputs);
+    if (!outputs.CheckAgainstReadFiles(read_file_names(settings, inputs))) throw false;
+    outputs.NoteExistingDirectories();
 
-    DefaultMXFFileFactory file_factory;  // outlives the clip
+    OutputFileFactory file_factory(&outputs);  // outlives the clip
     RunObjects run;
-    run.clip = open_clip(settings, output_name, frame_rate, &file_factory);
+    run.clip = open_clip(settings, output_name, frame_rate, &file_factory, &outputs);
     ClipWriter *clip = run.clip;
     clip->SetStartTimecode(start_timecode);
     if (!aux_timecodes.empty()) clip->SetAuxiliaryTimecodes(aux_timecodes);
@@ -2823,6 +2957,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
         settings.as10_helper->Complete();
       else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)
         settings.as11_helper->Complete();
+      note_bundle_documents_written(clip, &outputs);
       clip->CompleteWrite();
       log_info("Duration: %lld (%s)\n", (long long)clip->GetDuration(),
                get_generic_duration_string_2(clip->GetDuration(), clip->GetFrameRate()).c_str());
@@ -2854,6 +2989,7 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
   } catch (...) {
     log_error("Unknown exception caught\n");
   }
+  if (result != 0) outputs.RemoveAfterFailure();
   if (settings.log_filename) close_log_file();
   return result;
 }

@@ -178,8 +178,8 @@ bool parse_position_value(const string &value, Timecode start_timecode, mxfRatio
   int hour, min, sec, frame;
   char separator;
   if (sscanf(value.c_str(), "%d:%d:%d%c%d", &hour, &min, &sec, &separator, &frame) != 5) return false;
-  if (!component_fits(hour) || !component_fits(min) || !component_fits(sec) || !component_fits(frame)) return false;
-  Timecode timecode(frame_rate, separator != ':', (int16_t)hour, (int16_t)min, (int16_t)sec, (int16_t)frame);
+  Timecode timecode;
+  if (!timecode_from_label(frame_rate, separator != ':', hour, min, sec, frame, &timecode)) return false;
   *result = timecode.GetOffset() - start_timecode.GetOffset();
   return true;
 }

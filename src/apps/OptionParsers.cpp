@@ -353,13 +353,26 @@ bool parse_frame_rate(const char *arg, mxfRational *frame_rate) {
   return true;
 }
 
+bool timecode_from_label(mxfRational frame_rate, bool drop_frame, int hour, int min, int sec, int frame,
+                         Timecode *timecode) {
+  // A label that names no frame would otherwise be stored reduced or raised to another one.
+  if (hour < 0 || hour >= 24 || min < 0 || min >= 60 || sec < 0 || sec >= 60 || frame < 0 ||
+      frame >= (int)get_rounded_tc_base(frame_rate)) {
+    return false;
+  }
+  Timecode parsed(frame_rate, drop_frame, (int16_t)hour, (int16_t)min, (int16_t)sec, (int16_t)frame);
+  // Drop-frame counting raises a label it skips to the next one that exists.
+  if (parsed.GetFrame() != frame) return false;
+  *timecode = parsed;
+  return true;
+}
+
 bool parse_timecode(const char *arg, mxfRational frame_rate, Timecode *timecode) {
   int hour, min, sec, frame;
   char c;
   int n = -1;
   if (sscanf(arg, "%d:%d:%d%c%d%n", &hour, &min, &sec, &c, &frame, &n) != 5 || !consumed_whole(arg, n)) return false;
-  timecode->Init(frame_rate, c != ':', (int16_t)hour, (int16_t)min, (int16_t)sec, (int16_t)frame);
-  return true;
+  return timecode_from_label(frame_rate, c != ':', hour, min, sec, frame, timecode);
 }
 
 bool parse_position(const char *arg, Timecode start_timecode, mxfRational frame_rate, long long *position) {

@@ -48,6 +48,10 @@ bool parse_bytes_size(const char *arg, int64_t *size);
 
 // "<num>/<den>", or "<n>" with 2997, 5994 and 23976 standing for the 1001 rates.
 bool parse_frame_rate(const char *arg, mxfRational *frame_rate);
+// The timecode that hh:mm:ss:ff labels at the rate; false for a label that names no frame:
+// a field out of its range, or a label that drop-frame counting skips.
+bool timecode_from_label(mxfRational frame_rate, bool drop_frame, int hour, int min, int sec, int frame,
+                         Timecode *timecode);
 // "hh:mm:ss<c>ff"; any separator other than ':' asks for drop frame.
 bool parse_timecode(const char *arg, mxfRational frame_rate, Timecode *timecode);
 // A timecode relative to the start timecode, or 'o' and an offset written as a timecode.

@@ -12,11 +12,9 @@ namespace kiv {
 
 namespace {
 
-// The writer helper mode of each AS02AVCIMode value.
-const AVCIMode WRITER_HELPER_MODES[] = {
-    AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE,
-    AVCI_FIRST_FRAME_HEADER_MODE,
-    AVCI_ALL_FRAME_HEADER_MODE,
+const AVCIKindModeRow<AS02AVCIMode> MODES[] = {
+#define KIV_AS02_AVCI_MODE(program_mode, kind_mode, helper_mode) {program_mode, kind_mode, helper_mode},
+#include "src/writer_helper/avci_modes.def"
 };
 
 }  // namespace
@@ -44,8 +42,15 @@ AS02AVCITrack::~AS02AVCITrack() {
 }
 
 void AS02AVCITrack::SetMode(AS02AVCIMode mode) {
-  if ((unsigned)mode < sizeof(WRITER_HELPER_MODES) / sizeof(WRITER_HELPER_MODES[0]))
-    mWriterHelper.SetMode(WRITER_HELPER_MODES[mode]);
+  AVCIMode helper_mode;
+  if (find_avci_helper_mode(MODES, mode, &helper_mode)) mWriterHelper.SetMode(helper_mode);
+}
+
+bool AS02AVCITrack::SelectAVCIMode(AVCIMode mode) {
+  AS02AVCIMode kind_mode;
+  if (!find_avci_kind_mode(MODES, mode, &kind_mode)) return false;
+  SetMode(kind_mode);
+  return true;
 }
 
 void AS02AVCITrack::SetHeader(const uint8_t *data, uint32_t size) { mWriterHelper.SetHeader(data, size); }

@@ -18,7 +18,7 @@ enum AS02AVCIMode {
 
 // AVC-Intra class 50, 100 and 200 with the 512-byte header in every frame by default. When only
 // the first frame keeps the header the CBE index has two segments: that frame, then the rest.
-class AS02AVCITrack : public AS02PictureTrack {
+class AS02AVCITrack : public AS02PictureTrack, public AVCITrackCapability {
  public:
   static const mxfKey VIDEO_ELEMENT_KEY;
 
@@ -29,10 +29,11 @@ class AS02AVCITrack : public AS02PictureTrack {
 
   // Values beyond the enumeration are ignored.
   void SetMode(AS02AVCIMode mode);
-  void SetHeader(const uint8_t *data, uint32_t size);
-  void SetUseAVCSubDescriptor(bool enable);
+  bool SelectAVCIMode(AVCIMode mode) override;
+  void SetHeader(const uint8_t *data, uint32_t size) override;
+  void SetUseAVCSubDescriptor(bool enable) override;
 
-  uint32_t GetSampleWithoutHeaderSize() const;
+  uint32_t GetSampleWithoutHeaderSize() const override;
 
   // Frames of the full size or of the size without header.
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) override;

@@ -17,7 +17,7 @@ class AS02DVTrack : public AS02PictureTrack {
               const std::string &rel_uri);
   ~AS02DVTrack() override;
 
-  void SetComponentDepth(uint32_t depth);
+  void SetComponentDepth(uint32_t depth) override;
 
  private:
   DVMXFDescriptorHelper *mDVDescriptorHelper;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/as02/AS02Track.h"
+#include "src/writer_helper/TrackCapabilities.h"
 
 namespace kiv {
 
@@ -12,7 +13,7 @@ class WaveMXFDescriptorHelper;
 
 // PCM sound at 48 kHz, 16-bit mono by default, all samples in one clip-wrapped element whose
 // length is written at completion; one edit unit per sample.
-class AS02PCMTrack : public AS02Track {
+class AS02PCMTrack : public AS02Track, public PCMTrackCapability {
  public:
   static const mxfKey AUDIO_ELEMENT_KEY;
 
@@ -22,18 +23,18 @@ class AS02PCMTrack : public AS02Track {
   ~AS02PCMTrack() override;
 
   // Only 48000/1.
-  void SetSamplingRate(mxfRational sampling_rate);
-  void SetQuantizationBits(uint32_t bits);
-  void SetChannelCount(uint32_t count);
-  void SetLocked(bool locked);
-  void SetAudioRefLevel(int8_t level);
-  void SetDialNorm(int8_t dial_norm);
-  void SetSequenceOffset(uint8_t offset);
-  void SetChannelAssignment(mxfUL label);
+  void SetSamplingRate(mxfRational sampling_rate) override;
+  void SetQuantizationBits(uint32_t bits) override;
+  void SetChannelCount(uint32_t count) override;
+  void SetLocked(bool locked) override;
+  void SetAudioRefLevel(int8_t level) override;
+  void SetDialNorm(int8_t dial_norm) override;
+  void SetSequenceOffset(uint8_t offset) override;
+  void SetChannelAssignment(mxfUL label) override;
 
-  uint32_t GetChannelCount() const;
+  uint32_t GetChannelCount() const override;
   // Samples per clip edit unit, from the sequence offset on.
-  std::vector<uint32_t> GetShiftedSampleSequence() const;
+  std::vector<uint32_t> GetShiftedSampleSequence() const override;
 
   // Whole samples of the block alignment each; bytes after them are ignored.
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) override;

@@ -5,6 +5,7 @@
 
 #include "src/as02/AS02Track.h"
 #include "src/common/CDataBuffer.h"
+#include "src/writer_helper/TrackCapabilities.h"
 
 namespace kiv {
 
@@ -12,12 +13,12 @@ class PictureMXFDescriptorHelper;
 
 // The base of the picture kinds: one frame-wrapped element per frame, at the clip's frame rate,
 // with new body partitions every so many frames when asked for.
-class AS02PictureTrack : public AS02Track {
+class AS02PictureTrack : public AS02Track, public PictureTrackCapability {
  public:
   ~AS02PictureTrack() override;
 
-  void SetAspectRatio(mxfRational aspect_ratio);
-  void SetAFD(uint8_t afd);
+  void SetAspectRatio(mxfRational aspect_ratio) override;
+  void SetAFD(uint8_t afd) override;
   // Frames per body partition; 0 keeps one body partition.
   void SetPartitionInterval(int64_t frame_count);
 

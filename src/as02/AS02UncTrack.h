@@ -18,9 +18,9 @@ class AS02UncTrack : public AS02PictureTrack {
                const std::string &rel_uri);
   ~AS02UncTrack() override;
 
-  void SetComponentDepth(uint32_t depth);
+  void SetComponentDepth(uint32_t depth) override;
   // Lines of each input frame; 0 for the stored height.
-  void SetInputHeight(uint32_t height) { mInputHeight = height; }
+  void SetInputHeight(uint32_t height) override { mInputHeight = height; }
 
   void PrepareWrite() override;
   // Whole input frames only.

@@ -7,6 +7,11 @@ namespace kiv {
 
 namespace {
 
+const AVCIKindModeRow<AvidAVCIMode> MODES[] = {
+#define KIV_AVID_AVCI_MODE(program_mode, kind_mode, helper_mode) {program_mode, kind_mode, helper_mode},
+#include "src/writer_helper/avci_modes.def"
+};
+
 const mxfKey AVC_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                 0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x06, 0x01};
 
@@ -23,19 +28,19 @@ AvidAVCITrack::AvidAVCITrack(AvidClip *clip, klvobj::File *file, uint32_t track_
 AvidAVCITrack::~AvidAVCITrack() {}
 
 void AvidAVCITrack::SetMode(AvidAVCIMode mode) {
-  switch (mode) {
-    case AVID_AVCI_NO_OR_ALL_FRAME_HEADER_MODE:
-      mWriterHelper.SetMode(AVCI_NO_OR_ALL_FRAME_HEADER_MODE);
-      break;
-    case AVID_AVCI_NO_FRAME_HEADER_MODE:
-      mWriterHelper.SetMode(AVCI_NO_FRAME_HEADER_MODE);
-      mAVCIDescriptorHelper->SetIncludeHeader(false);
-      break;
-    case AVID_AVCI_ALL_FRAME_HEADER_MODE:
-      mWriterHelper.SetMode(AVCI_ALL_FRAME_HEADER_MODE);
-      mAVCIDescriptorHelper->SetIncludeHeader(true);
-      break;
-  }
+  AVCIMode helper_mode;
+  if (!find_avci_helper_mode(MODES, mode, &helper_mode)) return;
+  mWriterHelper.SetMode(helper_mode);
+  // the descriptor says whether frames carry the header where every frame's form is fixed
+  if (helper_mode == AVCI_NO_FRAME_HEADER_MODE || helper_mode == AVCI_ALL_FRAME_HEADER_MODE)
+    mAVCIDescriptorHelper->SetIncludeHeader(helper_mode == AVCI_ALL_FRAME_HEADER_MODE);
+}
+
+bool AvidAVCITrack::SelectAVCIMode(AVCIMode mode) {
+  AvidAVCIMode kind_mode;
+  if (!find_avci_kind_mode(MODES, mode, &kind_mode)) return false;
+  SetMode(kind_mode);
+  return true;
 }
 
 void AvidAVCITrack::SetHeader(const uint8_t *data, uint32_t size) { mWriterHelper.SetHeader(data, size); }

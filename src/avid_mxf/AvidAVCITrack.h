@@ -15,16 +15,17 @@ enum AvidAVCIMode {
 };
 
 // AVC-Intra frames of constant size; the size of the first frame as written is the size indexed.
-class AvidAVCITrack : public AvidPictureTrack {
+class AvidAVCITrack : public AvidPictureTrack, public AVCITrackCapability {
  public:
   AvidAVCITrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type);
   ~AvidAVCITrack() override;
 
   // Values other than the three modes change nothing.
   void SetMode(AvidAVCIMode mode);
-  void SetHeader(const uint8_t *data, uint32_t size);
+  bool SelectAVCIMode(AVCIMode mode) override;
+  void SetHeader(const uint8_t *data, uint32_t size) override;
 
-  uint32_t GetSampleWithoutHeaderSize() const;
+  uint32_t GetSampleWithoutHeaderSize() const override;
 
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 

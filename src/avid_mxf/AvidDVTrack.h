@@ -12,7 +12,7 @@ class AvidDVTrack : public AvidPictureTrack {
   AvidDVTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type);
   ~AvidDVTrack() override;
 
-  void SetComponentDepth(uint32_t depth);
+  void SetComponentDepth(uint32_t depth) override;
 
  private:
   DVMXFDescriptorHelper *mDVDescriptorHelper;

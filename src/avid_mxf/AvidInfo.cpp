@@ -1,5 +1,10 @@
 #include "src/avid_mxf/AvidInfo.h"
 
+#include <algorithm>
+#include <memory>
+#include <set>
+#include <vector>
+
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_values.h"
 #include "mxf/mxf_labels_and_keys.h"
@@ -25,26 +30,41 @@ const TableColor LOCATOR_COLORS[] = {
 #include "src/avid_mxf/avid_rgb_colors.def"
 };
 
-AvidTaggedValue *read_tagged_value(klvobj::MetadataSet *set, vector<const MXFMetadataSet *> *path);
+// The values being read (the path from the first) and every value read so far: a value is read
+// once, so that a list referring back to a value on the path, or naming a value twice at every
+// level, cannot make the walk endless or exponential.
+struct TaggedValueWalk {
+  vector<const MXFMetadataSet *> path;
+  set<const MXFMetadataSet *> entered;
+};
+
+AvidTaggedValue *read_tagged_value(klvobj::MetadataSet *set, TaggedValueWalk *walk);
 
 void read_tagged_values(klvobj::MetadataSet *set, const mxfUL *item_key, vector<AvidTaggedValue *> *values,
-                        vector<const MXFMetadataSet *> *path) {
+                        TaggedValueWalk *walk) {
   if (!set->haveItem(item_key)) return;
   unique_ptr<klvobj::ObjectIterator> iter(set->getStrongRefArrayItem(item_key));
   while (iter->next()) {
     klvobj::MetadataSet *child = iter->get();
-    bool on_path = false;
-    for (const MXFMetadataSet *done : *path) on_path = on_path || done == child->getCMetadataSet();
-    if (on_path || path->size() >= (size_t)AvidInfo::MAX_TAGGED_VALUE_DEPTH) {
-      log_warn("Ignoring a tagged value %s\n", on_path ? "that refers back to itself" : "nested too deeply");
+    const MXFMetadataSet *c_child = child->getCMetadataSet();
+    const char *reason = nullptr;
+    if (find(walk->path.begin(), walk->path.end(), c_child) != walk->path.end())
+      reason = "that refers back to itself";
+    else if (walk->entered.count(c_child) > 0)
+      reason = "that is referenced more than once";
+    else if (walk->path.size() >= (size_t)AvidInfo::MAX_TAGGED_VALUE_DEPTH)
+      reason = "nested too deeply";
+    if (reason) {
+      log_warn("Ignoring a tagged value %s\n", reason);
       continue;
     }
-    AvidTaggedValue *value = read_tagged_value(child, path);
+    AvidTaggedValue *value = read_tagged_value(child, walk);
     if (value) values->push_back(value);
   }
 }
 
-AvidTaggedValue *read_tagged_value(klvobj::MetadataSet *set, vector<const MXFMetadataSet *> *path) {
+AvidTaggedValue *read_tagged_value(klvobj::MetadataSet *set, TaggedValueWalk *walk) {
+  walk->entered.insert(set->getCMetadataSet());
   mxfUTF16Char *name = nullptr;
   mxfUTF16Char *value = nullptr;
   if (!mxf_avid_read_string_tagged_value(set->getCMetadataSet(), &name, &value)) return nullptr;
@@ -53,9 +73,9 @@ AvidTaggedValue *read_tagged_value(klvobj::MetadataSet *set, vector<const MXFMet
   tagged->value = convert_utf16_string(value);
   free(name);
   free(value);
-  path->push_back(set->getCMetadataSet());
-  read_tagged_values(set, &MXF_ITEM_K(TaggedValue, TaggedValueAttributeList), &tagged->attributes, path);
-  path->pop_back();
+  walk->path.push_back(set->getCMetadataSet());
+  read_tagged_values(set, &MXF_ITEM_K(TaggedValue, TaggedValueAttributeList), &tagged->attributes, walk);
+  walk->path.pop_back();
   return tagged.release();
 }
 
@@ -86,13 +106,13 @@ void AvidInfo::RegisterExtensions(klvobj::HeaderMetadata *header_metadata) {
 }
 
 void AvidInfo::GetAvidTaggedValues(klvobj::MetadataSet *set, const mxfUL *item_key, vector<AvidTaggedValue *> *values) {
-  vector<const MXFMetadataSet *> path;
-  read_tagged_values(set, item_key, values, &path);
+  TaggedValueWalk walk;
+  read_tagged_values(set, item_key, values, &walk);
 }
 
 AvidTaggedValue *AvidInfo::GetAvidTaggedValue(klvobj::MetadataSet *set) {
-  vector<const MXFMetadataSet *> path;
-  return read_tagged_value(set, &path);
+  TaggedValueWalk walk;
+  return read_tagged_value(set, &walk);
 }
 
 void AvidInfo::ClearAvidTaggedValues(vector<AvidTaggedValue *> *values) {

@@ -36,7 +36,7 @@ class AvidMJPEGTrack : public AvidPictureTrack {
   AvidMJPEGTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type);
   ~AvidMJPEGTrack() override;
 
-  bool IsSingleField() const { return mMJPEGDescriptorHelper->IsSingleField(); }
+  bool IsSingleField() const override { return mMJPEGDescriptorHelper->IsSingleField(); }
 
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
   bool HaveCBEIndexTable() override { return false; }

@@ -3,16 +3,17 @@
 
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/writer_helper/TrackCapabilities.h"
 
 namespace kiv {
 
 // The base of the Avid picture tracks: a clip-wrapped picture helper at the clip frame rate with
 // aspect ratio 16/9 until set; the descriptor takes the essence bytes written as its image size.
-class AvidPictureTrack : public AvidTrack {
+class AvidPictureTrack : public AvidTrack, public PictureTrackCapability {
  public:
   ~AvidPictureTrack() override;
 
-  void SetAspectRatio(mxfRational aspect_ratio);
+  void SetAspectRatio(mxfRational aspect_ratio) override;
 
   bool IsPicture() const override { return true; }
 

@@ -24,7 +24,7 @@ class AvidUncPictureTrack : public AvidPictureTrack {
   ~AvidUncPictureTrack() override;
 
   // The lines of each input frame; 0 for the stored height.
-  void SetInputHeight(uint32_t height) { mInputHeight = height; }
+  void SetInputHeight(uint32_t height) override { mInputHeight = height; }
   uint32_t GetInputSampleSize() const { return mUncPictureHelper->GetSampleSize(mInputHeight); }
 
  protected:

@@ -1,16 +1,8 @@
 #include "src/clip_writer/ClipWriterTrack.h"
 
 #include "src/as02/AS02AVCITrack.h"
-#include "src/as02/AS02DVTrack.h"
-#include "src/as02/AS02PCMTrack.h"
-#include "src/as02/AS02PictureTrack.h"
 #include "src/as02/AS02Track.h"
-#include "src/as02/AS02UncTrack.h"
 #include "src/avid_mxf/AvidAVCITrack.h"
-#include "src/avid_mxf/AvidDVTrack.h"
-#include "src/avid_mxf/AvidMPEG2LGTrack.h"
-#include "src/avid_mxf/AvidPCMTrack.h"
-#include "src/avid_mxf/AvidPictureTrack.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/avid_mxf/AvidUncTrack.h"
 #include "src/common/KIVException.h"
@@ -18,75 +10,14 @@
 #include "src/d10_mxf/D10Track.h"
 #include "src/d10_mxf/D10XMLTrack.h"
 #include "src/mxf_op1a/OP1AAVCITrack.h"
-#include "src/mxf_op1a/OP1ADVTrack.h"
-#include "src/mxf_op1a/OP1ADataTrack.h"
-#include "src/mxf_op1a/OP1AFile.h"
-#include "src/mxf_op1a/OP1APCMTrack.h"
-#include "src/mxf_op1a/OP1APictureTrack.h"
-#include "src/mxf_op1a/OP1ARDD36Track.h"
 #include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
-#include "src/mxf_op1a/OP1AUncTrack.h"
-#include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
-#include "src/rdd9_mxf/RDD9DataTrack.h"
-#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
-#include "src/rdd9_mxf/RDD9PCMTrack.h"
 #include "src/rdd9_mxf/RDD9Track.h"
 #include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveTrackWriter.h"
 
 namespace kiv {
-
-namespace {
-
-struct AVCIModeMap {
-  AVCIMode mode;
-  int op1a_mode;
-  int as02_mode;
-  int avid_mode;
-};
-
-const AVCIModeMap AVCI_MODE_MAP[] = {
-#define KIV_CLIP_AVCI_MODE(avci_mode, op1a_mode, as02_mode, avid_mode) {avci_mode, op1a_mode, as02_mode, avid_mode},
-#include "src/clip_writer/clip_avci_modes.def"
-};
-
-template <class T>
-T *as02_track_as(AS02Track *track) {
-  return dynamic_cast<T *>(track);
-}
-
-template <class T>
-T *op1a_track_as(OP1ATrack *track) {
-  return dynamic_cast<T *>(track);
-}
-
-template <class T>
-T *d10_track_as(D10Track *track) {
-  return dynamic_cast<T *>(track);
-}
-
-template <class T>
-T *avid_track_as(AvidTrack *track) {
-  return dynamic_cast<T *>(track);
-}
-
-template <class T>
-T *rdd9_track_as(RDD9Track *track) {
-  return dynamic_cast<T *>(track);
-}
-
-template <class KindMode, class Track>
-void set_mapped_avci_mode(Track *track, ClipWriterType clip_type, AVCIMode mode) {
-  int kind_mode = ClipWriterTrack::MapAVCIMode(clip_type, mode);
-  if (kind_mode < 0)
-    log_warn("AVCI mode %d not supported\n", (int)mode);
-  else
-    track->SetMode((KindMode)kind_mode);
-}
-
-}  // namespace
 
 bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate) {
   switch (clip_type) {
@@ -109,36 +40,43 @@ bool ClipWriterTrack::IsSupported(ClipWriterType clip_type, EssenceType essence_
 }
 
 int ClipWriterTrack::MapAVCIMode(ClipWriterType clip_type, AVCIMode mode) {
-  for (const AVCIModeMap &row : AVCI_MODE_MAP) {
-    if (row.mode != mode) continue;
-    switch (clip_type) {
-      case OP1A_CLIP_TYPE:
-        return row.op1a_mode;
-      case AS02_CLIP_TYPE:
-        return row.as02_mode;
-      case AVID_CLIP_TYPE:
-        return row.avid_mode;
-      default:
-        return -1;
-    }
-  }
+#define KIV_AVCI_KIND_ROW(kind, program_mode, kind_mode) \
+  if (clip_type == kind && mode == program_mode) return kind_mode;
+#define KIV_OP1A_AVCI_MODE(program_mode, kind_mode, helper_mode) \
+  KIV_AVCI_KIND_ROW(OP1A_CLIP_TYPE, program_mode, kind_mode)
+#define KIV_AS02_AVCI_MODE(program_mode, kind_mode, helper_mode) \
+  KIV_AVCI_KIND_ROW(AS02_CLIP_TYPE, program_mode, kind_mode)
+#define KIV_AVID_AVCI_MODE(program_mode, kind_mode, helper_mode) \
+  KIV_AVCI_KIND_ROW(AVID_CLIP_TYPE, program_mode, kind_mode)
+#include "src/writer_helper/avci_modes.def"
+#undef KIV_AVCI_KIND_ROW
   return -1;
 }
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AS02Track *track)
-    : mClipType(AS02_CLIP_TYPE), mEssenceType(essence_type), mAS02Track(track) {}
+    : mClipType(AS02_CLIP_TYPE), mEssenceType(essence_type), mAS02Track(track) {
+  FindCapabilities(track);
+}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, OP1ATrack *track)
-    : mClipType(OP1A_CLIP_TYPE), mEssenceType(essence_type), mOP1ATrack(track) {}
+    : mClipType(OP1A_CLIP_TYPE), mEssenceType(essence_type), mOP1ATrack(track) {
+  FindCapabilities(track);
+}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, D10Track *track)
-    : mClipType(D10_CLIP_TYPE), mEssenceType(essence_type), mD10Track(track) {}
+    : mClipType(D10_CLIP_TYPE), mEssenceType(essence_type), mD10Track(track) {
+  FindCapabilities(track);
+}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, AvidTrack *track)
-    : mClipType(AVID_CLIP_TYPE), mEssenceType(essence_type), mAvidTrack(track) {}
+    : mClipType(AVID_CLIP_TYPE), mEssenceType(essence_type), mAvidTrack(track) {
+  FindCapabilities(track);
+}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, RDD9Track *track)
-    : mClipType(RDD9_CLIP_TYPE), mEssenceType(essence_type), mRDD9Track(track) {}
+    : mClipType(RDD9_CLIP_TYPE), mEssenceType(essence_type), mRDD9Track(track) {
+  FindCapabilities(track);
+}
 
 ClipWriterTrack::ClipWriterTrack(EssenceType essence_type, WaveTrackWriter *track)
     : mClipType(WAVE_CLIP_TYPE), mEssenceType(essence_type), mWaveTrack(track) {}
@@ -154,14 +92,16 @@ ClipWriterTrack::ClipWriterTrack(RDD9XMLTrack *track)
 
 ClipWriterTrack::~ClipWriterTrack() {}
 
-void ClipWriterTrack::CheckKind() const {
-  if (mClipType != AS02_CLIP_TYPE && mClipType != OP1A_CLIP_TYPE && mClipType != D10_CLIP_TYPE &&
-      mClipType != AVID_CLIP_TYPE && mClipType != RDD9_CLIP_TYPE && mClipType != WAVE_CLIP_TYPE)
-    KIV_ASSERT(false);
+template <class Track>
+void ClipWriterTrack::FindCapabilities(Track *track) {
+  // the one place that asks what a flavour's track class can do
+  mPicture = dynamic_cast<PictureTrackCapability *>(track);
+  mPCM = dynamic_cast<PCMTrackCapability *>(track);
+  mAVCI = dynamic_cast<AVCITrackCapability *>(track);
+  mData = dynamic_cast<DataTrackCapability *>(track);
 }
 
 void ClipWriterTrack::CheckEssenceTrack() const {
-  CheckKind();
   if (!mAS02Track && !mOP1ATrack && !mD10Track && !mAvidTrack && !mRDD9Track && !mWaveTrack)
     KIV_THROW("Essence track operation on an XML track");
 }
@@ -182,236 +122,137 @@ void ClipWriterTrack::SetOutputTrackNumber(uint32_t track_number) {
 }
 
 void ClipWriterTrack::SetAspectRatio(mxfRational aspect_ratio) {
-  CheckKind();
-  if (AS02PictureTrack *track = as02_track_as<AS02PictureTrack>(mAS02Track)) track->SetAspectRatio(aspect_ratio);
-  if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAspectRatio(aspect_ratio);
-  if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAspectRatio(aspect_ratio);
-  if (AvidPictureTrack *track = avid_track_as<AvidPictureTrack>(mAvidTrack)) track->SetAspectRatio(aspect_ratio);
-  if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAspectRatio(aspect_ratio);
+  if (mPicture) mPicture->SetAspectRatio(aspect_ratio);
 }
 
 void ClipWriterTrack::SetComponentDepth(uint32_t depth) {
-  CheckKind();
-  if (AS02DVTrack *track = as02_track_as<AS02DVTrack>(mAS02Track))
-    track->SetComponentDepth(depth);
-  else if (AS02UncTrack *track = as02_track_as<AS02UncTrack>(mAS02Track))
-    track->SetComponentDepth(depth);
-  if (OP1ADVTrack *track = op1a_track_as<OP1ADVTrack>(mOP1ATrack))
-    track->SetComponentDepth(depth);
-  else if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack))
-    track->SetComponentDepth(depth);
-  else if (OP1ARDD36Track *track = op1a_track_as<OP1ARDD36Track>(mOP1ATrack))
-    track->SetComponentDepth(depth);
-  if (AvidDVTrack *track = avid_track_as<AvidDVTrack>(mAvidTrack)) track->SetComponentDepth(depth);
+  if (mPicture) mPicture->SetComponentDepth(depth);
 }
 
 void ClipWriterTrack::SetAVCIMode(AVCIMode mode) {
-  CheckKind();
   // an unmapped mode is reported only where a track would have received it
-  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track))
-    set_mapped_avci_mode<AS02AVCIMode>(track, AS02_CLIP_TYPE, mode);
-  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack))
-    set_mapped_avci_mode<OP1AAVCIMode>(track, OP1A_CLIP_TYPE, mode);
-  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack))
-    set_mapped_avci_mode<AvidAVCIMode>(track, AVID_CLIP_TYPE, mode);
+  if (mAVCI && !mAVCI->SelectAVCIMode(mode)) log_warn("AVCI mode %d not supported\n", (int)mode);
 }
 
 void ClipWriterTrack::SetAVCIHeader(const uint8_t *data, uint32_t size) {
-  CheckKind();
-  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) track->SetHeader(data, size);
-  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) track->SetHeader(data, size);
-  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetHeader(data, size);
+  if (mAVCI) mAVCI->SetHeader(data, size);
 }
 
 void ClipWriterTrack::SetReplaceAVCIHeader(bool enable) {
-  CheckKind();
-  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetReplaceHeader(enable);
+  if (mAVCI) mAVCI->SetReplaceHeader(enable);
 }
 
 void ClipWriterTrack::SetUseAVCSubDescriptor(bool enable) {
-  CheckKind();
-  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) track->SetUseAVCSubDescriptor(enable);
-  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) track->SetUseAVCSubDescriptor(enable);
+  if (mAVCI) mAVCI->SetUseAVCSubDescriptor(enable);
 }
 
 void ClipWriterTrack::SetAFD(uint8_t afd) {
-  CheckKind();
-  if (AS02PictureTrack *track = as02_track_as<AS02PictureTrack>(mAS02Track)) track->SetAFD(afd);
-  if (OP1APictureTrack *track = op1a_track_as<OP1APictureTrack>(mOP1ATrack)) track->SetAFD(afd);
-  if (D10MPEGTrack *track = d10_track_as<D10MPEGTrack>(mD10Track)) track->SetAFD(afd);
-  if (RDD9MPEG2LGTrack *track = rdd9_track_as<RDD9MPEG2LGTrack>(mRDD9Track)) track->SetAFD(afd);
+  if (mPicture) mPicture->SetAFD(afd);
 }
 
 void ClipWriterTrack::SetInputHeight(uint32_t height) {
-  CheckKind();
-  if (AS02UncTrack *track = as02_track_as<AS02UncTrack>(mAS02Track)) track->SetInputHeight(height);
-  if (OP1AUncTrack *track = op1a_track_as<OP1AUncTrack>(mOP1ATrack)) track->SetInputHeight(height);
-  if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) track->SetInputHeight(height);
+  if (mPicture) mPicture->SetInputHeight(height);
 }
 
 void ClipWriterTrack::SetVC2ModeFlags(int flags) {
-  CheckKind();
-  if (OP1AVC2Track *track = op1a_track_as<OP1AVC2Track>(mOP1ATrack)) track->SetModeFlags(flags);
+  if (mPicture) mPicture->SetVC2ModeFlags(flags);
 }
 
 void ClipWriterTrack::SetAES3Mapping(bool enable) {
-  CheckKind();
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAES3Mapping(enable);
+  if (mPCM) mPCM->SetAES3Mapping(enable);
 }
 
 void ClipWriterTrack::SetSamplingRate(mxfRational sampling_rate) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetSamplingRate(sampling_rate);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSamplingRate(sampling_rate);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSamplingRate(sampling_rate);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSamplingRate(sampling_rate);
+  if (mPCM) mPCM->SetSamplingRate(sampling_rate);
   if (mWaveTrack) mWaveTrack->SetSamplingRate(sampling_rate);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSamplingRate(sampling_rate);
 }
 
 void ClipWriterTrack::SetQuantizationBits(uint32_t bits) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetQuantizationBits(bits);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetQuantizationBits(bits);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetQuantizationBits(bits);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetQuantizationBits(bits);
+  if (mPCM) mPCM->SetQuantizationBits(bits);
   if (mWaveTrack) mWaveTrack->SetQuantizationBits((uint16_t)bits);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetQuantizationBits(bits);
 }
 
 void ClipWriterTrack::SetChannelCount(uint32_t count) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetChannelCount(count);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelCount(count);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetChannelCount(count);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelCount(count);
+  if (mPCM) mPCM->SetChannelCount(count);
   if (mWaveTrack) mWaveTrack->SetChannelCount((uint16_t)count);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetChannelCount(count);
 }
 
 void ClipWriterTrack::SetLocked(bool locked) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetLocked(locked);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetLocked(locked);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetLocked(locked);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetLocked(locked);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetLocked(locked);
+  if (mPCM) mPCM->SetLocked(locked);
 }
 
 void ClipWriterTrack::SetAudioRefLevel(int8_t level) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetAudioRefLevel(level);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetAudioRefLevel(level);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetAudioRefLevel(level);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetAudioRefLevel(level);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetAudioRefLevel(level);
+  if (mPCM) mPCM->SetAudioRefLevel(level);
 }
 
 void ClipWriterTrack::SetDialNorm(int8_t dial_norm) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetDialNorm(dial_norm);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetDialNorm(dial_norm);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetDialNorm(dial_norm);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetDialNorm(dial_norm);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetDialNorm(dial_norm);
+  if (mPCM) mPCM->SetDialNorm(dial_norm);
 }
 
 void ClipWriterTrack::SetSequenceOffset(uint8_t offset) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetSequenceOffset(offset);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetSequenceOffset(offset);
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) track->SetSequenceOffset(offset);
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) track->SetSequenceOffset(offset);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetSequenceOffset(offset);
+  if (mPCM) mPCM->SetSequenceOffset(offset);
 }
 
 void ClipWriterTrack::SetChannelAssignment(mxfUL label) {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) track->SetChannelAssignment(label);
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->SetChannelAssignment(label);
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) track->SetChannelAssignment(label);
+  if (mPCM) mPCM->SetChannelAssignment(label);
 }
 
 klvobj::AudioChannelLabelSubDescriptor *ClipWriterTrack::AddAudioChannelLabel(
     klvobj::AudioChannelLabelSubDescriptor *copy_from) {
-  CheckKind();
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->AddAudioChannelLabel(copy_from);
-  OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
-  return track ? track->AddAudioChannelLabel(copy_from) : nullptr;
+  return mPCM ? mPCM->AddAudioChannelLabel(copy_from) : nullptr;
 }
 
 klvobj::SoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddSoundfieldGroupLabel(
     klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
-  CheckKind();
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->AddSoundfieldGroupLabel(copy_from);
-  OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
-  return track ? track->AddSoundfieldGroupLabel(copy_from) : nullptr;
+  return mPCM ? mPCM->AddSoundfieldGroupLabel(copy_from) : nullptr;
 }
 
 klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *ClipWriterTrack::AddGroupOfSoundfieldGroupLabel(
     klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
-  CheckKind();
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track))
-    return track->AddGroupOfSoundfieldGroupLabel(copy_from);
-  OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
-  return track ? track->AddGroupOfSoundfieldGroupLabel(copy_from) : nullptr;
+  return mPCM ? mPCM->AddGroupOfSoundfieldGroupLabel(copy_from) : nullptr;
 }
 
 klvobj::ADMSoundfieldGroupLabelSubDescriptor *ClipWriterTrack::AddADMSoundfieldGroupLabel(
     klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
-  CheckKind();
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track))
-    return track->AddADMSoundfieldGroupLabel(copy_from);
-  OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack);
-  return track ? track->AddADMSoundfieldGroupLabel(copy_from) : nullptr;
+  return mPCM ? mPCM->AddADMSoundfieldGroupLabel(copy_from) : nullptr;
 }
 
 void ClipWriterTrack::AddADMAudioID(const WaveCHNA::AudioID &audio_id) {
-  CheckKind();
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->AddADMAudioID(audio_id);
+  if (mPCM) mPCM->AddADMAudioID(audio_id);
   if (mWaveTrack) mWaveTrack->AddADMAudioID(audio_id);
 }
 
 void ClipWriterTrack::AddWaveChunkReference(uint32_t stream_id) {
-  CheckKind();
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) track->AddWaveChunkReference(stream_id);
+  if (mPCM) mPCM->AddWaveChunkReference(stream_id);
 }
 
 void ClipWriterTrack::SetConstantDataSize(uint32_t size) {
-  CheckKind();
-  if (OP1ADataTrack *track = op1a_track_as<OP1ADataTrack>(mOP1ATrack)) track->SetConstantDataSize(size);
-  if (RDD9DataTrack *track = rdd9_track_as<RDD9DataTrack>(mRDD9Track)) track->SetConstantDataSize(size);
+  if (mData) mData->SetConstantDataSize(size);
 }
 
 void ClipWriterTrack::SetMaxDataSize(uint32_t size) {
-  CheckKind();
-  if (OP1ADataTrack *track = op1a_track_as<OP1ADataTrack>(mOP1ATrack)) track->SetMaxDataSize(size);
-  if (RDD9DataTrack *track = rdd9_track_as<RDD9DataTrack>(mRDD9Track)) track->SetMaxDataSize(size);
+  if (mData) mData->SetMaxDataSize(size);
 }
 
 void ClipWriterTrack::SetXMLSource(const std::string &filename) {
-  CheckKind();
   if (OP1AXMLTrack *track = XMLTrack()) track->SetSource(filename);
 }
 
 void ClipWriterTrack::SetXMLSchemeId(mxfUL id) {
-  CheckKind();
   if (OP1AXMLTrack *track = XMLTrack()) track->SetSchemeId(id);
 }
 
 void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
-  CheckKind();
   if (OP1AXMLTrack *track = XMLTrack()) track->SetLanguageCode(code);
 }
 
 void ClipWriterTrack::SetTimedTextSource(const TimedTextManifest *manifest) {
-  CheckKind();
-  if (OP1ATimedTextTrack *track = op1a_track_as<OP1ATimedTextTrack>(mOP1ATrack)) track->SetSource(manifest);
+  // timed text is an OP-1A track kind alone
+  if (OP1ATimedTextTrack *track = dynamic_cast<OP1ATimedTextTrack *>(mOP1ATrack)) track->SetSource(manifest);
 }
 
 void ClipWriterTrack::SetTimedTextResourceProvider(TimedTextMXFResourceProvider *provider) {
-  CheckKind();
-  if (OP1ATimedTextTrack *track = op1a_track_as<OP1ATimedTextTrack>(mOP1ATrack))
+  if (OP1ATimedTextTrack *track = dynamic_cast<OP1ATimedTextTrack *>(mOP1ATrack))
     track->SetResourceProvider(provider);
   else
     delete provider;
@@ -461,42 +302,24 @@ uint32_t ClipWriterTrack::GetSampleSize() const {
 }
 
 uint32_t ClipWriterTrack::GetInputSampleSize() const {
-  // the alpha track takes input frames of another height as well
-  if (AvidUncPictureTrack *track = avid_track_as<AvidUncPictureTrack>(mAvidTrack)) return track->GetInputSampleSize();
+  // only the Avid uncompressed and alpha tracks take input frames of another height than they write
+  if (AvidUncPictureTrack *track = dynamic_cast<AvidUncPictureTrack *>(mAvidTrack)) return track->GetInputSampleSize();
   return GetSampleSize();
 }
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {
-  CheckKind();
-  if (AS02AVCITrack *track = as02_track_as<AS02AVCITrack>(mAS02Track)) return track->GetSampleWithoutHeaderSize();
-  if (AvidAVCITrack *track = avid_track_as<AvidAVCITrack>(mAvidTrack)) return track->GetSampleWithoutHeaderSize();
-  if (OP1AAVCITrack *track = op1a_track_as<OP1AAVCITrack>(mOP1ATrack)) return track->GetSampleWithoutHeaderSize();
-  return 0;
+  return mAVCI ? mAVCI->GetSampleWithoutHeaderSize() : 0;
 }
 
-bool ClipWriterTrack::IsSingleField() const {
-  CheckKind();
-  if (AvidMJPEGTrack *track = avid_track_as<AvidMJPEGTrack>(mAvidTrack)) return track->IsSingleField();
-  return false;
-}
+bool ClipWriterTrack::IsSingleField() const { return mPicture && mPicture->IsSingleField(); }
 
 std::vector<uint32_t> ClipWriterTrack::GetShiftedSampleSequence() const {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) return track->GetShiftedSampleSequence();
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetShiftedSampleSequence();
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetShiftedSampleSequence();
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetShiftedSampleSequence();
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->GetShiftedSampleSequence();
+  if (mPCM) return mPCM->GetShiftedSampleSequence();
   return std::vector<uint32_t>(1, 1);
 }
 
 uint32_t ClipWriterTrack::GetChannelCount() const {
-  CheckKind();
-  if (AS02PCMTrack *track = as02_track_as<AS02PCMTrack>(mAS02Track)) return track->GetChannelCount();
-  if (OP1APCMTrack *track = op1a_track_as<OP1APCMTrack>(mOP1ATrack)) return track->GetChannelCount();
-  if (D10PCMTrack *track = d10_track_as<D10PCMTrack>(mD10Track)) return track->GetChannelCount();
-  if (AvidPCMTrack *track = avid_track_as<AvidPCMTrack>(mAvidTrack)) return track->GetChannelCount();
-  if (RDD9PCMTrack *track = rdd9_track_as<RDD9PCMTrack>(mRDD9Track)) return track->GetChannelCount();
+  if (mPCM) return mPCM->GetChannelCount();
   if (mWaveTrack) return mWaveTrack->GetChannelCount();
   return 0;
 }

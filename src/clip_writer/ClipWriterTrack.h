@@ -9,6 +9,7 @@
 #include "src/common/EssenceType.h"
 #include "src/wave/WaveCHNA.h"
 #include "src/writer_helper/AVCIWriterHelper.h"
+#include "src/writer_helper/TrackCapabilities.h"
 #include "mxf/mxf_types.h"
 
 namespace klvobj {
@@ -33,10 +34,10 @@ class RDD9Track;
 class RDD9XMLTrack;
 class WaveTrackWriter;
 
-// The one track type a program sees whatever the clip kind. It forwards each setting to the
-// wrapped track when the track's class has it and ignores it otherwise, so that every option can
-// be applied to every track. It never owns the wrapped track. An XML track wrapper refuses the
-// essence track operations.
+// The one track type a program sees whatever the clip kind. It forwards each setting once, to the
+// capability of the wrapped track that takes it (picture, PCM sound, AVC-Intra, data), and
+// ignores it where the track has none, so that every option can be applied to every track. It never owns the wrapped
+// track. An XML track wrapper refuses the essence track operations.
 class ClipWriterTrack {
  public:
   static bool IsSupported(ClipWriterType clip_type, EssenceType essence_type, mxfRational rate);
@@ -121,7 +122,8 @@ class ClipWriterTrack {
   RDD9XMLTrack *GetRDD9XMLTrack() const { return mRDD9XMLTrack; }
 
  private:
-  void CheckKind() const;
+  template <class Track>
+  void FindCapabilities(Track *track);
   void CheckEssenceTrack() const;
   // Every kind's XML track is the OP-1A one underneath; null for an essence track.
   OP1AXMLTrack *XMLTrack() const;
@@ -137,6 +139,11 @@ class ClipWriterTrack {
   OP1AXMLTrack *mOP1AXMLTrack = nullptr;
   D10XMLTrack *mD10XMLTrack = nullptr;
   RDD9XMLTrack *mRDD9XMLTrack = nullptr;
+  // the wrapped essence track's capabilities; null where it has none
+  PictureTrackCapability *mPicture = nullptr;
+  PCMTrackCapability *mPCM = nullptr;
+  AVCITrackCapability *mAVCI = nullptr;
+  DataTrackCapability *mData = nullptr;
 };
 
 }  // namespace kiv

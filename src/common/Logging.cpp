@@ -199,8 +199,11 @@ void kiv::log_error_nl(const char *format, ...) {
 }
 
 void kiv::vlog_error_nl(const char *format, va_list args) {
-  forward_vlog2(ERROR_LOG_LEVEL, format, args);
-  fputc('\n', LOG_FILE ? LOG_FILE : stderr);
+  // The line end is part of the message, so that a log function that takes the messages
+  // elsewhere gets it and the console gets no line end of its own.
+  std::string line_format = format;
+  line_format += '\n';
+  forward_vlog2(ERROR_LOG_LEVEL, line_format.c_str(), args);
 }
 
 void kiv::connect_klvcore_logging() {

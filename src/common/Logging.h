@@ -51,7 +51,7 @@ void log_debug(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
 void log_info(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
 void log_warn(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
 void log_error(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
-// An error followed by a line end, which goes to the log target even when vlog2 is replaced.
+// An error followed by a line end, both through vlog2.
 void log_error_nl(const char *format, ...) KIV_PRINTF_FORMAT(1, 2);
 void vlog_error_nl(const char *format, va_list args);
 

@@ -8,6 +8,7 @@
 #include "src/mxf_helper/D10MXFDescriptorHelper.h"
 #include "src/mxf_helper/SoundMXFDescriptorHelper.h"
 #include "src/writer_helper/D10WriterHelper.h"
+#include "src/writer_helper/TrackCapabilities.h"
 
 namespace kiv {
 
@@ -54,14 +55,14 @@ class D10Track {
   friend class D10File;
 };
 
-class D10MPEGTrack : public D10Track {
+class D10MPEGTrack : public D10Track, public PictureTrackCapability {
  public:
   D10MPEGTrack(D10File *file, uint32_t track_index, mxfRational frame_rate, EssenceType essence_type);
   ~D10MPEGTrack() override {}
 
   void SetOutputTrackNumber(uint32_t track_number) override;
-  void SetAspectRatio(mxfRational aspect_ratio);
-  void SetAFD(uint8_t afd);
+  void SetAspectRatio(mxfRational aspect_ratio) override;
+  void SetAFD(uint8_t afd) override;
 
   klvobj::FileDescriptor *CreateFileDescriptor(klvobj::HeaderMetadata *header_metadata);
 
@@ -74,24 +75,24 @@ class D10MPEGTrack : public D10Track {
   D10MXFDescriptorHelper *mD10DescriptorHelper;
 };
 
-class D10PCMTrack : public D10Track {
+class D10PCMTrack : public D10Track, public PCMTrackCapability {
  public:
   D10PCMTrack(D10File *file, uint32_t track_index, mxfRational frame_rate, EssenceType essence_type);
   ~D10PCMTrack() override {}
 
   void SetOutputTrackNumber(uint32_t track_number) override;
-  void SetSamplingRate(mxfRational sampling_rate);
-  void SetQuantizationBits(uint32_t bits);
-  void SetChannelCount(uint32_t count);
-  void SetLocked(bool locked);
-  void SetAudioRefLevel(int8_t level);
-  void SetDialNorm(int8_t dial_norm);
-  void SetSequenceOffset(uint8_t offset);
+  void SetSamplingRate(mxfRational sampling_rate) override;
+  void SetQuantizationBits(uint32_t bits) override;
+  void SetChannelCount(uint32_t count) override;
+  void SetLocked(bool locked) override;
+  void SetAudioRefLevel(int8_t level) override;
+  void SetDialNorm(int8_t dial_norm) override;
+  void SetSequenceOffset(uint8_t offset) override;
 
   bool HaveSequenceOffset() const;
   uint8_t GetSequenceOffset() const;
-  std::vector<uint32_t> GetShiftedSampleSequence() const;
-  uint32_t GetChannelCount() const { return mSoundDescriptorHelper->GetChannelCount(); }
+  std::vector<uint32_t> GetShiftedSampleSequence() const override;
+  uint32_t GetChannelCount() const override { return mSoundDescriptorHelper->GetChannelCount(); }
   SoundMXFDescriptorHelper *GetSoundDescriptorHelper() const { return mSoundDescriptorHelper; }
 
  protected:

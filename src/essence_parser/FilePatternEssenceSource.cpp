@@ -95,25 +95,41 @@ bool FilePatternEssenceSource::Open(const std::string &pattern, int64_t start_of
     return false;
   }
 
-  std::string abs_pattern = get_abs_filename(get_cwd(), pattern);
-  mDirectory = strip_name(abs_pattern);
-  std::string format = strip_path(abs_pattern) + "%c";
-
-  DIR *dir = opendir(mDirectory.c_str());
-  if (!dir) {
+  if (!FindFiles(pattern, conversion, &mDirectory, &mFiles)) {
     mErrno = errno;
     return false;
   }
-  struct dirent *entry;
-  while ((entry = readdir(dir)) != 0) {
-    int64_t number;
-    if (match_file_name(format, conversion, entry->d_name, &number)) mFiles[number] = entry->d_name;
-  }
-  closedir(dir);
-
   if (mFiles.empty()) log_warn("No files found for file pattern\n");
 
   return SeekStart();
+}
+
+bool FilePatternEssenceSource::FindFiles(const std::string &pattern, char conversion, std::string *directory,
+                                         std::map<int64_t, std::string> *files) {
+  std::string abs_pattern = get_abs_filename(get_cwd(), pattern);
+  *directory = strip_name(abs_pattern);
+  std::string format = strip_path(abs_pattern) + "%c";
+
+  DIR *dir = opendir(directory->c_str());
+  if (!dir) return false;
+  struct dirent *entry;
+  while ((entry = readdir(dir)) != 0) {
+    int64_t number;
+    if (match_file_name(format, conversion, entry->d_name, &number)) (*files)[number] = entry->d_name;
+  }
+  closedir(dir);
+  return true;
+}
+
+std::vector<std::string> FilePatternEssenceSource::ListFilePaths(const std::string &pattern) {
+  std::vector<std::string> paths;
+  char conversion = 0;
+  std::string directory;
+  std::map<int64_t, std::string> files;
+  if (!CheckFileNamePattern(strip_path(pattern), &conversion) || !FindFiles(pattern, conversion, &directory, &files))
+    return paths;
+  for (const auto &file : files) paths.push_back(directory + "/" + file.second);
+  return paths;
 }
 
 uint32_t FilePatternEssenceSource::Read(uint8_t *data, uint32_t size) {

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "src/common/ByteArray.h"
 #include "src/essence_parser/EssenceSource.h"
@@ -32,6 +33,16 @@ class FilePatternEssenceSource : public EssenceSource {
   // Whether the file name part of a pattern holds exactly one integer conversion and no other
   // conversion than %%; *conversion is the conversion character.
   static bool CheckFileNamePattern(const std::string &name_pattern, char *conversion);
+
+  // The paths of the files that the pattern names, in number order, as Open finds them; none
+  // when the pattern is not usable or its directory cannot be read.
+  static std::vector<std::string> ListFilePaths(const std::string &pattern);
+
+ private:
+  // The directory's files whose whole name matches the pattern, by number; false with errno
+  // set when the directory cannot be read.
+  static bool FindFiles(const std::string &pattern, char conversion, std::string *directory,
+                        std::map<int64_t, std::string> *files);
 
  private:
   int64_t ReadOrSkip(uint8_t *data, uint32_t size, int64_t skip);

@@ -199,18 +199,14 @@ void VC3MXFDescriptorHelper::UpdateFileDescriptor() {
   SetColorSitingMod(4);
   cdci_descriptor->setComponentDepth(depth);
 
-  // DNxHR at 8 bits keeps the levels of its own coding
+  // 8-bit DNxHR codes video range like the 8-bit DNxHD ids
   if (depth == 12 || (depth == 10 && !row.resolution_independent)) {
     cdci_descriptor->setBlackRefLevel(64);
     cdci_descriptor->setWhiteReflevel(940);
     cdci_descriptor->setColorRange(897);
-  } else if (depth == 8 && !row.resolution_independent) {
+  } else if (depth == 8) {
     cdci_descriptor->setBlackRefLevel(16);
     cdci_descriptor->setWhiteReflevel(235);
-    cdci_descriptor->setColorRange(225);
-  } else if (depth == 8) {
-    cdci_descriptor->setBlackRefLevel(23);
-    cdci_descriptor->setWhiteReflevel(149);
     cdci_descriptor->setColorRange(225);
   }
 

@@ -9,10 +9,9 @@ namespace kiv {
 
 namespace {
 
-// The writer helper mode of each OP1AAVCIMode value.
-const AVCIMode WRITER_HELPER_MODES[] = {
-    AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE, AVCI_FIRST_FRAME_HEADER_MODE, AVCI_ALL_FRAME_HEADER_MODE,
-    AVCI_NO_OR_ALL_FRAME_HEADER_MODE,    AVCI_NO_FRAME_HEADER_MODE,
+const AVCIKindModeRow<OP1AAVCIMode> MODES[] = {
+#define KIV_OP1A_AVCI_MODE(program_mode, kind_mode, helper_mode) {program_mode, kind_mode, helper_mode},
+#include "src/writer_helper/avci_modes.def"
 };
 
 }  // namespace
@@ -33,8 +32,15 @@ OP1AAVCITrack::~OP1AAVCITrack() {}
 void OP1AAVCITrack::SetMode(OP1AAVCIMode mode) {
   if ((mOP1AFile->GetFlavour() & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) && mode != OP1A_AVCI_ALL_FRAME_HEADER_MODE)
     KIV_THROW("ARD ZDF HDF flavour requires all AVC-I frames to contain SPS+PPS header data");
-  if ((unsigned)mode < sizeof(WRITER_HELPER_MODES) / sizeof(WRITER_HELPER_MODES[0]))
-    mWriterHelper.SetMode(WRITER_HELPER_MODES[mode]);
+  AVCIMode helper_mode;
+  if (find_avci_helper_mode(MODES, mode, &helper_mode)) mWriterHelper.SetMode(helper_mode);
+}
+
+bool OP1AAVCITrack::SelectAVCIMode(AVCIMode mode) {
+  OP1AAVCIMode kind_mode;
+  if (!find_avci_kind_mode(MODES, mode, &kind_mode)) return false;
+  SetMode(kind_mode);
+  return true;
 }
 
 void OP1AAVCITrack::SetHeader(const uint8_t *data, uint32_t size) { mWriterHelper.SetHeader(data, size); }

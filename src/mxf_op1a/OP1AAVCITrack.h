@@ -17,18 +17,19 @@ enum OP1AAVCIMode {
 
 // AVC-Intra class 50, 100 and 200: frames of the type's size with or without the 512-byte
 // SPS+PPS header; the writer helper adds, keeps or strips the header as the mode asks.
-class OP1AAVCITrack : public OP1APictureTrack {
+class OP1AAVCITrack : public OP1APictureTrack, public AVCITrackCapability {
  public:
   OP1AAVCITrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                 mxfRational frame_rate, EssenceType essence_type);
   ~OP1AAVCITrack() override;
 
   void SetMode(OP1AAVCIMode mode);
-  void SetHeader(const uint8_t *data, uint32_t size);
-  void SetReplaceHeader(bool enable);
-  void SetUseAVCSubDescriptor(bool enable);
+  bool SelectAVCIMode(AVCIMode mode) override;
+  void SetHeader(const uint8_t *data, uint32_t size) override;
+  void SetReplaceHeader(bool enable) override;
+  void SetUseAVCSubDescriptor(bool enable) override;
 
-  uint32_t GetSampleWithoutHeaderSize() const;
+  uint32_t GetSampleWithoutHeaderSize() const override;
 
   void PrepareWrite(uint8_t track_count) override;
   void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;

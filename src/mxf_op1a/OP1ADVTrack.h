@@ -13,7 +13,7 @@ class OP1ADVTrack : public OP1APictureTrack {
               mxfRational frame_rate, EssenceType essence_type);
   ~OP1ADVTrack() override;
 
-  void SetComponentDepth(uint32_t depth);
+  void SetComponentDepth(uint32_t depth) override;
 
  private:
   DVMXFDescriptorHelper *mDVDescriptorHelper;

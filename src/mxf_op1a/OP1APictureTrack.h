@@ -3,17 +3,18 @@
 
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
 #include "src/mxf_op1a/OP1ATrack.h"
+#include "src/writer_helper/TrackCapabilities.h"
 
 namespace kiv {
 
 // The base of the picture kinds: a picture helper with aspect ratio 16/9 by default and, unless a
 // kind registers otherwise, a CBE picture element without temporal reordering.
-class OP1APictureTrack : public OP1ATrack {
+class OP1APictureTrack : public OP1ATrack, public PictureTrackCapability {
  public:
   ~OP1APictureTrack() override;
 
-  void SetAspectRatio(mxfRational aspect_ratio);
-  void SetAFD(uint8_t afd);
+  void SetAspectRatio(mxfRational aspect_ratio) override;
+  void SetAFD(uint8_t afd) override;
 
   void PrepareWrite(uint8_t track_count) override;
 

@@ -14,7 +14,7 @@ class OP1ARDD36Track : public OP1APictureTrack {
                  mxfRational frame_rate, EssenceType essence_type);
   ~OP1ARDD36Track() override;
 
-  void SetComponentDepth(uint32_t depth);
+  void SetComponentDepth(uint32_t depth) override;
 
   void PrepareWrite(uint8_t track_count) override;
   void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;

@@ -15,9 +15,9 @@ class OP1AUncTrack : public OP1APictureTrack {
                mxfRational frame_rate, EssenceType essence_type);
   ~OP1AUncTrack() override;
 
-  void SetComponentDepth(uint32_t depth);
+  void SetComponentDepth(uint32_t depth) override;
   // Lines of each input frame; 0 for the stored height.
-  void SetInputHeight(uint32_t height) { mInputHeight = height; }
+  void SetInputHeight(uint32_t height) override { mInputHeight = height; }
 
   void PrepareWrite(uint8_t track_count) override;
   void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;

@@ -19,6 +19,7 @@ class OP1AVC2Track : public OP1APictureTrack {
   ~OP1AVC2Track() override;
 
   void SetModeFlags(int flags);
+  void SetVC2ModeFlags(int flags) override { SetModeFlags(flags); }
   void SetSequenceHeader(const uint8_t *data, uint32_t size);
 
   void PrepareWrite(uint8_t track_count) override;

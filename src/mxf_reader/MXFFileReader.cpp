@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <memory>
+#include <set>
 
 #include "mxf/mxf_data_model_keys.h"
 #include "mxf/mxf_file.h"
@@ -914,14 +915,27 @@ klvobj::FileDescriptor *MXFFileReader::FindFileDescriptor(klvobj::GenericDescrip
 }
 
 void MXFFileReader::IndexMCALabels(klvobj::GenericDescriptor *descriptor) {
-  if (!descriptor) return;
-  if (descriptor->haveSubDescriptors()) {
-    for (klvobj::SubDescriptor *sub_descriptor : descriptor->getSubDescriptors())
-      mMCALabelIndex->RegisterLabel(dynamic_cast<klvobj::MCALabelSubDescriptor *>(sub_descriptor));
-  }
-  klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(descriptor);
-  if (multiple) {
-    for (klvobj::GenericDescriptor *sub_descriptor : multiple->getSubDescriptorUIDs()) IndexMCALabels(sub_descriptor);
+  // Multiple descriptors may nest; a sub-descriptor list naming a descriptor already entered (its
+  // own, one that holds it, or one listed twice) would otherwise be walked without end.
+  std::set<const MXFMetadataSet *> entered;
+  std::vector<klvobj::GenericDescriptor *> pending(1, descriptor);
+  while (!pending.empty()) {
+    klvobj::GenericDescriptor *next = pending.back();
+    pending.pop_back();
+    if (!next) continue;
+    if (!entered.insert(next->getCMetadataSet()).second) {
+      log_warn("Ignoring a multiple descriptor's sub-descriptor reference to a descriptor already entered\n");
+      continue;
+    }
+    if (next->haveSubDescriptors()) {
+      for (klvobj::SubDescriptor *sub_descriptor : next->getSubDescriptors())
+        mMCALabelIndex->RegisterLabel(dynamic_cast<klvobj::MCALabelSubDescriptor *>(sub_descriptor));
+    }
+    klvobj::MultipleDescriptor *multiple = dynamic_cast<klvobj::MultipleDescriptor *>(next);
+    if (multiple) {
+      std::vector<klvobj::GenericDescriptor *> sub_descriptors = multiple->getSubDescriptorUIDs();
+      pending.insert(pending.end(), sub_descriptors.rbegin(), sub_descriptors.rend());
+    }
   }
 }
 

@@ -1,7 +1,7 @@
 // The start timecodes of a file reader: the material package's, and those of the file source
 // and physical source packages that the material track leads to.
 #include <set>
-#include <tuple>
+#include <utility>
 
 #include "mxf/mxf_data_model_keys.h"
 #include "mxf/mxf_label_helper.h"
@@ -97,8 +97,9 @@ bool MXFFileReader::GetStartTimecode(klvobj::GenericPackage *package, klvobj::Tr
 bool MXFFileReader::GetReferencedPackage(klvobj::Preface *preface, klvobj::Track *track, int64_t offset,
                                          PackageType package_type, klvobj::GenericPackage **ref_package_out,
                                          klvobj::Track **ref_track_out, int64_t *ref_offset_out) {
-  // The walk ends at a step seen before: a track referencing itself or a longer cycle.
-  std::set<std::tuple<klvobj::GenericPackage *, klvobj::Track *, int64_t>> steps;
+  // The walk ends at a track seen before: a track referencing itself or a longer cycle. The offset
+  // is no part of the step, since a start position in the cycle moves it on at every turn.
+  std::set<std::pair<klvobj::GenericPackage *, klvobj::Track *>> steps;
   for (;;) {
     klvobj::SourceClip *clip = get_source_clip(track);
     if (!clip) return false;
@@ -129,7 +130,7 @@ bool MXFFileReader::GetReferencedPackage(klvobj::Preface *preface, klvobj::Track
       return true;
     }
 
-    if (!steps.insert(std::make_tuple(ref_package, ref_track, ref_offset)).second) {
+    if (!steps.insert(std::make_pair(ref_package, ref_track)).second) {
       log_warn("Track %d references itself\n", ref_track->haveTrackID() ? (int)ref_track->getTrackID() : 0);
       return false;
     }

@@ -18,6 +18,22 @@
 
 using namespace kiv;
 
+OpenedFileId::OpenedFileId(const std::string &abs_uri_in)
+    : abs_uri(abs_uri_in), have_inode(false), device(0), inode(0) {
+  URI uri;
+  struct stat file_stat;
+  if (uri.Parse(abs_uri) && uri.IsAbsFile() && stat(uri.ToFilename().c_str(), &file_stat) == 0) {
+    have_inode = true;
+    device = (uint64_t)file_stat.st_dev;
+    inode = (uint64_t)file_stat.st_ino;
+  }
+}
+
+bool OpenedFileId::IsSameFile(const OpenedFileId &other) const {
+  if (have_inode && other.have_inode) return device == other.device && inode == other.inode;
+  return abs_uri == other.abs_uri;
+}
+
 DefaultMXFPackageResolver::DefaultMXFPackageResolver()
     : mFileFactory(new DefaultMXFFileFactory()), mOwnFileFactory(true), mFileReader(nullptr) {}
 
@@ -124,11 +140,19 @@ void DefaultMXFPackageResolver::OpenExternalReader(const std::string &url_string
   URI top_uri = mFileReader->GetFileIndex()->GetAbsoluteURI(mFileReader->GetFileId());
   if (uri.IsRelative()) uri.MakeAbsolute(top_uri);
   std::string abs_uri = uri.ToString();
-  if (abs_uri == top_uri.ToString() ||
-      std::find(mExternalReaderURIs.begin(), mExternalReaderURIs.end(), abs_uri) != mExternalReaderURIs.end())
-    return;
-  if (std::find(mOpenChain.begin(), mOpenChain.end(), abs_uri) != mOpenChain.end()) {
+  // The files are compared, not their spellings: each level of a locator such as ".//self.mxf"
+  // resolves to a longer name of the same file.
+  OpenedFileId file_id(abs_uri);
+  OpenedFileId top_file_id(top_uri.ToString());
+  auto is_same_file = [&file_id](const OpenedFileId &other) { return file_id.IsSameFile(other); };
+  if (std::any_of(mExternalReaderFiles.begin(), mExternalReaderFiles.end(), is_same_file)) return;
+  if (is_same_file(top_file_id) || std::any_of(mOpenChain.begin(), mOpenChain.end(), is_same_file)) {
     log_warn("Skipping network locator URL string '%s' that names a file being opened\n", url);
+    return;
+  }
+  if (mOpenChain.size() >= MAX_OPEN_DEPTH) {
+    log_warn("Skipping network locator URL string '%s' that names a file nested more than %u files deep\n", url,
+             (unsigned)MAX_OPEN_DEPTH);
     return;
   }
 
@@ -142,8 +166,8 @@ void DefaultMXFPackageResolver::OpenExternalReader(const std::string &url_string
 
   std::unique_ptr<MXFFileReader> external_reader(new MXFFileReader());
   std::unique_ptr<DefaultMXFPackageResolver> resolver(new DefaultMXFPackageResolver());
-  std::vector<std::string> chain = mOpenChain;
-  chain.push_back(top_uri.ToString());
+  std::vector<OpenedFileId> chain = mOpenChain;
+  chain.push_back(top_file_id);
   resolver->SetOpenChain(chain);
   resolver->SetFileFactory(mFileFactory, false);
   external_reader->SetPackageResolver(resolver.release(), true);
@@ -154,6 +178,6 @@ void DefaultMXFPackageResolver::OpenExternalReader(const std::string &url_string
   }
   mExternalReaders.push_back(external_reader.get());
   MXFFileReader *reader = external_reader.release();
-  mExternalReaderURIs.push_back(abs_uri);
+  mExternalReaderFiles.push_back(file_id);
   ExtractPackages(reader);
 }

@@ -1,6 +1,8 @@
 #ifndef KIV_MXF_PACKAGE_RESOLVER_H_
 #define KIV_MXF_PACKAGE_RESOLVER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,6 +57,20 @@ class MXFPackageResolver {
   virtual std::vector<ResolvedPackage> GetResolvedPackages() = 0;
 };
 
+// A file opened, or being opened, for its packages: its absolute URI and, for a local file, its
+// device and inode, so that two spellings of one file ("a.mxf", ".//a.mxf", a link) are one.
+struct OpenedFileId {
+  OpenedFileId() : have_inode(false), device(0), inode(0) {}
+  explicit OpenedFileId(const std::string &abs_uri_in);
+
+  bool IsSameFile(const OpenedFileId &other) const;
+
+  std::string abs_uri;
+  bool have_inode;
+  uint64_t device;
+  uint64_t inode;
+};
+
 // Resolves clips to the packages of the files whose packages were extracted, opening the files
 // that the network locators of external essence name as further readers, which it owns.
 class DefaultMXFPackageResolver : public MXFPackageResolver {
@@ -62,9 +78,12 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
   DefaultMXFPackageResolver();
   ~DefaultMXFPackageResolver() override;
 
-  // The absolute URIs of the files whose opening led to this resolver's top reader; a locator
-  // naming one of them is skipped, so that files naming each other are not opened without end.
-  void SetOpenChain(const std::vector<std::string> &abs_uris) { mOpenChain = abs_uris; }
+  // External files are opened at most this many files deep below the first file.
+  static constexpr size_t MAX_OPEN_DEPTH = 8;
+
+  // The files whose opening led to this resolver's top reader; a locator naming one of them is
+  // skipped, so that files naming each other are not opened without end.
+  void SetOpenChain(const std::vector<OpenedFileId> &files) { mOpenChain = files; }
 
   void SetFileFactory(MXFFileFactory *file_factory, bool take_ownership) override;
   void ExtractPackages(MXFFileReader *file_reader) override;
@@ -87,8 +106,8 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
   // the first track of each TrackID, per package
   std::map<klvobj::GenericPackage *, std::map<uint32_t, klvobj::GenericTrack *>> mTracksById;
   std::vector<MXFFileReader *> mExternalReaders;
-  std::vector<std::string> mExternalReaderURIs;
-  std::vector<std::string> mOpenChain;
+  std::vector<OpenedFileId> mExternalReaderFiles;
+  std::vector<OpenedFileId> mOpenChain;
 };
 
 }  // namespace kiv

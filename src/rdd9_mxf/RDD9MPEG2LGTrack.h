@@ -3,6 +3,7 @@
 
 #include "src/rdd9_mxf/RDD9Track.h"
 #include "src/writer_helper/MPEG2LGWriterHelper.h"
+#include "src/writer_helper/TrackCapabilities.h"
 
 namespace kiv {
 
@@ -13,15 +14,15 @@ class PictureMXFDescriptorHelper;
 
 // MPEG-2 long GOP HD picture in coding order: the writer helper gives each frame's index entry
 // and the statistics of the MPEG video descriptor; an optional validator sees every frame.
-class RDD9MPEG2LGTrack : public RDD9Track {
+class RDD9MPEG2LGTrack : public RDD9Track, public PictureTrackCapability {
  public:
   RDD9MPEG2LGTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
                    mxfRational frame_rate, EssenceType essence_type);
   ~RDD9MPEG2LGTrack() override;
 
   // Anything but 16/9 only warns.
-  void SetAspectRatio(mxfRational aspect_ratio);
-  void SetAFD(uint8_t afd);
+  void SetAspectRatio(mxfRational aspect_ratio) override;
+  void SetAFD(uint8_t afd) override;
   // Takes ownership of an MPEG-2 validator, deleting the one held before.
   void SetValidator(EssenceValidator *validator);
 

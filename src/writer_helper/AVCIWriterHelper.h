@@ -1,6 +1,7 @@
 #ifndef KIV_AVCI_WRITER_HELPER_H_
 #define KIV_AVCI_WRITER_HELPER_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -23,6 +24,38 @@ enum AVCIMode {
   AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE = 4,
   AVCI_ALL_FRAME_HEADER_MODE = 5,
 };
+
+// A row of a kind's part of avci_modes.def.
+template <class KindMode>
+struct AVCIKindModeRow {
+  AVCIMode program_mode;
+  KindMode kind_mode;
+  AVCIMode helper_mode;
+};
+
+// The writer helper mode that a kind's own mode selects; false where the kind has no row for it.
+template <class KindMode, size_t N>
+bool find_avci_helper_mode(const AVCIKindModeRow<KindMode> (&rows)[N], KindMode kind_mode, AVCIMode *helper_mode) {
+  for (const AVCIKindModeRow<KindMode> &row : rows) {
+    if (row.kind_mode == kind_mode) {
+      *helper_mode = row.helper_mode;
+      return true;
+    }
+  }
+  return false;
+}
+
+// The kind's own mode that a program's mode maps to; false where the kind has none for it.
+template <class KindMode, size_t N>
+bool find_avci_kind_mode(const AVCIKindModeRow<KindMode> (&rows)[N], AVCIMode program_mode, KindMode *kind_mode) {
+  for (const AVCIKindModeRow<KindMode> &row : rows) {
+    if (row.program_mode == program_mode) {
+      *kind_mode = row.kind_mode;
+      return true;
+    }
+  }
+  return false;
+}
 
 // Brings each AVC-Intra frame into the form that the mode asks for: passes, strips, prepends
 // or replaces the header and returns the frame as one to three pieces that point into the

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "mxf/mxf_avid_data_model.h"
@@ -45,4 +46,27 @@ TEST(AvidInfo, TaggedValueCycleEndsCleanly) {
   EXPECT_EQ(value->attributes[0]->name, "inner");
   EXPECT_EQ(value->attributes[0]->value, "2");
   EXPECT_TRUE(value->attributes[0]->attributes.empty());
+}
+
+// Values that each list the next one twice: every value is read once, not once per path to it,
+// which would be two to the power of the depth.
+TEST(AvidInfo, TaggedValueReferencedTwiceIsReadOnce) {
+  klvobj::DataModel data_model;
+  klvobj::AvidHeaderMetadata header_metadata(&data_model);
+  klvobj::TaggedValue::registerObjectFactory(&header_metadata);
+  std::vector<klvobj::TaggedValue *> chain;
+  for (int i = 0; i < 30; i++) chain.push_back(new klvobj::TaggedValue(&header_metadata, std::to_string(i), "v"));
+  for (size_t i = 0; i + 1 < chain.size(); i++) {
+    for (int twice = 0; twice < 2; twice++)
+      chain[i]->appendStrongRefArrayItem(&MXF_ITEM_K(TaggedValue, TaggedValueAttributeList), chain[i + 1]);
+  }
+
+  std::unique_ptr<AvidTaggedValue> value(AvidInfo::GetAvidTaggedValue(chain[0]));
+  ASSERT_TRUE(value);
+  size_t depth = 0;
+  for (const AvidTaggedValue *level = value.get(); level; depth++) {
+    ASSERT_LE(level->attributes.size(), 1u);
+    level = level->attributes.empty() ? nullptr : level->attributes[0];
+  }
+  EXPECT_EQ(depth, chain.size());
 }

@@ -115,10 +115,18 @@ TEST_F(LoggingTest, ErrorLineEnd) {
   Captured got = capture([] { log_error_nl("'%s' check failed", "a == b"); });
   EXPECT_EQ(got.err, "ERROR: 'a == b' check failed\n");
 
-  // The line end goes out even when the messages themselves are taken elsewhere.
-  vlog2 = [](LogLevel, const char *, const char *, va_list) {};
-  got = capture([] { log_error_nl("dropped"); });
-  EXPECT_EQ(got.err, "\n");
+  // A log function that takes the messages elsewhere gets the line end with the message, and
+  // the console gets nothing.
+  static std::string taken;
+  taken.clear();
+  vlog2 = [](LogLevel level, const char *, const char *format, va_list args) {
+    char text[256];
+    vsnprintf(text, sizeof(text), format, args);
+    taken += std::to_string(level) + " " + text;
+  };
+  got = capture([] { log_error_nl("taken %d", 7); });
+  EXPECT_EQ(taken, "3 taken 7\n");
+  EXPECT_EQ(got.err, "");
   EXPECT_EQ(got.out, "");
 }
 

@@ -224,3 +224,14 @@ TEST(FilePatternEssenceSourceTest, RelativePatternAndHexNumbers) {
   std::vector<uint8_t> expected = {'9', 'a', 'a', 'a', 'a', 'a', 'a', 'g'};
   EXPECT_EQ(expected, read_bytes(&source, 100));
 }
+
+// The files that the pattern names, as Open finds them: in number order, gaps not filled, and
+// none for a pattern that cannot be used or a directory that cannot be read.
+TEST(FilePatternEssenceSourceTest, ListFilePaths) {
+  std::string dir = make_sequence_dir();
+  std::vector<std::string> expected = {dir + "/img000001.j2c", dir + "/img000003.j2c"};
+  EXPECT_EQ(expected, FilePatternEssenceSource::ListFilePaths(dir + "/img%06d.j2c"));
+  EXPECT_TRUE(FilePatternEssenceSource::ListFilePaths(dir + "/img%d%s.j2c").empty());
+  EXPECT_TRUE(FilePatternEssenceSource::ListFilePaths(dir + "/missing/img%d.j2c").empty());
+  EXPECT_TRUE(FilePatternEssenceSource::ListFilePaths(dir + "/none%d.j2c").empty());
+}

@@ -171,8 +171,12 @@ TEST(DefaultVersion, BuildValues) {
   EXPECT_EQ(scm, klvcore_git_AnyUncommittedChanges() ? base + "-dirty" : base);
   EXPECT_EQ(Wide(mxf_get_scm_version_wstring()), scm);
 
-  EXPECT_STREQ(mxf_get_platform_string(), "klvcore (Intel Darwin 64-bit)");
-  EXPECT_EQ(Wide(mxf_get_platform_wstring()), "klvcore (Intel Darwin 64-bit)");
+  // The platform the library was built for, which for this native build is the one running it.
+  std::string machine;
+  ASSERT_EQ(kiv_test::RunCommand("uname -sm", &machine), 0);
+  std::string platform = "klvcore (" + machine.substr(0, machine.find('\n')) + ")";
+  EXPECT_EQ(mxf_get_platform_string(), platform);
+  EXPECT_EQ(Wide(mxf_get_platform_wstring()), platform);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // External essence through network locators: a metadata-only file made here whose locators name
 // ffmpeg-made OP-Atom files, read through their own readers, and the locators that must not be followed.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "objects/ValueOperators.h"
+#include "src/common/KIVException.h"
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
 #include "src/mxf_helper/MXFFileFactory.h"
@@ -26,11 +28,13 @@ using kiv_test::ReaderLogCapture;
 
 namespace {
 
-// Records the names of the files it opens.
+// Records the names of the files it opens; past the limit it refuses, so that a resolver that
+// would open files without end fails a test instead of exhausting memory.
 class CountingFileFactory : public DefaultMXFFileFactory {
  public:
   klvobj::File *OpenRead(std::string filename) override {
     names.push_back(filename);
+    if (names.size() > 100) KIV_THROW("too many files opened");
     return DefaultMXFFileFactory::OpenRead(filename);
   }
   std::vector<std::string> names;
@@ -185,4 +189,52 @@ TEST(MXFPackageResolver, LocatorNotNamingARegularFileIsSkipped) {
   }
   EXPECT_EQ(log.count("W: Failed to open external MXF file 'missing.mxf'\n"), 1u) << log.text();
   EXPECT_EQ(reader.GetNumTrackReaders(), 0u);
+}
+
+// The locator names the file itself by other spellings: a longer one at each level (".//"), a
+// link, and an absolute file URL. The file is never opened again; each spelling warns once and the
+// track's essence is missing.
+TEST(MXFPackageResolver, LocatorNamingTheFileItselfBySomeOtherSpellingIsNotOpened) {
+  std::string dir = kiv_test::TempDir();
+  std::string path = dir + "/self.mxf";
+  ASSERT_EQ(symlink("self.mxf", (dir + "/link.mxf").c_str()), 0);
+  WriteMetadataFile(path, kiv_test::TestUMID(0x0d), 1, {".//self.mxf", "link.mxf", "file://" + path});
+
+  auto *factory = new CountingFileFactory();
+  auto *resolver = new DefaultMXFPackageResolver();
+  resolver->SetFileFactory(factory, true);
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  reader.SetPackageResolver(resolver, true);
+  EXPECT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_NO_ESSENCE) << log.text();
+  EXPECT_EQ(factory->names, std::vector<std::string>()) << log.text();
+  for (const std::string &url : {std::string(".//self.mxf"), std::string("link.mxf"), "file://" + path}) {
+    EXPECT_EQ(log.count("W: Skipping network locator URL string '" + url + "' that names a file being opened\n"), 1u)
+        << log.text();
+  }
+  EXPECT_EQ(log.count("W: Failed to resolve external essence"), 1u) << log.text();
+}
+
+// Each file names the next, a longer chain than any real one: the files are opened to a bounded
+// depth and the locator beyond it warns.
+TEST(MXFPackageResolver, NestedExternalOpensAreBounded) {
+  std::string dir = kiv_test::TempDir();
+  const size_t count = DefaultMXFPackageResolver::MAX_OPEN_DEPTH + 4;
+  for (size_t i = 0; i < count; i++) {
+    WriteMetadataFile(dir + "/f" + std::to_string(i) + ".mxf", kiv_test::TestUMID((uint8_t)(0x20 + i + 1)), 1,
+                      {"f" + std::to_string(i + 1) + ".mxf"});
+  }
+  auto *factory = new CountingFileFactory();
+  auto *resolver = new DefaultMXFPackageResolver();
+  resolver->SetFileFactory(factory, true);
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  reader.SetPackageResolver(resolver, true);
+  reader.Open(dir + "/f0.mxf");
+  EXPECT_EQ(factory->names.size(), DefaultMXFPackageResolver::MAX_OPEN_DEPTH) << log.text();
+  std::string beyond = "f" + std::to_string(DefaultMXFPackageResolver::MAX_OPEN_DEPTH + 1) + ".mxf";
+  EXPECT_EQ(log.count("W: Skipping network locator URL string '" + beyond + "' that names a file nested more than " +
+                      std::to_string(DefaultMXFPackageResolver::MAX_OPEN_DEPTH) + " files deep\n"),
+            1u)
+      << log.text();
 }

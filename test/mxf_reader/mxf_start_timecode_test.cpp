@@ -150,38 +150,42 @@ TEST(MXFStartTimecodeTest, OPAtomPhysicalSourceTimecodeTracks) {
   }
 }
 
-// Two tape tracks that play each other: the walk ends with the warning instead of looping.
+// Two tape tracks that play each other: the walk ends with the warning instead of looping, also
+// when a start position moves the offset on at every turn of the cycle.
 TEST(MXFStartTimecodeTest, ReferenceCycleEnds) {
-  HeaderBuilder builder;
-  builder.AddFileTrack(MXF_SOUND_DDEF, 1, 0x16010100, 25);
-  builder.AddPlayedTrack(MXF_SOUND_DDEF, 2, 1, 1, 25);
-  klvobj::SourcePackage *tape = AddTapePackage(&builder, {});
-  // not a physical source: the walk goes on through its track 1 to track 2 and back
-  tape->setDescriptor(new klvobj::WaveAudioDescriptor(builder.get()));
-  auto *first = dynamic_cast<klvobj::Track *>(tape->getTracks()[0]);
-  auto *first_clip = dynamic_cast<klvobj::SourceClip *>(first->getSequence());
-  first_clip->setSourcePackageID(tape->getPackageUID());
-  first_clip->setSourceTrackID(2);
-  auto *second = new klvobj::Track(builder.get());
-  second->setTrackID(2);
-  second->setTrackNumber(0);
-  second->setEditRate({25, 1});
-  second->setOrigin(0);
-  auto *second_clip = new klvobj::SourceClip(builder.get());
-  second_clip->setDataDefinition(HeaderBuilder::DataDefLabel(MXF_SOUND_DDEF));
-  second_clip->setDuration(100);
-  second_clip->setStartPosition(0);
-  second_clip->setSourcePackageID(tape->getPackageUID());
-  second_clip->setSourceTrackID(1);
-  second->setSequence(second_clip);
-  tape->appendTracks(second);
-  LinkToTape(&builder, tape);
-  std::string path = kiv_test::TempPath("cycle.mxf");
-  kiv_test::WriteHeaderOnly(path, builder.get());
-  ReaderLogCapture log;
-  MXFFileReader reader;
-  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
-  EXPECT_EQ(log.count("W: Track "), 1u) << log.text();
-  EXPECT_TRUE(log.contains(" references itself\n")) << log.text();
-  EXPECT_EQ(reader.GetPhysicalSourceStartTimecode(), nullptr);
+  for (int64_t start_position : {0, 1}) {
+    SCOPED_TRACE(start_position);
+    HeaderBuilder builder;
+    builder.AddFileTrack(MXF_SOUND_DDEF, 1, 0x16010100, 25);
+    builder.AddPlayedTrack(MXF_SOUND_DDEF, 2, 1, 1, 25);
+    klvobj::SourcePackage *tape = AddTapePackage(&builder, {});
+    // not a physical source: the walk goes on through its track 1 to track 2 and back
+    tape->setDescriptor(new klvobj::WaveAudioDescriptor(builder.get()));
+    auto *first = dynamic_cast<klvobj::Track *>(tape->getTracks()[0]);
+    auto *first_clip = dynamic_cast<klvobj::SourceClip *>(first->getSequence());
+    first_clip->setSourcePackageID(tape->getPackageUID());
+    first_clip->setSourceTrackID(2);
+    auto *second = new klvobj::Track(builder.get());
+    second->setTrackID(2);
+    second->setTrackNumber(0);
+    second->setEditRate({25, 1});
+    second->setOrigin(0);
+    auto *second_clip = new klvobj::SourceClip(builder.get());
+    second_clip->setDataDefinition(HeaderBuilder::DataDefLabel(MXF_SOUND_DDEF));
+    second_clip->setDuration(100);
+    second_clip->setStartPosition(start_position);
+    second_clip->setSourcePackageID(tape->getPackageUID());
+    second_clip->setSourceTrackID(1);
+    second->setSequence(second_clip);
+    tape->appendTracks(second);
+    LinkToTape(&builder, tape);
+    std::string path = kiv_test::TempPath("cycle" + std::to_string(start_position) + ".mxf");
+    kiv_test::WriteHeaderOnly(path, builder.get());
+    ReaderLogCapture log;
+    MXFFileReader reader;
+    ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+    EXPECT_EQ(log.count("W: Track "), 1u) << log.text();
+    EXPECT_TRUE(log.contains(" references itself\n")) << log.text();
+    EXPECT_EQ(reader.GetPhysicalSourceStartTimecode(), nullptr);
+  }
 }

@@ -171,8 +171,9 @@ TEST(KivdumpFileChecksums, UnreadableInputFailsAfterTheFirstLine) {
 
   ProgramResult plain = kivdump({"--file-chksum-only", "crc32", "a", "sub"}, dir);
   EXPECT_EQ(plain.exit_code, 1);
-  // Toolkit warnings of the console log share standard output.
-  EXPECT_EQ(plain.out.compare(0, 12, "cbf43926  a\n"), 0) << plain.out;
+  // Standard output holds the checksum lines alone; the warnings go with the error.
+  EXPECT_EQ(plain.out, "cbf43926  a\n");
+  EXPECT_NE(plain.err.find("Warning: Failed to calculate"), string::npos) << plain.err;
   EXPECT_NE(plain.err.find("Failed to calculate checksum for file 'sub'"), string::npos) << plain.err;
 
   // With a report option the messages are captured; a failure still shows them.

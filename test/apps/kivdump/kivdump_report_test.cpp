@@ -7,8 +7,13 @@
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/ReportSections.h"
 #include "objects/DataModel.h"
+#include "objects/File.h"
 #include "objects/HeaderMetadata.h"
 #include "objects/metadata/SetClasses.h"
+#include "src/clip_writer/ClipWriter.h"
+#include "src/clip_writer/ClipWriterTrack.h"
+#include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "test/support/common/failure_capture.h"
@@ -164,6 +169,82 @@ TEST(KivdumpReport, MCALabelSummaries) {
   info.mca_labels = {dangling};
   EXPECT_EQ(kiv_test::failure_of([&] { write_mca_labels(report.Get(), &info, &index, false); }),
             "'sg_label' check failed");
+}
+
+// A stereo track whose channel labels belong to an MGA soundfield group, with a second MGA group
+// of its own in the descriptor and an ADM group beside them, written through the library: the
+// summary marks each group's kind and the detail names its element by kind, in text and XML.
+TEST(KivdumpReport, MGASoundfieldGroups) {
+  string dir = kiv_test::TempDir();
+  string path = dir + "/mga.mxf";
+  {
+    std::unique_ptr<kiv::ClipWriter> clip(
+        kiv::ClipWriter::OpenNewOP1AClip(kiv::OP1A_DEFAULT_FLAVOUR, klvobj::File::openNew(path), {25, 1}));
+    kiv::ClipWriterTrack *track = clip->CreateTrack(kiv::WAVE_PCM);
+    track->SetChannelCount(2);
+    track->SetQuantizationBits(16);
+    clip->PrepareHeaderMetadata();
+    klvobj::HeaderMetadata *header_metadata = clip->GetHeaderMetadata();
+    klvobj::FileDescriptor *descriptor = track->GetMXFDescriptorHelper()->GetFileDescriptor();
+    auto fill = [](klvobj::MCALabelSubDescriptor *label, const char *tag, uint8_t link) {
+      label->setMCALabelDictionaryID(mxfUL{});
+      label->setMCATagSymbol(tag);
+      label->setMCALinkID(uuid_of(link));
+    };
+    auto *mga = new klvobj::MGASoundfieldGroupLabelSubDescriptor(header_metadata);
+    fill(mga, "mgaB", 0x02);
+    mga->setMCATagName("object bed");
+    mga->setMGAMetadataSectionLinkID(uuid_of(0x10));
+    auto *own_mga = new klvobj::MGASoundfieldGroupLabelSubDescriptor(header_metadata);
+    fill(own_mga, "mgaA", 0x01);
+    own_mga->setMGAMetadataSectionLinkID(uuid_of(0x11));
+    auto *adm = new klvobj::ADMSoundfieldGroupLabelSubDescriptor(header_metadata);
+    fill(adm, "admC", 0x03);
+    descriptor->appendSubDescriptors(mga);
+    descriptor->appendSubDescriptors(own_mga);
+    descriptor->appendSubDescriptors(adm);
+    for (uint32_t channel = 1; channel <= 2; channel++) {
+      auto *label = new klvobj::AudioChannelLabelSubDescriptor(header_metadata);
+      fill(label, channel == 1 ? "L" : "R", (uint8_t)(0x20 + channel));
+      label->setMCAChannelID(channel);
+      label->setSoundfieldGroupLinkID(mga->getMCALinkID());
+      descriptor->appendSubDescriptors(label);
+    }
+    clip->PrepareWrite();
+    vector<uint8_t> samples(1920 * 4, 0);
+    clip->WriteSamples(0, samples.data(), (uint32_t)samples.size(), 1920);
+    clip->CompleteWrite();
+  }
+
+  ProgramResult text = kivdump({"-i", "--mca-detail", "mga.mxf"}, dir);
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("          channel_summary      : L; R\n"
+                          "          sg_summary           : mgaA(MGA); mgaB(MGA); admC(ADM)\n"),
+            string::npos)
+      << text.out;
+  // one index count over the groups of every kind, in link id order
+  EXPECT_NE(text.out.find("          SoundfieldGroups: (3)\n"
+                          "            MgaSoundfieldGroup #0:\n"
+                          "              link_id              : urn:uuid:01000000-0000-0000-0000-000000000000\n"
+                          "              dict_id              : urn:uuid:00000000-0000-0000-0000-000000000000\n"
+                          "              tag_symbol           : mgaA\n"
+                          "            MgaSoundfieldGroup #1:\n"
+                          "              link_id              : urn:uuid:02000000-0000-0000-0000-000000000000\n"
+                          "              dict_id              : urn:uuid:00000000-0000-0000-0000-000000000000\n"
+                          "              tag_symbol           : mgaB\n"
+                          "              tag_name             : object bed\n"
+                          "            AdmSoundfieldGroup #2:\n"
+                          "              link_id              : urn:uuid:03000000-0000-0000-0000-000000000000\n"),
+            string::npos)
+      << text.out;
+  EXPECT_EQ(count_of(text.out, "(tag_symbol='mgaB')\n"), 2u) << text.out;
+
+  ProgramResult xml = kivdump({"-i", "--mca-detail", "--info-format", "xml", "mga.mxf"}, dir);
+  ASSERT_EQ(xml.exit_code, 0) << xml.err;
+  EXPECT_NE(xml.out.find("<sg_summary>mgaA(MGA); mgaB(MGA); admC(ADM)</sg_summary>"), string::npos) << xml.out;
+  EXPECT_EQ(count_of(xml.out, "<mga_soundfield_group "), 2u) << xml.out;
+  EXPECT_EQ(count_of(xml.out, "<adm_soundfield_group "), 1u) << xml.out;
+  EXPECT_EQ(count_of(xml.out, "<soundfield_group "), 0u) << xml.out;
 }
 
 // The report of ffmpeg-made files agrees with ffprobe and mediainfo on the clip.

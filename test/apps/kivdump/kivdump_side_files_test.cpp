@@ -201,6 +201,11 @@ TEST(KivdumpSideFiles, TimedTextDocumentAndResources) {
                            "              mime_type       : application/x-font-opentype\n",
                            "              mime_type       : image/png\n"});
 
+  // timed text has no per-frame essence: the last edit unit check has nothing to read and passes
+  ProgramResult checked = run(KIVDUMP_PATH, dir, {"--check-end", "--check-complete", "-i", "tt.mxf"});
+  EXPECT_EQ(checked.exit_code, 0) << checked.err;
+  expect_contains(checked.out, {"  is_complete     : true\n  last_frame      : true\n"});
+
   // a sequence's track is not one file's: nothing is written into the files it opened
   wrapped = run(KIVWRAP_PATH, dir, {"-o", "tt2.mxf", "-y", "00:00:00:06", "--dur", "6", "--tt", "manifest.txt"});
   ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;

@@ -505,6 +505,10 @@ TEST(KivwrapClipTypesTest, AvidOptions) {
       {{"-t", "avid", "-o", "clip", "--aux", "01:00:00:00,02:00:00:00,03:00:00:00", "--aux", "04:00:00:00,05:00:00:00,06:00:00:00", "--vc3", "video.dnxhd"},
        "ERROR: Avid only supports up to 5 auxilliary timecode tracks.\n"},
       {{"-t", "avid", "-o", "clip", "--aux", "01:00", "--vc3", "video.dnxhd"}, "ERROR: Invalid value '01:00' for Option '--aux'\n"},
+      {{"-t", "avid", "-o", "clip", "--aux", "01:00:00:00,01:00:60:00", "--vc3", "video.dnxhd"},
+       "ERROR: Invalid value '01:00:60:00' for Option '--aux'\n"},
+      {{"-t", "avid", "-o", "clip", "--locator", "00:00:00:25", "c", "red", "--vc3", "video.dnxhd"},
+       "ERROR: Invalid value '00:00:00:25' for Option '--locator'\n"},
       {{"-t", "avid", "-o", "clip", "--locator", "1x", "c", "red", "--vc3", "video.dnxhd"},
        "ERROR: Invalid value '1x' for Option '--locator'\n"},
       // long GOP index entries cannot grow with the file

@@ -435,7 +435,10 @@ TEST(KivwrapMCALabelsTest, LabelFileFailures) {
   kiv_test::ProgramResult run =
       run_kivwrap(dir, {"-t", "wave", "-o", "out.wav", "--track-mca-labels", "as11", "labels.txt", "--wave", "a.wav"});
   EXPECT_EQ(1, run.exit_code);
-  EXPECT_NE(run.err.find("'clip->GetOP1AClip() || clip->GetRDD9Clip()' check failed"), string::npos) << run.err;
+  EXPECT_NE(run.err.find("Clip type 'Wave' takes no MCA audio labels: '--track-mca-labels' is for OP-1A and RDD 9 "
+                         "clips\n"),
+            string::npos)
+      << run.err;
 }
 
 }  // namespace

@@ -239,6 +239,9 @@ TEST(KivwrapWrapTest, BadInputsEndWithAnError) {
       {{"--regtest", "-o", "out.mxf", "--mpeg2lg", "video.m2v"},
        "ERROR: Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n"},
       {{"-o", "out.mxf", "-y", "10:00", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '10:00' for Option '-y'\n"},
+      // timecodes that name no frame at 25 fps
+      {{"-o", "out.mxf", "-y", "10:00:00:30", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '10:00:00:30' for Option '-y'\n"},
+      {{"-o", "out.mxf", "-y", "25:61:00:00", "--mpeg2lg", "video.m2v"}, "ERROR: Invalid value '25:61:00:00' for Option '-y'\n"},
       {{"-o", "out.mxf", "--track-map", "0", "--dump-track-map-exit", "--mpeg2lg", "video.m2v", "--wave", "audio.wav"},
        "Track 0 (WAVE PCM)\n  0 <- 0\n"},
   };

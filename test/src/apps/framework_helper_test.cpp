@@ -163,6 +163,8 @@ TEST(FrameworkHelperTest, Conversions) {
       {"Position", "10:00:01;05", "30", ""},
       {"Position", "-3", "-3", ""},
       {"Position", "10:00", "FAIL", "Invalid position value '10:00'\n"},
+      {"Position", "10:00:00:25", "FAIL", "Invalid position value '10:00:00:25'\n"},
+      {"Position", "24:00:00:00", "FAIL", "Invalid position value '24:00:00:00'\n"},
       {"UMID", "060a2b340101010501010d1313000000000000000000000000000000000000ff", "6.255", ""},
       {"UMID", "06", "FAIL", "Invalid framework property value TestFramework::UMID '06'\n"},
       {"Missing", "1", "FAIL", "Unknown framework property TestFramework::Missing\n"},

@@ -152,6 +152,12 @@ const map<string, Parser> &parsers() {
          return parse_timecode(a, {30000, 1001}, &v) ? get_timecode_string(v) + fmt(" %lld", (long long)v.GetOffset())
                                                      : FAIL;
        }},
+      {"timecode@5994",
+       [](const char *a) {
+         Timecode v;
+         return parse_timecode(a, {60000, 1001}, &v) ? get_timecode_string(v) + fmt(" %lld", (long long)v.GetOffset())
+                                                     : FAIL;
+       }},
       // start timecode 00:00:01:00
       {"position@25",
        [](const char *a) {
@@ -308,9 +314,22 @@ const Case CASES[] = {
     {"timecode@25", "10:00:00:00", "10:00:00:00 900000"}, {"timecode@25", "00:00:01:05", "00:00:01:05 30"},
     {"timecode@2997", "10:00:00;00", "10:00:00;00 1078920"}, {"timecode@2997", "10:00:00:00", "10:00:00:00 1080000"},
     {"timecode@25", "10:00:00:00x", FAIL}, {"timecode@25", "10:00:00", FAIL},
+    // Labels that name no frame.
+    {"timecode@25", "23:59:59:24", "23:59:59:24 2159999"}, {"timecode@25", "10:00:00:25", FAIL},
+    {"timecode@25", "10:00:00:30", FAIL}, {"timecode@25", "25:61:00:00", FAIL}, {"timecode@25", "24:00:00:00", FAIL},
+    {"timecode@25", "00:60:00:00", FAIL}, {"timecode@25", "00:00:60:00", FAIL}, {"timecode@25", "-1:00:00:00", FAIL},
+    {"timecode@25", "00:00:00:-1", FAIL}, {"timecode@25", "00:01:00;00", "00:01:00:00 1500"},
+    {"timecode@2997", "00:00:00:29", "00:00:00:29 29"}, {"timecode@2997", "00:00:00:30", FAIL},
+    {"timecode@2997", "00:01:00;00", FAIL}, {"timecode@2997", "00:01:00;01", FAIL},
+    {"timecode@2997", "00:01:00;02", "00:01:00;02 1800"}, {"timecode@2997", "00:10:00;00", "00:10:00;00 17982"},
+    {"timecode@2997", "00:01:01;00", "00:01:01;00 1828"}, {"timecode@2997", "00:01:00:00", "00:01:00:00 1800"},
+    {"timecode@5994", "00:01:00;03", FAIL}, {"timecode@5994", "00:01:00;04", "00:01:00;04 3600"},
+    {"timecode@5994", "00:00:00;59", "00:00:00;59 59"}, {"timecode@5994", "00:00:00;60", FAIL},
     {"position@25", "00:00:02:00", "25"}, {"position@25", "00:00:00:00", "-25"},
     {"position@25", "o00:00:02:00", "50"}, {"position@2997", "o00:00:01:00", "30"},
     {"position@2997", "00:01:00;02", "1800"}, {"position@25", "o", FAIL},
+    {"position@25", "00:00:00:25", FAIL}, {"position@25", "o00:00:00:25", FAIL},
+    {"position@2997", "o00:01:00;00", "1800"}, {"position@2997", "00:01:00;00", FAIL},
     {"partition@25", "100", "100"}, {"partition@25", "-3", "-3"}, {"partition@25", "2.5s", "62"},
     {"partition@25", "2s5", FAIL}, {"partition@25", "s", FAIL}, {"partition@25", "10x", FAIL},
     {"timestamp", "2024-02-29T23:59:58:249", "2024-2-29 23:59:58.249"}, {"timestamp", "2024-02-29T23:59:58", FAIL},

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+
+// kivwrap runs that fail: none destroys an input or leaves an output behind, and each says what
+// the user must fix; and runs of every clip kind that succeed next to them.
+
+namespace {
+
+const char *const FFMPEG = kiv_test::FFMPEG_COMMAND;
+
+string sh(const string &command) { return kiv_test::Shell(command); }
+
+// The fixtures of every run: ffmpeg-made essence of each kind a row needs, a text file and
+// the MCA label and XML files that options read.
+string make_fixture_dir() {
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 3 -c:v dvvideo -pix_fmt yuv420p -f dv in.dv",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.2 -c:a pcm_s16le a16.wav",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.2 -c:a pcm_s24le a24.wav",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video -pix_fmt yuv422p "
+       "-flags +ildct+ilme+cgop -top 1 -g 6 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M -bufsize 17825792 "
+       "-f mpeg2video lg.m2v",
+       "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 3 -c:v jpeg2000 -format j2k -pix_fmt yuv422p "
+       "-f image2 j%03d.j2c"});
+  string d10_dir = dir + "/.d10";
+  sh("mkdir -p '" + d10_dir + "'");
+  kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 2, d10_dir);
+  sh("cat '" + d10_dir + "'/f*.m2v > '" + dir + "/d10.m2v' && rm -r '" + d10_dir + "'");
+  sh("cd '" + dir +
+     "' && printf 'not essence\\n' > text.txt && printf '0\\nchL\\n' > labels.txt && "
+     "printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
+     "printf 'file: doc.xml\\nencoding: UTF-8\\nprofile: imsc1/text\\nlanguages: en\\n' > manifest.txt");
+  return dir;
+}
+
+// Every file and folder under the directory, with an MD5 per file: what a run must leave as it
+// was (the capture folder aside).
+string snapshot(const string &dir) {
+  return sh("cd '" + dir + "' && find . -path ./.capture -prune -o -print | LC_ALL=C sort | " +
+            "while read -r f; do if [ -f \"$f\" ] && [ ! -L \"$f\" ]; then echo \"$f $(md5sum < \"$f\")\"; " +
+            "else echo \"$f\"; fi; done");
+}
+
+// The snapshot lines for the names removed (a failed replacement) or added (what a good run
+// writes), given relative to the directory.
+string without(const string &snap, const vector<string> &names) {
+  string kept;
+  size_t pos = 0;
+  while (pos < snap.size()) {
+    size_t end = snap.find('\n', pos);
+    string line = snap.substr(pos, end - pos);
+    pos = end + 1;
+    bool drop = false;
+    for (const string &name : names) {
+      string path = "./" + name;
+      if (line == path || line.compare(0, path.size() + 1, path + " ") == 0) drop = true;
+    }
+    if (!drop) kept += line + "\n";
+  }
+  return kept;
+}
+
+struct Row {
+  Row(const char *name, string setup, vector<string> args, vector<string> messages, vector<string> removed = {},
+      int file_size_blocks = 0)
+      : name(name),
+        setup(std::move(setup)),
+        args(std::move(args)),
+        messages(std::move(messages)),
+        removed(std::move(removed)),
+        file_size_blocks(file_size_blocks) {}
+
+  const char *name;
+  string setup;  // shell commands run in the row's directory first
+  vector<string> args;
+  vector<string> messages;  // each in the run's output or error
+  vector<string> removed;   // what existed before and is gone: failed replacements
+  int file_size_blocks;     // a write limit standing in for a full disk
+};
+
+kiv_test::ProgramResult run_row(const string &dir, const Row &row) {
+  if (row.file_size_blocks == 0) return kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
+  // Writes beyond the limit fail with EFBIG once the signal is ignored, as they would on a full
+  // disk; the program's own arguments pass through the shell untouched.
+  vector<string> args = {"-c", "trap '' XFSZ; ulimit -f " + to_string(row.file_size_blocks) + "; exec \"$0\" \"$@\"",
+                         KIVWRAP_PATH};
+  args.insert(args.end(), row.args.begin(), row.args.end());
+  return kiv_test::RunInWorkDir("/bin/sh", dir, args);
+}
+
+// A fresh copy of the fixtures per row, so that one row's outputs never meet another's.
+string row_dir(const string &fixtures, const char *name) {
+  string dir = fixtures + "_" + name;
+  sh("rm -rf '" + dir + "' && cp -a '" + fixtures + "' '" + dir + "'");
+  return dir;
+}
+
+const char *const OPEN_FAILED = "ERROR (klvcore): 'mxf_disk_file_open_new(filename.c_str(), &cFile)' failed";
+
+// Each bad run: exit code 1, its messages, and the directory as it was before it (every input's
+// bytes unchanged, no output left) but for the failed replacements it removed.
+TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string fixtures = make_fixture_dir();
+  const string removed_out = "Warning: Removed the incomplete output file 'out.mxf'\n";
+  const vector<Row> rows = {
+      // an output that names an input
+      {"same_name",
+       "",
+       {"-o", "in.dv", "--dv", "in.dv"},
+       {"ERROR: Output file 'in.dv' is the input file 'in.dv'; "
+        "nothing was written\n"}},
+      {"symlink",
+       "ln -s in.dv link.dv",
+       {"-o", "link.dv", "--dv", "in.dv"},
+       {"ERROR: Output file 'link.dv' is the input file 'in.dv'"}},
+      {"hard_link",
+       "ln in.dv hard.dv",
+       {"-o", "hard.dv", "--dv", "in.dv"},
+       {"ERROR: Output file 'hard.dv' is the input file 'in.dv'"}},
+      {"dot_dot",
+       "mkdir sub",
+       {"-o", "sub/../in.dv", "--dv", "in.dv"},
+       {"ERROR: Output file 'sub/../in.dv' is the input file 'in.dv'"}},
+      {"wave",
+       "",
+       {"-t", "wave", "-o", "a16.wav", "--wave", "a16.wav"},
+       {"ERROR: Output file 'a16.wav' is the input file 'a16.wav'"}},
+      {"avid_track_file",
+       "cp in.dv clip_v1.mxf",
+       {"-t", "avid", "-o", "clip", "--dv", "clip_v1.mxf", "--wave", "a16.wav"},
+       {"ERROR: Output file 'clip_v1.mxf' is the input file 'clip_v1.mxf'"}},
+      {"as02_media_file",
+       "mkdir -p b/media && cp in.dv b/media/b_v0.mxf",
+       {"-t", "as02", "-o", "b", "--dv", "b/media/b_v0.mxf"},
+       {"/b/media/b_v0.mxf' is the input file 'b/media/b_v0.mxf'"}},
+      {"pattern_member",
+       "",
+       {"-o", "j002.j2c", "--j2c_cdci", "j%03d.j2c"},
+       {"ERROR: Output file 'j002.j2c' is the input file '", "/j002.j2c'"}},
+      {"label_file",
+       "",
+       {"-o", "labels.txt", "--track-mca-labels", "as11", "labels.txt", "--wave", "a16.wav"},
+       {"ERROR: Output file 'labels.txt' is the input file 'labels.txt'"}},
+      {"xml_file",
+       "",
+       {"-o", "doc.xml", "--embed-xml", "doc.xml", "--dv", "in.dv"},
+       {"ERROR: Output file 'doc.xml' is the input file 'doc.xml'"}},
+      {"chna_file",
+       "",
+       {"-t", "wave", "-o", "chna.txt", "--chna-audio-ids", "chna.txt", "--wave", "a16.wav"},
+       {"ERROR: Output file 'chna.txt' is the input file 'chna.txt'"}},
+      {"timed_text_manifest",
+       "",
+       {"-o", "manifest.txt", "--dur", "2", "--tt", "manifest.txt"},
+       {"ERROR: Output file 'manifest.txt' is the input file 'manifest.txt'"}},
+      {"timed_text_document",
+       "",
+       {"-o", "doc.xml", "--dur", "2", "--tt", "manifest.txt"},
+       {"ERROR: Output file 'doc.xml' is the input file '", "/doc.xml'"}},
+      {"log_file",
+       "",
+       {"-l", "in.dv", "-o", "out.mxf", "--dv", "in.dv"},
+       {"ERROR: Log file 'in.dv' is the input file 'in.dv'; nothing was written\n"}},
+      // a failure after the output was opened removes it
+      {"no_essence",
+       "",
+       {"-o", "out.mxf", "--mpeg2lg", "text.txt"},
+       {"ERROR: Input 0 ('text.txt') holds no essence that could be read\n", removed_out}},
+      {"clip_wrap_video",
+       "",
+       {"-o", "out.mxf", "--clip-wrap", "--dv", "in.dv"},
+       {"OP-1A clip wrapping only supported for a single sound track", removed_out}},
+      {"rdd9_without_audio",
+       "",
+       {"-t", "rdd9", "-o", "out.mxf", "--mpeg2lg", "lg.m2v"},
+       {"Require at least 1 sound track", removed_out}},
+      {"full_disk", "", {"-o", "out.mxf", "--dv", "in.dv"}, {removed_out}, {}, 20},
+      {"full_disk_wave",
+       "",
+       {"-t", "wave", "-o", "out.wav", "--wave", "a24.wav"},
+       {"Warning: Removed the incomplete output file 'out.wav'\n"},
+       {},
+       20},
+      {"replaced_output",
+       "printf old > out.mxf",
+       {"-o", "out.mxf", "--mpeg2lg", "text.txt"},
+       {removed_out},
+       {"out.mxf"}},
+      {"output_kept_before_opening",
+       "printf old > out.mxf",
+       {"-o", "out.mxf", "--dv", "in.dv", "--wave", "none.wav"},
+       {"Failed to open wave file 'none.wav' for reading"}},
+      {"avid_files",
+       "",
+       {"-t", "avid", "-o", "clip", "--mpeg2lg", "text.txt", "--wave", "a16.wav"},
+       {"Warning: Removed the incomplete output file 'clip_v1.mxf'\n",
+        "Warning: Removed the incomplete output file 'clip_a1.mxf'\n"}},
+      {"as02_bundle_made",
+       "",
+       {"-t", "as02", "-o", "b", "--mpeg2lg", "text.txt"},
+       {"/b/b.mxf'\n", "/b/media/b_v0.mxf'\n", "/b/manifest.xml'\n",
+        "Warning: Removed the incomplete bundle directory '", "/b/media'\n"}},
+      {"as02_bundle_existed",
+       "mkdir -p b/media && printf keep > b/notes.txt",
+       {"-t", "as02", "-o", "b", "--mpeg2lg", "text.txt"},
+       {"/b/media/b_v0.mxf'\n"}},
+      {"device_output", "", {"-o", "/dev/null", "--mpeg2lg", "text.txt"}, {"ERROR: "}},
+      // what the user must fix
+      {"missing_folder",
+       "",
+       {"-o", "nodir/out.mxf", "--dv", "in.dv"},
+       {OPEN_FAILED, "ERROR: Failed to open output file 'nodir/out.mxf' for writing: No such file or directory\n"}},
+      {"file_as_folder",
+       "",
+       {"-o", "text.txt/out.mxf", "--dv", "in.dv"},
+       {"ERROR: Failed to open output file 'text.txt/out.mxf' for writing: Not a directory\n"}},
+      {"avid_missing_folder",
+       "",
+       {"-t", "avid", "-o", "nodir/clip", "--dv", "in.dv"},
+       {"ERROR: Failed to open output file 'nodir/clip_v1.mxf' for writing: No such file or directory\n"}},
+      {"d10_sample_sizes",
+       "",
+       {"-t", "d10", "-o", "out.mxf", "--d10", "d10.m2v", "--wave", "a16.wav", "--wave", "a24.wav"},
+       {"ERROR: The sound inputs of a D-10 clip must have one sample size: input 1 ('a16.wav') has 16 bits per sample, "
+        "input 2 ('a24.wav') has 24\n"}},
+      {"labels_avid",
+       "",
+       {"-t", "avid", "-o", "clip", "--track-mca-labels", "as11", "labels.txt", "--wave", "a16.wav"},
+       {"Clip type 'Avid MXF' takes no MCA audio labels: '--track-mca-labels' is for OP-1A and RDD 9 clips\n"}},
+      {"labels_d10",
+       "",
+       {"-t", "d10", "-o", "out.mxf", "--track-mca-labels", "as11", "labels.txt", "--d10", "d10.m2v", "--wave",
+        "a16.wav"},
+       {"Clip type 'D-10 MXF' takes no MCA audio labels: '--track-mca-labels' is for OP-1A and RDD 9 clips\n"}},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    string dir = row_dir(fixtures, row.name);
+    if (!row.setup.empty()) sh("cd '" + dir + "' && " + row.setup);
+    string before = snapshot(dir);
+    kiv_test::ProgramResult run = run_row(dir, row);
+    string log = run.out + run.err;
+    EXPECT_EQ(1, run.exit_code) << log;
+    for (const string &message : row.messages) EXPECT_NE(log.find(message), string::npos) << message << "\n" << log;
+    EXPECT_EQ(without(before, row.removed), snapshot(dir)) << log;
+  }
+  EXPECT_EQ(0, kiv_test::RunCommand("test -c /dev/null"));
+}
+
+// Good runs of each clip kind: exit code 0, the files of the kind written, and the inputs as they were.
+TEST(KivwrapFailureTest, GoodRunsWriteTheirFiles) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string fixtures = make_fixture_dir();
+  struct GoodRow {
+    const char *name;
+    string setup;
+    vector<string> args;
+    vector<string> written;  // new files and folders, and outputs that replaced older ones
+  };
+  const vector<GoodRow> rows = {
+      {"op1a", "", {"-o", "out.mxf", "--dv", "in.dv", "--wave", "a16.wav"}, {"out.mxf"}},
+      {"op1a_replacing", "printf old > out.mxf", {"-o", "out.mxf", "--dv", "in.dv"}, {"out.mxf"}},
+      {"op1a_pattern", "", {"-l", "run.log", "-o", "out.mxf", "--j2c_cdci", "j%03d.j2c"}, {"out.mxf", "run.log"}},
+      {"wave", "", {"-t", "wave", "-o", "out.wav", "--wave", "a16.wav"}, {"out.wav"}},
+      {"avid", "", {"-t", "avid", "-o", "clip", "--dv", "in.dv", "--wave", "a16.wav"}, {"clip_v1.mxf", "clip_a1.mxf"}},
+      {"as02",
+       "",
+       {"-t", "as02", "-o", "b", "--dv", "in.dv", "--wave", "a16.wav"},
+       {"b", "b/b.mxf", "b/media", "b/media/b_v0.mxf", "b/media/b_a0.mxf", "b/shim.xml", "b/manifest.xml"}},
+      {"d10",
+       "",
+       {"-t", "d10", "-o", "out.mxf", "--d10", "d10.m2v", "--wave", "a24.wav", "--wave", "a24.wav"},
+       {"out.mxf"}},
+      {"rdd9", "", {"-t", "rdd9", "-o", "out.mxf", "--mpeg2lg", "lg.m2v", "--wave", "a16.wav"}, {"out.mxf"}},
+  };
+  for (const GoodRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    string dir = row_dir(fixtures, row.name);
+    if (!row.setup.empty()) sh("cd '" + dir + "' && " + row.setup);
+    string before = snapshot(dir);
+    kiv_test::ProgramResult run = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
+    EXPECT_EQ(0, run.exit_code) << run.out << run.err;
+    string after = snapshot(dir);
+    EXPECT_EQ(without(before, row.written), without(after, row.written));
+    for (const string &name : row.written) {
+      EXPECT_NE(without(after, {name}), after) << name << " is missing";
+      EXPECT_EQ(string::npos, after.find("./" + name + " d41d8cd98f00b204e9800998ecf8427e")) << name << " is empty";
+    }
+  }
+}
+
+}  // namespace
