@@ -3,8 +3,8 @@
 // $KIV_BENCH_DNXHD (raw DNxHD frames) and $KIV_BENCH_PCM (raw mono 48 kHz 16-bit samples, given
 // to every sound track), or made up when they are not set ($KIV_BENCH_SECONDS, default 10). The
 // files go to $KIV_BENCH_OUTPUT (a file name prefix, default avid_clip_bench in $TMPDIR or /tmp,
-// removed afterwards). scripts/measure_avid_clip.sh compares it with cp and ffmpeg. Counter: MB/s
-// of essence bytes.
+// removed afterwards). bench/kivwrap_clip_types.sh compares kivwrap's Avid clip with cp and
+// ffmpeg. Counter: MB/s of essence bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

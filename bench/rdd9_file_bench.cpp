@@ -1,9 +1,9 @@
 // Cost of writing an RDD 9 file from an MPEG-2 long GOP stream ($KIV_BENCH_INPUT, read frame by
 // frame; the benchmark is skipped without it) and eight mono 24-bit PCM tracks at 25 Hz, with
 // the default partition interval. The file goes to $KIV_BENCH_OUTPUT (default rdd9_file_bench.mxf
-// in $TMPDIR or /tmp, removed afterwards). scripts/rdd9_measure.sh makes a 422P@HL 50 Mbit/s
-// stream and compares this with cp and an ffmpeg copy of the same essence. Counter: MB/s of
-// essence bytes.
+// in $TMPDIR or /tmp, removed afterwards). bench/kivwrap_clip_types.sh compares kivwrap's RDD 9
+// clip of a 422P@HL 50 Mbit/s stream with cp and an ffmpeg copy of the same essence. Counter: MB/s
+// of essence bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -25,8 +25,8 @@ struct Setup {
   std::vector<DumpOptions> runs;
 };
 
-// The XML report of the metadata sections in the index-only open, then the text report of a
-// full read with every checksum and side file.
+// The XML report of the metadata sections in the index-only open, the text report of a full
+// read with every checksum and side file, then the read of the file walked without its index.
 std::vector<std::vector<std::string>> command_lines(const std::string &dir, const std::string &input) {
   return {
       {"--info-format", "xml", "--info-file", "/dev/null", "--avid", "--zel", "--zel-events", "dptv", "--index",
@@ -65,6 +65,8 @@ std::vector<std::vector<std::string>> command_lines(const std::string &dir, cons
        "--chna-text-out",
        dir + "/chna",
        input},
+      {"--disable-indexing-file", "--info-file", "/dev/null", "--check-complete", "--check-end", "--track-chksum",
+       "md5", "-p", dir + "/ess", input},
   };
 }
 

@@ -5,7 +5,8 @@ Every `#include "..."` in a file under mxf/, objects/, src/ or apps/ names a hea
 from the tree root. A file may include a file of its own folder or of a folder on a lower level,
 and a sibling folder on its own level only where SIBLING_USES lists the pair. Anything else fails:
 a folder above, an unlisted sibling, a file outside the layers (test/, bench/), a folder missing
-from LEVELS, or a path that names no file from the tree root.
+from LEVELS, a path that names no file from the tree root, or a SIBLING_USES pair that no include
+uses (a stale exception would let the next such include pass unseen).
 
 Usage: check_layers.py [tree root]   (default: the tree that holds this script)
 """
@@ -22,33 +23,24 @@ LEVELS = [
     ["src/common", "src/frame"],
     ["src/essence_parser", "src/wave"],
     ["src/mxf_helper", "src/writer_helper"],
-    ["src/clip_writer", "src/mxf_op1a", "src/d10_mxf", "src/rdd9_mxf", "src/avid_mxf", "src/as02", "src/as10",
-     "src/as11", "src/mxf_reader", "src/st436"],
+    ["src/mxf_op1a", "src/st436"],
+    # D-10 and RDD 9 files share the XML track (RDD 9 also the VBE index segment) of OP-1A; the
+    # reader's ANC and VBI tracks hold ST 436 elements.
+    ["src/as02", "src/avid_mxf", "src/d10_mxf", "src/mxf_reader", "src/rdd9_mxf"],
+    # The facade drives each writer flavour.
+    ["src/clip_writer"],
+    # The AS-10 and AS-11 helpers add their metadata to a clip the facade writes.
+    ["src/as10", "src/as11"],
     ["src/apps"],
     ["apps"],
 ]
 
-# Siblings are independent, except these uses (includer, included), each in one direction only.
+# Siblings are independent, except these uses (includer, included), each in one direction only and
+# each used by at least one include.
 SIBLING_USES = {
     ("src/frame", "src/common"): "frames hold the common buffers and throw the common exceptions",
     ("src/wave", "src/essence_parser"): "the WAVE reader converts samples with the sound conversion",
     ("src/writer_helper", "src/mxf_helper"): "writer helpers complete what the descriptor helpers describe",
-    ("src/clip_writer", "src/mxf_op1a"): "the clip writer facade drives each writer flavour",
-    ("src/clip_writer", "src/d10_mxf"): "the clip writer facade drives each writer flavour",
-    ("src/clip_writer", "src/rdd9_mxf"): "the clip writer facade drives each writer flavour",
-    ("src/clip_writer", "src/avid_mxf"): "the clip writer facade drives each writer flavour",
-    ("src/clip_writer", "src/as02"): "the clip writer facade drives each writer flavour",
-    ("src/as10", "src/mxf_op1a"): "AS-10 files are OP-1A files",
-    ("src/as10", "src/rdd9_mxf"): "the AS-10 validators check RDD 9 files and tracks",
-    ("src/rdd9_mxf", "src/mxf_op1a"): "RDD 9 files share the XML track and the VBE index segment of OP-1A",
-    ("src/d10_mxf", "src/mxf_op1a"): "D-10 files share the XML track of OP-1A",
-    ("src/as11", "src/mxf_op1a"): "AS-11 files are OP-1A or D-10 files",
-    ("src/as11", "src/d10_mxf"): "AS-11 files are OP-1A or D-10 files",
-    ("src/as10", "src/mxf_reader"): "the AS-10 information reader reads MXF",
-    ("src/as10", "src/clip_writer"): "the AS-10 writer helper adds its metadata to a clip the facade writes",
-    ("src/as11", "src/clip_writer"): "the AS-11 writer helper adds its metadata to a clip the facade writes",
-    ("src/as11", "src/mxf_reader"): "the AS-11 information reader reads MXF",
-    ("src/mxf_reader", "src/st436"): "the reader's ANC and VBI tracks hold ST 436 elements",
 }
 
 ROOTS = ["mxf", "objects", "src", "apps"]
@@ -68,7 +60,7 @@ def folder_of(path):
     return best
 
 
-def check_file(top, rel, errors):
+def check_file(top, rel, errors, used):
     own = folder_of(rel)
     if own is None:
         errors.append("%s: its folder is not in the layer order of scripts/check_layers.py" % rel)
@@ -91,7 +83,9 @@ def check_file(top, rel, errors):
                 continue
             elif LEVEL_OF[other] > LEVEL_OF[own]:
                 errors.append("%s: %s includes %s, a layer above it" % (where, own, other))
-            elif (own, other) not in SIBLING_USES:
+            elif (own, other) in SIBLING_USES:
+                used.add((own, other))
+            else:
                 errors.append("%s: %s includes its sibling %s, which SIBLING_USES does not list" %
                               (where, own, other))
 
@@ -104,6 +98,7 @@ def main():
             errors.append("SIBLING_USES: %s and %s are not siblings" % (a, b))
         if (b, a) in SIBLING_USES:
             errors.append("SIBLING_USES: %s and %s use each other" % (a, b))
+    used = set()
     count = 0
     for root in ROOTS:
         for dirpath, dirnames, filenames in os.walk(os.path.join(top, root)):
@@ -111,8 +106,10 @@ def main():
             for filename in sorted(filenames):
                 if filename.endswith(SOURCE_SUFFIXES):
                     rel = os.path.relpath(os.path.join(dirpath, filename), top).replace(os.sep, "/")
-                    check_file(top, rel, errors)
+                    check_file(top, rel, errors, used)
                     count += 1
+    for (a, b) in sorted(set(SIBLING_USES) - used):
+        errors.append("SIBLING_USES: no file of %s includes %s" % (a, b))
     if errors:
         for e in errors:
             print("error: " + e)

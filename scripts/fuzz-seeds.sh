@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames dm_info kivdump_report app_text_files; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -136,6 +136,7 @@ cp "$kw"/kw_*.mxf "$kw"/kw_as02/media/*.mxf "$work/"
 cp "$work"/*.mxf "$out/core_walk_fuzz/"
 cp "$work"/*.mxf "$out/reader_fuzz/"
 cp "$work"/*.mxf "$out/read_frames_fuzz/"
+cp "$work"/*.mxf "$out/read_differential_fuzz/"
 cp "$work"/*.mxf "$out/kivdump_report_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
 cp "$work"/opatom*.mxf "$work"/avid*.mxf "$work"/kw_avid*.mxf "$out/avid_header_fuzz/"
@@ -190,7 +191,7 @@ PY
 [ -s "$out/mxf.dict" ] || { echo "no dictionary made" >&2; exit 1; }
 # The fuzzing options of the targets that read MXF files (scripts/fuzz-ci.sh and fuzz.sh pass
 # <out>/<target>.options on).
-for t in core_walk objects reader read_frames dm_info avid_header kivdump_report; do
+for t in core_walk objects reader read_frames read_differential dm_info avid_header kivdump_report; do
   echo "-dict=$out/mxf.dict" > "$out/${t}_fuzz.options"
 done
 for t in "$out"/*_fuzz; do

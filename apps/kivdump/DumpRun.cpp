@@ -12,6 +12,8 @@
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/ReportSections.h"
 #include "apps/kivdump/RunHandler.h"
+#include "objects/File.h"
+#include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "apps/kivdump/SingleInputSections.h"
 #include "apps/kivdump/XMLReportWriter.h"
@@ -144,6 +146,39 @@ bool check_read_last_frame(MXFReader *reader) {
   return num_read == 1;
 }
 
+// The inputs as the messages name them.
+string input_names(const DumpOptions &options) {
+  string names;
+  for (const string &input : options.inputs) {
+    if (!names.empty()) names += ", ";
+    names += "'" + (input.empty() ? string("stdin:") : input) + "'";
+  }
+  return names;
+}
+
+// The edit units that the read loop owes: the read limits of a complete reader, or, when every
+// file's header partition is closed or complete (its header metadata states the duration), the
+// limits the reader set from that duration. -1 for a file still being written, whose reading ends
+// at its last whole edit unit, and for a read of timed text alone.
+int64_t claimed_edit_units(MXFReader *reader) {
+  // Timed text is read after the loop: a read of it alone delivers no edit unit.
+  bool loop_reads = false;
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = reader->GetTrackReader(i);
+    if (track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text) loop_reads = true;
+  }
+  if (!loop_reads) return -1;
+  if (reader->IsComplete()) return reader->GetReadDuration();
+  for (size_t file_id : reader->GetFileIds(false)) {
+    MXFFileReader *file_reader = reader->GetFileReader(file_id);
+    if (!file_reader || !file_reader->GetFile() || file_reader->GetFile()->getPartitions().empty()) return -1;
+    const klvobj::Partition *header = file_reader->GetFile()->getPartitions()[0];
+    if (!header->isClosed() && !header->isComplete()) return -1;
+  }
+  if (reader->GetDuration() < 0) return -1;
+  return reader->GetReadDuration() >= 0 ? reader->GetReadDuration() : reader->GetDuration();
+}
+
 // The side files of the read loop, closed however the run ends.
 struct SideFile {
   string name;
@@ -250,7 +285,10 @@ struct ReadLoop {
   SideFile zel_tc_file;
   SideFile all_tc_file;
   int64_t total_read = 0;
+  // the edit units of the reads in which every enabled track got its essence
+  int64_t whole_read = 0;
   uint32_t gf_retry_count = 0;
+  bool gf_retries_used_up = false;
   RDD6State *rdd6 = nullptr;
   // enabled tracks that came without essence in a read that delivered edit units
   set<size_t> tracks_missing_essence;
@@ -489,7 +527,15 @@ void read_essence(ReadLoop *loop) {
     uint32_t num_read = reader->Read(read_size, true);
     if (num_read == 0) {
       if (!options.growing_file) break;
-      while (reader->ReadError() && loop->gf_retry_count < options.gf_retries) {
+      // Short of its read limits, a file still being written may grow; a read error too may be a
+      // write in progress.
+      auto may_grow = [&] {
+        if (reader->ReadError()) return true;
+        if (reader->IsComplete()) return false;
+        return reader->GetReadDuration() < 0 ||
+               reader->GetPosition() < reader->GetReadStartPosition() + reader->GetReadDuration();
+      };
+      while (may_grow() && loop->gf_retry_count < options.gf_retries) {
         if (options.gf_retry_delay > 0) {
           rt_sleep(1.0f / options.gf_retry_delay, get_tick_count(), loop->clip_edit_rate,
                    loop->clip_edit_rate.numerator / loop->clip_edit_rate.denominator);
@@ -498,7 +544,10 @@ void read_essence(ReadLoop *loop) {
         num_read = reader->Read(read_size, true);
         if (num_read > 0) break;
       }
-      if (num_read == 0) break;
+      if (num_read == 0) {
+        loop->gf_retries_used_up = options.gf_retries > 0 && loop->gf_retry_count >= options.gf_retries;
+        break;
+      }
       rate_limited = true;
       rate_limit_start = get_tick_count();
       rate_limit_start_count = loop->total_read;
@@ -509,6 +558,7 @@ void read_essence(ReadLoop *loop) {
     vector<int64_t> zel_crc32_values(reader->GetNumTrackReaders(), -1);
     bool have_zel_tc = false;
     bool have_all_tc = false;
+    bool whole = true;
     for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
       MXFTrackReader *track_reader = reader->GetTrackReader(i);
       FrameBuffer *frame_buffer = track_reader->GetFrameBuffer();
@@ -523,13 +573,15 @@ void read_essence(ReadLoop *loop) {
       }
       // A damaged element key makes the reader skip the element as unknown: the track's output would
       // silently lack the edit unit. Timed text is read after the loop.
-      if (!have_essence && track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text &&
-          loop->tracks_missing_essence.insert(i).second) {
-        kiv::log(reader->IsComplete() ? ERROR_LOG_LEVEL : WARN_LOG_LEVEL,
-                 "Track %zu has no essence in the edit units read from position %lld\n", i,
-                 (long long)(reader->GetPosition() - num_read));
+      if (!have_essence && track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text) {
+        whole = false;
+        if (loop->tracks_missing_essence.insert(i).second) {
+          log_error("Track %zu has no essence in the edit units read from position %lld\n", i,
+                    (long long)(reader->GetPosition() - num_read));
+        }
       }
     }
+    if (whole) loop->whole_read += num_read;
 
     if (loop->zel_crc32_file.file) {
       FILE *file = loop->zel_crc32_file.file;
@@ -551,6 +603,39 @@ void read_essence(ReadLoop *loop) {
       rt_sleep(options.rt_factor, rt_start, loop->clip_edit_rate, total_after);
     loop->total_read = total_after;
   }
+}
+
+// After the loop: whether the read delivered every edit unit it owes (claimed, -1 for a file
+// still being written) without damage. A partial read fails the run with its file named, leaves
+// the track checksums out and says which outputs are partial. The reader ends a file still being
+// written at its last whole edit unit without a read error: every read error is damage.
+bool judge_read(const DumpOptions &options, ReadLoop *loop, int64_t claimed) {
+  MXFReader *reader = loop->reader;
+  bool partial = false;
+  if (reader->ReadError()) {
+    log_error("A read error occurred: %s\n", reader->ReadErrorMessage().c_str());
+    partial = true;
+  }
+  if (loop->gf_retries_used_up) log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
+  if (!loop->tracks_missing_essence.empty() || (claimed >= 0 && loop->whole_read < claimed)) partial = true;
+  if (!partial) return true;
+
+  if (claimed >= 0) {
+    log_error("Read %lld of the %lld edit units that %s claims\n", (long long)loop->whole_read, (long long)claimed,
+              input_names(options).c_str());
+  } else {
+    log_error("Read %lld whole edit units of %s before the read failed\n", (long long)loop->whole_read,
+              input_names(options).c_str());
+  }
+  if (!loop->track_checksums.empty()) {
+    log_warn("Track checksums left out: the essence read is partial\n");
+    loop->track_checksums.clear();
+  }
+  if (loop->output_manager) {
+    for (const string &name : loop->output_manager->GetFileNames())
+      log_warn("Essence output '%s' is partial\n", name.c_str());
+  }
+  return false;
 }
 
 // The event timecodes that the read loop did not see, read back over the whole file through one
@@ -735,11 +820,16 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   }
   MXFReader *reader = state->reader.get();
 
+  // A walked file (its partitions not read at the open) whose header metadata states its duration
+  // is checked by the read, which finds its end.
+  bool reads_essence = options.read_essence || options.do_index;
+  bool check_after_read = !reader->IsComplete() && reads_essence &&
+                          (!options.enable_indexing_file || !reader->IsSeekable()) && claimed_edit_units(reader) >= 0;
   bool is_complete = true;
   bool last_frame = true;
   if (!reader->IsComplete()) {
     is_complete = false;
-    if (options.check_complete) {
+    if (options.check_complete && !check_after_read) {
       log_error("Input file is incomplete\n");
       cmd_result = 1;
     }
@@ -763,7 +853,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
       log_error("The --start and --dur options are not yet supported for incomplete files\n");
       throw false;
     }
-    if (options.check_end) {
+    if (options.check_end && !check_after_read) {
       log_error("Checking last edit unit is present (--check-end) is not supported for incomplete files\n");
       cmd_result = 1;
       last_frame = false;
@@ -832,7 +922,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   if (have_anc) loop.rdd6 = &rdd6;
   if (zel_event_timecodes) loop.zel_events = state->zel_output.get();
   int crc32_result = CRC32_CHECK_NOT_CHECKED;
-  if (options.read_essence || options.do_index) {
+  if (reads_essence) {
     if (options.do_index && writer) writer->StartSection("index_tables");
     size_t num_tracks = reader->GetNumTrackReaders();
     if (!options.track_checksum_types.empty()) {
@@ -874,17 +964,32 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
       }
     }
 
+    int64_t claimed = claimed_edit_units(reader);
     read_essence(&loop);
 
-    if (reader->ReadError()) {
-      kiv::log(reader->IsComplete() ? ERROR_LOG_LEVEL : WARN_LOG_LEVEL, "A read error occurred: %s\n",
-               reader->ReadErrorMessage().c_str());
-      if (loop.gf_retry_count >= options.gf_retries)
-        log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
-      if (reader->IsComplete()) cmd_result = 1;
+    bool partial = !judge_read(options, &loop, claimed);
+    if (partial) cmd_result = 1;
+    // The walk stops at the read limits, short of the footer: a walked file is complete when it
+    // delivered every edit unit its header claims.
+    if (check_after_read) {
+      is_complete = !partial;
+      if (options.check_complete && !is_complete) {
+        log_error("Input file is incomplete\n");
+        cmd_result = 1;
+      }
+      last_frame = !partial;
+      if (options.check_end && !last_frame) {
+        log_error("Check for last frame failed\n");
+        cmd_result = 1;
+      }
     }
-    if (!loop.tracks_missing_essence.empty() && reader->IsComplete()) cmd_result = 1;
 
+    // A track the loop does not read (disabled, or timed text) has no checksum of its data.
+    for (size_t i = 0; i < loop.track_checksums.size(); i++) {
+      MXFTrackReader *track_reader = reader->GetTrackReader(i);
+      if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type == Timed_Text)
+        loop.track_checksums[i].clear();
+    }
     for (vector<Checksum> &checksums : loop.track_checksums) {
       for (Checksum &checksum : checksums) checksum.Final();
     }

@@ -96,6 +96,14 @@ void OutputFileManager::GetTrackFile(size_t track_index, uint32_t child, FILE **
   *name = info.name;
 }
 
+vector<string> OutputFileManager::GetFileNames() const {
+  vector<string> names;
+  for (const auto &track : mTrackFiles) {
+    for (const auto &child : track.second) names.push_back(child.second.name);
+  }
+  return names;
+}
+
 void OutputFileManager::WriteFrame(size_t track_index, const MXFTrackInfo *info, const Frame *frame, bool wrap_klv) {
   if (info->essence_type == Timed_Text) return;
 

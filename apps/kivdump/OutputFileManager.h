@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "mxf/mxf_types.h"
 #include "src/common/ByteArray.h"
@@ -41,6 +42,9 @@ class OutputFileManager {
   // Both throw std::out_of_range for a missing track or child.
   void GetTrackFile(size_t track_index, FILE **file, std::string *name);
   void GetTrackFile(size_t track_index, uint32_t child, FILE **file, std::string *name);
+
+  // The names of the files opened so far, in track and child order.
+  std::vector<std::string> GetFileNames() const;
 
   // One frame of the track, per channel when its sound is de-interleaved.
   void WriteFrame(size_t track_index, const kiv::MXFTrackInfo *info, const kiv::Frame *frame, bool wrap_klv);

@@ -22,7 +22,6 @@ OutputTrack::OutputTrack(ClipWriterTrack *clip_track)
 
 OutputTrack::~OutputTrack() { delete mFilter; }
 
-// clang-format off
 void OutputTrack::AddInput(InputTrack *input_track, uint32_t input_channel_index, uint32_t output_channel_index) {
   KIV_ASSERT(mInputMaps.count(output_channel_index) == 0);
   InputMap &input_map = mInputMaps[output_channel_index];
@@ -43,7 +42,6 @@ int64_t OutputTrack::SkipPrecharge(int64_t num_read) {
   mRemSkipPrecharge -= num_read;
   return mRemSkipPrecharge;
 }
-// clang-format on
 
 void OutputTrack::SetFilter(EssenceFilter *filter) {
   delete mFilter;
@@ -81,7 +79,6 @@ void OutputTrack::PrepareBuffer(uint64_t size, bool zero) {
   if (zero) memset(mSampleBuffer.GetBytes(), 0, (size_t)size);
 }
 
-// clang-format off
 void OutputTrack::WriteSamples(uint32_t output_channel_index, const uint8_t *data, uint32_t size,
                                uint32_t num_samples) {
   if (mInputMaps.empty()) {
@@ -124,19 +121,16 @@ void OutputTrack::WriteSamples(uint32_t output_channel_index, const uint8_t *dat
   mHaveSampleDataCount = 0;
   for (auto &entry : mInputMaps) entry.second.have_sample_data = false;
 }
-// clang-format on
 
 void OutputTrack::WritePaddingSamples(uint32_t output_channel_index, uint32_t num_samples) {
   WriteSamples(output_channel_index, nullptr, 0, num_samples);
 }
 
-// clang-format off
 void OutputTrack::WriteSilenceSamples(uint32_t num_samples) {
   KIV_ASSERT(mInputMaps.empty());
   PrepareBuffer((uint64_t)mClipTrack->GetSampleSize() * num_samples, false);
   WriteUnit(mSampleBuffer.GetBytes(), mSampleBuffer.GetSize(), num_samples);
 }
-// clang-format on
 
 void OutputTrack::WriteUnit(uint8_t *data, uint32_t size, uint32_t num_samples) {
   if (!mFilter) {

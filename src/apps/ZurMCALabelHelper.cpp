@@ -403,9 +403,7 @@ void ZurMCALabelHelper::HandleProperty(const string &name, const string &value_i
 }
 
 void ZurMCALabelHelper::InsertTrackLabels(ClipWriter *clip) {
-  // clang-format off
   KIV_CHECK(clip->GetOP1AClip() || clip->GetRDD9Clip());
-  // clang-format on
 
   vector<ClipWriterTrack *> pcm_tracks;
   for (uint32_t i = 0; i < clip->GetNumTracks(); i++) {

@@ -111,9 +111,7 @@ AVCIMXFDescriptorHelper::~AVCIMXFDescriptorHelper() {}
 
 void AVCIMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                          mxfUL alternative_ec_label) {
-  // clang-format off
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
-  // clang-format on
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mFrameWrapped = is_avc_frame_wrapped(file_descriptor, alternative_ec_label);
@@ -152,9 +150,7 @@ void AVCIMXFDescriptorHelper::UpdateEssenceIndex() {
   for (i = 0; i < KIV_ARRAY_SIZE(SUPPORTED_ESSENCE); i++) {
     if (SUPPORTED_ESSENCE[i].essence_type == mEssenceType && SUPPORTED_ESSENCE[i].sample_rate == sample_rate) break;
   }
-  // clang-format off
   KIV_CHECK(i < KIV_ARRAY_SIZE(SUPPORTED_ESSENCE));
-  // clang-format on
   mEssenceIndex = i;
   mAvidResolutionId = SUPPORTED_ESSENCE[i].avid_resolution_id;
 }
@@ -187,9 +183,8 @@ void AVCIMXFDescriptorHelper::UpdateFileDescriptor() {
   klvobj::CDCIEssenceDescriptor *cdci_descriptor = dynamic_cast<klvobj::CDCIEssenceDescriptor *>(mFileDescriptor);
   KIV_ASSERT(cdci_descriptor);
   klvobj::MPEGVideoDescriptor *mpeg_descriptor = dynamic_cast<klvobj::MPEGVideoDescriptor *>(mFileDescriptor);
-  // clang-format off
-  KIV_ASSERT(mUseAVCSubDescriptor || (mFlavour & MXFDESC_AVID_FLAVOUR) || (mFlavour & MXFDESC_ARD_ZDF_HDF_PROFILE_FLAVOUR) || mpeg_descriptor);
-  // clang-format on
+  KIV_ASSERT(mUseAVCSubDescriptor || (mFlavour & MXFDESC_AVID_FLAVOUR) ||
+             (mFlavour & MXFDESC_ARD_ZDF_HDF_PROFILE_FLAVOUR) || mpeg_descriptor);
 
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
   cdci_descriptor->setPictureEssenceCoding(row.pc_label);
@@ -257,9 +252,7 @@ void AVCIMXFDescriptorHelper::UpdateFileDescriptor() {
   cdci_descriptor->setVerticalSubsampling(is_avci_50(mEssenceType) ? 2 : 1);
 
   if (mAVCSubDescriptor) {
-    // clang-format off
     KIV_CHECK(mEssenceIndex < KIV_ARRAY_SIZE(AVC_DESCRIPTOR_INFO));
-    // clang-format on
     const AVCDescriptorInfo &info = AVC_DESCRIPTOR_INFO[mEssenceIndex];
     mAVCSubDescriptor->setAVCDecodingDelay(0);
     mAVCSubDescriptor->setAVCCodedContentKind(info.coded_content_kind);

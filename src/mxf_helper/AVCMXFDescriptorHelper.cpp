@@ -132,9 +132,7 @@ AVCMXFDescriptorHelper::~AVCMXFDescriptorHelper() {}
 
 void AVCMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                         mxfUL alternative_ec_label) {
-  // clang-format off
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
-  // clang-format on
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mFrameWrapped = is_avc_frame_wrapped(file_descriptor, alternative_ec_label);
@@ -151,9 +149,7 @@ void AVCMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
 
 void AVCMXFDescriptorHelper::UpdateEssenceIndex() {
   size_t i = (size_t)(mEssenceType - AVC_Baseline);
-  // clang-format off
   KIV_CHECK(i < KIV_ARRAY_SIZE(SUPPORTED_ESSENCE));
-  // clang-format on
   mEssenceIndex = i;
 }
 

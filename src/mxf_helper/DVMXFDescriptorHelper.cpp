@@ -94,9 +94,7 @@ void DVMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, 
 
 void DVMXFDescriptorHelper::SetComponentDepth(uint32_t depth) {
   KIV_ASSERT(!mFileDescriptor);
-  // clang-format off
   KIV_CHECK(depth == 8 || (depth == 10 && (mEssenceType == DV_100_720p || mEssenceType == DV_100_1080i)));
-  // clang-format on
   mComponentDepth = depth;
 }
 

@@ -54,9 +54,7 @@ JPEG2000MXFDescriptorHelper::~JPEG2000MXFDescriptorHelper() {}
 
 void JPEG2000MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                              mxfUL alternative_ec_label) {
-  // clang-format off
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
-  // clang-format on
   mEssenceType = IsSupported(file_descriptor, alternative_ec_label);
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
@@ -65,9 +63,7 @@ void JPEG2000MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descri
 
 void JPEG2000MXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
   KIV_ASSERT(!mFileDescriptor);
-  // clang-format off
   KIV_CHECK(essence_type == JPEG2000_CDCI || essence_type == JPEG2000_RGBA);
-  // clang-format on
   PictureMXFDescriptorHelper::SetEssenceType(essence_type);
 }
 

@@ -68,9 +68,7 @@ JPEGXSMXFDescriptorHelper::~JPEGXSMXFDescriptorHelper() {}
 
 void JPEGXSMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                            mxfUL alternative_ec_label) {
-  // clang-format off
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
-  // clang-format on
   mEssenceType = IsSupported(file_descriptor, alternative_ec_label);
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
@@ -79,9 +77,7 @@ void JPEGXSMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descript
 
 void JPEGXSMXFDescriptorHelper::SetEssenceType(EssenceType essence_type) {
   KIV_ASSERT(!mFileDescriptor);
-  // clang-format off
   KIV_CHECK(essence_type == JPEGXS_CDCI || essence_type == JPEGXS_RGBA);
-  // clang-format on
   PictureMXFDescriptorHelper::SetEssenceType(essence_type);
 }
 

@@ -68,9 +68,7 @@ EssenceType MJPEGMXFDescriptorHelper::IsSupported(klvobj::FileDescriptor *file_d
   size_t i = find_coding_label(picture_descriptor->getPictureEssenceCoding());
   if (i == NO_ESSENCE_INDEX) return Unknown;
   // a coding label names its field rate: a descriptor of another rate is broken, not foreign
-  // clang-format off
   KIV_CHECK(SUPPORTED_ESSENCE[i].sample_rate == sample_rate);
-  // clang-format on
   return SUPPORTED_ESSENCE[i].essence_type;
 }
 

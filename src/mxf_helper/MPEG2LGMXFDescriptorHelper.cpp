@@ -132,9 +132,7 @@ void MPEG2LGMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
 
   mFrameWrapped = is_mpeg_video_label(get_essence_container_label(file_descriptor), alternative_ec_label, true);
   mEssenceIndex = GetEssenceIndex(file_descriptor, alternative_ec_label);
-  // clang-format off
   KIV_ASSERT(mEssenceIndex != (size_t)(-1));
-  // clang-format on
   mEssenceType = SUPPORTED_ESSENCE[mEssenceIndex].essence_type;
   mAvidResolutionId = SUPPORTED_ESSENCE[mEssenceIndex].avid_resolution_id;
 }

@@ -133,9 +133,7 @@ void UncCDCIMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
   UncPictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
-  // clang-format off
   KIV_ASSERT(mEssenceIndex != (size_t)(-1));
-  // clang-format on
   const SupportedEssence &row = SUPPORTED_ESSENCE[mEssenceIndex];
   mEssenceType = row.essence_type;
   mFrameWrapped = row.frame_wrapped;

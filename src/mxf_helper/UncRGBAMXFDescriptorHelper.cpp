@@ -89,9 +89,7 @@ void UncRGBAMXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descrip
   UncPictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
 
   mEssenceIndex = get_essence_index(file_descriptor, alternative_ec_label);
-  // clang-format off
   KIV_ASSERT(mEssenceIndex != (size_t)(-1));
-  // clang-format on
   mEssenceType = SUPPORTED_ESSENCE[mEssenceIndex].essence_type;
   mFrameWrapped = false;
 

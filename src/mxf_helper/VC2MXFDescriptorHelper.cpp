@@ -133,9 +133,7 @@ VC2MXFDescriptorHelper::~VC2MXFDescriptorHelper() {}
 
 void VC2MXFDescriptorHelper::Initialize(klvobj::FileDescriptor *file_descriptor, uint16_t mxf_version,
                                         mxfUL alternative_ec_label) {
-  // clang-format off
   KIV_ASSERT(IsSupported(file_descriptor, alternative_ec_label));
-  // clang-format on
   PictureMXFDescriptorHelper::Initialize(file_descriptor, mxf_version, alternative_ec_label);
   mxfUL ec_label = get_essence_container_label(file_descriptor);
   mFrameWrapped = mxf_equals_ul_mod_regver(&ec_label, &g_VC2FrameWrapped_esscont_label);

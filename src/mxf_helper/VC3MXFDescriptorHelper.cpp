@@ -273,10 +273,6 @@ void VC3MXFDescriptorHelper::SetFrameWidth(uint32_t width) { mFrameWidth.Set(wid
 
 void VC3MXFDescriptorHelper::SetFrameHeight(uint32_t height) { mFrameHeight.Set(height); }
 
-void VC3MXFDescriptorHelper::CheckFrameSize() const {
-  // clang-format off
-  KIV_CHECK(mFrameWidth.is_set && mFrameHeight.is_set);
-  // clang-format on
-}
+void VC3MXFDescriptorHelper::CheckFrameSize() const { KIV_CHECK(mFrameWidth.is_set && mFrameHeight.is_set); }
 
 }  // namespace kiv

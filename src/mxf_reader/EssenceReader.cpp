@@ -222,6 +222,8 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
   }
 
   num_read = 0;
+  mEndOfData = false;
+  int64_t read_position = mPosition;
   if (mReadDuration > 0 && mPosition < GetReadLimitEnd() && end > 0) {
     uint32_t first_sample_offset = 0;
     uint32_t remaining = num_samples;
@@ -261,8 +263,24 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
   }
 
   mBuffer.PushFrames(num_read);
-  mPosition = end;
+  // At the end of what an incomplete file holds so far the position stays at the first edit unit
+  // not delivered, so that a later read of a growing file goes on from there.
+  if (mEndOfData)
+    mPosition = num_read == 0 ? read_position : mPosition;
+  else
+    mPosition = end;
   return num_read;
+}
+
+bool EssenceReader::AtEndOfAvailableData() {
+  // with every partition known, or the footer reached, the essence cannot stop short of its end
+  if (mFileIsComplete || mHaveFooter) return false;
+  if (!mFile->isSeekable()) return mFile->eof();
+  int64_t size = mFile->size();
+  if (!mNeedsBytesPastEnd && !mFile->eof() && mFile->tell() < size) return false;
+  // a file whose footer partition is there holds its essence before it: bytes missing there are damage
+  uint64_t footer = mFile->getPartitions()[0]->getFooterPartition();
+  return footer == 0 || mRunInLen + (int64_t)footer >= size;
 }
 
 uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
@@ -270,9 +288,42 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
   // the frame of each track number met in this read; null for a track that gets no essence
   std::map<uint32_t, Frame *> track_frames;
 
+  // frame sizes and sample counts before the edit unit being read, to drop a partial one
+  std::vector<std::pair<uint32_t, uint32_t>> frame_states;
+  bool may_end_early = !mFileIsComplete;
+
   uint32_t num_read = 0;
   for (; num_read < num_samples; num_read++) {
-    if (!SeekEssence(mPosition)) break;
+    if (may_end_early) {
+      frame_states.assign(mFileReader->GetNumInternalTrackReaders(), {0, 0});
+      for (size_t i = 0; i < frame_states.size(); i++) {
+        Frame *frame = mBuffer.GetFrame((uint32_t)i);
+        if (frame) frame_states[i] = {frame->GetSize(), frame->read_samples};
+      }
+    }
+    mNeedsBytesPastEnd = false;
+    try {
+      if (!ReadFrameWrappedEditUnit(start_position, &track_frames)) break;
+    } catch (...) {
+      if (!may_end_early || !AtEndOfAvailableData()) throw;
+      for (size_t i = 0; i < frame_states.size(); i++) {
+        Frame *frame = mBuffer.GetFrame((uint32_t)i);
+        if (!frame) continue;
+        frame->SetSize(frame_states[i].first);
+        frame->read_samples = frame_states[i].second;
+      }
+      SetResyncRequired();
+      mEndOfData = true;
+      break;
+    }
+  }
+  return num_read;
+}
+
+bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<uint32_t, Frame *> *track_frames_arg) {
+  std::map<uint32_t, Frame *> &track_frames = *track_frames_arg;
+  {
+    if (!SeekEssence(mPosition)) return false;
 
     int64_t cp_file_position = mFilePosition;
     bool have_size = false;
@@ -282,11 +333,15 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
       mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
       mxfUL key;
       mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
-      KIV_ASSERT(cp_file_position == mFilePosition);
       have_size = (cp_size != 0);
     } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
       cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
-      KIV_ASSERT(cp_file_position == mFilePosition);
+    }
+    // walking found the content package elsewhere: the packages before it or the index are damaged
+    if (cp_file_position != mFilePosition) {
+      KIV_THROW("Content package of edit unit %" PRId64 " found at file position 0x%" PRIx64
+                " where the index places it at 0x%" PRIx64,
+                mPosition, (uint64_t)mFilePosition, (uint64_t)cp_file_position);
     }
 
     uint64_t cp_num_read = 0;
@@ -296,11 +351,11 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
     bool first = true;
     while (!have_size || (int64_t)cp_num_read < cp_size) {
       if (first) {
-        if (!ReadFirstEssenceKL(&key, &llen, &len)) return num_read;
+        if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
         ResetNextKL();
         mAtCPStart = false;
         first = false;
-      } else if (!ReadNonfirstEssenceKL(&key, &llen, &len)) {
+      } else if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) {
         break;
       }
       uint64_t kl_size = mxfKey_extlen + llen;
@@ -321,7 +376,10 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
           MXFTrackReader *track_reader = mFileReader->GetInternalTrackReaderByNumber(track_number);
           if (track_reader && track_reader->IsEnabled() && mPosition == start_position) {
             frame = mBuffer.GetFrame((uint32_t)track_reader->GetTrackIndex());
-            KIV_CHECK(cp_num_read <= UINT32_MAX);
+            if (cp_num_read > UINT32_MAX) {
+              KIV_THROW("Essence element at file position 0x%" PRIx64 " lies more than 4 GiB into its content package",
+                        (uint64_t)mFile->tell());
+            }
             uint64_t element_offset = cp_num_read - kl_size;
             frame->container_position = start_position;
             frame->cp_file_position = cp_file_position;
@@ -337,10 +395,16 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
       }
 
       if (frame) {
-        KIV_CHECK(len <= UINT32_MAX);
+        if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
+          KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64
+                    " bytes makes a frame of 4 GiB or more",
+                    (uint64_t)mFile->tell(), len);
+        }
         // the length comes from the file: nothing is allocated for bytes that are not there
-        if (!HaveFileBytes(mFile->tell(), len)) THROW_SHORT_READ(num_read == len);
-        KIV_CHECK((uint64_t)frame->GetSize() + len <= UINT32_MAX);
+        if (!HaveFileBytes(mFile->tell(), len)) {
+          mNeedsBytesPastEnd = true;
+          THROW_SHORT_READ(num_read == len);
+        }
         frame->Grow((uint32_t)len);
         if (mSkipEssence) {
           mFile->skip(len);
@@ -362,19 +426,26 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
                   ") at file position 0x%" PRIx64,
                   cp_num_read, (uint64_t)cp_size, (uint64_t)mFile->tell());
       }
-    } else {
+    } else if (!mPackageEndsFile) {
       mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
                                     (int64_t)cp_num_read);
       CompleteAtFooter();
     }
     mPosition++;
   }
-  return num_read;
+  return true;
 }
 
 uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
   if ((!mEssenceChunkHelper.IsComplete() || !mIndexTableHelper.IsComplete()) && mPosition == 0) {
-    if (!SeekEssence(0)) return 0;
+    mNeedsBytesPastEnd = false;
+    try {
+      if (!SeekEssence(0)) return 0;
+    } catch (...) {
+      if (!AtEndOfAvailableData()) throw;
+      mEndOfData = true;
+      return 0;
+    }
   }
 
   Frame *frame = mBuffer.GetFrame(0);
@@ -409,10 +480,26 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       continue;
     }
 
-    KIV_CHECK(size >= mImageStartOffset + mImageEndOffset);
-    KIV_CHECK(size <= UINT32_MAX);
-    if (!HaveFileBytes(file_position, (uint64_t)size)) THROW_SHORT_READ(num_read == size);
-    KIV_CHECK((uint64_t)frame->GetSize() + (uint64_t)size <= UINT32_MAX);
+    if (size < (int64_t)mImageStartOffset + mImageEndOffset) {
+      KIV_THROW("Clip-wrapped edit unit %" PRId64 " of %" PRId64
+                " bytes is smaller than the image start and end offsets (%u and %u bytes)",
+                mPosition, size, mImageStartOffset, mImageEndOffset);
+    }
+    if (size > UINT32_MAX || (uint64_t)frame->GetSize() + (uint64_t)size > UINT32_MAX) {
+      KIV_THROW("Clip-wrapped edit units from %" PRId64 " of %" PRId64 " bytes make a frame of 4 GiB or more",
+                mPosition, size);
+    }
+    if (!HaveFileBytes(file_position, (uint64_t)size)) {
+      // an incomplete file ends with the whole edit units it holds
+      mNeedsBytesPastEnd = true;
+      if (!AtEndOfAvailableData()) THROW_SHORT_READ(num_read == size);
+      int64_t edit_unit_size = size / group_num_samples;
+      int64_t whole = mKnownFileSize > file_position ? (mKnownFileSize - file_position) / edit_unit_size : 0;
+      mEndOfData = true;
+      if (whole == 0) break;
+      group_num_samples = (uint32_t)whole;
+      size = edit_unit_size * whole;
+    }
     if (current_file_position != file_position) mFile->seek(file_position, SEEK_SET);
     frame->Grow((uint32_t)size);
     uint8_t *bytes = frame->GetBytesAvailable();
@@ -438,10 +525,11 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
     frame->read_samples += group_num_samples;
     mPosition += group_num_samples;
     total_num_samples += group_num_samples;
+    if (mEndOfData) break;
   }
 
-  KIV_ASSERT(total_num_samples == num_samples);
-  return num_samples;
+  KIV_ASSERT(mEndOfData || total_num_samples == num_samples);
+  return total_num_samples;
 }
 
 void EssenceReader::GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size) {
@@ -473,7 +561,10 @@ void EssenceReader::GetEditUnitGroup(int64_t position, uint32_t max_samples, mxf
     int64_t right_file_position;
     int64_t right_size;
     GetEditUnit(position + right_num_samples - 1, &right_key, &right_file_position, &right_size);
-    KIV_CHECK(right_size == mIndexTableHelper.GetEditUnitSize());
+    if (right_size != mIndexTableHelper.GetEditUnitSize()) {
+      KIV_THROW("Index gives edit unit %" PRId64 " a size of %" PRId64 " bytes where its edit unit size is %u",
+                position + right_num_samples - 1, right_size, mIndexTableHelper.GetEditUnitSize());
+    }
     int64_t expected = first_file_position + mIndexTableHelper.GetEditUnitSize() * (int64_t)(right_num_samples - 1);
     if (right_file_position == expected) {
       lo = hi;
@@ -485,9 +576,9 @@ void EssenceReader::GetEditUnitGroup(int64_t position, uint32_t max_samples, mxf
       hi = (hi + lo) / 2;
       if (hi == lo) break;
     } else {
-      // clang-format off
-      KIV_CHECK(right_file_position == first_file_position + mIndexTableHelper.GetEditUnitSize() * (right_num_samples - 1));
-      // clang-format on
+      KIV_THROW("Edit unit %" PRId64 " lies at file position 0x%" PRIx64 ", before the position 0x%" PRIx64
+                " its constant edit unit size gives",
+                position + right_num_samples - 1, (uint64_t)right_file_position, (uint64_t)expected);
     }
   }
 
@@ -612,10 +703,11 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
       ResetNextKL();
       mAtCPStart = false;
       uint64_t cp_size = mxfKey_extlen + llen + len;
-      while (ReadNonfirstEssenceKL(&key, &llen, &len)) {
+      while (ReadNonfirstEssenceKL(&key, &llen, &len, true)) {
         mFile->skip(len);
         cp_size += mxfKey_extlen + llen + len;
       }
+      if (mPackageEndsFile) continue;
       mIndexTableHelper.UpdateIndex(cp_position, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
                                     (int64_t)cp_size);
       CompleteAtFooter();
@@ -732,9 +824,10 @@ void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t 
     return;
   }
 
-  // clang-format off
-  KIV_ASSERT(partition_position >= 0 && mFile->getPartitions().back()->getThisPartition() < (uint64_t)partition_position);
-  // clang-format on
+  if (partition_position < 0 || mFile->getPartitions().back()->getThisPartition() >= (uint64_t)partition_position) {
+    KIV_THROW("Partition pack at file position 0x%" PRIx64 " lies before the last partition known, at 0x%" PRIx64,
+              (uint64_t)partition_position, (uint64_t)mFile->getPartitions().back()->getThisPartition());
+  }
   klvobj::Partition *partition = mFile->readNextPartition(key, len);
   mCurrentPartition = partitions.size() - 1;
   int64_t this_partition = partition_position - mRunInLen;
@@ -775,15 +868,18 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
         uint64_t next_len;
         mFile->readKL(&next_key, &next_llen, &next_len);
         SetNextKL(&next_key, next_llen, next_len);
-        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key))
-          mEssenceStartKey = next_key;
-        else if (!mxf_equals_key(&mEssenceStartKey, &next_key))
-          KIV_THROW("First element in content package has different key than before");
+        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key)) mEssenceStartKey = next_key;
       }
+      // a walked package that ended at an element out of the layout left that element here
+      if (!mxf_equals_key(&mEssenceStartKey, &mNextKey))
+        KIV_THROW("First element in content package has different key than before");
     } else {
       if (!SeekContentPackageStart()) return false;
       SetContentPackageStart(mBasePosition + 1, -1, false);
     }
+    mLayoutIndex = 1;
+    mPackageEndsFile = false;
+    if (!mHaveLayout) mFirstPackageKeys.assign(1, mNextKey);
     *key = mNextKey;
     *llen = mNextLLen;
     *len = mNextLen;
@@ -794,26 +890,74 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
   }
 }
 
-bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len) {
+bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len, bool walked) {
   KIV_ASSERT(mxf_equals_key(&mNextKey, &g_Null_Key) && !mAtCPStart);
+  // An incomplete file that ends right after a package with every element of the layout ends with
+  // that whole package; it is not indexed, as fill may still follow it in a growing file.
+  if (walked && mHaveLayout && mLayoutIndex == mLayout.size() && !mFileIsComplete && !mHaveFooter &&
+      !HaveFileBytes(mFile->tell(), 1)) {
+    mPackageEndsFile = true;
+    return false;
+  }
   try {
     mFile->readKL(key, llen, len);
-    if (mxf_equals_key(key, &mEssenceStartKey)) {
+    bool package_end = mxf_equals_key(key, &mEssenceStartKey);
+    bool partition_end = !package_end && (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key));
+    if (walked && (package_end || partition_end)) {
+      if (!mHaveLayout) {
+        mLayout = mFirstPackageKeys;
+        mHaveLayout = true;
+      } else if (mLayoutIndex != mLayout.size()) {
+        ThrowLayoutMismatch(mxfKey_extlen + *llen);
+      }
+    }
+    if (package_end) {
       SetNextKL(key, *llen, *len);
       SetContentPackageStart(mBasePosition + 1, -1, false);
       return false;
     }
-    if (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key)) {
+    if (partition_end) {
       mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - *llen, true);
       if (!mHaveFooter && mxf_is_footer_partition_pack(key)) SetHaveFooter();
       SetNextKL(key, *llen, *len);
       return false;
+    }
+    if (walked && !mxf_is_filler(key)) {
+      // A walked package holds the elements of the first one, in its order, each once. An element
+      // past them (or a second one of a track in the first package) starts the next package, whose
+      // first key then fails it: two edit units are never handed out as one.
+      bool ends_package;
+      if (mHaveLayout) {
+        ends_package = mLayoutIndex == mLayout.size();
+        if (!ends_package && !mxf_equals_key(key, &mLayout[mLayoutIndex])) ThrowLayoutMismatch(mxfKey_extlen + *llen);
+        mLayoutIndex++;
+      } else {
+        ends_package = false;
+        for (const mxfKey &seen : mFirstPackageKeys) ends_package = ends_package || mxf_equals_key(&seen, key);
+        if (ends_package) {
+          mLayout = mFirstPackageKeys;
+          mHaveLayout = true;
+        } else {
+          mFirstPackageKeys.push_back(*key);
+        }
+      }
+      if (ends_package) {
+        SetNextKL(key, *llen, *len);
+        SetContentPackageStart(mBasePosition + 1, -1, false);
+        return false;
+      }
     }
     return true;
   } catch (...) {
     SetResyncRequired();
     throw;
   }
+}
+
+void EssenceReader::ThrowLayoutMismatch(uint64_t kl_size) {
+  KIV_THROW("Content package of edit unit %" PRId64 " at file position 0x%" PRIx64
+            " does not hold the elements of the packages before it: element %zu at file position 0x%" PRIx64 " differs",
+            mBasePosition, (uint64_t)mFilePosition, mLayoutIndex, (uint64_t)(mFile->tell() - (int64_t)kl_size));
 }
 
 bool EssenceReader::HaveFileBytes(int64_t file_position, uint64_t size) {

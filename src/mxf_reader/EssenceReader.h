@@ -2,6 +2,8 @@
 #define KIV_ESSENCE_READER_H_
 
 #include <cstdint>
+#include <map>
+#include <vector>
 
 #include "mxf/mxf_types.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
@@ -15,6 +17,7 @@ class File;
 namespace kiv {
 
 class FrameMetadataReader;
+class Frame;
 class MXFFileReader;
 struct MXFIndexEntryExt;
 
@@ -54,6 +57,12 @@ class EssenceReader {
 
  private:
   uint32_t ReadFrameWrappedSamples(uint32_t num_samples);
+  // One edit unit at mPosition into the frames of the read that started at start_position; false
+  // when there is none.
+  bool ReadFrameWrappedEditUnit(int64_t start_position, std::map<uint32_t, Frame *> *track_frames);
+  // After a failed read of an incomplete file: whether it failed for want of bytes the file does
+  // not hold yet (its ordinary end), not for damage.
+  bool AtEndOfAvailableData();
   uint32_t ReadClipWrappedSamples(uint32_t num_samples);
 
   // The largest run of contiguous constant-size edit units from position, at most max_samples.
@@ -68,7 +77,11 @@ class EssenceReader {
   bool SeekContentPackageStart();
   void SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key);
   bool ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
-  bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len);
+  // walked: the package's size is unknown, so that its elements must keep the layout of the first
+  bool ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len, bool walked);
+  // A walked content package whose element at the current file position (after its key and
+  // length) breaks the layout.
+  [[noreturn]] void ThrowLayoutMismatch(uint64_t kl_size);
   // The pack whose key and length were just read becomes the current partition.
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.
@@ -119,6 +132,18 @@ class EssenceReader {
   // Where the search for the first content package goes on after a failure.
   int64_t mSearchFilePosition;
   size_t mSearchPartition;
+  // The non-fill keys of the first walked content package in order (its layout), once known; the
+  // keys of that package while it is being walked; the layout element expected next.
+  std::vector<mxfKey> mLayout;
+  bool mHaveLayout = false;
+  std::vector<mxfKey> mFirstPackageKeys;
+  size_t mLayoutIndex = 0;
+  // the walked package being read ended at the end of the file
+  bool mPackageEndsFile = false;
+  // the last read stopped at the end of what an incomplete file holds
+  bool mEndOfData = false;
+  // the read that failed needed bytes past the end of the file
+  bool mNeedsBytesPastEnd = false;
 };
 
 }  // namespace kiv

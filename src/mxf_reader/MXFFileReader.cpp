@@ -320,10 +320,23 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
       mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
     }
 
+    if (mEssenceReader && mFileOrigin > 0 && mDuration > INT64_MAX - mFileOrigin) {
+      log_error("File package track origin %" PRId64 " with duration %" PRId64 " is out of range\n", mFileOrigin,
+                mDuration);
+      THROW_RESULT(MXF_RESULT_INVALID_FILE);
+    }
     if (IsComplete()) {
+      std::string origin_error = OriginPastEssenceMessage();
+      if (!origin_error.empty()) {
+        log_error("%s\n", origin_error.c_str());
+        THROW_RESULT(MXF_RESULT_INVALID_FILE);
+      }
       if (mIndexSID != 0 && mEssenceReader && mEssenceReader->GetIndexedDuration() < mDuration) {
         log_warn("Essence index duration %" PRId64 " is less than track duration %" PRId64 "\n",
                  mEssenceReader->GetIndexedDuration(), mDuration);
+      } else if (mIndexSID != 0 && mEssenceReader && mDuration > mEssenceReader->GetIndexedDuration() - mFileOrigin) {
+        log_warn("Essence index duration %" PRId64 " is less than track origin %" PRId64 " plus duration %" PRId64 "\n",
+                 mEssenceReader->GetIndexedDuration(), mFileOrigin, mDuration);
       }
       int16_t available_precharge = GetMaxPrecharge(0, true);
       int16_t required_precharge = GetMaxPrecharge(0, false);

@@ -211,6 +211,8 @@ class MXFFileReader : public MXFReader {
   // The first enabled internal track whose essence needs frames before and after to decode.
   const MXFTrackReader *GetInterFrameTrackReader() const;
   void CheckPrechargeRolloutAvailable() const;
+  // Empty unless the essence is known whole and the internal tracks' origin lies at or past its end.
+  std::string OriginPastEssenceMessage() const;
   void StartRead();
   void CompleteRead();
   void AbortRead();

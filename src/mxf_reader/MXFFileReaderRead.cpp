@@ -1,6 +1,8 @@
 // The file reader's reading: positions, read limits, precharge and rollout, the read itself and
 // the pre-read of the first frames.
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -161,7 +163,14 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
     }
 
     uint32_t max_num_read = 0;
-    if (InternalReadEnabled()) max_num_read = mEssenceReader->Read(num_samples);
+    if (InternalReadEnabled()) {
+      max_num_read = mEssenceReader->Read(num_samples);
+      // walking a file may find out only at its end that the origin lies past its essence
+      if (max_num_read < num_samples) {
+        std::string origin_error = OriginPastEssenceMessage();
+        if (!origin_error.empty()) throw KIVException(origin_error);
+      }
+    }
 
     for (size_t i = 0; i < mExternalReaders.size(); i++) {
       MXFFileReader *external_reader = mExternalReaders[i];
@@ -199,6 +208,19 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
     // the read error already tells the caller; the position is set again on the next seek
   }
   return 0;
+}
+
+std::string MXFFileReader::OriginPastEssenceMessage() const {
+  // the origin names the first edit unit of the essence that the tracks play (a file with no
+  // essence at all, one only a header so far, has none to check against)
+  if (mFileOrigin <= 0 || !mEssenceReader || !mEssenceReader->IsComplete() ||
+      mEssenceReader->GetIndexedDuration() == 0 || mFileOrigin < mEssenceReader->GetIndexedDuration())
+    return "";
+  char message[160];
+  snprintf(message, sizeof(message),
+           "File package track origin %" PRId64 " is at or beyond the end of the essence (%" PRId64 " edit units)",
+           mFileOrigin, mEssenceReader->GetIndexedDuration());
+  return message;
 }
 
 void MXFFileReader::CheckPrechargeRolloutAvailable() const {

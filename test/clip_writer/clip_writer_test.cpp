@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@
 #include "test/support/common/failure_capture.h"
 #include "test/support/test_util.h"
 #include "test/support/wave/wave_test_support.h"
+#include "test/support/writer_helper/avc_frame_support.h"
 
 using namespace kiv;
 using kiv_test::failure_of;
@@ -31,6 +33,25 @@ namespace {
 const mxfRational RATE_25 = {25, 1};
 const mxfRational RATE_48K = {48000, 1};
 const uint32_t FRAMES = 10;
+
+// The value lengths of the file's KLVs whose key is the picture element key ending in these two
+// bytes, in file order.
+std::vector<uint64_t> picture_element_sizes(const std::string &path, uint8_t byte14, uint8_t byte15) {
+  const std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  const unsigned char key[16] = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01,   0x01,
+                                 0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, byte14, byte15};
+  std::vector<uint64_t> sizes;
+  size_t pos = 0;
+  while (pos + 17 <= bytes.size()) {
+    size_t llen = bytes[pos + 16] < 0x80 ? 1 : 1 + (bytes[pos + 16] & 0x7f);
+    if (pos + 16 + llen > bytes.size()) break;
+    uint64_t len = llen == 1 ? bytes[pos + 16] : 0;
+    for (size_t i = 1; i < llen; i++) len = len << 8 | bytes[pos + 16 + i];
+    if (std::equal(key, key + 16, bytes.begin() + pos)) sizes.push_back(len);
+    pos += 16 + llen + len;
+  }
+  return sizes;
+}
 
 std::unique_ptr<ClipWriter> new_wave_clip() {
   return std::unique_ptr<ClipWriter>(ClipWriter::OpenNewWaveClip(new kiv_test::MemoryWaveIO()));
@@ -147,27 +168,84 @@ TEST(ClipWriterTest, SupportByKind) {
   }
 }
 
-// Each AVC-Intra mode onto each kind's own mode, -1 where the kind has none.
-TEST(ClipWriterTrackTest, AVCIModeMapping) {
+// Each AVC-Intra mode as the frames that each kind stores: three 1080p25 AVC-Intra 100 frames given
+// in three orders of frames with (H) and without (N) the header, the header also set on the track,
+// and the form in which each frame is stored: P as given, S stripped of the header, A given it.
+// A mode that a kind has none for warns and leaves the kind's default mode.
+TEST(ClipWriterTrackTest, AVCIModesAsStoredFrames) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  const std::vector<avc_test::Bytes> frames =
+      avc_frame_test::x264_frames(kiv_test::TempPath("avci100.264"), "testsrc=size=1920x1080:rate=25",
+                                  "-pix_fmt yuv422p10le -x264-params avcintra-class=100", 3);
+  ASSERT_EQ(3u, frames.size());
+  const uint32_t full_size = (uint32_t)frames[0].size();
+  const char *const orders[] = {"HHN", "HNH", "NHN"};
+
+  // The stored forms of the three orders, and whether setting the mode warned.
+  int clips = 0;
+  auto stored = [&](ClipWriterType type, AVCIMode mode) {
+    std::string forms;
+    bool warned = false;
+    for (const char *order : orders) {
+      std::string root = kiv_test::TempPath("modes" + std::to_string(clips++));
+      std::string path = root + (type == AS02_CLIP_TYPE ? "/media/" + root.substr(root.rfind('/') + 1) + "_v0.mxf"
+                                                        : std::string(".mxf"));
+      {
+        std::unique_ptr<ClipWriter> clip;
+        if (type == OP1A_CLIP_TYPE)
+          clip = new_op1a_clip(path);
+        else if (type == AS02_CLIP_TYPE)
+          clip.reset(ClipWriter::OpenNewAS02Clip(root, true, RATE_25, new DefaultMXFFileFactory(), true));
+        else
+          clip.reset(ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, ""));
+        ClipWriterTrack *track = clip->CreateTrack(AVCI_100_1080p, path);
+        testing::internal::CaptureStdout();
+        track->SetAVCIMode(mode);
+        warned = testing::internal::GetCapturedStdout().find("not supported") != std::string::npos;
+        track->SetAVCIHeader(frames[0].data(), 512);
+        clip->PrepareWrite();
+        for (int i = 0; i < 3; i++) {
+          uint32_t skip = order[i] == 'N' ? 512 : 0;
+          track->WriteSamples(frames[i].data() + skip, full_size - skip, 1);
+        }
+        clip->CompleteWrite();
+      }
+      // an Avid file holds the frames in one element, all of one size
+      std::vector<uint64_t> sizes;
+      for (uint64_t size :
+           type == AVID_CLIP_TYPE ? picture_element_sizes(path, 0x06, 0x01) : picture_element_sizes(path, 0x05, 0x00)) {
+        if (type == AVID_CLIP_TYPE)
+          sizes.insert(sizes.end(), 3, size / 3);
+        else
+          sizes.push_back(size);
+      }
+      if (!forms.empty()) forms += " ";
+      for (size_t i = 0; i < sizes.size() && i < 3; i++) {
+        bool with_header = sizes[i] == full_size;
+        forms += (order[i] == 'H') == with_header ? 'P' : (with_header ? 'A' : 'S');
+      }
+    }
+    return (warned ? "warned, " : "") + forms;
+  };
+
   struct Row {
     AVCIMode mode;
-    int op1a, as02, avid;
+    const char *op1a, *as02, *avid;
   };
   const Row rows[] = {
-      {AVCI_PASS_MODE, 0, 0, 0},
-      {AVCI_NO_FRAME_HEADER_MODE, 4, -1, 1},
-      {AVCI_NO_OR_ALL_FRAME_HEADER_MODE, 3, -1, 0},
-      {AVCI_FIRST_FRAME_HEADER_MODE, 1, 1, -1},
-      {AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE, 0, 0, -1},
-      {AVCI_ALL_FRAME_HEADER_MODE, 2, 2, 2},
-      {(AVCIMode)6, -1, -1, -1},
+      {AVCI_PASS_MODE, "PPA PPS APA", "PPA PPS APA", "PPA PAP PSP"},
+      {AVCI_NO_FRAME_HEADER_MODE, "SSP SPS PSP", "warned, PPA PAP APA", "SSP SPS PSP"},
+      {AVCI_NO_OR_ALL_FRAME_HEADER_MODE, "PPA PAP PSP", "warned, PPA PAP APA", "PPA PAP PSP"},
+      {AVCI_FIRST_FRAME_HEADER_MODE, "PSP PPS ASP", "PSP PPS ASP", "warned, PPA PAP PSP"},
+      {AVCI_FIRST_OR_ALL_FRAME_HEADER_MODE, "PPA PPS APA", "PPA PPS APA", "warned, PPA PAP PSP"},
+      {AVCI_ALL_FRAME_HEADER_MODE, "PPA PAP APA", "PPA PAP APA", "PPA PAP APA"},
+      {(AVCIMode)6, "warned, PPA PAP APA", "warned, PPA PAP APA", "warned, PPA PAP PSP"},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.mode);
-    EXPECT_EQ(r.op1a, ClipWriterTrack::MapAVCIMode(OP1A_CLIP_TYPE, r.mode));
-    EXPECT_EQ(r.as02, ClipWriterTrack::MapAVCIMode(AS02_CLIP_TYPE, r.mode));
-    EXPECT_EQ(r.avid, ClipWriterTrack::MapAVCIMode(AVID_CLIP_TYPE, r.mode));
-    EXPECT_EQ(-1, ClipWriterTrack::MapAVCIMode(WAVE_CLIP_TYPE, r.mode));
+    EXPECT_EQ(r.op1a, stored(OP1A_CLIP_TYPE, r.mode));
+    EXPECT_EQ(r.as02, stored(AS02_CLIP_TYPE, r.mode));
+    EXPECT_EQ(r.avid, stored(AVID_CLIP_TYPE, r.mode));
   }
 }
 

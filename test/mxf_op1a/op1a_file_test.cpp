@@ -11,6 +11,7 @@
 #include "test/support/mxf_op1a/op1a_file_support.h"
 
 using namespace kiv;
+using kiv_test::Bytes;
 using kiv_test::failure_of;
 using kiv_test::OP1AFileFixture;
 
@@ -185,6 +186,8 @@ TEST(OP1AFileTest, ChecksumLayerPassesWritesThrough) {
     std::vector<uint8_t> frame(100, 0x44);
     track->WriteSamplesInt(frame.data(), 100, 1);
     file.WriteContentPackages();
-    EXPECT_EQ(120u, file.bytes().size()) << flavour;
+    Bytes expected = kiv_test::Hex("06 0e 2b 34 01 02 01 01 0d 01 03 01 17 01 02 01  83 00 00 64");
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    EXPECT_EQ(expected, file.bytes()) << flavour;
   }
 }

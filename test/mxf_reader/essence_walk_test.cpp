@@ -77,10 +77,9 @@ TEST(EssenceWalkTest, IndexSegmentsOverwrittenWithFill) {
 }
 
 // A single-pass file cut inside a content package: the reads before the cut succeed; the read at
-// the cut fails without moving the position; once the rest of the file is there the same read
-// succeeds and reading goes on to the end, and back through the file's constant edit unit size
-// index of unknown duration. The first body partition pack gives a wrong ThisPartition, which is
-// corrected in memory.
+// the cut delivers nothing, without a read error and without moving the position; once the rest of the file is there
+// the same read succeeds and reading goes on to the end, and back through the file's constant edit unit size index of
+// unknown duration. The first body partition pack gives a wrong ThisPartition, which is corrected in memory.
 TEST(EssenceWalkTest, GrowingFileCutInsideAContentPackage) {
   std::string path = kiv_test::TempPath("single_pass.mxf");
   kiv_test::OP1AFileSpec spec;
@@ -126,8 +125,7 @@ TEST(EssenceWalkTest, GrowingFileCutInsideAContentPackage) {
   EXPECT_TRUE(ReadOne(&reader) == complete[1]);
   for (int attempt = 0; attempt < 2; attempt++) {
     EXPECT_EQ(reader.Read(1), 0u);
-    EXPECT_TRUE(reader.ReadError());
-    EXPECT_NE(reader.ReadErrorMessage(), "");
+    EXPECT_FALSE(reader.ReadError()) << reader.ReadErrorMessage();
     EXPECT_EQ(reader.GetPosition(), 2);
     for (size_t t = 0; t < reader.GetNumTrackReaders(); t++)
       EXPECT_EQ(reader.GetTrackReader(t)->GetFrameBuffer()->GetNumFrames(), 0u);

@@ -9,12 +9,15 @@ sys.dont_write_bytecode = True  # nothing is written into the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from script_tree import run_on_tree  # noqa: E402
 
-# A tree that includes downward only: own folder, lower levels, a listed sibling use.
+# A tree that includes downward only: own folder, lower levels, and each listed sibling use.
 GOOD = {
     "mxf/mxf_types.h": "",
     "mxf/mxf_file.h": '#include "mxf/mxf_types.h"\n',
     "objects/metadata/base/Base.h": '#include "mxf/mxf_file.h"\n',
     "src/common/Logging.h": '#include "objects/metadata/base/Base.h"\n',
+    "src/frame/Frame.h": '#include "src/common/Logging.h"\n',
+    "src/mxf_helper/PictureHelper.h": '#include "src/frame/Frame.h"\n',
+    "src/writer_helper/PictureWriterHelper.h": '#include "src/mxf_helper/PictureHelper.h"\n',
     "src/essence_parser/SoundConversion.h": '#include "src/common/Logging.h"\n',
     "src/wave/WaveReader.cpp": '#include "src/essence_parser/SoundConversion.h"\n#include <vector>\n',
     "apps/kivwrap/main.cpp": '#include "src/wave/WaveReader.cpp"\n',
@@ -31,7 +34,7 @@ class CheckLayersTest(unittest.TestCase):
     def test_downward_includes_pass(self):
         code, out = run(GOOD)
         self.assertEqual(code, 0, out)
-        self.assertIn("7 files include downward only: OK", out)
+        self.assertIn("10 files include downward only: OK", out)
 
     def test_wrong_includes_fail(self):
         cases = [
@@ -41,8 +44,12 @@ class CheckLayersTest(unittest.TestCase):
              "src/essence_parser includes src/mxf_helper, a layer above it"),
             ("mxf/mxf_file.cpp", '\n#include "objects/metadata/base/Base.h"\n', {},
              'mxf/mxf_file.cpp:2: "objects/metadata/base/Base.h": mxf includes objects, a layer above it'),
-            ("src/common/Frames.cpp", '#include "src/frame/Frame.h"\n', {"src/frame/Frame.h": ""},
+            ("src/common/Frames.cpp", '#include "src/frame/Frame.h"\n', {},
              "src/common includes its sibling src/frame, which SIBLING_USES does not list"),
+            ("src/mxf_op1a/OP1AFile.cpp", '#include "src/rdd9_mxf/RDD9File.h"\n', {"src/rdd9_mxf/RDD9File.h": ""},
+             "src/mxf_op1a includes src/rdd9_mxf, a layer above it"),
+            ("src/wave/WaveReader.cpp", "#include <vector>\n", {},
+             "SIBLING_USES: no file of src/wave includes src/essence_parser"),
             ("src/common/Utils.cpp", '#include "test/support/test_util.h"\n', {},
              '"test/support/test_util.h" is outside the layers'),
             ("src/wave/WaveIO.cpp", '#include "common/Logging.h"\n', {},

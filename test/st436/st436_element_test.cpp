@@ -1,4 +1,5 @@
 // ST 436 elements: parsing the line count and lines of an ANC or VBI frame, and building them.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ Bytes Element(uint16_t count, const std::vector<Bytes> &lines) {
 
 Bytes Line(const Bytes &payload) {
   Bytes bytes = LineHeader((uint32_t)payload.size(), 1);
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  bytes.resize(bytes.size() + payload.size());
+  std::copy(payload.begin(), payload.end(), bytes.end() - payload.size());
   return bytes;
 }
 

@@ -76,13 +76,13 @@ struct RGBLocator {
 // and in the "_PJ" attribute when given, the resolution id on the picture descriptor of one or
 // two file packages, optionally a named tape package followed by an unnamed import package with
 // a network locator, and a locator track (its sequence without the component array when there
-// are no locators).
+// are none: locators is null).
 struct HandMadeAvidHeader {
   const char *project_name;
   const char *pj_attribute;
   int file_packages;
   bool physical_packages;
-  vector<RGBLocator> locators;
+  const vector<RGBLocator> *locators;
 };
 
 void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &header) {
@@ -138,7 +138,8 @@ void write_hand_made_avid_file(const string &path, const HandMadeAvidHeader &hea
   auto *sequence = new klvobj::Sequence(builder.get());
   event_track->setSequence(sequence);
   sequence->setDataDefinition(g_DescriptiveMetadata_datadef_label);
-  for (const RGBLocator &locator : header.locators) {
+  const vector<RGBLocator> none;
+  for (const RGBLocator &locator : header.locators ? *header.locators : none) {
     auto *segment = new klvobj::DMSegment(builder.get());
     sequence->appendStructuralComponents(segment);
     segment->setDataDefinition(g_DescriptiveMetadata_datadef_label);
@@ -345,7 +346,7 @@ TEST(KivdumpAvidReport, HandMadeHeader) {
     HandMadeAvidHeader header;
     string expected;
   } cases[] = {
-      {{nullptr, "Attribute project", 1, true, locators},
+      {{nullptr, "Attribute project", 1, true, &locators},
        "  Avid:\n"
        "    project_name    : Attribute project\n"
        "    resolution_id   : 1235\n"
@@ -355,9 +356,9 @@ TEST(KivdumpAvidReport, HandMadeHeader) {
        "      package_uid     : <umid>\n"
        "      network_locator : file:///a.wav\n" +
            attributes("Attribute project") + locators_text},
-      {{"Preface project", "Attribute project", 2, false, {}},
+      {{"Preface project", "Attribute project", 2, false, nullptr},
        "  Avid:\n    project_name    : Preface project\n" + attributes("Attribute project")},
-      {{nullptr, nullptr, 1, false, {}}, "  Avid:\n    resolution_id   : 1235\n" + attributes(nullptr)},
+      {{nullptr, nullptr, 1, false, nullptr}, "  Avid:\n    resolution_id   : 1235\n" + attributes(nullptr)},
   };
   string dir = kiv_test::TempDir();
   for (const Case &c : cases) {

@@ -224,7 +224,9 @@ TEST(KivdumpEssence, StandardInput) {
   EXPECT_TRUE(bytes_of(dir + "/p_v0.raw") == bytes_of(dir + "/expected.raw"));
 }
 
-// A cut file is incomplete: its read error is a warning, and only "--check-complete" fails it.
+// A cut file is incomplete: reading ends at its last whole edit unit without a read error. Its
+// closed header states the duration, so the edit units lost fail the run: the partial outputs
+// stay, said to be partial, and the report leaves out the track checksums of partial data.
 TEST(KivdumpEssence, TruncatedFile) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = kiv_test::TempDir();
@@ -232,10 +234,17 @@ TEST(KivdumpEssence, TruncatedFile) {
         "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=320x240:rate=25 "
         "-f lavfi -i sine=sample_rate=48000 -t 1 -c:v mpeg2video -c:a pcm_s16le -f mxf in.mxf && "
         "head -c 150000 in.mxf > cut.mxf");
-  ProgramResult result = kivdump({"-i", "-p", "p", "cut.mxf"}, dir);
-  EXPECT_EQ(result.exit_code, 0);
+  ProgramResult result = kivdump({"-i", "-p", "p", "--track-chksum", "md5", "cut.mxf"}, dir);
+  EXPECT_EQ(result.exit_code, 1);
   EXPECT_NE(result.out.find("  warning : Input file is incomplete\n"), string::npos) << result.out;
-  EXPECT_NE(result.out.find("  warning : A read error occurred: "), string::npos) << result.out;
+  EXPECT_EQ(result.out.find("A read error occurred"), string::npos) << result.out;
+  EXPECT_NE(result.out.find("  error   : Read 21 of the 25 edit units that 'cut.mxf' claims\n"
+                            "  warning : Track checksums left out: the essence read is partial\n"
+                            "  warning : Essence output 'p_v0.raw' is partial\n"
+                            "  warning : Essence output 'p_a0.raw' is partial\n"),
+            string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("checksum        :"), string::npos) << result.out;
   EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
 
   ProgramResult checked = kivdump({"-i", "--check-complete", "cut.mxf"}, dir);

@@ -163,8 +163,13 @@ TEST(KivdumpMulti, DamagedSequenceMemberFailsTheRun) {
                             "before\n"),
             string::npos)
       << result.err;
-  // Five frames of the first clip and two of the damaged one.
-  EXPECT_EQ(result.out, "Info: Read 7 samples (00:00:00:07 @25Hz)\n");
+  EXPECT_NE(result.err.find("ERROR: Read 7 of the 15 edit units that 's0.mxf', 'bad.mxf', 's2.mxf' claims\n"),
+            string::npos)
+      << result.err;
+  // Five frames of the first clip and two of the damaged one, said to be partial.
+  EXPECT_EQ(result.out,
+            "Warning: Essence output 'seq_v0.raw' is partial\nWarning: Essence output 'seq_a0.raw' is partial\n"
+            "Info: Read 7 samples (00:00:00:07 @25Hz)\n");
   EXPECT_EQ(bytes_of(dir + "/seq_v0.raw").size(), 7u * 144000u);
 }
 
@@ -197,21 +202,26 @@ TEST(KivdumpMulti, SingleInputOptionsWarnOverSeveralInputs) {
   }
 }
 
-// A file cut short in its fourth frame, as a file still being written looks: "--gf" retries the
-// failed read, then ends at the last whole frame without failing the run; a sequence refuses it.
+// A file cut short in its fourth frame whose header partition is open and incomplete, as a file
+// still being written looks: "--gf" retries the read at its end, then ends at the last whole
+// frame, which is no read error, without failing the run; a sequence refuses it.
 TEST(KivdumpMulti, IncompleteInputs) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = make_sequence_clips();
   Bytes whole = bytes_of(dir + "/s0.mxf");
   const size_t cut = 500000;  // the fourth of five picture frames of about 148000 bytes
   ASSERT_GT(whole.size(), cut);
-  kiv_test::WriteFileBytes(dir + "/growing.mxf", Bytes(whole.begin(), whole.begin() + cut));
+  Bytes growing_bytes(whole.begin(), whole.begin() + cut);
+  ASSERT_EQ(growing_bytes[14], 0x04);  // the header partition pack's key: closed and complete
+  growing_bytes[14] = 0x01;            // open and incomplete
+  kiv_test::WriteFileBytes(dir + "/growing.mxf", growing_bytes);
   Bytes picture = single_extraction(dir, "s0.mxf")[0];
 
   ProgramResult growing = kivdump({"--gf", "--gf-retries", "2", "--gf-delay", "0", "-p", "g", "growing.mxf"}, dir);
   EXPECT_EQ(growing.exit_code, 0) << growing.err;
-  EXPECT_NE(growing.out.find("Warning: Input file is incomplete\nWarning: A read error occurred: "), string::npos)
-      << growing.out;
+  EXPECT_EQ(growing.err.find("ERROR: "), string::npos) << growing.err;
+  EXPECT_EQ(growing.out.find("A read error occurred"), string::npos) << growing.out;
+  EXPECT_NE(growing.out.find("Warning: Input file is incomplete\n"), string::npos) << growing.out;
   const string end = "Warning: Reached maximum growing file retries, 2\nInfo: Read 3 samples (00:00:00:03 @25Hz)\n";
   ASSERT_GE(growing.out.size(), end.size());
   EXPECT_EQ(growing.out.substr(growing.out.size() - end.size()), end);

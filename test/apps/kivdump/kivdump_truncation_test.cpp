@@ -121,11 +121,12 @@ vector<string> check_in_children(size_t count, const string &dir,
 
 }  // namespace
 
-// Every cut of a small ffmpeg-made and a small kivwrap-made file through the checking path in
-// process (with the essence written out by "-p" and the report written too), a spread of the
-// cuts through the program with and without "-p", and byte flips: a clean result every time,
-// exit 0 only for a complete file with all of its frames and, with "-p", all of its essence as
-// the whole file gives it.
+// Every cut of a small ffmpeg-made and a small kivwrap-made file through the extraction path in
+// process (the essence written out by "-p", the track checksums and the report written too), a
+// spread of the cuts through the program with and without "--check-complete", and byte flips: a
+// clean result every time. Both files' headers state their duration, so a cut may exit 0 only
+// when it loses no edit unit: all of the essence as the whole file gives it; with
+// "--check-complete" only when the file is complete too.
 TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = kiv_test::MakeWorkDir(
@@ -137,10 +138,15 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
   ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
 
   const Command in_process = {
-      "--check-complete -p with the report", {"--check-complete", "-p", "OUT", "-i", "--info-file", "/dev/null"}, true};
-  const Command programs[] = {
-      {"--check-complete -p", {"--check-complete", "-p", "OUT"}, true},
-      {"--check-complete", {"--check-complete"}, false},
+      "-p with the report", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true};
+  struct Program {
+    Command command;
+    bool checks_complete;
+  };
+  const Program programs[] = {
+      {{"--check-complete -p", {"--check-complete", "-p", "OUT"}, true}, true},
+      {{"--check-complete", {"--check-complete"}, false}, true},
+      {{"-p", {"-p", "OUT"}, true}, false},
   };
   LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
   connect_klvcore_logging();
@@ -162,7 +168,7 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
     // Every cut, and single bytes flipped over the file. A worker cuts its copy shorter in place;
     // its essence folder is emptied before each run (removing costs the file system less than
     // overwriting).
-    auto run_input = [&](const string &worker_dir, const string &what, bool may_be_complete) {
+    auto run_input = [&](const string &worker_dir, const string &what, bool is_cut) {
       string path = worker_dir + "/input.mxf";
       string worker_out = worker_dir + "/out";
       bool report = false;
@@ -170,10 +176,7 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
       empty_folder(worker_out);
       int result = run_dump(options, report);
       if (result != 0 && result != 1) return what + ": exit code " + to_string(result);
-      if (result == 0 && may_be_complete) {
-        if (complete_duration(path) != full_duration) return what + ": exit 0 but not complete";
-        if (folder_files(worker_out) != full_essence) return what + ": exit 0 but other essence";
-      }
+      if (result == 0 && is_cut && folder_files(worker_out) != full_essence) return what + ": exit 0 but other essence";
       return string();
     };
     vector<string> failures = check_in_children(bytes.size(), dir, [&](size_t cut, const string &worker_dir) {
@@ -198,7 +201,8 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
 
     // A spread of the cuts through the program.
-    for (const Command &command : programs) {
+    for (const Program &program : programs) {
+      const Command &command = program.command;
       SCOPED_TRACE(command.name);
       for (size_t cut = 0; cut < bytes.size(); cut += bytes.size() / 16 + 1) {
         string name = "cut" + to_string(cut) + ".mxf";
@@ -208,7 +212,9 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
         kiv_test::ProgramResult result = kiv_test::RunKivdump(command.Args(out_dir, name), dir);
         ASSERT_TRUE(result.exit_code == 0 || result.exit_code == 1) << cut << result.err;
         if (result.exit_code == 0) {
-          EXPECT_EQ(complete_duration(path), full_duration) << cut;
+          if (program.checks_complete) {
+            EXPECT_EQ(complete_duration(path), full_duration) << cut;
+          }
           if (command.writes_essence) {
             EXPECT_TRUE(folder_files(out_dir) == full_essence) << cut;
           }

@@ -85,7 +85,7 @@ TEST(KivwrapAS02Test, BundleReadBack) {
   };
   EXPECT_EQ(expected, entries);
 
-  if (kiv_test::HaveTool("ffprobe")) {
+  if (kiv_test::HaveRequiredTool("ffprobe")) {
     struct Case {
       const char *file;
       const char *streams;
@@ -100,21 +100,31 @@ TEST(KivwrapAS02Test, BundleReadBack) {
                               bundle + "/" + c.file + "'"))
           << c.file;
     }
-    // the video essence is the input's, frame for frame
-    EXPECT_NE("", sh("ffmpeg -v error -i '" + dir + "/video.m2v' -c copy -f framemd5 - | grep -v '^#'"));
-    EXPECT_EQ(sh("ffmpeg -v error -i '" + dir + "/video.m2v' -c copy -f framemd5 - | grep -v '^#' | sed 's/.*, //'"),
-              sh("ffmpeg -v error -i '" + bundle +
-                 "/media/bundle_v0.mxf' -c copy -f framemd5 - | grep -v '^#' | sed 's/.*, //'"));
   }
-  if (kiv_test::HaveTool("mediainfo")) {
-    string version = sh("mediainfo '" + bundle + "/bundle.mxf'");
-    for (const char *line :
-         {"Format profile                           : OP-1b\n",
-          "Format                                   : MPEG Video\n", "Format                                   : PCM\n",
-          "Duration                                 : 480 ms\n"})
-      EXPECT_NE(version.find(line), string::npos) << line << version;
-    string component = sh("mediainfo '" + bundle + "/media/bundle_v0.mxf'");
-    EXPECT_NE(component.find("Format profile                           : OP-1a\n"), string::npos) << component;
+  // the video essence is the input's, frame for frame: the 12 frames' MD5s
+  string input_frames =
+      sh("ffmpeg -v error -i '" + dir + "/video.m2v' -c copy -f framemd5 - | grep -v '^#' | sed 's/.*, //'");
+  EXPECT_EQ(12, count(input_frames.begin(), input_frames.end(), '\n')) << input_frames;
+  EXPECT_EQ(input_frames, sh("ffmpeg -v error -i '" + bundle +
+                             "/media/bundle_v0.mxf' -c copy -f framemd5 - | grep -v '^#' | sed 's/.*, //'"));
+  if (kiv_test::HaveRequiredTool("mediainfo")) {
+    auto fields = [&](const string &file, const string &inform) {
+      return sh("mediainfo --Inform='" + inform + "' '" + bundle + "/" + file + "' | tr -d '\\n'");
+    };
+    EXPECT_EQ("OP-1b 480|MPEG Video 12", fields("bundle.mxf", "General;%Format_Profile% %Duration%|") +
+                                             fields("bundle.mxf", "Video;%Format% %FrameCount%"));
+    // each component on its own (mediainfo may merge the version file's two sound components
+    // into one stream, depending on the files' random identifiers)
+    const struct {
+      const char *file, *stream, *fields;
+    } components[] = {
+        {"media/bundle_v0.mxf", "Video", "OP-1a|MPEG Video"},
+        {"media/bundle_a0.mxf", "Audio", "OP-1a|PCM"},
+        {"media/bundle_a1.mxf", "Audio", "OP-1a|PCM"},
+    };
+    for (const auto &c : components)
+      EXPECT_EQ(c.fields, fields(c.file, "General;%Format_Profile%|") + fields(c.file, string(c.stream) + ";%Format%"))
+          << c.file;
   }
 }
 
@@ -207,12 +217,12 @@ TEST(KivwrapAS02Test, ShimAndCheckOptions) {
     string entry = entries["media/" + name + "_a0.mxf"];
     EXPECT_EQ(0u, entry.find(string("essencecomponent ") + c.component_mic)) << name << ": " << entry;
   }
-  // the sound of the component is the input's
-  if (kiv_test::HaveTool("ffprobe")) {
-    EXPECT_NE("0\n", sh("ffmpeg -v error -i '" + dir + "/b0/media/b0_a0.mxf' -f s24le - | wc -c"));
-    EXPECT_EQ(sh("ffmpeg -v error -i '" + dir + "/a.wav' -af pan=mono\\|c0=c0 -f s24le - | md5sum"),
-              sh("ffmpeg -v error -i '" + dir + "/b0/media/b0_a0.mxf' -f s24le - | md5sum"));
-  }
+  // the sound of the component is the input's first channel: 0.48 s of 24-bit samples at 48 kHz
+  string input_channel = dir + "/a0.s24le";
+  sh("ffmpeg -v error -i '" + dir + "/a.wav' -af pan=mono\\|c0=c0 -f s24le '" + input_channel + "'");
+  EXPECT_EQ(23040u * 3, kiv_test::ReadFileBytes(input_channel).size());
+  EXPECT_EQ(sh("md5sum < '" + input_channel + "'"),
+            sh("ffmpeg -v error -i '" + dir + "/b0/media/b0_a0.mxf' -f s24le - | md5sum"));
 }
 
 }  // namespace

@@ -81,12 +81,12 @@ TEST(KivwrapDMTest, AS11ClipsReadBack) {
   struct Case {
     const char *type;
     vector<string> input;
-    const char *commercial_name;
+    const char *video_format;  // as mediainfo names it commercially
   };
   const Case cases[] = {
-      {"as11op1a", {"--mpeg2lg", "video.m2v"}, "Format profile                           : OP-1a\n"},
-      {"as11d10", {"--d10", "d10.m2v"}, "Commercial name                          : IMX 50\n"},
-      {"as11rdd9", {"--mpeg2lg", "video.m2v"}, "Format profile                           : OP-1a\n"},
+      {"as11op1a", {"--mpeg2lg", "video.m2v"}, "MPEG-2 Video"},
+      {"as11d10", {"--d10", "d10.m2v"}, "IMX 50"},
+      {"as11rdd9", {"--mpeg2lg", "video.m2v"}, "MPEG-2 Video"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.type);
@@ -123,18 +123,19 @@ TEST(KivwrapDMTest, AS11ClipsReadBack) {
     EXPECT_EQ("Programme: one", reader.GetHeaderMetadata()->getPreface()->findMaterialPackage()->getName());
     EXPECT_EQ(12, reader.GetDuration());
 
-    if (kiv_test::HaveTool("mediainfo")) {
-      string mediainfo = kiv_test::Shell("mediainfo '" + dir + "/" + out + "' 2>&1");
-      for (const string &line :
-           {string(c.commercial_name), string("Package name                             : Programme: one\n"),
-            string("Format                                   : AS-11 Core\n"),
-            string("Series Title                             : Series 7\n"),
-            string("Format                                   : AS-11 Segmentation\n"),
-            string("Format                                   : AS-11 UKDPP\n"),
-            string("Genre                                    : Documentary\n"),
-            string("Total Number Of Parts                    : 2\n")}) {
-        EXPECT_NE(mediainfo.find(line), string::npos) << line << mediainfo;
-      }
+    if (kiv_test::HaveRequiredTool("mediainfo")) {
+      // the fields, one line per stream; the lines of the kinds asked for
+      auto fields = [&](const string &inform, const string &kinds) {
+        return kiv_test::Shell("mediainfo --Inform='" + inform + "\\n' '" + dir + "/" + out + "' | grep '" + kinds +
+                               "'");
+      };
+      EXPECT_EQ("OP-1a|Programme: one\n", fields("General;%Format_Profile%|%PackageName%", "."));
+      EXPECT_EQ(string(c.video_format) + "\n", fields("Video;%Format_Commercial%", "."));
+      EXPECT_EQ(
+          "AS-11 Core|Series 7||\n"
+          "AS-11 Segmentation|||\n"
+          "AS-11 UKDPP||Documentary|2\n",
+          fields("Other;%Format%|%SeriesTitle%|%Genre%|%TotalNumberOfParts%", "^AS-11"));
     }
   }
 }

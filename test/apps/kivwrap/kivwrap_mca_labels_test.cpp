@@ -167,12 +167,9 @@ TEST(KivwrapMCALabelsTest, ExampleGroupOnStereoTrack) {
     EXPECT_FALSE(tracks.Descriptor(0)->haveChannelAssignment());
   }
 
-  if (kiv_test::HaveTool("mediainfo")) {
-    string mediainfo = kiv_test::Shell("mediainfo '" + dir + "/out.mxf' 2>&1");
-    for (const char *line :
-         {"Channel layout                           : L R\n", "Language                                 : English\n"}) {
-      EXPECT_NE(mediainfo.find(line), string::npos) << line << mediainfo;
-    }
+  if (kiv_test::HaveRequiredTool("mediainfo")) {
+    EXPECT_EQ("L R|English\n",
+              kiv_test::Shell("mediainfo --Inform='Audio;%ChannelLayout%|%Language/String%' '" + dir + "/out.mxf'"));
   }
 }
 
@@ -205,10 +202,10 @@ TEST(KivwrapMCALabelsTest, AudioLayoutChannelAssignment) {
       EXPECT_EQ(c.label, kiv_test::LabelText(tracks.Descriptor(i)->getChannelAssignment()));
     }
   }
-  if (kiv_test::HaveTool("mediainfo")) {
-    string mediainfo = kiv_test::Shell("mediainfo -f '" + dir + "/out.mxf' 2>&1");
-    EXPECT_NE(mediainfo.find("ChannelLayoutID                          : 0402021006010000\n"), string::npos)
-        << mediainfo;
+  if (kiv_test::HaveRequiredTool("mediainfo")) {
+    // the last case's label, on each of the two tracks
+    EXPECT_EQ("0402021006010000|0402021006010000|\n",
+              kiv_test::Shell("mediainfo --Inform='Audio;%ChannelLayoutID%|' '" + dir + "/out.mxf'"));
   }
 
   struct Refusal {

@@ -146,10 +146,12 @@ TEST(AppUtilsTest, PacingDueTimes) {
   EXPECT_EQ(rt_due_tick(1.0f, 0, {30000, 1001}, 30), 1001u);
   EXPECT_EQ(rt_due_tick(1.0f, 0, {48000, 1}, 1920), 40u);
   EXPECT_EQ(rt_due_tick(1.0f, 500, {25, 1}, 0), 500u);
-  // A position already past returns at once.
-  uint64_t before = get_tick_count();
+  // Due ticks long past (early 1970) return at once: a wait computed for them would wrap round to
+  // the 49-day maximum, and the test would hang until its timeout.
   rt_sleep(1.0f, 0, {25, 1}, 25);
-  EXPECT_NE(before, 0u);
+  rt_sleep(2.0f, 1000, {25, 1}, 50);
+  rt_sleep(1.0f, 1000, {25, 1}, 0);
+  rt_sleep(1.0f, 1000, {25, 1}, -25);
 
   EXPECT_EQ(delta_tick_count(10, 5), 0u);
   EXPECT_EQ(delta_tick_count(5, 10), 5u);

@@ -1,0 +1,103 @@
+// The MXF file reader over arbitrary bytes, opened twice: once through the file's index (every
+// partition read) and once walking the essence with file indexing off. Where both opens succeed,
+// both reads end without a read error and both tell the same tracks, they must deliver the same
+// edit units with the same frame bytes per track: a read may fail, but never hand out other data
+// than the other way of reading finds.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "objects/File.h"
+#include "src/frame/Frame.h"
+#include "src/frame/FrameBuffer.h"
+#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFTrackInfo.h"
+#include "src/mxf_reader/MXFTrackReader.h"
+
+namespace {
+
+// Enough to walk a small input's content packages; keeps each run short.
+const int64_t MAX_READS = 256;
+
+struct ReadOut {
+  bool opened = false;
+  bool read_error = false;
+  std::vector<uint32_t> track_numbers;
+  // per edit unit, the bytes of each track's frame (empty for a track without essence)
+  std::vector<std::vector<std::vector<uint8_t>>> edit_units;
+};
+
+ReadOut read_all(const uint8_t *data, size_t size, bool use_index) {
+  ReadOut out;
+  MXFFile *cFile = kiv_fuzz::OpenMemoryFile(data, size);
+  if (!cFile) return out;
+  kiv::MXFFileReader reader;
+  reader.SetEnableIndexFile(use_index);
+  // A failed open leaves the file with the caller.
+  klvobj::File *file = new klvobj::File(cFile);
+  if (reader.Open(file, "fuzz.mxf", 0) != kiv::MXFFileReader::MXF_RESULT_SUCCESS) {
+    delete file;
+    return out;
+  }
+  out.opened = true;
+  for (size_t t = 0; t < reader.GetNumTrackReaders(); t++)
+    out.track_numbers.push_back(reader.GetTrackReader(t)->GetTrackInfo()->file_track_number);
+  // the same edit units both ways: the tracks' duration from their origin, without precharge
+  // and rollout, which only the indexed read knows
+  try {
+    if (reader.IsComplete() && reader.GetDuration() >= 0) reader.SetReadLimits(0, reader.GetDuration(), true);
+    reader.Seek(0);
+  } catch (...) {
+    out.read_error = true;
+    return out;
+  }
+  for (int64_t i = 0; i < MAX_READS; i++) {
+    uint32_t count = reader.Read(1);
+    if (reader.ReadError()) {
+      out.read_error = true;
+      break;
+    }
+    if (count == 0) break;
+    std::vector<std::vector<uint8_t>> frames(reader.GetNumTrackReaders());
+    for (size_t t = 0; t < reader.GetNumTrackReaders(); t++) {
+      kiv::FrameBuffer *buffer = reader.GetTrackReader(t)->GetFrameBuffer();
+      while (kiv::Frame *frame = buffer->GetLastFrame(true)) {
+        std::unique_ptr<kiv::Frame> owned(frame);
+        if (frame->read_samples > 0)
+          frames[t].insert(frames[t].end(), frame->GetBytes(), frame->GetBytes() + frame->GetSize());
+      }
+    }
+    out.edit_units.push_back(std::move(frames));
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  kiv_fuzz::QuietLogging();
+  ReadOut indexed = read_all(data, size, true);
+  ReadOut walked = read_all(data, size, false);
+  if (!indexed.opened || !walked.opened || indexed.read_error || walked.read_error) return 0;
+  if (indexed.track_numbers != walked.track_numbers) return 0;
+  // a read that stopped at MAX_READS is compared as far as it went
+  size_t compared = indexed.edit_units.size();
+  if (compared > walked.edit_units.size()) compared = walked.edit_units.size();
+  bool capped = (int64_t)compared == MAX_READS;
+  if (!capped && indexed.edit_units.size() != walked.edit_units.size()) {
+    fprintf(stderr, "indexed read delivered %zu edit units, walked read %zu, neither failed\n",
+            indexed.edit_units.size(), walked.edit_units.size());
+    abort();
+  }
+  for (size_t i = 0; i < compared; i++) {
+    if (indexed.edit_units[i] != walked.edit_units[i]) {
+      fprintf(stderr, "edit unit %zu differs between the indexed and the walked read\n", i);
+      abort();
+    }
+  }
+  return 0;
+}

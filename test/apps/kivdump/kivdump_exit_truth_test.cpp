@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+using kiv_test::ProgramResult;
+
+namespace {
+
+typedef vector<unsigned char> Bytes;
+
+const Bytes ELEMENT_KEY_PREFIX = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01};
+const Bytes FILL_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02, 0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00};
+
+ProgramResult kivdump(const string &dir, const vector<string> &args) {
+  return kiv_test::RunInWorkDir(KIVDUMP_PATH, dir, args);
+}
+
+void kivwrap(const string &dir, const vector<string> &args) {
+  ProgramResult result = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, args);
+  ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+}
+
+// The inputs of every kind, made once: 1080i 4:2:2 long GOP, 1080p DNxHD, DV, D-10 50, two mono
+// WAVEs and a timed text manifest, 6 frames of each (the DNxHD 50, for a 2 s clip).
+const string &work_dir() {
+  static string dir;
+  if (!dir.empty()) return dir;
+  dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video -pix_fmt yuv422p "
+       "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M -bufsize 17825792 "
+       "-f mpeg2video lg.m2v",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 50 -c:v dnxhd -b:v 36M -pix_fmt yuv422p -f dnxhd "
+       "dnx.dnxhd",
+       "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 6 -pix_fmt yuv420p -c:v dvvideo -f dv v.dv",
+       "-f lavfi -i sine=sample_rate=48000 -t 2 -c:a pcm_s16le a.wav",
+       "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.24 -c:a pcm_s16le b.wav"});
+  Bytes d10;
+  for (const Bytes &frame : kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 3, dir))
+    d10.insert(d10.end(), frame.begin(), frame.end());
+  kiv_test::WriteFileBytes(dir + "/d10.m2v", d10);
+  const string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\" xml:lang=\"en\"><body>"
+      "<div><p begin=\"00:00:00.000\" end=\"00:00:00.100\">Words</p></div></body></tt>\n";
+  kiv_test::WriteFileBytes(dir + "/doc.xml", Bytes(document.begin(), document.end()));
+  const string manifest = "file: doc.xml\nencoding: UTF-8\nprofile: imsc1/text\n";
+  kiv_test::WriteFileBytes(dir + "/manifest.txt", Bytes(manifest.begin(), manifest.end()));
+  return dir;
+}
+
+// The positions of the essence element keys of a file, in file order.
+vector<size_t> element_keys(const Bytes &bytes) {
+  vector<size_t> keys;
+  for (auto pos = search(bytes.begin(), bytes.end(), ELEMENT_KEY_PREFIX.begin(), ELEMENT_KEY_PREFIX.end());
+       pos != bytes.end(); pos = search(pos + 1, bytes.end(), ELEMENT_KEY_PREFIX.begin(), ELEMENT_KEY_PREFIX.end()))
+    keys.push_back((size_t)(pos - bytes.begin()));
+  return keys;
+}
+
+uint64_t ber_length(const Bytes &bytes, size_t pos, size_t *size) {
+  uint64_t length = bytes[pos];
+  *size = 1;
+  if (length & 0x80) {
+    *size += length & 0x7f;
+    length = 0;
+    for (size_t i = 1; i < *size; i++) length = length << 8 | bytes[pos + i];
+  }
+  return length;
+}
+
+// The local items of a set: tag to value position (first one of each tag).
+map<uint16_t, size_t> local_items(const Bytes &bytes, size_t start, size_t end) {
+  map<uint16_t, size_t> items;
+  for (size_t pos = start; pos + 4 <= end;) {
+    uint16_t tag = (uint16_t)(bytes[pos] << 8 | bytes[pos + 1]);
+    size_t length = (size_t)(bytes[pos + 2] << 8 | bytes[pos + 3]);
+    items.emplace(tag, pos + 4);
+    pos += 4 + length;
+  }
+  return items;
+}
+
+// The positions of the 8-byte Origin values of the file source package's tracks, found by
+// walking the header metadata sets up to the first essence element.
+vector<size_t> file_package_track_origins(const Bytes &bytes) {
+  struct Set {
+    uint8_t kind;  // byte 14 of the set key
+    size_t start;
+    size_t end;
+  };
+  vector<Set> sets;
+  for (size_t pos = 0; pos + 17 <= bytes.size();) {
+    size_t llen;
+    uint64_t length = ber_length(bytes, pos + 16, &llen);
+    size_t value = pos + 16 + llen;
+    if (value + length > bytes.size() ||
+        equal(ELEMENT_KEY_PREFIX.begin(), ELEMENT_KEY_PREFIX.end(), bytes.begin() + pos))
+      break;
+    if (bytes[pos + 4] == 0x02 && bytes[pos + 5] == 0x53) sets.push_back({bytes[pos + 14], value, value + length});
+    pos = value + length;
+  }
+  set<Bytes> track_uids;
+  for (const Set &s : sets) {
+    map<uint16_t, size_t> items = local_items(bytes, s.start, s.end);
+    // a source package with a descriptor is the file source package; 0x4403 holds its tracks
+    if (s.kind != 0x37 || !items.count(0x4701) || !items.count(0x4403)) continue;
+    size_t batch = items[0x4403];
+    uint32_t count = (uint32_t)(bytes[batch] << 24 | bytes[batch + 1] << 16 | bytes[batch + 2] << 8 | bytes[batch + 3]);
+    for (uint32_t i = 0; i < count; i++)
+      track_uids.insert(Bytes(bytes.begin() + batch + 8 + 16 * i, bytes.begin() + batch + 24 + 16 * i));
+  }
+  vector<size_t> origins;
+  for (const Set &s : sets) {
+    map<uint16_t, size_t> items = local_items(bytes, s.start, s.end);
+    if (s.kind != 0x3b || !items.count(0x3c0a) || !items.count(0x4b02)) continue;
+    if (track_uids.count(Bytes(bytes.begin() + items[0x3c0a], bytes.begin() + items[0x3c0a] + 16)))
+      origins.push_back(items[0x4b02]);
+  }
+  return origins;
+}
+
+// The MD5 track checksums of a text report, in track order.
+vector<string> report_checksums(const string &report) {
+  vector<string> checksums;
+  const string label = "checksum        : ";
+  for (size_t pos = report.find(label); pos != string::npos; pos = report.find(label, pos + 1))
+    checksums.push_back(report.substr(pos + label.size(), 32));
+  return checksums;
+}
+
+// The essence files of a prefix in the work directory, with their bytes.
+map<string, Bytes> outputs(const string &dir, const string &prefix) {
+  map<string, Bytes> files;
+  string listing = kiv_test::Shell("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null || true");
+  for (size_t start = 0, end; (end = listing.find('\n', start)) != string::npos; start = end + 1) {
+    string name = listing.substr(start, end - start);
+    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
+  }
+  return files;
+}
+
+const vector<string> WALK_MODES[] = {{}, {"--disable-indexing-file"}};
+
+}  // namespace
+
+// Every kind kivwrap writes, intact: every check passes, read through the index and by walking,
+// with the same essence both ways and track checksums that are the MD5s of the essence written.
+TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  struct Kind {
+    const char *name;
+    vector<string> wrap;   // after "-t"
+    vector<string> files;  // what kivdump reads
+  };
+  const Kind kinds[] = {
+      {"op1a_lg", {"op1a", "-o", "op1a_lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"}, {"op1a_lg.mxf"}},
+      {"op1a_dnx",
+       {"op1a", "-o", "op1a_dnx.mxf", "--dur", "6", "--vc3", "dnx.dnxhd", "--wave", "b.wav"},
+       {"op1a_dnx.mxf"}},
+      {"op1a_clip", {"op1a", "-o", "op1a_clip.mxf", "--clip-wrap", "--wave", "b.wav"}, {"op1a_clip.mxf"}},
+      {"op1a_tt", {"op1a", "-o", "op1a_tt.mxf", "--dv", "v.dv", "--tt", "manifest.txt"}, {"op1a_tt.mxf"}},
+      {"as02",
+       {"as02", "-o", "bundle", "--dv", "v.dv", "--wave", "b.wav"},
+       {"bundle/media/bundle_v0.mxf", "bundle/media/bundle_a0.mxf"}},
+      {"d10", {"d10", "-o", "d10.mxf", "--d10", "d10.m2v", "--wave", "b.wav"}, {"d10.mxf"}},
+      {"rdd9", {"rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"}, {"rdd9.mxf"}},
+      {"avid", {"avid", "-o", "avid", "--vc3", "dnx.dnxhd", "--wave", "b.wav"}, {"avid_v1.mxf", "avid_a1.mxf"}},
+  };
+  for (const Kind &kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    vector<string> wrap = {"-t"};
+    wrap.insert(wrap.end(), kind.wrap.begin(), kind.wrap.end());
+    kivwrap(dir, wrap);
+    for (size_t f = 0; f < kind.files.size(); f++) {
+      SCOPED_TRACE(kind.files[f]);
+      vector<map<string, Bytes>> essence;
+      vector<vector<string>> checksums;
+      for (size_t mode = 0; mode < 2; mode++) {
+        string prefix = string(kind.name) + to_string(f) + "_mode" + to_string(mode);
+        vector<string> args = {"--check-end", "--check-complete", "--track-chksum", "md5", "-p", prefix};
+        args.insert(args.end(), WALK_MODES[mode].begin(), WALK_MODES[mode].end());
+        args.push_back(kind.files[f]);
+        ProgramResult result = kivdump(dir, args);
+        EXPECT_EQ(result.exit_code, 0) << result.err << result.out;
+        EXPECT_NE(result.out.find("Checks\n  is_complete     : true\n  last_frame      : true\n"), string::npos)
+            << result.out;
+        essence.push_back(outputs(dir, prefix));
+        checksums.push_back(report_checksums(result.out));
+      }
+      ASSERT_FALSE(essence[0].empty());
+      EXPECT_TRUE(essence[0] == essence[1]);
+      EXPECT_EQ(checksums[0], checksums[1]);
+      multiset<string> written;
+      string prefix = string(kind.name) + to_string(f) + "_mode0";
+      for (const auto &file : essence[0]) {
+        if (file.first.find(".raw") == string::npos) continue;
+        written.insert(
+            kiv_test::Shell("cd '" + dir + "' && md5sum '" + prefix + file.first + "' | cut -c1-32").substr(0, 32));
+      }
+      EXPECT_EQ(multiset<string>(checksums[0].begin(), checksums[0].end()), written);
+    }
+  }
+}
+
+// Each damage fails the run, through the index and by walking: exit 1, an error naming the file
+// (with what is wrong where the run itself finds it), no track checksum of partial data.
+TEST(KivdumpExitTruth, DamagedFilesFail) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  kivwrap(dir, {"-t", "op1a", "-o", "two.mxf", "--head-fill", "0", "--dur", "2", "--wave", "b.wav"});
+  kivwrap(dir,
+          {"-t", "op1a", "-o", "pcm3.mxf", "--head-fill", "0", "--dur", "3", "--wave", "a.wav", "--wave", "b.wav"});
+  kivwrap(dir, {"-t", "op1a", "-o", "clip.mxf", "--clip-wrap", "--wave", "b.wav"});
+  kivwrap(dir, {"-t", "op1a", "-o", "dnx.mxf", "--vc3", "dnx.dnxhd", "--wave", "a.wav"});
+
+  typedef function<void(Bytes *)> Damage;
+  auto set_origins = [](uint8_t origin) {
+    return Damage([origin](Bytes *bytes) {
+      vector<size_t> origins = file_package_track_origins(*bytes);
+      ASSERT_FALSE(origins.empty());
+      for (size_t origin_pos : origins) (*bytes)[origin_pos + 7] = origin;
+    });
+  };
+  struct Case {
+    const char *name;
+    const char *source;
+    Damage damage;
+    // what the run says is wrong, for the index and the walk; empty where only the reader tells
+    const char *what[2];
+  };
+  const Case cases[] = {
+      // the file package track's origin past the essence, and at its last edit unit
+      {"origin-past-essence.mxf", "two.mxf", set_origins(0x20), {"", ""}},
+      {"origin-at-last.mxf", "two.mxf", set_origins(1), {"", ""}},
+      // a 2 s DNxHD and WAVE file cut at 55 %: its closed and complete header claims 50 edit units
+      {"cut.mxf",
+       "dnx.mxf",
+       [](Bytes *bytes) { bytes->resize(bytes->size() * 55 / 100); },
+       {"ERROR: Read 27 of the 50 edit units that 'cut.mxf' claims\n",
+        "ERROR: Read 27 of the 50 edit units that 'cut.mxf' claims\n"}},
+      // the second content package's first element key replaced by the fill key
+      {"fill-key.mxf",
+       "pcm3.mxf",
+       [](Bytes *bytes) {
+         vector<size_t> keys = element_keys(*bytes);
+         ASSERT_EQ(keys.size(), 6u);
+         copy(FILL_KEY.begin(), FILL_KEY.end(), bytes->begin() + keys[2]);
+       },
+       {"ERROR: Read 1 of the 3 edit units that 'fill-key.mxf' claims\n",
+        "ERROR: Read 1 of the 3 edit units that 'fill-key.mxf' claims\n"}},
+      // the clip's element key damaged in its element count byte
+      {"clip-key.mxf",
+       "clip.mxf",
+       [](Bytes *bytes) {
+         vector<size_t> keys = element_keys(*bytes);
+         ASSERT_EQ(keys.size(), 1u);
+         (*bytes)[keys[0] + 13] ^= 0xff;
+       },
+       {"", "ERROR: Read 0 of the 11520 edit units that 'clip-key.mxf' claims\n"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + c.source);
+    c.damage(&bytes);
+    kiv_test::WriteFileBytes(dir + "/" + c.name, bytes);
+    for (size_t mode = 0; mode < 2; mode++) {
+      SCOPED_TRACE(mode);
+      vector<string> args = {"--track-chksum", "md5", "-p", "damaged"};
+      args.insert(args.end(), WALK_MODES[mode].begin(), WALK_MODES[mode].end());
+      args.push_back(c.name);
+      ProgramResult result = kivdump(dir, args);
+      EXPECT_EQ(result.exit_code, 1) << result.out;
+      bool named = false;
+      for (size_t pos = result.err.find("ERROR: "); pos != string::npos; pos = result.err.find("ERROR: ", pos + 1))
+        named = named || result.err.substr(pos, result.err.find('\n', pos) - pos).find(string("'") + c.name + "'") !=
+                             string::npos;
+      EXPECT_TRUE(named) << result.err;
+      EXPECT_NE(result.err.find(c.what[mode]), string::npos) << result.err;
+      EXPECT_TRUE(report_checksums(result.out).empty()) << result.out;
+    }
+  }
+}
+
+// A file still being written (its header partition open and incomplete, the duration unknown)
+// cut inside an edit unit: the read ends cleanly at the last whole edit unit, with or without
+// growing-file retries, through the index and by walking; the essence is the file's so far.
+TEST(KivdumpExitTruth, GrowingFileEndsAtItsLastWholeEditUnit) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  kivwrap(dir, {"-t", "op1a", "-o", "single_pass.mxf", "--single-pass", "--vc3", "dnx.dnxhd", "--wave", "a.wav"});
+  Bytes whole = kiv_test::ReadFileBytes(dir + "/single_pass.mxf");
+  ASSERT_EQ(whole[14], 0x01);  // the header partition pack's key: open and incomplete
+  kiv_test::WriteFileBytes(dir + "/growing.mxf", Bytes(whole.begin(), whole.begin() + whole.size() * 55 / 100));
+  ASSERT_EQ(kivdump(dir, {"-p", "whole", "single_pass.mxf"}).exit_code, 0);
+  map<string, Bytes> complete = outputs(dir, "whole");
+  ASSERT_EQ(complete.size(), 2u);
+
+  const vector<string> reads[] = {{}, {"--gf", "--gf-retries", "1", "--gf-delay", "0"}, {"--disable-indexing-file"}};
+  for (const vector<string> &read : reads) {
+    SCOPED_TRACE(read.empty() ? "" : read[0]);
+    vector<string> args = {"--track-chksum", "md5", "-p", "part"};
+    args.insert(args.end(), read.begin(), read.end());
+    args.push_back("growing.mxf");
+    ProgramResult result = kivdump(dir, args);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out.find("  error   : "), string::npos) << result.out;
+    EXPECT_NE(result.out.find("  info    : Read 27 samples (00:00:01:02 @25Hz)\n"), string::npos) << result.out;
+    EXPECT_EQ(report_checksums(result.out).size(), 2u);
+    map<string, Bytes> part = outputs(dir, "part");
+    ASSERT_EQ(part.size(), 2u);
+    for (const auto &file : part) {
+      const Bytes &full = complete[file.first];
+      EXPECT_EQ(file.second.size(), full.size() / 50 * 27) << file.first;
+      EXPECT_TRUE(equal(file.second.begin(), file.second.end(), full.begin())) << file.first;
+    }
+  }
+}
