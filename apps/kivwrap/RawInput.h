@@ -34,6 +34,7 @@ struct RawInput {
   bool fill_pattern_gaps;
   int64_t output_start_offset;
   int64_t output_end_offset;
+  const char *type_option;  // the input type option, as given
 
   kiv::RawEssenceReader *raw_reader;  // owned
   kiv::WaveReader *wave_reader;       // owned

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidTrack.h"
 #include "src/clip_writer/ClipWriter.h"
+#include "src/common/ByteBuffer.h"
 #include "src/common/EssenceType.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
@@ -45,6 +47,7 @@
 #include "src/common/Utils.h"
 #include "src/common/Version.h"
 #include "src/essence_parser/AVCEssenceParser.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
 #include "src/essence_parser/AVCIRawEssenceReader.h"
 #include "src/essence_parser/D10RawEssenceReader.h"
 #include "src/essence_parser/DVEssenceParser.h"
@@ -69,6 +72,7 @@
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+#include "src/st436/ST436Element.h"
 #include "src/apps/CHNATextFile.h"
 #include "src/apps/FileIdentity.h"
 #include "src/wave/WaveCHNA.h"
@@ -167,6 +171,8 @@ const InputTypeOption INPUT_TYPE_OPTIONS[] = {
     {"--rdd36_422_hq",             NO_ESSENCE_GROUP,      RDD36_422_HQ, false, false},
     {"--rdd36_4444",               NO_ESSENCE_GROUP,      RDD36_4444, false, false},
     {"--rdd36_4444_xq",            NO_ESSENCE_GROUP,      RDD36_4444_XQ, false, false},
+    // another name of "--rdd36_4444_xq", kept so that command lines that use it still work; the
+    // usage text leaves it out
     {"--rdd36_4444_hq",            NO_ESSENCE_GROUP,      RDD36_4444_XQ, false, false},
     {"--j2c_cdci",                 NO_ESSENCE_GROUP,      JPEG2000_CDCI, true, false},
     {"--j2c_rgba",                 NO_ESSENCE_GROUP,      JPEG2000_RGBA, true, false},
@@ -1410,6 +1416,7 @@ static int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inpu
     input.essence_type_group = type_option->group;
     input.essence_type = type_option->essence_type;
     input.is_wave = strcmp(opt, "--wave") == 0;
+    input.type_option = type_option->name;
     inputs->push_back(input);  // the list entry takes over the owned objects
     init_input(&input);
     cmdln_index++;
@@ -1476,13 +1483,9 @@ bool in_range(EssenceType type, EssenceType first, EssenceType last) { return ty
 
 bool is_avci_type(EssenceType type) { return in_range(type, AVCI_200_1080i, AVCI_50_720p); }
 
-// Creates the input's byte source and reader, or rewinds the reader it has.
-bool open_raw_reader(RawInput *input) {
-  if (input->raw_reader) {
-    input->raw_reader->Reset();
-    return true;
-  }
-
+// The input's byte source, inside a KLV source when the input is read as KLV; null after
+// logging when it cannot be opened.
+EssenceSource *open_essence_source(const RawInput *input) {
   EssenceSource *source;
   if (input->filename) {
     FileEssenceSource *file_source = new FileEssenceSource();
@@ -1490,7 +1493,7 @@ bool open_raw_reader(RawInput *input) {
       log_error("Failed to open input file '%s' at start offset %lld: %s\n", input->filename,
                 (long long)input->file_start_offset, file_source->GetStrError().c_str());
       delete file_source;
-      return false;
+      return nullptr;
     }
     source = file_source;
   } else {
@@ -1500,7 +1503,7 @@ bool open_raw_reader(RawInput *input) {
       log_error("Failed to open file pattern '%s' at start offset %lld: %s\n", input->file_pattern,
                 (long long)input->file_start_offset, pattern_source->GetStrError().c_str());
       delete pattern_source;
-      return false;
+      return nullptr;
     }
     source = pattern_source;
   }
@@ -1511,6 +1514,18 @@ bool open_raw_reader(RawInput *input) {
     else
       source = new KLVEssenceSource(source, &input->klv_key);
   }
+  return source;
+}
+
+// Creates the input's byte source and reader, or rewinds the reader it has.
+bool open_raw_reader(RawInput *input) {
+  if (input->raw_reader) {
+    input->raw_reader->Reset();
+    return true;
+  }
+
+  EssenceSource *source = open_essence_source(input);
+  if (!source) return false;
 
   EssenceType type = input->essence_type;
   if (is_avci_type(type)) {
@@ -1573,6 +1588,13 @@ const VC3TypeRow VC3_TYPES[] = {
     {1272, VC3_DNXHR_HQ},   {1273, VC3_DNXHR_SQ},   {1274, VC3_DNXHR_LB},
 };
 
+// D-10 types by the sequence's bit rate (units of 400 bit/s), which fixes the frame size
+struct D10TypeRow {
+  uint32_t bit_rate;
+  EssenceType essence_type;
+};
+const D10TypeRow D10_TYPES[] = {{75000, D10_30}, {100000, D10_40}, {125000, D10_50}};
+
 // The MPEG-2 long GOP type of a parsed sequence, by scan, size, profile and level.
 EssenceType mpeg2lg_type(const MPEG2EssenceParser *parser) {
   uint32_t vertical = parser->GetVerticalSize();
@@ -1630,6 +1652,268 @@ void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_r
            frame_rate->numerator, frame_rate->denominator);
 }
 
+// ---------------------------------------------------------------------------------------------
+// The run: the first frame of each input against the kind its option names
+
+// The input's file name or file pattern, for messages.
+const char *input_name(const RawInput &input) { return input.filename ? input.filename : input.file_pattern; }
+
+// A fault text from a parser or the element rules, without the line end some of them carry.
+string fault_text(const char *text) {
+  string fault = text;
+  while (!fault.empty() && fault.back() == '\n') fault.pop_back();
+  return fault;
+}
+
+[[noreturn]] void fail_first_frame(size_t index, const RawInput &input, const string &what) {
+  fail_run("Input %zu ('%s') is not what '%s' names: %s\n", index, input_name(input), input.type_option, what.c_str());
+}
+
+string frame_is(EssenceType parsed) { return string("its first frame is ") + essence_type_to_string(parsed); }
+
+[[noreturn]] void fail_data_element(size_t index, const RawInput &input, int64_t frame, const string &fault) {
+  fail_run("Input %zu ('%s') frame %lld is not a valid ST 436 %s element: %s\n", index, input_name(input),
+           (long long)frame, input.essence_type == VBI_Data ? "VBI" : "ANC", fault_text(fault.c_str()).c_str());
+}
+
+// A reader of the check's own over the input's bytes, so that the input's reader stays as it is.
+unique_ptr<RawEssenceReader> open_check_reader(const RawInput &input) {
+  EssenceSource *source = open_essence_source(&input);
+  if (!source) throw false;
+  unique_ptr<RawEssenceReader> reader(new RawEssenceReader(source));
+  if (input.max_length > 0) reader->SetMaxReadLength(input.max_length);
+  return reader;
+}
+
+// Up to size bytes from the reader's position; the number read.
+uint32_t read_head(RawEssenceReader *reader, uint32_t size) {
+  reader->SetFixedSampleSize(1);
+  return reader->ReadSamples(size);
+}
+
+// The first frame as the kind's parser splits it, from the start; the parser stays with the
+// reader. The first frame's size, 0 when the parser found none.
+uint32_t read_parsed_frame(RawEssenceReader *reader, EssenceParser *parser, uint32_t max_frame_size) {
+  reader->Reset();
+  reader->SetFixedSampleSize(0);
+  reader->SetEssenceParser(parser);
+  reader->SetCheckMaxSampleSize(max_frame_size);
+  return reader->ReadSamples(1) == 1 ? reader->GetSampleDataSize() : 0;
+}
+
+void check_dv_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  uint32_t size = read_head(reader, DV_DIF_SEQUENCE_SIZE);
+  const uint8_t *data = reader->GetSampleData();
+  DVEssenceParser dv;
+  uint32_t frame_size = size < DV_DIF_SEQUENCE_SIZE ? 0 : dv.ParseFrameSize(data, size);
+  if (frame_size == 0 || frame_size == ESSENCE_PARSER_NULL_OFFSET)
+    fail_first_frame(index, input, "no DV DIF header at its start");
+  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
+  dv.ParseFrameInfo(data, size);
+  for (const DVTypeRow &row : DV_TYPES) {
+    if (row.parsed == dv.GetEssenceType() && row.essence_type != input.essence_type)
+      fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+}
+
+void check_vc3_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  uint32_t size = read_head(reader, VC3_MIN_HEADER_SIZE);
+  const uint8_t *data = reader->GetSampleData();
+  VC3EssenceParser vc3;
+  // frames are cut at fixed sizes from the first byte, so the header must be there
+  if (size < VC3_MIN_HEADER_SIZE || vc3.ParseFrameStart(data, size) != 0)
+    fail_first_frame(index, input, "no VC-3 frame header at its start");
+  if (vc3.ParseFrameSize(data, size) == 0)
+    fail_first_frame(index, input, "its VC-3 frame header has a compression ID that is not supported");
+  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
+  try {
+    vc3.ParseFrameInfo(data, size);
+  } catch (const KIVException &ex) {
+    fail_first_frame(index, input, "its VC-3 frame header is not valid: " + fault_text(ex.what()));
+  }
+  for (const VC3TypeRow &row : VC3_TYPES) {
+    if (row.compression_id == vc3.GetCompressionId() && row.essence_type != input.essence_type)
+      fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+}
+
+void check_mpeg2_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  MPEG2EssenceParser *mpeg2 = new MPEG2EssenceParser();
+  uint32_t size = read_parsed_frame(reader, mpeg2, 50000000);
+  if (size == 0) fail_first_frame(index, input, "no MPEG-2 video frame found");
+  mpeg2->ParseFrameInfo(reader->GetSampleData(), size);
+  if (!mpeg2->HaveSequenceHeader()) fail_first_frame(index, input, "its first frame has no MPEG-2 sequence header");
+  if (mpeg2->GetFrameType() == UNKNOWN_FRAME_TYPE)
+    fail_first_frame(index, input, "its first frame has no MPEG-2 picture");
+  if (!in_range(input.essence_type, D10_30, D10_50)) return;
+  for (const D10TypeRow &row : D10_TYPES) {
+    if (row.bit_rate == mpeg2->GetBitRate() && row.essence_type != input.essence_type)
+      fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+}
+
+void check_avc_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
+  AVCEssenceParser *avc = new AVCEssenceParser();
+  uint32_t size = read_parsed_frame(reader, avc, 50000000);
+  if (size == 0) fail_first_frame(index, input, "no AVC access unit found");
+  avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(size));
+  const AVCCodedPictureEssenceParser *picture = avc->GetCodedPictureParser();
+  bool avci = input.essence_type_group == AVCI_ESSENCE_GROUP || is_avci_type(input.essence_type);
+  // AVC-Intra frames may leave the parameter sets to a header given on the command line
+  bool header_elsewhere = avci && (!settings.avci_header_inputs.empty() || settings.ps_avci_header ||
+                                   settings.allow_no_avci_head || settings.force_no_avci_head);
+  bool have_parameter_sets = picture->HaveActiveSPSInFrame() && picture->HaveActivePPSInFrame();
+  if (!have_parameter_sets && !header_elsewhere)
+    fail_first_frame(index, input, "its first frame has no AVC sequence and picture parameter sets");
+  if (!have_parameter_sets || !is_avci_type(input.essence_type)) return;
+  EssenceType parsed = picture->GetAVCIEssenceType(size, input.avci_guess_interlaced, input.avci_guess_progressive);
+  // Types of one frame size differ in scan only, which the stream may leave open (PsF): the
+  // option then decides, as "--avci-guess" does for "--avci".
+  mxfRational rate = avc->GetFrameRate();
+  if (parsed != Unknown && get_avci_frame_size(parsed, rate) != get_avci_frame_size(input.essence_type, rate))
+    fail_first_frame(index, input, frame_is(parsed));
+}
+
+// JPEG 2000 and JPEG XS: the parsers tell a codestream that ends early from one that is none.
+void check_codestream(size_t index, const RawInput &input, RawEssenceReader *reader, EssenceParser *parser,
+                      const char *kind) {
+  uint32_t size = read_parsed_frame(reader, parser, 100000000);
+  if (size == 0) {
+    // the reader finds no frame in either case: the start of the data tells which
+    reader->Reset();
+    size = read_head(reader, 1024 * 1024);
+  }
+  try {
+    parser->ParseFrameInfo(reader->GetSampleData(), size);
+  } catch (const InsufficientBytes &) {
+    fail_first_frame(index, input, string("its first ") + kind + " codestream ends early");
+  } catch (const InvalidData &) {
+    fail_first_frame(index, input, string("no ") + kind + " codestream at its start");
+  }
+}
+
+// VC-2 and RDD 36: the parser finds the frame by its header and reads the rest with checks.
+void check_parsed_frame(size_t index, const RawInput &input, RawEssenceReader *reader, EssenceParser *parser,
+                        const char *header) {
+  uint32_t size = read_parsed_frame(reader, parser, 100000000);
+  if (size == 0) {
+    reader->Reset();
+    size = read_head(reader, 8192);
+    if (parser->ParseFrameStart(reader->GetSampleData(), size) == 0)
+      fail_first_frame(index, input, "its first frame ends early");
+    fail_first_frame(index, input, string("no ") + header + " at its start");
+  }
+  try {
+    parser->ParseFrameInfo(reader->GetSampleData(), size);
+  } catch (const KIVException &ex) {
+    fail_first_frame(index, input, "its first frame is not valid: " + fault_text(ex.what()));
+  }
+}
+
+void check_rdd36_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  RDD36EssenceParser *rdd36 = new RDD36EssenceParser();
+  check_parsed_frame(index, input, reader, rdd36, "RDD 36 frame header");
+  // the 4:2:2 and the 4:4:4:4 types are told apart by the chroma format of the frame header
+  bool is_444 = rdd36->GetChromaFormat() == 3;
+  if (is_444 != in_range(input.essence_type, RDD36_4444, RDD36_4444_XQ))
+    fail_first_frame(index, input, is_444 ? "its first frame is 4:4:4 RDD 36" : "its first frame is 4:2:2 RDD 36");
+}
+
+void check_mjpeg_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  uint32_t size = read_head(reader, 2);
+  MJPEGEssenceParser mjpeg(false);
+  mjpeg.ResetParseFrameSize();
+  if (size < 2 || mjpeg.ParseFrameSize(reader->GetSampleData(), size) != ESSENCE_PARSER_NULL_OFFSET)
+    fail_first_frame(index, input, "no JPEG start of image at its start");
+}
+
+// The reader left as open_raw_reader made it, at the start.
+void rewind_unconfigured(RawEssenceReader *reader) {
+  reader->SetEssenceParser(nullptr);
+  reader->SetFixedSampleSize(0);
+  reader->SetCheckMaxSampleSize(0);
+  reader->Reset();
+}
+
+// The first ANC or VBI element must have the structure the frame loop checks in every element.
+void check_first_data_element(size_t index, const RawInput &input) {
+  bool is_vbi = input.essence_type == VBI_Data;
+  string fault;
+  if (input.klv_reader) {
+    // open_raw_reader makes a new KLV reader, starting again at the beginning, for the run
+    if (input.klv_reader->ReadValue() != 0 &&
+        !ST436Element::Check(input.klv_reader->GetValue(), input.klv_reader->GetValueSize(), is_vbi, &fault))
+      fail_data_element(index, input, 0, fault);
+    return;
+  }
+  RawEssenceReader *reader = input.raw_reader;
+  reader->SetFixedSampleSize(is_vbi ? input.vbi_const_size : input.anc_const_size);
+  if (reader->ReadSamples(1) != 0 &&
+      !ST436Element::Check(reader->GetSampleData(), reader->GetSampleDataSize(), is_vbi, &fault))
+    fail_data_element(index, input, 0, fault);
+  rewind_unconfigured(reader);
+}
+
+// The header test of the input's kind; uncompressed pictures have no header to test.
+void check_picture_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
+  EssenceType type = input.essence_type;
+  uint32_t group = input.essence_type_group;
+  if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p))
+    check_dv_frame(index, input, reader);
+  else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_1080p_1235, VC3_DNXHR_LB))
+    check_vc3_frame(index, input, reader);
+  else if (group == D10_ESSENCE_GROUP || group == MPEG2LG_ESSENCE_GROUP || in_range(type, D10_30, D10_50) ||
+           in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p))
+    check_mpeg2_frame(index, input, reader);
+  else if (group == AVC_ESSENCE_GROUP || group == AVCI_ESSENCE_GROUP || is_avci_type(type) ||
+           in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra))
+    check_avc_frame(index, settings, input, reader);
+  else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA))
+    check_codestream(index, input, reader, new J2CEssenceParser(), "JPEG 2000");
+  else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA))
+    check_codestream(index, input, reader, new JXSEssenceParser(), "JPEG XS");
+  else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ))
+    check_rdd36_frame(index, input, reader);
+  else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S))
+    check_mjpeg_frame(index, input, reader);
+  else if (type == VC2)
+    check_parsed_frame(index, input, reader, new VC2EssenceParser(), "VC-2 parse info");
+}
+
+// The first frame of a picture input must pass its kind's own header test, and where the option
+// names the exact type, be of that type: a frame of another kind would be cut and labelled as
+// the option says. An input without a byte keeps the defaults of the detection.
+void check_first_frame(size_t index, const Settings &settings, const RawInput &input) {
+  if (input.essence_type == ANC_Data || input.essence_type == VBI_Data) {
+    check_first_data_element(index, input);
+    return;
+  }
+  if (input.essence_type == WAVE_PCM || input.essence_type == Timed_Text) return;
+
+  // The AVC-Intra reader of the exact types cuts fixed-size frames only: the check reads through
+  // a plain reader of its own.
+  unique_ptr<RawEssenceReader> own_reader;
+  RawEssenceReader *reader = input.raw_reader;
+  if (is_avci_type(input.essence_type)) {
+    own_reader = open_check_reader(input);
+    reader = own_reader.get();
+  }
+  bool empty = read_head(reader, 1) == 0;
+  reader->Reset();
+  if (!empty) {
+    try {
+      check_picture_frame(index, settings, input, reader);
+    } catch (const InsufficientBytes &) {
+      fail_first_frame(index, input, "its first frame ends early");
+    } catch (const InvalidData &) {
+      fail_first_frame(index, input, "its first frame is not valid");
+    } catch (const KIVException &ex) {
+      fail_first_frame(index, input, "its first frame could not be parsed: " + fault_text(ex.what()));
+    }
+  }
+  rewind_unconfigured(reader);
+}
+
 // Opens the readers of the inputs and settles each input's essence type from its first frame
 // where the input option leaves it open; the rates parsed replace the clip's frame rate unless
 // "-f" fixed it.
@@ -1676,6 +1960,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       continue;
     }
     if (!open_raw_reader(input)) throw false;
+    check_first_frame(input - inputs.data(), settings, *input);
     RawEssenceReader *reader = input->raw_reader;
     if (!reader) continue;  // KLV-wrapped data: nothing to parse
 
@@ -1722,19 +2007,12 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
       if (input->d10_fixed_frame_size) reader->SetFixedSampleSize(reader->GetSampleDataSize());
       mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
       if (group == D10_ESSENCE_GROUP) {
-        switch (mpeg2->GetBitRate()) {
-          case 75000:
-            input->essence_type = D10_30;
-            break;
-          case 100000:
-            input->essence_type = D10_40;
-            break;
-          case 125000:
-            input->essence_type = D10_50;
-            break;
-          default:
-            fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+        EssenceType d10_type = Unknown;
+        for (const D10TypeRow &row : D10_TYPES) {
+          if (row.bit_rate == mpeg2->GetBitRate()) d10_type = row.essence_type;
         }
+        if (d10_type == Unknown) fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+        input->essence_type = d10_type;
       }
       if (rate_free) *frame_rate = mpeg2->GetFrameRate();
       take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
@@ -2622,6 +2900,44 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
   return samples;
 }
 
+// Reads the input's samples of the next edit unit (a KLV reader reads one value); a reader that
+// fails on a frame ends the run with the input and the frame named.
+uint32_t read_input_samples(size_t index, RawInput *input, int64_t frame, bool pcm_block_mode,
+                            uint32_t num_frame_samples) {
+  try {
+    if (input->raw_reader) return input->raw_reader->ReadSamples(num_frame_samples);
+    if (input->klv_reader) return input->klv_reader->ReadValue() != 0 ? 1 : 0;
+    return input->wave_reader->Read(num_frame_samples);
+  } catch (const KIVException &ex) {
+    fail_run("Reading %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
+             index, input_name(*input), fault_text(ex.what()).c_str());
+  }
+}
+
+// Writes one input's samples of an edit unit to an output track. An ANC or VBI element must have
+// its structure before it is written, and a frame that a parser or writer refuses ends the run
+// with the input and the frame named.
+void write_input_samples(size_t index, const RawInput &input, int64_t frame, bool pcm_block_mode, OutputTrack *track,
+                         uint32_t output_channel, const ChannelSamples &samples) {
+  bool is_data = input.essence_type == ANC_Data || input.essence_type == VBI_Data;
+  string fault;
+  if (is_data && !ST436Element::Check(samples.data, samples.size, input.essence_type == VBI_Data, &fault))
+    fail_data_element(index, input, frame, fault);
+  try {
+    track->WriteSamples(output_channel, samples.data, samples.size, samples.num_samples);
+  } catch (const InsufficientBytes &) {
+    fail_run("Input %zu ('%s') frame %lld is not valid %s: it ends early\n", index, input_name(input), (long long)frame,
+             essence_type_to_string(input.essence_type));
+  } catch (const InvalidData &) {
+    fail_run("Input %zu ('%s') frame %lld is not valid %s\n", index, input_name(input), (long long)frame,
+             essence_type_to_string(input.essence_type));
+  } catch (const KIVException &ex) {
+    // the PCM block mode counts samples, not edit units
+    fail_run("Writing %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
+             index, input_name(input), fault_text(ex.what()).c_str());
+  }
+}
+
 // True when the last read of the input stopped at a failure rather than at the end of its data.
 bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32_t wave_num_read) {
   if (input.raw_reader) return input.raw_reader->GetEssenceSource()->HaveError();
@@ -2901,15 +3217,8 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
             num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
             input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
           }
-          uint32_t num_read;
-          if (input->raw_reader) {
-            num_read = input->raw_reader->ReadSamples(num_frame_samples);
-          } else if (input->klv_reader) {
-            KIV_ASSERT(num_frame_samples == 1);
-            num_read = input->klv_reader->ReadValue() != 0 ? 1 : 0;
-          } else {
-            num_read = input->wave_reader->Read(num_frame_samples);
-          }
+          if (!input->raw_reader && input->klv_reader) KIV_ASSERT(num_frame_samples == 1);
+          uint32_t num_read = read_input_samples(i, input, total, pcm_block_mode, num_frame_samples);
           if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
             read_failed = true;
             complete = false;
@@ -2936,8 +3245,8 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
             ChannelSamples samples = channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count,
                                                      &deinterleave_buffer);
             if (samples.num_samples == 0) continue;  // an empty KLV value
-            input_track->GetOutputTrack(k)->WriteSamples(input_track->GetOutputChannelIndex(k), samples.data,
-                                                         samples.size, samples.num_samples);
+            write_input_samples(input - inputs.data(), *input, total, pcm_block_mode, input_track->GetOutputTrack(k),
+                                input_track->GetOutputChannelIndex(k), samples);
             if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
           }
         }

@@ -79,9 +79,7 @@ AS02ManifestFile::AS02ManifestFile(size_t id, const std::string &path, FileRole 
       mMICScopeSet(false) {}
 
 void AS02ManifestFile::SetId(const std::string &id) {
-  // clang-format off
   KIV_CHECK(id.find("urn:uuid:") == 0 || id.find("urn:smpte:ul:") == 0 || id.find("urn:smpte:umid:") == 0);
-  // clang-format on
 
   mxfUMID umid;
   if (starts_with(id, "urn:smpte:umid:") && parse_xml_umid_str(id, &umid) &&
@@ -164,9 +162,7 @@ void AS02ManifestFile::Write(XMLWriter *xml_writer) const {
 AS02Manifest::AS02Manifest() : mDefaultMICType(MD5_MIC_TYPE), mDefaultMICScope(ESSENCE_ONLY_MIC_SCOPE) {}
 
 void AS02Manifest::SetBundleId(const std::string &uuid_str) {
-  // clang-format off
   KIV_CHECK(uuid_str.find("urn:uuid:") == 0);
-  // clang-format on
   mBundleId = uuid_str;
 }
 

@@ -54,9 +54,7 @@ void AvidAVCITrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t nu
   KIV_CHECK(data && size && num_samples);
   uint32_t sample_size = size / num_samples;
   KIV_CHECK(sample_size * num_samples == size);
-  // clang-format off
   KIV_CHECK(sample_size == GetSampleSize() || sample_size == GetSampleWithoutHeaderSize());
-  // clang-format on
 
   klvobj::File *file = GetMXFFile();
   const CDataBuffer *data_array;

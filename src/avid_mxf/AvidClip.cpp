@@ -495,9 +495,7 @@ void AvidClip::CompleteWrite() {
       KIV_ASSERT(gen_track);
       klvobj::Track *track = dynamic_cast<klvobj::Track *>(gen_track);
       KIV_ASSERT(track);
-      // clang-format off
       KIV_ASSERT(track->getEditRate() == track_i->GetSampleRate());
-      // clang-format on
       UpdateTrackDurations(hm, track, true, track_i->GetSampleRate(), duration);
     }
   }

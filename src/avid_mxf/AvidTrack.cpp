@@ -373,9 +373,7 @@ void AvidTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_sa
   KIV_CHECK(mSampleSize > 0);
   KIV_CHECK(size > 0 && num_samples > 0);
   // in 64 bits: a count whose byte size wraps in 32 bits would pass and write too little
-  // clang-format off
   KIV_CHECK(size >= (uint64_t)num_samples * mSampleSize);
-  // clang-format on
 
   uint32_t write_size = num_samples * mSampleSize;
   KIV_CHECK(mMXFFile->write(data, write_size) == write_size);

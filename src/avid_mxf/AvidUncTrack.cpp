@@ -39,9 +39,7 @@ AvidUncPictureTrack::~AvidUncPictureTrack() {}
 void AvidUncPictureTrack::CheckInput(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(GetMXFFile());
   KIV_CHECK(data && size && num_samples);
-  // clang-format off
   KIV_CHECK((uint64_t)mInputSampleSize * num_samples == size);
-  // clang-format on
 }
 
 int64_t AvidUncPictureTrack::WriteLines(const uint8_t *input, const AvidUncLineFit &fit,

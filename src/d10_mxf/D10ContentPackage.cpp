@@ -281,12 +281,10 @@ void D10ContentPackageManager::RegisterMPEGTrackElement(uint32_t track_index, ui
 void D10ContentPackageManager::RegisterPCMTrackElement(uint32_t track_index, uint8_t output_channel_index,
                                                        std::vector<uint32_t> sample_sequence,
                                                        uint32_t input_sample_size, uint32_t channel_count) {
-  // clang-format off
   KIV_CHECK(channel_count > 0);
   KIV_CHECK(output_channel_index + channel_count <= 8);
   KIV_CHECK((mInfo.is_25hz && sample_sequence.size() == 1) || (!mInfo.is_25hz && sample_sequence.size() == 5));
   KIV_CHECK(input_sample_size == 2 * channel_count || input_sample_size == 3 * channel_count);
-  // clang-format on
   for (const auto &entry : mInfo.sound_channels) {
     const D10SoundChannelInfo &other = entry.second;
     if (output_channel_index < other.index + other.count && other.index < output_channel_index + channel_count)

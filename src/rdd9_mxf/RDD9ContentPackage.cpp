@@ -367,9 +367,7 @@ uint32_t RDD9ContentPackageManager::WriteSamples(uint32_t track_index, const uin
   size_t index = GetCurrentContentPackage(track_index);
   // 64-bit, so that the check cannot wrap
   uint64_t sample_size = element->sample_size ? element->sample_size : size / num_samples;
-  // clang-format off
   KIV_CHECK(size >= sample_size * num_samples);
-  // clang-format on
 
   const uint8_t *data_ptr = data;
   uint32_t rem_num_samples = num_samples;

@@ -187,25 +187,19 @@ void RDD9File::SetProductInfo(const std::string &company_name, const std::string
 }
 
 void RDD9File::SetPartitionInterval(int64_t frame_count) {
-  // clang-format off
   KIV_CHECK(frame_count >= 0);
-  // clang-format on
   mPartitionInterval = frame_count;
 }
 
 void RDD9File::SetRepeatIndexTable(bool enable) { mIndexTable->SetRepeatIndexTable(enable); }
 
 void RDD9File::SetOutputStartOffset(int64_t offset) {
-  // clang-format off
   KIV_CHECK(offset >= 0);
-  // clang-format on
   mOutputStartOffset = offset;
 }
 
 void RDD9File::SetOutputEndOffset(int64_t offset) {
-  // clang-format off
   KIV_CHECK(offset <= 0);
-  // clang-format on
   mOutputEndOffset = offset;
 }
 
@@ -402,9 +396,7 @@ void RDD9File::WriteUserTimecode(Timecode user_timecode) {
 
 void RDD9File::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
   if (!data || !size) return;
-  // clang-format off
   KIV_CHECK(data && size && num_samples);
-  // clang-format on
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }

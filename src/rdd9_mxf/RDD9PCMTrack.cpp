@@ -48,23 +48,17 @@ RDD9PCMTrack::~RDD9PCMTrack() {}
 
 void RDD9PCMTrack::SetSampleSequence() {
   mSampleSequence.clear();
-  // clang-format off
   KIV_CHECK(get_sample_sequence(mFrameRate, mWaveDescriptorHelper->GetSamplingRate(), &mSampleSequence));
-  // clang-format on
 }
 
 void RDD9PCMTrack::SetSamplingRate(mxfRational sampling_rate) {
-  // clang-format off
   KIV_CHECK(sampling_rate == SAMPLING_RATE_48K);
-  // clang-format on
   mWaveDescriptorHelper->SetSamplingRate(sampling_rate);
   SetSampleSequence();
 }
 
 void RDD9PCMTrack::SetQuantizationBits(uint32_t bits) {
-  // clang-format off
   KIV_CHECK(bits > 0 && bits <= 32);
-  // clang-format on
   if (bits != 16 && bits != 24)
     log_warn("Audio quantization bits is set to %u; RDD9 requires audio quantization bits 16 or 24\n", bits);
   mWaveDescriptorHelper->SetQuantizationBits(bits);

@@ -108,9 +108,7 @@ void RDD9Track::CompleteEssenceKeyAndTrackNum(uint8_t track_count) {
 void RDD9Track::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                                   klvobj::SourcePackage *file_source_package) {
   mxfUL data_def_ul;
-  // clang-format off
   KIV_CHECK(mxf_get_ddef_label(mDataDef, &data_def_ul));
-  // clang-format on
 
   std::string track_name = get_track_name(mDataDef, mOutputTrackNumber);
   add_source_clip_track(header_metadata, material_package, track_name, mTrackId, 0, mEditRate, 0, -1, data_def_ul,

@@ -1,8 +1,11 @@
 #include "src/st436/ST436Element.h"
 
+#include <cstdio>
+
 #include "src/common/KIVException.h"
 
 using namespace kiv;
+using namespace std;
 
 // line number, wrapping type, sample coding, sample count and the payload array header
 static const uint32_t LINE_HEADER_SIZE = 14;
@@ -32,34 +35,78 @@ ST436Line::ST436Line(bool is_vbi_)
       payload_size(0),
       is_vbi(is_vbi_) {}
 
-uint32_t ST436Line::Parse(const uint8_t *data, uint64_t *size) {
-  if (*size < LINE_HEADER_SIZE)
-    KIV_THROW("ST 436 line size %llu is insufficient to contain the header %u", (unsigned long long)*size,
-              LINE_HEADER_SIZE);
+// Reads the line at data into *line; the fault, in the words Parse reports it, when the line
+// does not fit the *size bytes available.
+static bool read_line(const uint8_t *data, uint64_t *size, ST436Line *line, uint32_t *consumed, string *fault) {
+  char text[128];
+  if (*size < LINE_HEADER_SIZE) {
+    snprintf(text, sizeof(text), "ST 436 line size %llu is insufficient to contain the header %u",
+             (unsigned long long)*size, LINE_HEADER_SIZE);
+    *fault = text;
+    return false;
+  }
 
-  line_number = get_uint16(data);
-  wrapping_type = data[2];
-  payload_sample_coding = data[3];
-  payload_sample_count = get_uint16(&data[4]);
+  line->line_number = get_uint16(data);
+  line->wrapping_type = data[2];
+  line->payload_sample_coding = data[3];
+  line->payload_sample_count = get_uint16(&data[4]);
   uint32_t array_count = get_uint32(&data[6]);
   uint32_t array_item_length = get_uint32(&data[10]);
 
   if (array_count == 0) {
-    payload_data = nullptr;
-    payload_size = 0;
+    line->payload_data = nullptr;
+    line->payload_size = 0;
     *size -= LINE_HEADER_SIZE;
-    return LINE_HEADER_SIZE;
+    *consumed = LINE_HEADER_SIZE;
+    return true;
   }
 
-  if (array_item_length != 1) KIV_THROW("Invalid ST 436 line payload byte array item length %u\n", array_item_length);
-  if (array_count > *size - LINE_HEADER_SIZE)
-    KIV_THROW("ST 436 line payload byte array size %u exceeds available size %llu\n", array_count,
-              (unsigned long long)(*size - LINE_HEADER_SIZE));
+  if (array_item_length != 1) {
+    snprintf(text, sizeof(text), "Invalid ST 436 line payload byte array item length %u\n", array_item_length);
+    *fault = text;
+    return false;
+  }
+  if (array_count > *size - LINE_HEADER_SIZE) {
+    snprintf(text, sizeof(text), "ST 436 line payload byte array size %u exceeds available size %llu\n", array_count,
+             (unsigned long long)(*size - LINE_HEADER_SIZE));
+    *fault = text;
+    return false;
+  }
 
-  payload_data = &data[LINE_HEADER_SIZE];
-  payload_size = array_count;
+  line->payload_data = &data[LINE_HEADER_SIZE];
+  line->payload_size = array_count;
   *size -= LINE_HEADER_SIZE + (uint64_t)array_count;
-  return LINE_HEADER_SIZE + array_count;
+  *consumed = LINE_HEADER_SIZE + array_count;
+  return true;
+}
+
+// Reads the element's lines; the fault and the lines read before it when it does not fit.
+static bool read_element(const uint8_t *data, uint64_t size, bool is_vbi, vector<ST436Line> *lines, string *fault) {
+  lines->clear();
+  if (size == 0) return true;
+  if (size == 1) {
+    char text[64];
+    snprintf(text, sizeof(text), "ST 436 element data size %llu is too small", (unsigned long long)size);
+    *fault = text;
+    return false;
+  }
+
+  uint16_t num_lines = get_uint16(data);
+  uint64_t remaining = size - 2;
+  for (uint16_t i = 0; i < num_lines; i++) {
+    ST436Line line(is_vbi);
+    uint32_t consumed;
+    if (!read_line(&data[size - remaining], &remaining, &line, &consumed, fault)) return false;
+    lines->push_back(line);
+  }
+  return true;
+}
+
+uint32_t ST436Line::Parse(const uint8_t *data, uint64_t *size) {
+  uint32_t consumed = 0;
+  string fault;
+  if (!read_line(data, size, this, &consumed, &fault)) KIV_THROW("%s", fault.c_str());
+  return consumed;
 }
 
 void ST436Line::Construct(ByteArray *buffer) {
@@ -88,17 +135,13 @@ void ST436Line::Construct(ByteArray *buffer) {
 ST436Element::ST436Element(bool is_vbi_) : is_vbi(is_vbi_) {}
 
 void ST436Element::Parse(const uint8_t *data, uint64_t size) {
-  lines.clear();
-  if (size == 0) return;
-  if (size == 1) KIV_THROW("ST 436 element data size %llu is too small", (unsigned long long)size);
+  string fault;
+  if (!read_element(data, size, is_vbi, &lines, &fault)) KIV_THROW("%s", fault.c_str());
+}
 
-  uint16_t num_lines = get_uint16(data);
-  uint64_t remaining = size - 2;
-  for (uint16_t i = 0; i < num_lines; i++) {
-    ST436Line line(is_vbi);
-    line.Parse(&data[size - remaining], &remaining);
-    lines.push_back(line);
-  }
+bool ST436Element::Check(const uint8_t *data, uint64_t size, bool is_vbi, string *fault) {
+  vector<ST436Line> lines;
+  return read_element(data, size, is_vbi, &lines, fault);
 }
 
 void ST436Element::Construct(ByteArray *buffer) {

@@ -2,6 +2,7 @@
 #define KIV_ST436_ELEMENT_H_
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "src/common/ByteArray.h"
@@ -39,6 +40,10 @@ class ST436Element {
 
   void Parse(const uint8_t *data, uint64_t size);
   void Construct(ByteArray *buffer);
+
+  // Tests an element against the rules of Parse without logging or throwing; false with the
+  // text Parse would report.
+  static bool Check(const uint8_t *data, uint64_t size, bool is_vbi, std::string *fault);
 
   std::vector<ST436Line> lines;
   bool is_vbi;

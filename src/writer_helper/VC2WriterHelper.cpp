@@ -213,9 +213,7 @@ void VC2WriterHelper::CompleteProcess() {
 }
 
 uint32_t VC2WriterHelper::WriteParseInfo() {
-  // clang-format off
   KIV_CHECK(mWorkspaceSize + VC2_PARSE_INFO_SIZE <= WORKSPACE_ALLOC_SIZE);
-  // clang-format on
   uint8_t *bytes = mWorkspace + mWorkspaceSize;
   put_uint32(bytes, 0x42424344);
   bytes[4] = mNextParseCode;
@@ -228,9 +226,7 @@ uint32_t VC2WriterHelper::WriteParseInfo() {
 }
 
 uint32_t VC2WriterHelper::WritePictureHeader(uint32_t number) {
-  // clang-format off
   KIV_CHECK(mWorkspaceSize + 4 <= WORKSPACE_ALLOC_SIZE);
-  // clang-format on
   uint8_t *bytes = mWorkspace + mWorkspaceSize;
   put_uint32(bytes, number);
   mWorkspaceSize += 4;

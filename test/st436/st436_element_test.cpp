@@ -96,6 +96,26 @@ TEST(ST436ElementTest, Failures) {
     ST436Element element(false);
     EXPECT_EQ(kiv_test::failure_of([&] { element.Parse(c.data.data(), c.data.size()); }), c.message);
     EXPECT_EQ(element.lines.size(), c.lines_kept);
+    // the check of a frame before it is written says the same, without logging or throwing
+    std::string fault;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ST436Element::Check(c.data.data(), c.data.size(), false, &fault));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(fault, c.message);
+  }
+}
+
+TEST(ST436ElementTest, CheckPassesWhatParses) {
+  const Bytes elements[] = {
+      {},
+      {0x00, 0x00},
+      Element(2, {Line({0x61, 0x01, 0x05, 0x00}), LineHeader(0, 7), Bytes{0xff}}),
+      Element(1, {Line({1, 2, 3})}),
+  };
+  for (const Bytes &data : elements) {
+    std::string fault = "untouched";
+    EXPECT_TRUE(ST436Element::Check(data.data(), data.size(), true, &fault));
+    EXPECT_EQ(fault, "untouched");
   }
 }
 

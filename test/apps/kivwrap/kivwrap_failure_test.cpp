@@ -37,7 +37,7 @@ string make_fixture_dir() {
   sh("cat '" + d10_dir + "'/f*.m2v > '" + dir + "/d10.m2v' && rm -r '" + d10_dir + "'");
   sh("cd '" + dir +
      "' && printf 'not essence\\n' > text.txt && printf '0\\nchL\\n' > labels.txt && "
-     "printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
+     "(cat j001.j2c && head -c 100 j002.j2c) > later.j2c && printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
      "printf 'file: doc.xml\\nencoding: UTF-8\\nprofile: imsc1/text\\nlanguages: en\\n' > manifest.txt");
   return dir;
 }
@@ -172,10 +172,10 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        {"-l", "in.dv", "-o", "out.mxf", "--dv", "in.dv"},
        {"ERROR: Log file 'in.dv' is the input file 'in.dv'; nothing was written\n"}},
       // a failure after the output was opened removes it
-      {"no_essence",
+      {"later_frame_cut_short",
        "",
-       {"-o", "out.mxf", "--mpeg2lg", "text.txt"},
-       {"ERROR: Input 0 ('text.txt') holds no essence that could be read\n", removed_out}},
+       {"-o", "out.mxf", "--j2c_cdci", "later.j2c"},
+       {"ERROR: Input 0 ('later.j2c') frame 1 is not valid JPEG 2000 CDCI: it ends early\n", removed_out}},
       {"clip_wrap_video",
        "",
        {"-o", "out.mxf", "--clip-wrap", "--dv", "in.dv"},
@@ -193,7 +193,7 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        20},
       {"replaced_output",
        "printf old > out.mxf",
-       {"-o", "out.mxf", "--mpeg2lg", "text.txt"},
+       {"-o", "out.mxf", "--j2c_cdci", "later.j2c"},
        {removed_out},
        {"out.mxf"}},
       {"output_kept_before_opening",
@@ -202,18 +202,23 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        {"Failed to open wave file 'none.wav' for reading"}},
       {"avid_files",
        "",
-       {"-t", "avid", "-o", "clip", "--mpeg2lg", "text.txt", "--wave", "a16.wav"},
+       {"-t", "avid", "-o", "clip", "--dv", "in.dv", "--wave", "a16.wav"},
        {"Warning: Removed the incomplete output file 'clip_v1.mxf'\n",
-        "Warning: Removed the incomplete output file 'clip_a1.mxf'\n"}},
+        "Warning: Removed the incomplete output file 'clip_a1.mxf'\n"},
+       {},
+       20},
       {"as02_bundle_made",
        "",
-       {"-t", "as02", "-o", "b", "--mpeg2lg", "text.txt"},
-       {"/b/b.mxf'\n", "/b/media/b_v0.mxf'\n", "/b/manifest.xml'\n",
-        "Warning: Removed the incomplete bundle directory '", "/b/media'\n"}},
+       {"-t", "as02", "-o", "b", "--dv", "in.dv"},
+       {"/b/b.mxf'\n", "/b/media/b_v0.mxf'\n", "Warning: Removed the incomplete bundle directory '", "/b/media'\n"},
+       {},
+       20},
       {"as02_bundle_existed",
        "mkdir -p b/media && printf keep > b/notes.txt",
-       {"-t", "as02", "-o", "b", "--mpeg2lg", "text.txt"},
-       {"/b/media/b_v0.mxf'\n"}},
+       {"-t", "as02", "-o", "b", "--dv", "in.dv"},
+       {"/b/media/b_v0.mxf'\n"},
+       {},
+       20},
       {"device_output", "", {"-o", "/dev/null", "--mpeg2lg", "text.txt"}, {"ERROR: "}},
       // what the user must fix
       {"missing_folder",

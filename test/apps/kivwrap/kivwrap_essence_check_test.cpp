@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/essence_parser/jxs_codestream_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+
+// kivwrap refuses essence that is not what its input option names: a picture input whose first
+// frame fails its kind's header test or is another type of the kind, a malformed ANC or VBI
+// element, a frame that a parser refuses. Each refusal ends with exit code 1 and a message that
+// names the input; a refusal of the first frame comes before any output exists; no input changes.
+
+namespace {
+
+using Bytes = vector<unsigned char>;
+
+const char *const VIDEO_1080 = "-f lavfi -i testsrc=size=1920x1080:rate=25 ";
+const char *const VIDEO_576 = "-f lavfi -i testsrc=size=720x576:rate=25 ";
+
+string sh(const string &command) { return kiv_test::Shell(command); }
+
+kiv_test::ProgramResult run_kivwrap(const string &dir, const vector<string> &args) {
+  return kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, args);
+}
+
+// One ST 436 element of 170 bytes: one line whose payload array claims the count given, where
+// 154 bytes follow the line header.
+Bytes anc_element(uint32_t array_count) {
+  Bytes element = {0x00, 0x01, 0x00, 0x09, 0x01, 0x04, 0x00, 0x03};
+  for (int shift = 24; shift >= 0; shift -= 8) element.push_back((uint8_t)(array_count >> shift));
+  element.insert(element.end(), {0x00, 0x00, 0x00, 0x01, 0x61, 0x02, 0x05});
+  element.resize(170, 0x00);
+  return element;
+}
+
+Bytes repeat(const vector<Bytes> &elements) {
+  Bytes bytes;
+  for (const Bytes &element : elements) bytes.insert(bytes.end(), element.begin(), element.end());
+  return bytes;
+}
+
+// The elements as KLV packets with the ANC element key, as cut out of an MXF file.
+Bytes klv_packets(const vector<Bytes> &elements) {
+  const Bytes key = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x17, 0x01, 0x02, 0x01};
+  Bytes bytes;
+  for (const Bytes &element : elements) {
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    bytes.insert(bytes.end(), {0x82, (uint8_t)(element.size() >> 8), (uint8_t)element.size()});
+    bytes.insert(bytes.end(), element.begin(), element.end());
+  }
+  return bytes;
+}
+
+// Every input kind of the table, made in one work directory.
+string make_inputs() {
+  string dir = kiv_test::MakeWorkDir({
+      VIDEO_1080 + string("-frames:v 10 -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -f rawvideo prores.raw"),
+      VIDEO_576 + string("-frames:v 3 -c:v dvvideo -pix_fmt yuv420p -f dv video.dv"),
+      VIDEO_1080 + string("-frames:v 3 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f rawvideo video.dnxhd"),
+      VIDEO_1080 + string("-frames:v 3 -c:v libx264 -pix_fmt yuv422p10le -avcintra-class 100 -flags +ildct+ilme "
+                          "-f h264 avci100.h264"),
+      VIDEO_1080 + string("-frames:v 3 -c:v libx264 -pix_fmt yuv420p -f h264 video.h264"),
+      VIDEO_576 + string("-frames:v 4 -c:v mjpeg -f mjpeg video.mjpeg"),
+      "-f lavfi -i testsrc=size=640x480:rate=25 -frames:v 3 -c:v vc2 -f rawvideo video.vc2",
+      "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 2 -c:v jpeg2000 -format j2k -pix_fmt yuv422p "
+      "-start_number 0 -f image2 frame%d.j2c",
+  });
+  kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 2, dir);  // IMX 50 at 25 Hz
+  sh("cd '" + dir +
+     "' && cat f001.m2v f002.m2v > imx50.m2v && rm f00?.m2v"
+     // a container's bytes ahead of the first VC-3 frame
+     " && (printf 'ftypqt  \\0\\0\\0\\0qt  \\0\\0\\0\\bwide' && cat video.dnxhd) > offset.dnxhd"
+     " && head -c 100 frame0.j2c > first100.j2c && (cat frame0.j2c && head -c 100 frame1.j2c) > later100.j2c"
+     " && echo 'not a video at all' > notes.txt");
+  // a second RDD 36 frame whose header claims 256 MiB
+  Bytes prores = kiv_test::ReadFileBytes(dir + "/prores.raw");
+  size_t first_size = ((size_t)prores[0] << 24) | (prores[1] << 16) | (prores[2] << 8) | prores[3];
+  Bytes huge(prores.begin(), prores.begin() + first_size);
+  huge.insert(huge.end(), {0x10, 0x00, 0x00, 0x00});
+  huge.insert(huge.end(), prores.begin() + 4, prores.begin() + 200);
+  kiv_test::WriteFileBytes(dir + "/huge_second.rdd36", huge);
+  coded_stream_test::JXSCodestream codestream;
+  Bytes jxs = codestream.Build();
+  kiv_test::WriteFileBytes(dir + "/cut.jxs", Bytes(jxs.begin(), jxs.begin() + jxs.size() / 2));
+  Bytes good = anc_element(154), bad = anc_element(200);
+  kiv_test::WriteFileBytes(dir + "/anc.bin", repeat({good, good, good}));
+  kiv_test::WriteFileBytes(dir + "/anc_first_bad.bin", repeat({bad, good, good}));
+  kiv_test::WriteFileBytes(dir + "/anc_third_bad.bin", repeat({good, good, bad}));
+  kiv_test::WriteFileBytes(dir + "/anc_short.bin", Bytes(good.begin(), good.begin() + 10));
+  kiv_test::WriteFileBytes(dir + "/anc.klv", klv_packets({good, good, good}));
+  kiv_test::WriteFileBytes(dir + "/anc_second_bad.klv", klv_packets({good, bad, good}));
+  kiv_test::WriteFileBytes(dir + "/anc_first_bad.klv", klv_packets({bad, good, good}));
+  return dir;
+}
+
+bool ends_with(const string &text, const string &end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), string::npos, end) == 0;
+}
+
+// The names in the work directory, outside the capture folder.
+string listing(const string &dir) { return sh("cd '" + dir + "' && ls -A | grep -v '^.capture$' || true"); }
+
+// The MD5 of every file in the work directory.
+string checksums(const string &dir) { return sh("cd '" + dir + "' && md5sum $(ls | sort)"); }
+
+}  // namespace
+
+TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = make_inputs();
+  const string before_files = listing(dir);
+  const string before_sums = checksums(dir);
+  struct Case {
+    vector<string> args;
+    string error;      // the last line of the standard error
+    bool first_frame;  // refused before any output is created
+  };
+  const string NOT = "ERROR: Input 0 ";
+  // clang-format off
+  const Case cases[] = {
+      // the header test of each picture kind
+      {{"-o", "out.mxf", "--vc3", "prores.raw"}, NOT + "('prores.raw') is not what '--vc3' names: no VC-3 frame header at its start\n", true},
+      {{"-o", "out.mxf", "--vc3_1080i_1242", "prores.raw"}, NOT + "('prores.raw') is not what '--vc3_1080i_1242' names: no VC-3 frame header at its start\n", true},
+      {{"-o", "out.mxf", "--vc3", "offset.dnxhd"}, NOT + "('offset.dnxhd') is not what '--vc3' names: no VC-3 frame header at its start\n", true},
+      {{"-o", "out.mxf", "--iecdv25", "prores.raw"}, NOT + "('prores.raw') is not what '--iecdv25' names: no DV DIF header at its start\n", true},
+      {{"-o", "out.mxf", "--dv", "prores.raw"}, NOT + "('prores.raw') is not what '--dv' names: no DV DIF header at its start\n", true},
+      {{"-o", "out.mxf", "--mpeg2lg", "notes.txt"}, NOT + "('notes.txt') is not what '--mpeg2lg' names: no MPEG-2 video frame found\n", true},
+      {{"-o", "out.mxf", "--d10_50", "video.dnxhd"}, NOT + "('video.dnxhd') is not what '--d10_50' names: its first frame has no MPEG-2 sequence header\n", true},
+      {{"-o", "out.mxf", "--avc", "video.dv"}, NOT + "('video.dv') is not what '--avc' names: no AVC access unit found\n", true},
+      {{"-o", "out.mxf", "--avci100_1080i", "prores.raw"}, NOT + "('prores.raw') is not what '--avci100_1080i' names: no AVC access unit found\n", true},
+      {{"-o", "out.mxf", "--j2c_cdci", "video.dv"}, NOT + "('video.dv') is not what '--j2c_cdci' names: no JPEG 2000 codestream at its start\n", true},
+      {{"-o", "out.mxf", "--j2c_cdci", "first100.j2c"}, NOT + "('first100.j2c') is not what '--j2c_cdci' names: its first JPEG 2000 codestream ends early\n", true},
+      {{"-o", "out.mxf", "--jxs_cdci", "cut.jxs"}, NOT + "('cut.jxs') is not what '--jxs_cdci' names: its first JPEG XS codestream ends early\n", true},
+      {{"-o", "out.mxf", "--vc2", "video.dv"}, NOT + "('video.dv') is not what '--vc2' names: no VC-2 parse info at its start\n", true},
+      {{"-o", "out.mxf", "--rdd36_422", "video.dv"}, NOT + "('video.dv') is not what '--rdd36_422' names: no RDD 36 frame header at its start\n", true},
+      {{"-t", "avid", "-o", "out", "--mjpeg21", "video.dv"}, NOT + "('video.dv') is not what '--mjpeg21' names: no JPEG start of image at its start\n", true},
+      // the option as given, of two that name one type
+      {{"-o", "out.mxf", "--rdd36_4444_hq", "video.dv"}, NOT + "('video.dv') is not what '--rdd36_4444_hq' names: no RDD 36 frame header at its start\n", true},
+      // another type of the kind than the option names
+      {{"-o", "out.mxf", "--dv50", "video.dv"}, NOT + "('video.dv') is not what '--dv50' names: its first frame is IEC DV25\n", true},
+      {{"-o", "out.mxf", "--dvbased25", "video.dv"}, NOT + "('video.dv') is not what '--dvbased25' names: its first frame is IEC DV25\n", true},
+      {{"-o", "out.mxf", "--vc3_1080i_1242", "video.dnxhd"}, NOT + "('video.dnxhd') is not what '--vc3_1080i_1242' names: its first frame is VC3 1080p 1237\n", true},
+      {{"-o", "out.mxf", "--d10_30", "imx50.m2v"}, NOT + "('imx50.m2v') is not what '--d10_30' names: its first frame is D10 50\n", true},
+      {{"-o", "out.mxf", "--rdd36_4444", "prores.raw"}, NOT + "('prores.raw') is not what '--rdd36_4444' names: its first frame is 4:2:2 RDD 36\n", true},
+      {{"-o", "out.mxf", "--avci200_1080i", "avci100.h264"}, NOT + "('avci100.h264') is not what '--avci200_1080i' names: its first frame is AVCI 100 1080i\n", true},
+      // the input is named with its place in the list
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--dv", "prores.raw"}, "ERROR: Input 1 ('prores.raw') is not what '--dv' names: no DV DIF header at its start\n", true},
+      // ANC elements
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "170", "--anc", "anc_first_bad.bin"},
+       "ERROR: Input 1 ('anc_first_bad.bin') frame 0 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", true},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--vbi-const", "170", "--vbi", "anc_first_bad.bin"},
+       "ERROR: Input 1 ('anc_first_bad.bin') frame 0 is not a valid ST 436 VBI element: ST 436 line payload byte array size 200 exceeds available size 154\n", true},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "10", "--anc", "anc_short.bin"},
+       "ERROR: Input 1 ('anc_short.bin') frame 0 is not a valid ST 436 ANC element: ST 436 line size 8 is insufficient to contain the header 14\n", true},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--klv", "s", "--anc", "anc_first_bad.klv"},
+       "ERROR: Input 1 ('anc_first_bad.klv') frame 0 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", true},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--klv", "s", "--anc", "anc_second_bad.klv"},
+       "ERROR: Input 1 ('anc_second_bad.klv') frame 1 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "170", "--anc", "anc_third_bad.bin"},
+       "ERROR: Input 1 ('anc_third_bad.bin') frame 2 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
+      // a later frame that the reader or the parser refuses
+      {{"-o", "out.mxf", "--rdd36_422_hq", "huge_second.rdd36"}, "ERROR: Reading frame 1 of input 0 ('huge_second.rdd36') failed: Max raw sample size (100000000) exceeded\n", false},
+      {{"-o", "out.mxf", "--j2c_cdci", "later100.j2c"}, NOT + "('later100.j2c') frame 1 is not valid JPEG 2000 CDCI: it ends early\n", false},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    string command;
+    for (const string &arg : c.args) command += " " + arg;
+    kiv_test::ProgramResult run = run_kivwrap(dir, c.args);
+    EXPECT_EQ(run.exit_code, 1) << command << "\n" << run.err;
+    EXPECT_TRUE(ends_with(run.err, c.error)) << command << "\n" << run.err << "expected at the end: " << c.error;
+    // a later frame fails once the output exists: its removal is the failed run's own concern
+    if (c.first_frame) {
+      EXPECT_EQ(listing(dir), before_files) << command;
+    }
+    sh("cd '" + dir + "' && rm -f out.mxf out_*.mxf");
+    EXPECT_EQ(checksums(dir), before_sums) << command;
+  }
+}
+
+TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = make_inputs();
+  struct Case {
+    vector<string> args;
+    const char *duration;  // the "Duration:" log value
+  };
+  // clang-format off
+  const Case cases[] = {
+      {{"-o", "out.mxf", "--dv", "video.dv"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--iecdv25", "video.dv"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--vc3_1080p_1237", "video.dnxhd"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--d10", "imx50.m2v"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--d10_50", "imx50.m2v"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--avci", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--avci100_1080i", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
+      // 1080p25 and 1080i50 frames have one size: the option names the scan, as "--avci-guess" does
+      {{"-o", "out.mxf", "--avci100_1080p", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--avc", "video.h264"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--rdd36_422_hq", "prores.raw"}, "10 (00:00:00:10 @25Hz)"},
+      {{"-o", "out.mxf", "--vc2", "video.vc2"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--j2c_cdci", "frame%d.j2c"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-t", "avid", "-o", "out", "--mjpeg21", "video.mjpeg"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--anc-const", "170", "--anc", "anc.bin"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--vbi-const", "170", "--vbi", "anc.bin"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--klv", "s", "--anc", "anc.klv"}, "3 (00:00:00:03 @25Hz)"},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    string command;
+    for (const string &arg : c.args) command += " " + arg;
+    kiv_test::ProgramResult run = run_kivwrap(dir, c.args);
+    EXPECT_EQ(run.exit_code, 0) << command << "\n" << run.err;
+    EXPECT_NE(run.out.find(string("Info: Duration: ") + c.duration + "\n"), string::npos) << command << "\n" << run.out;
+    EXPECT_EQ(run.err.find("ERROR"), string::npos) << command << "\n" << run.err;
+  }
+}
