@@ -317,6 +317,7 @@ const MXFFileOperations CACHE_FILE_OPERATIONS = {
     cache_file_is_seekable,
     cache_file_size,
     cache_file_free_sys_data,
+    nullptr,
 };
 
 }  // namespace

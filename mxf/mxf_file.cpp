@@ -17,6 +17,9 @@ struct DiskFile {
   int mode; /* 0 new, 1 read, 2 modify */
   int isSeekable;
   char *buffer; /* the stream's buffer when it is ours; freed after the stream is closed */
+  /* the stream position, kept so that tell needs no system call (ftello asks the kernel on a
+     stream that was written); -1 when not known, after a failed transfer or a seek from the end */
+  int64_t position;
 };
 
 struct StreamFile {
@@ -31,6 +34,8 @@ DiskFile *disk(MXFFileSysData *sysData) { return reinterpret_cast<DiskFile *>(sy
 StreamFile *stream(MXFFileSysData *sysData) { return reinterpret_cast<StreamFile *>(sysData); }
 
 const uint32_t SKIP_PIECE_SIZE = 2048;
+/* for reading and writing alike: larger buffers measured no faster, and each open track file
+   of a clip holds one */
 const size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
 const uint32_t ZEROS_BUFFER_MAX = 16384;
 const uint32_t ZEROS_BUFFER_STEP = 2048;
@@ -60,7 +65,9 @@ static uint32_t disk_file_read(MXFFileSysData *sysData, uint8_t *data, uint32_t 
     return 0;
   }
   uint32_t numRead = (uint32_t)fread(data, 1, count, diskFile->file);
+  if (diskFile->position >= 0) diskFile->position += numRead;
   if (numRead != count && ferror(diskFile->file)) {
+    diskFile->position = -1;
     char errorBuf[128];
     mxf_log_error("fread failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
   }
@@ -75,23 +82,54 @@ static uint32_t disk_file_write(MXFFileSysData *sysData, const uint8_t *data, ui
   }
   uint32_t numWrite = (uint32_t)fwrite(data, 1, count, diskFile->file);
   if (numWrite != count) {
+    /* stdio may have taken more of the bytes than it reports */
+    diskFile->position = -1;
     char errorBuf[128];
     mxf_log_error("fwrite failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
   }
+  if (diskFile->position >= 0) diskFile->position += numWrite;
   return numWrite;
 }
 
-static int disk_file_getchar(MXFFileSysData *sysData) { return fgetc(disk(sysData)->file); }
+static int disk_file_getchar(MXFFileSysData *sysData) {
+  DiskFile *diskFile = disk(sysData);
+  int c = fgetc(diskFile->file);
+  if (c != EOF && diskFile->position >= 0) diskFile->position++;
+  return c;
+}
 
-static int disk_file_putchar(MXFFileSysData *sysData, int c) { return fputc(c, disk(sysData)->file); }
+static int disk_file_putchar(MXFFileSysData *sysData, int c) {
+  DiskFile *diskFile = disk(sysData);
+  int result = fputc(c, diskFile->file);
+  if (result == EOF)
+    diskFile->position = -1;
+  else if (diskFile->position >= 0)
+    diskFile->position++;
+  return result;
+}
 
 static int disk_file_eof(MXFFileSysData *sysData) { return feof(disk(sysData)->file); }
 
 static int disk_file_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
-  return fseeko(disk(sysData)->file, (off_t)offset, whence) == 0;
+  DiskFile *diskFile = disk(sysData);
+  if (fseeko(diskFile->file, (off_t)offset, whence) != 0) {
+    diskFile->position = -1;
+    return 0;
+  }
+  if (whence == SEEK_SET)
+    diskFile->position = offset;
+  else if (whence == SEEK_CUR && diskFile->position >= 0)
+    diskFile->position += offset;
+  else
+    diskFile->position = -1;
+  return 1;
 }
 
-static int64_t disk_file_tell(MXFFileSysData *sysData) { return (int64_t)ftello(disk(sysData)->file); }
+static int64_t disk_file_tell(MXFFileSysData *sysData) {
+  DiskFile *diskFile = disk(sysData);
+  if (diskFile->position < 0) diskFile->position = (int64_t)ftello(diskFile->file);
+  return diskFile->position;
+}
 
 static int disk_file_is_seekable(MXFFileSysData *sysData) { return disk(sysData)->isSeekable; }
 
@@ -109,9 +147,19 @@ static void disk_file_free_sys_data(MXFFileSysData *sysData) {
   free(disk(sysData));
 }
 
+static int disk_file_flush(MXFFileSysData *sysData) {
+  DiskFile *diskFile = disk(sysData);
+  if (diskFile->mode == 1) return 1;
+  if (fflush(diskFile->file) == 0) return 1;
+  diskFile->position = -1;
+  char errorBuf[128];
+  mxf_log_error("fflush failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
+  return 0;
+}
+
 static const MXFFileOperations DISK_FILE_OPERATIONS = {
     disk_file_close, disk_file_read, disk_file_write,       disk_file_getchar, disk_file_putchar,       disk_file_eof,
-    disk_file_seek,  disk_file_tell, disk_file_is_seekable, disk_file_size,    disk_file_free_sys_data,
+    disk_file_seek,  disk_file_tell, disk_file_is_seekable, disk_file_size,    disk_file_free_sys_data, disk_file_flush,
 };
 
 static int disk_file_open(FILE *file, int mode, char *buffer, MXFFile **mxfFile) {
@@ -133,6 +181,7 @@ static int disk_file_open(FILE *file, int mode, char *buffer, MXFFile **mxfFile)
   newDiskFile->mode = mode;
   newDiskFile->isSeekable = S_ISREG(st.st_mode) ? 1 : 0;
   newDiskFile->buffer = buffer;
+  newDiskFile->position = -1;
   buffer = nullptr;
 
   mxf_file_init(newFile, &DISK_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newDiskFile), nullptr);
@@ -159,9 +208,9 @@ fail:
 static int disk_file_open_name(const char *filename, const char *fopenMode, int mode, MXFFile **mxfFile) {
   FILE *file = fopen(filename, fopenMode);
   if (!file) return 0;
-  /* essence is read a few KB per element: a large buffer turns that into few system calls. Files
-     written keep the small one, so that a reader of a growing file sees what was written. */
-  char *buffer = mode == 1 ? (char *)malloc(DISK_FILE_BUFFER_SIZE) : nullptr;
+  /* essence is read and written a few KB per element: a large buffer turns that into few system
+     calls */
+  char *buffer = (char *)malloc(DISK_FILE_BUFFER_SIZE);
   if (buffer && setvbuf(file, buffer, _IOFBF, DISK_FILE_BUFFER_SIZE) != 0) {
     free(buffer);
     buffer = nullptr;
@@ -284,10 +333,12 @@ static int64_t stream_file_size(MXFFileSysData *sysData) {
 
 static void stream_file_free_sys_data(MXFFileSysData *sysData) { free(stream(sysData)); }
 
+static int stream_file_flush(MXFFileSysData *sysData) { return mxf_file_flush(stream(sysData)->origFile); }
+
 static const MXFFileOperations STREAM_FILE_OPERATIONS = {
     stream_file_close,       stream_file_read, stream_file_write,         stream_file_getchar,
     stream_file_putchar,     stream_file_eof,  stream_file_seek,          stream_file_tell,
-    stream_file_is_seekable, stream_file_size, stream_file_free_sys_data,
+    stream_file_is_seekable, stream_file_size, stream_file_free_sys_data, stream_file_flush,
 };
 
 int mxf_stream_file_wrap(MXFFile *mxfFile, int readMode, MXFFile **streamFile) {
@@ -327,6 +378,7 @@ void mxf_file_init(MXFFile *mxfFile, const MXFFileOperations *operations, MXFFil
   mxfFile->is_seekable = operations->is_seekable;
   mxfFile->size = operations->size;
   mxfFile->free_sys_data = operations->free_sys_data;
+  mxfFile->flush = operations->flush;
   mxfFile->sysData = sysData;
   if (wrapped) {
     mxfFile->minLLen = wrapped->minLLen;
@@ -380,6 +432,8 @@ int64_t mxf_file_tell(MXFFile *mxfFile) { return mxfFile->tell(mxfFile->sysData)
 int mxf_file_is_seekable(MXFFile *mxfFile) { return mxfFile->is_seekable(mxfFile->sysData); }
 
 int64_t mxf_file_size(MXFFile *mxfFile) { return mxfFile->size(mxfFile->sysData); }
+
+int mxf_file_flush(MXFFile *mxfFile) { return mxfFile->flush ? mxfFile->flush(mxfFile->sysData) : 1; }
 
 void mxf_file_set_min_llen(MXFFile *mxfFile, uint8_t llen) { mxfFile->minLLen = llen; }
 

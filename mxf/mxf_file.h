@@ -13,8 +13,9 @@ extern "C" {
 /* The private state of a file kind; each kind gives it its own layout. */
 typedef struct MXFFileSysData MXFFileSysData;
 
-/* The eleven operations of a file kind, in this order; free_sys_data may be null. Each kind
-   keeps one static MXFFileOperations table and fills new handles from it with mxf_file_init. */
+/* The twelve operations of a file kind, in this order; free_sys_data and flush may be null (flush
+   for a kind that holds no bytes back). Each kind keeps one static MXFFileOperations table and
+   fills new handles from it with mxf_file_init. */
 #define MXF_FILE_OPERATION_MEMBERS                                \
   void (*close)(MXFFileSysData *);                                \
   uint32_t (*read)(MXFFileSysData *, uint8_t *, uint32_t);        \
@@ -26,7 +27,8 @@ typedef struct MXFFileSysData MXFFileSysData;
   int64_t (*tell)(MXFFileSysData *);                              \
   int (*is_seekable)(MXFFileSysData *);                           \
   int64_t (*size)(MXFFileSysData *);                              \
-  void (*free_sys_data)(MXFFileSysData *);
+  void (*free_sys_data)(MXFFileSysData *);                        \
+  int (*flush)(MXFFileSysData *);
 
 typedef struct MXFFileOperations {
   MXF_FILE_OPERATION_MEMBERS
@@ -77,6 +79,9 @@ int mxf_file_seek(MXFFile *mxfFile, int64_t offset, int whence);
 int64_t mxf_file_tell(MXFFile *mxfFile);
 int mxf_file_is_seekable(MXFFile *mxfFile);
 int64_t mxf_file_size(MXFFile *mxfFile);
+/* Hands the bytes written so far on to the file, so that a reader of the growing file sees them;
+   1 on success. */
+int mxf_file_flush(MXFFile *mxfFile);
 
 void mxf_file_set_min_llen(MXFFile *mxfFile, uint8_t llen);
 uint8_t mxf_get_min_llen(MXFFile *mxfFile);

@@ -217,6 +217,7 @@ const MXFFileOperations MEM_FILE_OPERATIONS = {
     mem_file_is_seekable,
     mem_file_size,
     mem_file_free_sys_data,
+    nullptr,
 };
 
 int open_mem_file(uint32_t chunkSize, int readOnly, int64_t virtualStartPos, MXFMemoryFile **memFile) {

@@ -361,6 +361,7 @@ const MXFFileOperations PAGE_FILE_OPERATIONS = {
     page_file_is_seekable,
     page_file_size,
     page_file_free_sys_data,
+    nullptr,
 };
 
 int stat_size(const char *name, int64_t *size) {

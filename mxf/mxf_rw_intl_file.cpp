@@ -153,7 +153,7 @@ void intl_file_free_sys_data(MXFFileSysData *sysData) { free(intl(sysData)); }
 const MXFFileOperations INTL_FILE_OPERATIONS = {
     intl_file_close,       intl_file_read, intl_file_write,         mxf_file_getchar_by_read<intl_file_read>,
     intl_file_putchar,     intl_file_eof,  intl_file_seek,          intl_file_tell,
-    intl_file_is_seekable, intl_file_size, intl_file_free_sys_data,
+    intl_file_is_seekable, intl_file_size, intl_file_free_sys_data, nullptr,
 };
 
 }  // namespace

@@ -454,6 +454,8 @@ uint32_t File::write(const uint8_t *data, uint32_t count) { return mxf_file_writ
 
 int64_t File::tell() { return mxf_file_tell(_cFile); }
 
+void File::flush() { KLVOBJ_CHECK(mxf_file_flush(_cFile)); }
+
 int64_t File::size() { return mxf_file_size(_cFile); }
 
 bool File::eof() { return mxf_file_eof(_cFile) == 1; }

@@ -104,6 +104,8 @@ class File {
   uint32_t read(uint8_t *data, uint32_t count);
   uint32_t write(const uint8_t *data, uint32_t count);
   int64_t tell();
+  // Hands what was written on to the disk, so that a reader of the growing file sees it.
+  void flush();
   int64_t size();
   bool eof();
   bool isSeekable();

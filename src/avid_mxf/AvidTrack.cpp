@@ -383,6 +383,9 @@ void AvidTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_sa
 void AvidTrack::AddWritten(int64_t num_samples, int64_t num_bytes) {
   mContainerDuration += num_samples;
   mContainerSize += num_bytes;
+  // the file is read while it grows: what was written goes to the disk now, not when the
+  // stream's buffer fills
+  if (mClip->mFlavour & AvidClip::AVID_GROWING_FILE_FLAVOUR) mMXFFile->flush();
 }
 
 klvobj::Partition *AvidTrack::EssencePartition() const { return mMXFFile->getPartitions().at(1); }

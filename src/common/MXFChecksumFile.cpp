@@ -148,10 +148,12 @@ void checksum_file_free_sys_data(MXFFileSysData *sys_data) {
   free(checksum_file);
 }
 
+int checksum_file_flush(MXFFileSysData *sys_data) { return mxf_file_flush(get_state(sys_data)->target); }
+
 const MXFFileOperations CHECKSUM_FILE_OPERATIONS = {
     checksum_file_close,       checksum_file_read, checksum_file_write,         checksum_file_getc,
     checksum_file_putc,        checksum_file_eof,  checksum_file_seek,          checksum_file_tell,
-    checksum_file_is_seekable, checksum_file_size, checksum_file_free_sys_data,
+    checksum_file_is_seekable, checksum_file_size, checksum_file_free_sys_data, checksum_file_flush,
 };
 
 }  // namespace

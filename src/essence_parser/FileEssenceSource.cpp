@@ -13,6 +13,8 @@ using namespace kiv;
 namespace {
 
 const uint32_t SKIP_BLOCK_SIZE = 8192;
+// the parsers ask for a few KB at a time: the stream reads this much per system call
+const size_t STREAM_BUFFER_SIZE = 64 * 1024;
 
 }  // namespace
 
@@ -37,6 +39,9 @@ bool FileEssenceSource::Open(const std::string &filename, int64_t start_offset) 
     mErrno = errno;
     return false;
   }
+  // the buffer stays with the source, so that it outlives the stream
+  mStreamBuffer.resize(STREAM_BUFFER_SIZE);
+  setvbuf(mFile, mStreamBuffer.data(), _IOFBF, mStreamBuffer.size());
 
   // Seeking comes before the FIFO test, so a FIFO cannot start at an offset
   if (start_offset != 0 && !SeekStart()) {

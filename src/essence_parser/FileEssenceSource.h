@@ -36,6 +36,7 @@ class FileEssenceSource : public EssenceSource {
 
  private:
   FILE *mFile;
+  std::vector<char> mStreamBuffer;
   int64_t mStartOffset;
   int mErrno;
   bool mIsFifo;

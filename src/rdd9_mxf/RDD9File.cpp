@@ -409,6 +409,8 @@ void RDD9File::WriteContentPackages(bool final_write) {
     }
     mCPManager->WriteNextContentPackage();
     if (mPartitionInterval > 0) mPartitionFrameCount++;
+    // whole content packages leave together, and a reader of the growing file sees each one
+    mMXFFile->flush();
   }
 }
 

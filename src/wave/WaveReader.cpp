@@ -17,6 +17,8 @@ const uint8_t SUB_FORMAT_GUID_BASE[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x
                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 const uint32_t DEINTERLEAVE_PIECE_SIZE = 16384;
+// The data is read this many bytes at a time, many edit units in one seek and one read.
+const uint32_t READ_BLOCK_SIZE = 256 * 1024;
 
 // Thrown after a header or chunk error has logged its own message.
 struct WaveOpenError {};
@@ -63,7 +65,9 @@ WaveReader::WaveReader(WaveIO *input, bool take_ownership, bool is_rf64, uint32_
       mReadStartPosition(0),
       mReadDuration(0),
       mDataStart(0),
-      mPosition(0) {
+      mPosition(0),
+      mBlockStart(0),
+      mBlockSamples(0) {
   (void)riff_size;  // the chunk sizes are what counts
 
   ReadChunks(is_rf64);
@@ -317,22 +321,14 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
       }
     }
 
-    uint8_t *dest;
-    if (mTracks.size() == 1) {
-      dest = frames[0]->GetBytesAvailable();
-    } else {
-      mBuffer.Allocate((uint32_t)read_size);
-      dest = mBuffer.GetBytes();
-    }
-    // The stream is positioned at every read: chunk reads and seeks elsewhere may have moved it.
-    SeekToSample(mPosition);
-    uint32_t num_read = mInput->Read(dest, (uint32_t)read_size);
-    uint32_t num_read_samples = read_num_samples;
-    if (num_read < read_size) {
-      num_read_samples = num_read / mBlockAlign;
+    uint32_t num_read_samples;
+    const uint8_t *input = BlockSamples(read_num_samples, &num_read_samples);
+    if (num_read_samples < read_num_samples)
       log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
-    }
-    if (mTracks.size() > 1) DeinterleaveFrames(frames, num_read_samples);
+    if (mTracks.size() == 1)
+      memcpy(frames[0]->GetBytesAvailable(), input, (size_t)num_read_samples * mBlockAlign);
+    else
+      DeinterleaveFrames(frames, input, num_read_samples);
 
     for (size_t i = 0; i < mTracks.size(); i++) {
       Frame *frame = frames[i].get();
@@ -362,12 +358,13 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
 
 // Runs over the buffer in pieces that stay in the first-level cache while every track takes its
 // channel, rather than one pass over the whole buffer per track.
-void WaveReader::DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples) {
+void WaveReader::DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, const uint8_t *block,
+                                    uint32_t num_samples) {
   uint32_t piece_samples = DEINTERLEAVE_PIECE_SIZE / mBlockAlign;
   if (piece_samples == 0) piece_samples = 1;
   for (uint32_t start = 0; start < num_samples; start += piece_samples) {
     uint32_t count = num_samples - start < piece_samples ? num_samples - start : piece_samples;
-    const uint8_t *input = mBuffer.GetBytes() + (size_t)start * mBlockAlign;
+    const uint8_t *input = block + (size_t)start * mBlockAlign;
     for (size_t i = 0; i < mTracks.size(); i++) {
       Frame *frame = frames[i].get();
       if (!frame) continue;
@@ -400,6 +397,37 @@ WaveChunk *WaveReader::GetAdditionalChunk(mxfRIFFChunkIDType id) const {
     if (chunk->Id() == id) return chunk.get();
   }
   return nullptr;
+}
+
+const uint8_t *WaveReader::BlockSamples(uint32_t num_samples, uint32_t *num_available) {
+  if (mBlockSamples == 0 || mPosition < mBlockStart || mPosition + num_samples > mBlockStart + mBlockSamples) {
+    // never past the data: the bytes after it are other chunks
+    uint64_t block_samples = READ_BLOCK_SIZE / mBlockAlign;
+    if (block_samples < num_samples) block_samples = num_samples;
+    if ((int64_t)block_samples > mSampleCount - mPosition) block_samples = (uint64_t)(mSampleCount - mPosition);
+    uint64_t block_size = block_samples * mBlockAlign;
+    KIV_CHECK(block_size <= UINT32_MAX);
+    if (mBlock.size() < block_size) mBlock.resize((size_t)block_size);
+    // the samples of the old block that are asked for again move to the front, and reading goes
+    // on where the last block ended
+    uint64_t keep = 0;
+    if (mPosition >= mBlockStart && mPosition < mBlockStart + mBlockSamples) {
+      keep = (uint64_t)(mBlockStart + mBlockSamples - mPosition);
+      memmove(mBlock.data(), mBlock.data() + (size_t)(mPosition - mBlockStart) * mBlockAlign,
+              (size_t)keep * mBlockAlign);
+    }
+    int64_t read_start = mPosition + (int64_t)keep;
+    // Chunk reads and seeks elsewhere may have moved the stream; a stream already in place is not
+    // seeked, which would cost a system call and the stream's buffer.
+    if (mInput->Tell() != mDataStart + read_start * mBlockAlign) SeekToSample(read_start);
+    uint32_t num_read =
+        mInput->Read(mBlock.data() + (size_t)keep * mBlockAlign, (uint32_t)(block_size - keep * mBlockAlign));
+    mBlockStart = mPosition;
+    mBlockSamples = (uint32_t)keep + num_read / mBlockAlign;
+  }
+  int64_t available = mBlockStart + mBlockSamples - mPosition;
+  *num_available = available < (int64_t)num_samples ? (uint32_t)available : num_samples;
+  return mBlock.data() + (size_t)(mPosition - mBlockStart) * mBlockAlign;
 }
 
 void WaveReader::SeekToSample(int64_t position) {

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "src/common/ByteArray.h"
 #include "src/frame/Frame.h"
 #include "mxf/mxf_types.h"
 #include "src/wave/WaveBEXT.h"
@@ -74,7 +73,11 @@ class WaveReader {
   // A chunk that is not interpreted stays in the file, to be read on demand.
   void KeepOtherChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t start, int64_t bytes_left);
   void SeekToSample(int64_t position);
-  void DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, uint32_t num_samples);
+  // The samples from mPosition on, at most num_samples of them, out of the block read ahead;
+  // reads a new block when the block does not hold them all.
+  const uint8_t *BlockSamples(uint32_t num_samples, uint32_t *num_available);
+  void DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, const uint8_t *input,
+                          uint32_t num_samples);
 
   WaveIO *mInput;
   bool mOwnInput;
@@ -91,7 +94,9 @@ class WaveReader {
   int64_t mReadDuration;
   int64_t mDataStart;
   int64_t mPosition;
-  ByteArray mBuffer;
+  std::vector<uint8_t> mBlock;
+  int64_t mBlockStart;  // the sample position of the block's first sample
+  uint32_t mBlockSamples;
   std::vector<std::unique_ptr<WaveFileChunk>> mChunks;
 };
 

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -68,6 +69,34 @@ std::string ffprobe(const std::string &path) {
 }
 
 }  // namespace
+
+// A reader of the growing file finds every content package on the disk as soon as it is written,
+// and the stream's buffer takes the clip-wrapped sound between edit units.
+TEST(ClipWriterTest, FrameWrappedPackagesReachTheDiskOneByOne) {
+  for (bool clip_wrap : {false, true}) {
+    SCOPED_TRACE(clip_wrap);
+    std::string path = kiv_test::TempPath("growing.mxf");
+    std::unique_ptr<ClipWriter> clip = new_op1a_clip(path);
+    if (clip_wrap) clip->GetOP1AClip()->SetClipWrapped(true);
+    ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
+    sound->SetChannelCount(2);
+    sound->SetQuantizationBits(24);
+    clip->PrepareHeaderMetadata();
+    clip->PrepareWrite();
+    std::vector<uint8_t> samples(1920 * 6, 0x5a);
+    klvobj::File *file = clip->GetOP1AClip()->GetMXFFile();
+    for (uint32_t i = 0; i < 5; i++) {
+      clip->WriteSamples(0, samples.data(), (uint32_t)samples.size(), 1920);
+      struct stat st;
+      ASSERT_EQ(0, stat(path.c_str(), &st));
+      if (clip_wrap)
+        EXPECT_LT(st.st_size, file->tell()) << i;
+      else
+        EXPECT_EQ(st.st_size, file->tell()) << i;
+    }
+    clip->CompleteWrite();
+  }
+}
 
 // What a WAVE clip does not have is ignored, or refused with the facade's messages.
 TEST(ClipWriterTest, WaveClipIgnoresAndRefuses) {

@@ -221,6 +221,9 @@ TEST(MXFChecksumFileWriteTest, DigestOfWrittenFileWithSeeksBack) {
   ASSERT_TRUE(mxf_file_seek(file, 0, SEEK_END));
   ASSERT_EQ(mxf_file_putc(file, data[40000]), data[40000]);
   ASSERT_EQ(mxf_file_write(file, data.data() + 40001, 59999), 59999u);
+  // the flush goes through the layer: a reader of the growing file sees every byte
+  ASSERT_TRUE(mxf_file_flush(file));
+  EXPECT_EQ(kiv_test::ReadFileBytes(path).size(), 100000u);
   ASSERT_TRUE(mxf_checksum_file_final(layer));
   std::string digest = mxf_checksum_file_digest_str(layer);
   mxf_file_close(&file);

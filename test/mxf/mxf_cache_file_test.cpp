@@ -43,6 +43,7 @@ const MXFFileOperations COUNTING_OPERATIONS = {
     [](MXFFileSysData *) { return 1; },
     [](MXFFileSysData *s) { return mxf_file_size(inner(s)); },
     nullptr,
+    nullptr,
 };
 
 Bytes Pattern(size_t size, uint8_t seed) {

@@ -470,6 +470,44 @@ TEST_F(FileTest, DiskFileModes) {
   EXPECT_EQ(log, "ERROR: fwrite failed: passed NULL data ptr\n");
 }
 
+// The position is kept rather than asked of the kernel: it follows every kind of transfer and
+// seek, and a flush puts every byte written so far on the disk for another reader.
+TEST_F(FileTest, DiskFilePositionAndFlush) {
+  const std::string path = kiv_test::TempPath("position.bin");
+  ASSERT_TRUE(mxf_disk_file_open_new(path.c_str(), &file));
+  std::vector<uint8_t> bytes(300000);
+  for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (uint8_t)(i * 7 + i / 251);
+  ASSERT_EQ(mxf_file_write(file, bytes.data(), 100), 100u);
+  EXPECT_EQ(mxf_file_tell(file), 100);
+  EXPECT_EQ(mxf_file_putc(file, 0x55), 0x55);
+  EXPECT_EQ(mxf_file_tell(file), 101);
+  ASSERT_TRUE(mxf_file_seek(file, 10, SEEK_SET));
+  uint8_t buf[5];
+  ASSERT_EQ(mxf_file_read(file, buf, 5), 5u);
+  EXPECT_EQ(mxf_file_tell(file), 15);
+  EXPECT_EQ(mxf_file_getc(file), bytes[15]);
+  EXPECT_EQ(mxf_file_tell(file), 16);
+  ASSERT_TRUE(mxf_file_seek(file, -6, SEEK_CUR));
+  EXPECT_EQ(mxf_file_tell(file), 10);
+  ASSERT_TRUE(mxf_file_seek(file, 0, SEEK_END));
+  EXPECT_EQ(mxf_file_tell(file), 101);
+  EXPECT_FALSE(mxf_file_seek(file, -1, SEEK_SET));
+  EXPECT_EQ(mxf_file_tell(file), 101);
+  ASSERT_EQ(mxf_file_getc(file), EOF);
+  EXPECT_EQ(mxf_file_tell(file), 101);
+  ASSERT_TRUE(mxf_file_seek(file, 0, SEEK_CUR));
+
+  // more than the stream's buffer holds, and a piece that stays in it
+  ASSERT_EQ(mxf_file_write(file, bytes.data(), (uint32_t)bytes.size()), bytes.size());
+  ASSERT_EQ(mxf_file_write(file, bytes.data(), 1000), 1000u);
+  EXPECT_EQ(mxf_file_tell(file), 301101);
+  ASSERT_TRUE(mxf_file_flush(file));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_size, 301101);
+  mxf_file_close(&file);
+}
+
 // A handle's own free function replaces the plain free.
 int g_handlesFreed = 0;
 void FreeHandle(MXFFile *f) {
@@ -629,7 +667,7 @@ TEST_F(FileTest, StreamWrapCopiesSettingsAndOwnsFile) {
 TEST_F(FileTest, InitFillsAKindFromItsTable) {
   static const MXFFileOperations RECORDING_OPERATIONS = {
       rec_close, rec_read, rec_write,       rec_getchar, rec_putchar, rec_eof,
-      rec_seek,  rec_tell, rec_is_seekable, rec_size,    rec_free,
+      rec_seek,  rec_tell, rec_is_seekable, rec_size,    rec_free,    nullptr,
   };
   MXFFile *inner = NewRecordingFile(Pattern(16));
   mxf_file_set_min_llen(inner, 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "test/support/common/failure_capture.h"
@@ -313,6 +314,39 @@ TEST(WaveReaderTest, ReadsFramesPerChannel) {
   Bytes two = take_track_bytes(reader->GetTrack(0));
   Bytes expected = channel_of(samples, 2, 2, 0);
   EXPECT_EQ(Bytes(two.end() - 4, two.end()), Bytes(expected.begin() + 6000, expected.begin() + 6004));
+}
+
+// Edit units of the 29.97 Hz sequence over 8 channels of 24 bits: the data is read many edit
+// units at a time, continuing where the last block ended, and a stream moved in between (a chunk
+// read) is put back.
+TEST(WaveReaderTest, ReadsTheDataInBlocksOfManyEditUnits) {
+  const uint32_t count = 60000;
+  Bytes samples = pattern_samples(count, 8, 3);
+  Bytes file = form("RIFF", {chunk("fmt ", fmt_body(1, 8, 48000, 24, 24)), chunk("data", samples)});
+  MemoryWaveIO *io = new MemoryWaveIO(file);
+  std::unique_ptr<WaveReader> reader(WaveReader::Open(io, true));
+  ASSERT_TRUE(reader);
+  io->reads = 0;
+  io->seeks = 0;
+  const uint32_t sequence[] = {1602, 1601, 1602, 1601, 1602};
+  uint32_t calls = 0;
+  uint32_t total = 0;
+  while (total < count) {
+    uint32_t wanted = sequence[calls % 5];
+    uint32_t expected = std::min(wanted, count - total);
+    ASSERT_EQ(reader->Read(wanted), expected);
+    total += expected;
+    calls++;
+    if (calls == 20) {
+      io->Seek(0, SEEK_SET);
+      io->seeks--;
+    }
+  }
+  EXPECT_EQ(calls, 38u);
+  // 1,440,000 bytes in 256 KiB blocks: 6 blocks, the one after the moved stream seeked back
+  EXPECT_LE(io->reads, 7);
+  EXPECT_LE(io->seeks, 2);
+  for (uint16_t c = 0; c < 8; c++) EXPECT_EQ(take_track_bytes(reader->GetTrack(c)), channel_of(samples, 8, 3, c));
 }
 
 TEST(WaveReaderTest, ReadLimitsAndDisabledTracks) {

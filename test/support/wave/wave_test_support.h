@@ -26,6 +26,7 @@ class MemoryWaveIO : public kiv::WaveIO {
   using kiv::KIVIO::Write;
 
   uint32_t Read(uint8_t *dest, uint32_t size) override {
+    reads++;
     if (pos >= (int64_t)data.size()) return 0;
     uint32_t n = (uint32_t)std::min<int64_t>(size, (int64_t)data.size() - pos);
     if (n) memcpy(dest, data.data() + pos, n);
@@ -39,6 +40,7 @@ class MemoryWaveIO : public kiv::WaveIO {
     return size;
   }
   bool Seek(int64_t offset, int whence) override {
+    seeks++;
     int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? pos : (int64_t)data.size();
     if (base + offset < 0) return false;
     pos = base + offset;
@@ -58,6 +60,8 @@ class MemoryWaveIO : public kiv::WaveIO {
 
   Bytes data;
   int64_t pos = 0;
+  int reads = 0;  // calls of Read and Seek, by the reader and the test alike
+  int seeks = 0;
 };
 
 // Collects the toolkit's log messages while it lives.
