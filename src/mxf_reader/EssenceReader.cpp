@@ -162,6 +162,17 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
     mSearchFilePosition = mFile->tell();
     mSearchPartition = mCurrentPartition;
   }
+  // PCM element sizes follow the audio sample sequence of the edit rate
+  for (size_t i = 0; i < mFileReader->GetNumInternalTrackReaders(); i++) {
+    const MXFSoundTrackInfo *sound_info =
+        dynamic_cast<const MXFSoundTrackInfo *>(mFileReader->GetInternalTrackReader(i)->GetTrackInfo());
+    std::vector<uint32_t> sequence;
+    if (!sound_info || sound_info->essence_type != WAVE_PCM || sound_info->block_align == 0 ||
+        !get_sample_sequence(mFileReader->GetEditRate(), sound_info->sampling_rate, &sequence))
+      continue;
+    std::vector<uint32_t> &sizes = mPCMElementSizes[sound_info->file_track_number];
+    for (uint32_t count : sequence) sizes.push_back(count * sound_info->block_align);
+  }
   mFrameMetadataReader = frame_metadata_reader.release();
 }
 
@@ -394,6 +405,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
         }
       }
 
+      if (frame && !have_size && !mPCMElementSizes.empty()) CheckWalkedElementSize(&key, len);
       if (frame) {
         if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
           KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64
@@ -952,6 +964,17 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
     SetResyncRequired();
     throw;
   }
+}
+
+void EssenceReader::CheckWalkedElementSize(const mxfKey *key, uint64_t len) {
+  auto sizes = mPCMElementSizes.find(mxf_get_track_number(key));
+  if (sizes == mPCMElementSizes.end()) return;
+  for (uint32_t size : sizes->second) {
+    if (len == size) return;
+  }
+  KIV_THROW("Sound element of %" PRIu64 " bytes at file position 0x%" PRIx64
+            " in the content package of edit unit %" PRId64 " is no size the track's sample sequence allows",
+            len, (uint64_t)mFile->tell(), mBasePosition);
 }
 
 void EssenceReader::ThrowLayoutMismatch(uint64_t kl_size) {

@@ -523,7 +523,8 @@ bool IndexTableHelper::HaveEditUnitSize(int64_t position) const {
 
 void IndexTableHelper::GetEditUnit(int64_t position, int8_t *temporal_offset, int8_t *key_frame_offset, uint8_t *flags,
                                    int64_t *offset, int64_t *size) {
-  KIV_ASSERT(!mSegments.empty());
+  // clip-wrapped essence of variable edit unit size read without its index, for one
+  if (mSegments.empty()) KIV_THROW("No index table segment locates edit unit %" PRId64, position);
   KIV_CHECK(mDuration == 0 || position < mDuration);
 
   int result = mSegments[mCurrentSegment]->GetEditUnit(position, temporal_offset, key_frame_offset, flags, offset);

@@ -248,8 +248,8 @@ TEST(EssenceDamageTest, WalkedPackagesAreNeverMerged) {
   }
 }
 
-// A walked package that lacks an element of the layout, or holds another one in its place, is a
-// damaged edit unit: a read error that names it.
+// A walked package that lacks an element of the layout, holds another one in its place, or a PCM
+// element of a size its track does not allow, is a damaged edit unit: a read error that names it.
 TEST(EssenceDamageTest, WalkedPackageOutOfLayout) {
   std::string av = WriteFile("av.mxf", 4, true);
   std::vector<kiv_test::FileKLV> elements = Elements(av);
@@ -286,6 +286,22 @@ TEST(EssenceDamageTest, WalkedPackageOutOfLayout) {
     EXPECT_EQ(walked.error, message);
     EXPECT_EQ(walked.end_position, 2);
   }
+
+  // a PCM element of a size that 1920 samples of 2 bytes are not
+  ASSERT_EQ(sound.llen, 4);
+  bytes = kiv_test::ReadFileBytes(unindexed);
+  bytes[(size_t)sound.position + 18] = 3000 >> 8;
+  bytes[(size_t)sound.position + 19] = 3000 & 0xff;
+  std::string short_sound = kiv_test::TempPath("short_sound.mxf");
+  kiv_test::WriteFileBytes(short_sound, bytes);
+  ReadResult walked = ReadFile(short_sound, false);
+  EXPECT_EQ(walked.edit_units.size(), 2u);
+  char message[300];
+  snprintf(message, sizeof(message),
+           "Sound element of 3000 bytes at file position 0x%llx in the content package of edit unit 2 is no size the "
+           "track's sample sequence allows",
+           (unsigned long long)(sound.position + 20));
+  EXPECT_EQ(walked.error, message);
 }
 
 // The local items of a header metadata set: tag to the offset of its value in the file.
