@@ -183,6 +183,9 @@ TEST(IndexTableHelperTest, IndexEntries) {
   EXPECT_FALSE(IndexTableHelper(nullptr).GetIndexEntry(&none, 0));
   EXPECT_EQ(none.container_offset, 0);
   EXPECT_EQ(none.edit_unit_size, 0);
+  // what a clip of variable edit unit size read without its index asks
+  IndexTableHelper empty(nullptr);
+  EXPECT_EQ(kiv_test::failure_of([&] { Lookup(&empty, 0); }), "No index table segment locates edit unit 0");
 }
 
 TEST(IndexTableHelperTest, InvalidSegmentsAreIgnored) {
