@@ -16,6 +16,8 @@
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFGroupReader.h"
+#include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/mxf_reader/essence_file_support.h"
@@ -56,7 +58,7 @@ struct ReadResult {
   int64_t end_position = 0;
 };
 
-ReadResult ReadUntilEnd(MXFFileReader *reader) {
+ReadResult ReadUntilEnd(MXFReader *reader) {
   ReadResult result;
   for (int i = 0; i < 100; i++) {
     std::vector<ReadFrame> frames = ReadOne(reader);
@@ -393,6 +395,57 @@ TEST(EssenceDamageTest, OriginAgainstTheEssence) {
   EXPECT_EQ(result.error, "");
   ASSERT_EQ(result.edit_units.size(), 1u);
   for (size_t t = 0; t < 3; t++) EXPECT_TRUE(result.edit_units[0][t].bytes == whole.edit_units[1][t].bytes) << t;
+}
+
+MXFFileReader *OpenReader(const std::string &path, bool use_index) {
+  std::unique_ptr<MXFFileReader> reader(new MXFFileReader());
+  reader->SetEnableIndexFile(use_index);
+  kiv_test::ReaderLogCapture log;
+  EXPECT_EQ(reader->Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  return reader.release();
+}
+
+// The group and sequence readers hand on what their file readers tell: the end of an incomplete
+// file is no read error, damage is one with the file reader's message.
+TEST(EssenceDamageTest, GroupAndSequenceReadersPassItOn) {
+  std::string av = WriteFile("av.mxf", 4, true);
+  ReadResult whole = ReadFile(av, true);
+  std::vector<kiv_test::FileKLV> elements = Elements(av);
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(av);
+  std::string cut = kiv_test::TempPath("cut.mxf");
+  kiv_test::WriteFileBytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + elements[6].position + 1000));
+  std::string merged = FilledCopy(av, "merged.mxf", {6}, true);
+  std::string pcm = FilledCopy(WriteFile("pcm.mxf", 3, false), "pcm_damaged.mxf", {2});
+
+  struct Case {
+    const char *name;
+    std::string path;
+    bool use_index;
+    size_t delivered;
+    std::string error;
+  } cases[] = {
+      {"cut", cut, true, 2, ""},
+      {"merged when walked", merged, false, 2, "First element in content package has different key than before"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MXFGroupReader group;
+    group.AddReader(OpenReader(c.path, c.use_index));
+    ASSERT_TRUE(group.Finalize());
+    ReadResult result = ReadUntilEnd(&group);
+    EXPECT_EQ(result.error, c.error);
+    ASSERT_EQ(result.edit_units.size(), c.delivered);
+    for (size_t i = 0; i < c.delivered; i++) EXPECT_TRUE(result.edit_units[i] == whole.edit_units[i]) << i;
+    EXPECT_EQ(result.end_position, (int64_t)c.delivered);
+  }
+
+  MXFSequenceReader sequence;
+  sequence.AddReader(OpenReader(pcm, true));
+  ASSERT_TRUE(sequence.Finalize(false, false));
+  ReadResult result = ReadUntilEnd(&sequence);
+  EXPECT_EQ(result.edit_units.size(), 1u);
+  EXPECT_EQ(result.error, "First element in content package has different key than before");
+  EXPECT_EQ(result.end_position, 1);
 }
 
 }  // namespace
