@@ -13,6 +13,7 @@
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
+#include "objects/MXFException.h"
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
@@ -249,10 +250,17 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
     uint32_t read_num_samples = (int64_t)remaining < available ? remaining : (uint32_t)available;
     KIV_ASSERT(read_num_samples > 0);
 
-    if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED)
-      num_read = ReadClipWrappedSamples(read_num_samples);
-    else
-      num_read = ReadFrameWrappedSamples(read_num_samples);
+    try {
+      if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED)
+        num_read = ReadClipWrappedSamples(read_num_samples);
+      else
+        num_read = ReadFrameWrappedSamples(read_num_samples);
+    } catch (const klvobj::MXFException &) {
+      // the object layer tells which of its calls failed; the reader's user needs where the file is damaged
+      KIV_THROW("The essence container is damaged or cut short near file position 0x%" PRIx64 " (edit unit %" PRId64
+                ")",
+                (uint64_t)mFile->tell(), mPosition);
+    }
 
     int8_t temporal_offset = 0;
     int8_t key_frame_offset = 0;

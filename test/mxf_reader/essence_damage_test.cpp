@@ -448,4 +448,23 @@ TEST(EssenceDamageTest, GroupAndSequenceReadersPassItOn) {
   EXPECT_EQ(result.end_position, 1);
 }
 
+// A KLV the object layer cannot read inside the essence (a BER length of 9 bytes) is a read error
+// that says where the file is damaged, not which call of the code failed.
+TEST(EssenceDamageTest, UnreadableKLVNamesThePlace) {
+  std::string path = WriteFile("pcm.mxf", 3, false);
+  std::vector<kiv_test::FileKLV> elements = Elements(path);
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  bytes[(size_t)elements[3].position + 16] = 0x89;
+  std::string damaged = kiv_test::TempPath("ber.mxf");
+  kiv_test::WriteFileBytes(damaged, bytes);
+  for (bool use_index : {true, false}) {
+    SCOPED_TRACE(use_index);
+    ReadResult result = ReadFile(damaged, use_index);
+    EXPECT_EQ(result.edit_units.size(), 1u);
+    EXPECT_EQ(result.error.rfind("The essence container is damaged or cut short near file position 0x", 0), 0u)
+        << result.error;
+    EXPECT_NE(result.error.find(" (edit unit 1)"), std::string::npos) << result.error;
+  }
+}
+
 }  // namespace
