@@ -51,7 +51,10 @@ void IndexTableHelperSegment::ReadIndexTableSegment(klvobj::File *file, uint64_t
   int64_t file_size = file->isSeekable() ? file->size() : -1;
   if (file_size >= 0) {
     int64_t position = file->tell();
-    KIV_CHECK(position >= 0 && position <= file_size && segment_len <= (uint64_t)(file_size - position));
+    if (position < 0 || position > file_size || segment_len > (uint64_t)(file_size - position)) {
+      KIV_THROW("Index table segment of %" PRIu64 " bytes at file position 0x%" PRIx64 " runs past the end of the file",
+                segment_len, (uint64_t)position);
+    }
   }
 
   mIndexEntries.clear();
