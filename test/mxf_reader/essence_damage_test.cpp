@@ -13,6 +13,7 @@
 #include "mxf/mxf_index_table.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
+#include "objects/File.h"
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
 #include "src/mxf_reader/MXFFileReader.h"
@@ -134,6 +135,19 @@ TEST(EssenceDamageTest, CutFileEndsAtItsLastWholeEditUnit) {
         expected.insert(expected.end(), whole.edit_units[1][t].bytes.begin(), whole.edit_units[1][t].bytes.end());
         EXPECT_TRUE(std::vector<uint8_t>(frame->GetBytes(), frame->GetBytes() + frame->GetSize()) == expected);
       }
+
+      // once the rest is written, as to a growing file, reading goes on from there to the end
+      {
+        std::unique_ptr<klvobj::File> file(klvobj::File::openModify(cut_path));
+        file->seek(0, SEEK_END);
+        file->write(&bytes[(size_t)cut.size], (uint32_t)(bytes.size() - (size_t)cut.size));
+      }
+      ReadResult rest = ReadUntilEnd(&reader);
+      EXPECT_EQ(rest.error, "");
+      ASSERT_EQ(rest.edit_units.size(), 2u);
+      EXPECT_TRUE(rest.edit_units[0] == whole.edit_units[2]);
+      EXPECT_TRUE(rest.edit_units[1] == whole.edit_units[3]);
+      kiv_test::WriteFileBytes(cut_path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut.size));
     }
   }
 }
