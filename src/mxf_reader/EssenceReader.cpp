@@ -13,6 +13,7 @@
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
+#include "objects/MXFException.h"
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
@@ -162,6 +163,17 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
     mSearchFilePosition = mFile->tell();
     mSearchPartition = mCurrentPartition;
   }
+  // PCM element sizes follow the audio sample sequence of the edit rate
+  for (size_t i = 0; i < mFileReader->GetNumInternalTrackReaders(); i++) {
+    const MXFSoundTrackInfo *sound_info =
+        dynamic_cast<const MXFSoundTrackInfo *>(mFileReader->GetInternalTrackReader(i)->GetTrackInfo());
+    std::vector<uint32_t> sequence;
+    if (!sound_info || sound_info->essence_type != WAVE_PCM || sound_info->block_align == 0 ||
+        !get_sample_sequence(mFileReader->GetEditRate(), sound_info->sampling_rate, &sequence))
+      continue;
+    std::vector<uint32_t> &sizes = mPCMElementSizes[sound_info->file_track_number];
+    for (uint32_t count : sequence) sizes.push_back(count * sound_info->block_align);
+  }
   mFrameMetadataReader = frame_metadata_reader.release();
 }
 
@@ -238,10 +250,17 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
     uint32_t read_num_samples = (int64_t)remaining < available ? remaining : (uint32_t)available;
     KIV_ASSERT(read_num_samples > 0);
 
-    if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED)
-      num_read = ReadClipWrappedSamples(read_num_samples);
-    else
-      num_read = ReadFrameWrappedSamples(read_num_samples);
+    try {
+      if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED)
+        num_read = ReadClipWrappedSamples(read_num_samples);
+      else
+        num_read = ReadFrameWrappedSamples(read_num_samples);
+    } catch (const klvobj::MXFException &) {
+      // the object layer tells which of its calls failed; the reader's user needs where the file is damaged
+      KIV_THROW("The essence container is damaged or cut short near file position 0x%" PRIx64 " (edit unit %" PRId64
+                ")",
+                (uint64_t)mFile->tell(), mPosition);
+    }
 
     int8_t temporal_offset = 0;
     int8_t key_frame_offset = 0;
@@ -322,117 +341,115 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
 
 bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<uint32_t, Frame *> *track_frames_arg) {
   std::map<uint32_t, Frame *> &track_frames = *track_frames_arg;
-  {
-    if (!SeekEssence(mPosition)) return false;
+  if (!SeekEssence(mPosition)) return false;
 
-    int64_t cp_file_position = mFilePosition;
-    bool have_size = false;
-    int64_t cp_size = 0;
-    if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
-      int64_t offset;
-      mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
-      mxfUL key;
-      mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
-      have_size = (cp_size != 0);
-    } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
-      cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
-    }
-    // walking found the content package elsewhere: the packages before it or the index are damaged
-    if (cp_file_position != mFilePosition) {
-      KIV_THROW("Content package of edit unit %" PRId64 " found at file position 0x%" PRIx64
-                " where the index places it at 0x%" PRIx64,
-                mPosition, (uint64_t)mFilePosition, (uint64_t)cp_file_position);
-    }
-
-    uint64_t cp_num_read = 0;
-    mxfKey key;
-    uint8_t llen;
-    uint64_t len;
-    bool first = true;
-    while (!have_size || (int64_t)cp_num_read < cp_size) {
-      if (first) {
-        if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
-        ResetNextKL();
-        mAtCPStart = false;
-        first = false;
-      } else if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) {
-        break;
-      }
-      uint64_t kl_size = mxfKey_extlen + llen;
-      cp_num_read += kl_size;
-
-      if (mFrameMetadataReader->ProcessFrameMetadata(&key, len)) {
-        cp_num_read += len;
-        continue;
-      }
-
-      Frame *frame = nullptr;
-      if (is_essence_element(&key)) {
-        uint32_t track_number = mxf_get_track_number(&key);
-        auto known = track_frames.find(track_number);
-        if (known != track_frames.end()) {
-          frame = known->second;
-        } else {
-          MXFTrackReader *track_reader = mFileReader->GetInternalTrackReaderByNumber(track_number);
-          if (track_reader && track_reader->IsEnabled() && mPosition == start_position) {
-            frame = mBuffer.GetFrame((uint32_t)track_reader->GetTrackIndex());
-            if (cp_num_read > UINT32_MAX) {
-              KIV_THROW("Essence element at file position 0x%" PRIx64 " lies more than 4 GiB into its content package",
-                        (uint64_t)mFile->tell());
-            }
-            uint64_t element_offset = cp_num_read - kl_size;
-            frame->container_position = start_position;
-            frame->cp_file_position = cp_file_position;
-            frame->file_position = cp_file_position + (int64_t)element_offset;
-            frame->kl_size = (uint8_t)kl_size;
-            frame->file_id = mFileReader->GetFileId();
-            frame->element_key = key;
-            if (mIndexTableHelper.HaveEditUnit(start_position))
-              frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering((uint32_t)element_offset);
-          }
-          track_frames[track_number] = frame;
-        }
-      }
-
-      if (frame) {
-        if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
-          KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64
-                    " bytes makes a frame of 4 GiB or more",
-                    (uint64_t)mFile->tell(), len);
-        }
-        // the length comes from the file: nothing is allocated for bytes that are not there
-        if (!HaveFileBytes(mFile->tell(), len)) {
-          mNeedsBytesPastEnd = true;
-          THROW_SHORT_READ(num_read == len);
-        }
-        frame->Grow((uint32_t)len);
-        if (mSkipEssence) {
-          mFile->skip(len);
-        } else {
-          uint32_t num_bytes = mFile->read(frame->GetBytesAvailable(), (uint32_t)len);
-          if (num_bytes != len) THROW_SHORT_READ(num_read == len);
-        }
-        frame->IncrementSize((uint32_t)len);
-        frame->read_samples++;
-      } else {
-        mFile->skip(len);
-      }
-      cp_num_read += len;
-    }
-
-    if (have_size) {
-      if ((int64_t)cp_num_read != cp_size) {
-        KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
-                  ") at file position 0x%" PRIx64,
-                  cp_num_read, (uint64_t)cp_size, (uint64_t)mFile->tell());
-      }
-    } else if (!mPackageEndsFile) {
-      mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
-                                    (int64_t)cp_num_read);
-      CompleteAtFooter();
-    }
-    mPosition++;
+  int64_t cp_file_position = mFilePosition;
+  bool have_size = false;
+  int64_t cp_size = 0;
+  if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
+    int64_t offset;
+    mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
+    mxfUL key;
+    mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
+    have_size = (cp_size != 0);
+  } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
+    cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
   }
+  // walking found the content package elsewhere: the packages before it or the index are damaged
+  if (cp_file_position != mFilePosition) {
+    KIV_THROW("Content package of edit unit %" PRId64 " found at file position 0x%" PRIx64
+              " where the index places it at 0x%" PRIx64,
+              mPosition, (uint64_t)mFilePosition, (uint64_t)cp_file_position);
+  }
+
+  uint64_t cp_num_read = 0;
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  bool first = true;
+  while (!have_size || (int64_t)cp_num_read < cp_size) {
+    if (first) {
+      if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
+      ResetNextKL();
+      mAtCPStart = false;
+      first = false;
+    } else if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) {
+      break;
+    }
+    uint64_t kl_size = mxfKey_extlen + llen;
+    cp_num_read += kl_size;
+
+    if (mFrameMetadataReader->ProcessFrameMetadata(&key, len)) {
+      cp_num_read += len;
+      continue;
+    }
+
+    Frame *frame = nullptr;
+    if (is_essence_element(&key)) {
+      uint32_t track_number = mxf_get_track_number(&key);
+      auto known = track_frames.find(track_number);
+      if (known != track_frames.end()) {
+        frame = known->second;
+      } else {
+        MXFTrackReader *track_reader = mFileReader->GetInternalTrackReaderByNumber(track_number);
+        if (track_reader && track_reader->IsEnabled() && mPosition == start_position) {
+          frame = mBuffer.GetFrame((uint32_t)track_reader->GetTrackIndex());
+          if (cp_num_read > UINT32_MAX) {
+            KIV_THROW("Essence element at file position 0x%" PRIx64 " lies more than 4 GiB into its content package",
+                      (uint64_t)mFile->tell());
+          }
+          uint64_t element_offset = cp_num_read - kl_size;
+          frame->container_position = start_position;
+          frame->cp_file_position = cp_file_position;
+          frame->file_position = cp_file_position + (int64_t)element_offset;
+          frame->kl_size = (uint8_t)kl_size;
+          frame->file_id = mFileReader->GetFileId();
+          frame->element_key = key;
+          if (mIndexTableHelper.HaveEditUnit(start_position))
+            frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering((uint32_t)element_offset);
+        }
+        track_frames[track_number] = frame;
+      }
+    }
+
+    if (frame && !have_size && !mPCMElementSizes.empty()) CheckWalkedElementSize(&key, len);
+    if (frame) {
+      if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
+        KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64 " bytes makes a frame of 4 GiB or more",
+                  (uint64_t)mFile->tell(), len);
+      }
+      // the length comes from the file: nothing is allocated for bytes that are not there
+      if (!HaveFileBytes(mFile->tell(), len)) {
+        mNeedsBytesPastEnd = true;
+        THROW_SHORT_READ(num_read == len);
+      }
+      frame->Grow((uint32_t)len);
+      if (mSkipEssence) {
+        mFile->skip(len);
+      } else {
+        uint32_t num_bytes = mFile->read(frame->GetBytesAvailable(), (uint32_t)len);
+        if (num_bytes != len) THROW_SHORT_READ(num_read == len);
+      }
+      frame->IncrementSize((uint32_t)len);
+      frame->read_samples++;
+    } else {
+      mFile->skip(len);
+    }
+    cp_num_read += len;
+  }
+
+  if (have_size) {
+    if ((int64_t)cp_num_read != cp_size) {
+      KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
+                ") at file position 0x%" PRIx64,
+                cp_num_read, (uint64_t)cp_size, (uint64_t)mFile->tell());
+    }
+  } else if (!mPackageEndsFile) {
+    mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
+                                  (int64_t)cp_num_read);
+    CompleteAtFooter();
+  }
+  mPosition++;
   return true;
 }
 
@@ -952,6 +969,17 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
     SetResyncRequired();
     throw;
   }
+}
+
+void EssenceReader::CheckWalkedElementSize(const mxfKey *key, uint64_t len) {
+  auto sizes = mPCMElementSizes.find(mxf_get_track_number(key));
+  if (sizes == mPCMElementSizes.end()) return;
+  for (uint32_t size : sizes->second) {
+    if (len == size) return;
+  }
+  KIV_THROW("Sound element of %" PRIu64 " bytes at file position 0x%" PRIx64
+            " in the content package of edit unit %" PRId64 " is no size the track's sample sequence allows",
+            len, (uint64_t)mFile->tell(), mBasePosition);
 }
 
 void EssenceReader::ThrowLayoutMismatch(uint64_t kl_size) {

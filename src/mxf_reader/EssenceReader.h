@@ -82,6 +82,8 @@ class EssenceReader {
   // A walked content package whose element at the current file position (after its key and
   // length) breaks the layout.
   [[noreturn]] void ThrowLayoutMismatch(uint64_t kl_size);
+  // A walked element of a PCM track must have a size that the track's sample sequence gives.
+  void CheckWalkedElementSize(const mxfKey *key, uint64_t len);
   // The pack whose key and length were just read becomes the current partition.
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.
@@ -138,6 +140,8 @@ class EssenceReader {
   bool mHaveLayout = false;
   std::vector<mxfKey> mFirstPackageKeys;
   size_t mLayoutIndex = 0;
+  // the element sizes each PCM track's sample sequence allows, by track number
+  std::map<uint32_t, std::vector<uint32_t>> mPCMElementSizes;
   // the walked package being read ended at the end of the file
   bool mPackageEndsFile = false;
   // the last read stopped at the end of what an incomplete file holds

@@ -51,7 +51,10 @@ void IndexTableHelperSegment::ReadIndexTableSegment(klvobj::File *file, uint64_t
   int64_t file_size = file->isSeekable() ? file->size() : -1;
   if (file_size >= 0) {
     int64_t position = file->tell();
-    KIV_CHECK(position >= 0 && position <= file_size && segment_len <= (uint64_t)(file_size - position));
+    if (position < 0 || position > file_size || segment_len > (uint64_t)(file_size - position)) {
+      KIV_THROW("Index table segment of %" PRIu64 " bytes at file position 0x%" PRIx64 " runs past the end of the file",
+                segment_len, (uint64_t)position);
+    }
   }
 
   mIndexEntries.clear();
@@ -523,7 +526,8 @@ bool IndexTableHelper::HaveEditUnitSize(int64_t position) const {
 
 void IndexTableHelper::GetEditUnit(int64_t position, int8_t *temporal_offset, int8_t *key_frame_offset, uint8_t *flags,
                                    int64_t *offset, int64_t *size) {
-  KIV_ASSERT(!mSegments.empty());
+  // clip-wrapped essence of variable edit unit size read without its index, for one
+  if (mSegments.empty()) KIV_THROW("No index table segment locates edit unit %" PRId64, position);
   KIV_CHECK(mDuration == 0 || position < mDuration);
 
   int result = mSegments[mCurrentSegment]->GetEditUnit(position, temporal_offset, key_frame_offset, flags, offset);

@@ -13,9 +13,12 @@
 #include "mxf/mxf_index_table.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
+#include "objects/File.h"
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFGroupReader.h"
+#include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/mxf_reader/essence_file_support.h"
@@ -56,7 +59,7 @@ struct ReadResult {
   int64_t end_position = 0;
 };
 
-ReadResult ReadUntilEnd(MXFFileReader *reader) {
+ReadResult ReadUntilEnd(MXFReader *reader) {
   ReadResult result;
   for (int i = 0; i < 100; i++) {
     std::vector<ReadFrame> frames = ReadOne(reader);
@@ -132,6 +135,19 @@ TEST(EssenceDamageTest, CutFileEndsAtItsLastWholeEditUnit) {
         expected.insert(expected.end(), whole.edit_units[1][t].bytes.begin(), whole.edit_units[1][t].bytes.end());
         EXPECT_TRUE(std::vector<uint8_t>(frame->GetBytes(), frame->GetBytes() + frame->GetSize()) == expected);
       }
+
+      // once the rest is written, as to a growing file, reading goes on from there to the end
+      {
+        std::unique_ptr<klvobj::File> file(klvobj::File::openModify(cut_path));
+        file->seek(0, SEEK_END);
+        file->write(&bytes[(size_t)cut.size], (uint32_t)(bytes.size() - (size_t)cut.size));
+      }
+      ReadResult rest = ReadUntilEnd(&reader);
+      EXPECT_EQ(rest.error, "");
+      ASSERT_EQ(rest.edit_units.size(), 2u);
+      EXPECT_TRUE(rest.edit_units[0] == whole.edit_units[2]);
+      EXPECT_TRUE(rest.edit_units[1] == whole.edit_units[3]);
+      kiv_test::WriteFileBytes(cut_path, std::vector<unsigned char>(bytes.begin(), bytes.begin() + cut.size));
     }
   }
 }
@@ -248,8 +264,8 @@ TEST(EssenceDamageTest, WalkedPackagesAreNeverMerged) {
   }
 }
 
-// A walked package that lacks an element of the layout, or holds another one in its place, is a
-// damaged edit unit: a read error that names it.
+// A walked package that lacks an element of the layout, holds another one in its place, or a PCM
+// element of a size its track does not allow, is a damaged edit unit: a read error that names it.
 TEST(EssenceDamageTest, WalkedPackageOutOfLayout) {
   std::string av = WriteFile("av.mxf", 4, true);
   std::vector<kiv_test::FileKLV> elements = Elements(av);
@@ -286,6 +302,22 @@ TEST(EssenceDamageTest, WalkedPackageOutOfLayout) {
     EXPECT_EQ(walked.error, message);
     EXPECT_EQ(walked.end_position, 2);
   }
+
+  // a PCM element of a size that 1920 samples of 2 bytes are not
+  ASSERT_EQ(sound.llen, 4);
+  bytes = kiv_test::ReadFileBytes(unindexed);
+  bytes[(size_t)sound.position + 18] = 3000 >> 8;
+  bytes[(size_t)sound.position + 19] = 3000 & 0xff;
+  std::string short_sound = kiv_test::TempPath("short_sound.mxf");
+  kiv_test::WriteFileBytes(short_sound, bytes);
+  ReadResult walked = ReadFile(short_sound, false);
+  EXPECT_EQ(walked.edit_units.size(), 2u);
+  char message[300];
+  snprintf(message, sizeof(message),
+           "Sound element of 3000 bytes at file position 0x%llx in the content package of edit unit 2 is no size the "
+           "track's sample sequence allows",
+           (unsigned long long)(sound.position + 20));
+  EXPECT_EQ(walked.error, message);
 }
 
 // The local items of a header metadata set: tag to the offset of its value in the file.
@@ -377,6 +409,76 @@ TEST(EssenceDamageTest, OriginAgainstTheEssence) {
   EXPECT_EQ(result.error, "");
   ASSERT_EQ(result.edit_units.size(), 1u);
   for (size_t t = 0; t < 3; t++) EXPECT_TRUE(result.edit_units[0][t].bytes == whole.edit_units[1][t].bytes) << t;
+}
+
+MXFFileReader *OpenReader(const std::string &path, bool use_index) {
+  std::unique_ptr<MXFFileReader> reader(new MXFFileReader());
+  reader->SetEnableIndexFile(use_index);
+  kiv_test::ReaderLogCapture log;
+  EXPECT_EQ(reader->Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  return reader.release();
+}
+
+// The group and sequence readers hand on what their file readers tell: the end of an incomplete
+// file is no read error, damage is one with the file reader's message.
+TEST(EssenceDamageTest, GroupAndSequenceReadersPassItOn) {
+  std::string av = WriteFile("av.mxf", 4, true);
+  ReadResult whole = ReadFile(av, true);
+  std::vector<kiv_test::FileKLV> elements = Elements(av);
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(av);
+  std::string cut = kiv_test::TempPath("cut.mxf");
+  kiv_test::WriteFileBytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + elements[6].position + 1000));
+  std::string merged = FilledCopy(av, "merged.mxf", {6}, true);
+  std::string pcm = FilledCopy(WriteFile("pcm.mxf", 3, false), "pcm_damaged.mxf", {2});
+
+  struct Case {
+    const char *name;
+    std::string path;
+    bool use_index;
+    size_t delivered;
+    std::string error;
+  } cases[] = {
+      {"cut", cut, true, 2, ""},
+      {"merged when walked", merged, false, 2, "First element in content package has different key than before"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MXFGroupReader group;
+    group.AddReader(OpenReader(c.path, c.use_index));
+    ASSERT_TRUE(group.Finalize());
+    ReadResult result = ReadUntilEnd(&group);
+    EXPECT_EQ(result.error, c.error);
+    ASSERT_EQ(result.edit_units.size(), c.delivered);
+    for (size_t i = 0; i < c.delivered; i++) EXPECT_TRUE(result.edit_units[i] == whole.edit_units[i]) << i;
+    EXPECT_EQ(result.end_position, (int64_t)c.delivered);
+  }
+
+  MXFSequenceReader sequence;
+  sequence.AddReader(OpenReader(pcm, true));
+  ASSERT_TRUE(sequence.Finalize(false, false));
+  ReadResult result = ReadUntilEnd(&sequence);
+  EXPECT_EQ(result.edit_units.size(), 1u);
+  EXPECT_EQ(result.error, "First element in content package has different key than before");
+  EXPECT_EQ(result.end_position, 1);
+}
+
+// A KLV the object layer cannot read inside the essence (a BER length of 9 bytes) is a read error
+// that says where the file is damaged, not which call of the code failed.
+TEST(EssenceDamageTest, UnreadableKLVNamesThePlace) {
+  std::string path = WriteFile("pcm.mxf", 3, false);
+  std::vector<kiv_test::FileKLV> elements = Elements(path);
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+  bytes[(size_t)elements[3].position + 16] = 0x89;
+  std::string damaged = kiv_test::TempPath("ber.mxf");
+  kiv_test::WriteFileBytes(damaged, bytes);
+  for (bool use_index : {true, false}) {
+    SCOPED_TRACE(use_index);
+    ReadResult result = ReadFile(damaged, use_index);
+    EXPECT_EQ(result.edit_units.size(), 1u);
+    EXPECT_EQ(result.error.rfind("The essence container is damaged or cut short near file position 0x", 0), 0u)
+        << result.error;
+    EXPECT_NE(result.error.find(" (edit unit 1)"), std::string::npos) << result.error;
+  }
 }
 
 }  // namespace

@@ -77,9 +77,10 @@ TEST(EssenceWalkTest, IndexSegmentsOverwrittenWithFill) {
 }
 
 // A single-pass file cut inside a content package: the reads before the cut succeed; the read at
-// the cut delivers nothing, without a read error and without moving the position; once the rest of the file is there
-// the same read succeeds and reading goes on to the end, and back through the file's constant edit unit size index of
-// unknown duration. The first body partition pack gives a wrong ThisPartition, which is corrected in memory.
+// the cut delivers nothing, without a read error and without moving the position; once the rest
+// of the file is there the same read succeeds and reading goes on to the end, and back through
+// the file's constant edit unit size index of unknown duration. The first body partition pack
+// gives a wrong ThisPartition, which is corrected in memory.
 TEST(EssenceWalkTest, GrowingFileCutInsideAContentPackage) {
   std::string path = kiv_test::TempPath("single_pass.mxf");
   kiv_test::OP1AFileSpec spec;

@@ -183,6 +183,9 @@ TEST(IndexTableHelperTest, IndexEntries) {
   EXPECT_FALSE(IndexTableHelper(nullptr).GetIndexEntry(&none, 0));
   EXPECT_EQ(none.container_offset, 0);
   EXPECT_EQ(none.edit_unit_size, 0);
+  // what a clip of variable edit unit size read without its index asks
+  IndexTableHelper empty(nullptr);
+  EXPECT_EQ(kiv_test::failure_of([&] { Lookup(&empty, 0); }), "No index table segment locates edit unit 0");
 }
 
 TEST(IndexTableHelperTest, InvalidSegmentsAreIgnored) {
@@ -323,7 +326,8 @@ TEST(IndexTableHelperTest, CraftedEntryCountsAllocateNothing) {
 
   // the same array with a segment length that claims the announced bytes
   IndexTableHelperSegment claimed;
-  EXPECT_NE(ReadCrafted(crafted.get(), (uint64_t)crafted.size() + 0x10000000ull * 11, &claimed).find("segment_len <="),
+  EXPECT_NE(ReadCrafted(crafted.get(), (uint64_t)crafted.size() + 0x10000000ull * 11, &claimed)
+                .find(" bytes at file position 0x0 runs past the end of the file"),
             std::string::npos);
 
   // an entry that the helper refuses (an offset beyond 63 bits) fails the read as a whole, with
