@@ -25,6 +25,7 @@
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidD10Track.h"
 #include "src/avid_mxf/AvidDVTrack.h"
+#include "src/avid_mxf/AvidMJPEGTrack.h"
 #include "src/avid_mxf/AvidMPEG2LGTrack.h"
 #include "src/avid_mxf/AvidPCMTrack.h"
 #include "src/avid_mxf/AvidUncTrack.h"
