@@ -22,6 +22,7 @@
 #include "objects/metadata/SetClasses.h"
 #include "src/avid_mxf/AvidAVCITrack.h"
 #include "src/avid_mxf/AvidAVCTrack.h"
+#include "src/avid_mxf/AvidAlphaTrack.h"
 #include "src/avid_mxf/AvidClip.h"
 #include "src/avid_mxf/AvidD10Track.h"
 #include "src/avid_mxf/AvidDVTrack.h"
