@@ -3,6 +3,7 @@
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
 #include "src/common/KIVException.h"
+#include "src/mxf_helper/UncCDCIMXFDescriptorHelper.h"
 
 namespace kiv {
 
@@ -13,49 +14,11 @@ bool is_avid_10bit(EssenceType essence_type) {
          essence_type == Avid_10b_Unc_HD_1080p || essence_type == Avid_10b_Unc_HD_720p;
 }
 
-AvidUncLineFit fit_lines(uint32_t input_size, uint32_t stored_size) {
-  AvidUncLineFit fit;
-  fit.stored_size = stored_size;
-  if (input_size > stored_size) fit.skip_size = input_size - stored_size;
-  if (input_size < stored_size) fit.padding_size = stored_size - input_size;
-  return fit;
-}
-
 // The low-order part of a 10-bit size: one byte in five.
 uint32_t lsb_part(uint32_t size) { return size / 5; }
 uint32_t msb_part(uint32_t size) { return size - size / 5; }
 
 }  // namespace
-
-AvidUncPictureTrack::AvidUncPictureTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index,
-                                         EssenceType essence_type)
-    : AvidPictureTrack(clip, file, track_index, essence_type) {
-  mUncPictureHelper = dynamic_cast<UncPictureMXFDescriptorHelper *>(GetDescriptorHelper());
-  KIV_ASSERT(mUncPictureHelper);
-}
-
-AvidUncPictureTrack::~AvidUncPictureTrack() {}
-
-void AvidUncPictureTrack::CheckInput(const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  KIV_ASSERT(GetMXFFile());
-  KIV_CHECK(data && size && num_samples);
-  KIV_CHECK((uint64_t)mInputSampleSize * num_samples == size);
-}
-
-int64_t AvidUncPictureTrack::WriteLines(const uint8_t *input, const AvidUncLineFit &fit,
-                                        const std::vector<uint8_t> *padding, uint32_t zeros_before,
-                                        uint32_t zeros_after) {
-  klvobj::File *file = GetMXFFile();
-  file->writeZeros(zeros_before);
-  if (padding && fit.padding_size > 0)
-    KIV_CHECK(file->write(padding->data(), fit.padding_size) == fit.padding_size);
-  else
-    file->writeZeros(fit.padding_size);
-  uint32_t sample_input_size = fit.stored_size - fit.padding_size;
-  KIV_CHECK(file->write(input + fit.skip_size, sample_input_size) == sample_input_size);
-  file->writeZeros(zeros_after);
-  return (int64_t)zeros_before + fit.stored_size + zeros_after;
-}
 
 AvidUncTrack::AvidUncTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidUncPictureTrack(clip, file, track_index, essence_type) {
@@ -74,10 +37,10 @@ void AvidUncTrack::PrepareWrite() {
   mInputSampleSize = GetInputSampleSize();
   mImageStartOffset = mUncPictureHelper->GetImageStartOffset();
   if (mIs10Bit) {
-    mLSB = fit_lines(lsb_part(mInputSampleSize), lsb_part(mSampleSize));
-    mMSB = fit_lines(msb_part(mInputSampleSize), msb_part(mSampleSize));
+    mLSB = FitLines(lsb_part(mInputSampleSize), lsb_part(mSampleSize));
+    mMSB = FitLines(msb_part(mInputSampleSize), msb_part(mSampleSize));
   } else {
-    mMSB = fit_lines(mInputSampleSize, mSampleSize);
+    mMSB = FitLines(mInputSampleSize, mSampleSize);
   }
   // black in UYVY order, built once
   mPadding.resize(mMSB.padding_size);
@@ -102,31 +65,5 @@ void AvidUncTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num
 }
 
 uint32_t AvidUncTrack::GetEditUnitSize() const { return mSampleSize + mImageStartOffset; }
-
-AvidAlphaTrack::AvidAlphaTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
-    : AvidUncPictureTrack(clip, file, track_index, essence_type) {
-  KIV_ASSERT(dynamic_cast<UncRGBAMXFDescriptorHelper *>(GetDescriptorHelper()));
-  SetEssenceElementKey(g_AvidUncRGBA_esselement_key);
-}
-
-AvidAlphaTrack::~AvidAlphaTrack() {}
-
-void AvidAlphaTrack::PrepareWrite() {
-  AvidPictureTrack::PrepareWrite();
-  mInputSampleSize = GetInputSampleSize();
-  mImageEndOffset = mUncPictureHelper->GetImageEndOffset();
-  mFit = fit_lines(mInputSampleSize, mSampleSize);
-}
-
-void AvidAlphaTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  CheckInput(data, size, num_samples);
-  const uint8_t *sample_data = data;
-  for (uint32_t i = 0; i < num_samples; i++) {
-    AddWritten(1, WriteLines(sample_data, mFit, nullptr, 0, mImageEndOffset));
-    sample_data += mInputSampleSize;
-  }
-}
-
-uint32_t AvidAlphaTrack::GetEditUnitSize() const { return mSampleSize + mImageEndOffset; }
 
 }  // namespace kiv

@@ -4,7 +4,7 @@
 #include "src/as02/AS02Track.h"
 #include "src/avid_mxf/AvidAVCITrack.h"
 #include "src/avid_mxf/AvidTrack.h"
-#include "src/avid_mxf/AvidUncTrack.h"
+#include "src/avid_mxf/AvidUncPictureTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10Track.h"

@@ -16,6 +16,8 @@
 #include "src/common/RateAndPosition.h"
 #include "src/common/Version.h"
 #include "src/d10_mxf/D10ContentPackage.h"
+#include "src/d10_mxf/D10MPEGTrack.h"
+#include "src/d10_mxf/D10PCMTrack.h"
 #include "src/d10_mxf/D10Track.h"
 #include "src/d10_mxf/D10XMLTrack.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"

@@ -30,18 +30,6 @@ class OP1ADataTrack : public OP1ATrack, public DataTrackCapability {
   int64_t mPosition;
 };
 
-class OP1AANCDataTrack : public OP1ADataTrack {
- public:
-  OP1AANCDataTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
-                   mxfRational frame_rate, EssenceType essence_type);
-};
-
-class OP1AVBIDataTrack : public OP1ADataTrack {
- public:
-  OP1AVBIDataTrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
-                   mxfRational frame_rate, EssenceType essence_type);
-};
-
 }  // namespace kiv
 
 #endif

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 
+#include "mxf/mxf_label_helper.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "objects/metadata/SetClasses.h"
 #include "src/common/KIVException.h"
 #include "src/common/MXFCoding.h"
 #include "src/common/SampleRateSupport.h"
 #include "src/common/Utils.h"
-#include "src/mxf_op1a/OP1AContentPackage.h"
+#include "src/mxf_op1a/OP1AANCDataTrack.h"
 #include "src/mxf_op1a/OP1AAVCITrack.h"
 #include "src/mxf_op1a/OP1AAVCTrack.h"
+#include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AD10Track.h"
 #include "src/mxf_op1a/OP1ADVTrack.h"
-#include "src/mxf_op1a/OP1ADataTrack.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
 #include "src/mxf_op1a/OP1AJPEG2000Track.h"
@@ -21,11 +24,9 @@
 #include "src/mxf_op1a/OP1ARDD36Track.h"
 #include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1AUncTrack.h"
+#include "src/mxf_op1a/OP1AVBIDataTrack.h"
 #include "src/mxf_op1a/OP1AVC2Track.h"
 #include "src/mxf_op1a/OP1AVC3Track.h"
-#include "mxf/mxf_label_helper.h"
-#include "mxf/mxf_labels_and_keys.h"
-#include "objects/metadata/SetClasses.h"
 
 namespace kiv {
 

@@ -7,15 +7,6 @@
 
 namespace kiv {
 
-namespace {
-
-const mxfKey ANC_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
-                                0x0d, 0x01, 0x03, 0x01, 0x17, 0x01, 0x02, 0x01};
-const mxfKey VBI_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
-                                0x0d, 0x01, 0x03, 0x01, 0x17, 0x01, 0x01, 0x01};
-
-}  // namespace
-
 RDD9DataTrack::RDD9DataTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
                              mxfRational frame_rate, EssenceType essence_type)
     : RDD9Track(file, track_index, track_id, element_number, frame_rate, essence_type),
@@ -41,20 +32,6 @@ void RDD9DataTrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t
   mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
   if (mConstantDataSize == 0 && mMaxDataSize == 0) mIndexTable->AddIndexEntry(mTrackIndex, mPosition, 0, 0, 0x80, true);
   mPosition++;
-}
-
-RDD9ANCDataTrack::RDD9ANCDataTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
-                                   mxfRational frame_rate, EssenceType essence_type)
-    : RDD9DataTrack(file, track_index, track_id, element_number, frame_rate, essence_type) {
-  mEssenceElementKey = ANC_ELEMENT_KEY;
-  mTrackNumber = 0x17010201;
-}
-
-RDD9VBIDataTrack::RDD9VBIDataTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
-                                   mxfRational frame_rate, EssenceType essence_type)
-    : RDD9DataTrack(file, track_index, track_id, element_number, frame_rate, essence_type) {
-  mEssenceElementKey = VBI_ELEMENT_KEY;
-  mTrackNumber = 0x17010101;
 }
 
 }  // namespace kiv

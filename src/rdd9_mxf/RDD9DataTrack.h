@@ -30,18 +30,6 @@ class RDD9DataTrack : public RDD9Track, public DataTrackCapability {
   int64_t mPosition;
 };
 
-class RDD9ANCDataTrack : public RDD9DataTrack {
- public:
-  RDD9ANCDataTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
-                   mxfRational frame_rate, EssenceType essence_type);
-};
-
-class RDD9VBIDataTrack : public RDD9DataTrack {
- public:
-  RDD9VBIDataTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
-                   mxfRational frame_rate, EssenceType essence_type);
-};
-
 }  // namespace kiv
 
 #endif

@@ -9,12 +9,13 @@
 #include "src/common/SampleRateSupport.h"
 #include "src/common/Utils.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
+#include "src/rdd9_mxf/RDD9ANCDataTrack.h"
 #include "src/rdd9_mxf/RDD9ContentPackage.h"
-#include "src/rdd9_mxf/RDD9DataTrack.h"
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9IndexTable.h"
 #include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
 #include "src/rdd9_mxf/RDD9PCMTrack.h"
+#include "src/rdd9_mxf/RDD9VBIDataTrack.h"
 
 namespace kiv {
 

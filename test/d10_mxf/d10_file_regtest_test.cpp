@@ -14,6 +14,7 @@
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/d10_mxf/D10File.h"
+#include "src/d10_mxf/D10PCMTrack.h"
 #include "src/d10_mxf/D10Track.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
