@@ -37,24 +37,14 @@ const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
 mxfUMID OP1AFile::CreatePackageUID() { return generate_umid(); }
 
 OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
-    : mFlavour(flavour),
+    : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
+      mFlavour(flavour),
       mMXFFile(mxf_file),
       mFrameRate(frame_rate),
       mEditRate(frame_rate),
-      mStartTimecode(frame_rate, false),
       mAddTimecodeTrack(true),
       mPrimaryPackage(false),
-      mCompanyName(get_kiv_company_name()),
-      mProductName(get_kiv_library_name()),
-      mProductVersion(get_kiv_mxf_product_version()),
-      mVersionString(get_kiv_mxf_version_string()),
-      mProductUID(get_kiv_product_uid()),
-      mReserveMinBytes(DEFAULT_RESERVE_MIN_BYTES),
       mInputDuration(-1),
-      mCreationDate(generate_timestamp_now()),
-      mGenerationUID(generate_uuid()),
-      mMaterialPackageUID(generate_umid()),
-      mFileSourcePackageUID(generate_umid()),
       mFrameWrapped(true),
       mOPLabel(g_UniTrack_Stream_Internal_op_1a_label),
       mIndexFollowsEssence(false),
@@ -86,6 +76,10 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mMemoryFileInUse(false),
       mEssenceBytesWritten(0),
       mDuration(-1) {
+  mCreationDate = generate_timestamp_now();
+  mGenerationUID = generate_uuid();
+  mMaterialPackageUID = generate_umid();
+  mFileSourcePackageUID = generate_umid();
   try {
     // every rate calculation below divides by the rate or its denominator
     KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);
@@ -167,15 +161,6 @@ void OP1AFile::ApplyProfile() {
   } else if (mFlavour & OP1A_SYSTEM_ITEM_FLAVOUR) {
     SetAddSystemItem(true);
   }
-}
-
-void OP1AFile::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
-                              std::string version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 void OP1AFile::SetPartitionInterval(int64_t frame_count) {
