@@ -70,15 +70,10 @@ bool compare_track(const RDD9Track *left, const RDD9Track *right) { return left-
 mxfUMID RDD9File::CreatePackageUID() { return generate_umid(); }
 
 RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
-    : mFlavour(flavour),
+    : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
+      mFlavour(flavour),
       mMXFFile(file),
       mFrameRate(frame_rate),
-      mCompanyName(get_kiv_company_name()),
-      mProductName(get_kiv_library_name()),
-      mProductVersion(get_kiv_mxf_product_version()),
-      mVersionString(get_kiv_mxf_version_string()),
-      mProductUID(get_kiv_product_uid()),
-      mReserveMinBytes(DEFAULT_RESERVE_MIN_BYTES),
       mValidator(nullptr),
       mOutputStartOffset(0),
       mOutputEndOffset(0),
@@ -111,7 +106,6 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
                frame_rate.denominator);
     }
 
-    mStartTimecode = Timecode(frame_rate, false);
     mCreationDate = generate_timestamp_now();
     mGenerationUID = generate_uuid();
     mMaterialPackageUID = generate_umid();
@@ -175,15 +169,6 @@ RDD9File::~RDD9File() {
   delete mCPManager;
   delete mIndexTable;
   delete mValidator;
-}
-
-void RDD9File::SetProductInfo(const std::string &company_name, const std::string &product_name,
-                              mxfProductVersion product_version, const std::string &version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 void RDD9File::SetPartitionInterval(int64_t frame_count) {
