@@ -10,15 +10,10 @@
 #include "src/common/Utils.h"
 #include "src/common/Version.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/writer_helper/WriterConstants.h"
 #include "objects/File.h"
 
 namespace kiv {
-
-namespace {
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-
-}  // namespace
 
 AS02Clip::AS02Clip(AS02Bundle *bundle, const std::string &filepath, mxfRational frame_rate)
     : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),

@@ -19,15 +19,11 @@
 #include "src/d10_mxf/D10Track.h"
 #include "src/d10_mxf/D10XMLTrack.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
+#include "src/writer_helper/WriterConstants.h"
 
 using namespace kiv;
 
 namespace {
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
-const uint32_t KAG_SIZE = 512;
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
 const uint32_t TIMECODE_TRACK_ID = 1;
 const uint32_t PICTURE_TRACK_ID = 2;
@@ -35,6 +31,8 @@ const uint32_t SOUND_TRACK_ID = 3;
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
 const int XML_TRACK_ID_TYPE = 256;
+// The type is only the key of the file's own generic stream counter and never reaches the file:
+// any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int XML_STREAM_ID_TYPE = 1026;
 
 // the last four bytes of the picture and sound element keys

@@ -12,6 +12,7 @@
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveChunkIDs.h"
+#include "src/writer_helper/WriterConstants.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/DataModel.h"
 #include "objects/File.h"
@@ -23,14 +24,12 @@ namespace {
 
 // Track id types beside the data definitions, and the generic stream id type.
 const int XML_TRACK_ID_TYPE = 256;
+// The type is only the key of the file's own generic stream counter and never reaches the file:
+// any value apart from the helper's other types serves (D-10 and RDD 9 happen to use 1026).
 const int GENERIC_STREAM_ID_TYPE = 1027;
 
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-const uint32_t HDF_RESERVE_MIN_BYTES = 0x202000;
-const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
 
 }  // namespace
 
@@ -147,7 +146,7 @@ void OP1AFile::ApplyProfile() {
     SetPartitionInterval(n >= 1 ? n * 60 - 2 : -1);
   } else if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) {
     mFlavour |= OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR;
-    ReserveHeaderMetadataSpace(HDF_RESERVE_MIN_BYTES);
+    ReserveHeaderMetadataSpace(PROFILE_RESERVE_MIN_BYTES);
     SetAddSystemItem(true);
   } else if (mFlavour & OP1A_AS11_FLAVOUR) {
     ReserveHeaderMetadataSpace(AS11_RESERVE_MIN_BYTES);

@@ -26,22 +26,19 @@
 #include "src/rdd9_mxf/RDD9Track.h"
 #include "src/rdd9_mxf/RDD9Validator.h"
 #include "src/rdd9_mxf/RDD9XMLTrack.h"
+#include "src/writer_helper/WriterConstants.h"
 
 namespace kiv {
 
 namespace {
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-const uint32_t PROFILE_RESERVE_MIN_BYTES = 0x202000;
-const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
-const uint32_t KAG_SIZE = 512;
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
 const uint32_t TIMECODE_TRACK_ID = 1;
 const char TIMECODE_TRACK_NAME[] = "TC1";
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
 const int XML_TRACK_ID_TYPE = 256;
+// The type is only the key of the file's own generic stream counter and never reaches the file:
+// any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int GENERIC_STREAM_ID_TYPE = 1026;
 
 const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
