@@ -53,7 +53,7 @@ class AvidClip : public ClipProperties {
   AvidClip &operator=(const AvidClip &) = delete;
 
   void SetProjectName(std::string name) { mProjectName = name; }
-  // Also marks the start timecode as set, for the physical source created later.
+  // Also marks it as given: only then may the material package carry a timecode track of its own.
   void SetStartTimecode(Timecode start_timecode) override;
   void SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes) { mAuxTimecodes = aux_timecodes; }
   // Also the material package creation date unless that was set itself.
