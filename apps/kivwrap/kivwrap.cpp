@@ -3270,12 +3270,9 @@ static int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inp
       clip->CompleteWrite();
       log_info("Duration: %lld (%s)\n", (long long)clip->GetDuration(),
                get_generic_duration_string_2(clip->GetDuration(), clip->GetFrameRate()).c_str());
-      if (settings.file_md5) {
-        if (RDD9File *rdd9 = clip->GetRDD9Clip())
-          log_info("File MD5: %s\n", rdd9->GetMD5DigestText().c_str());
-        else if (OP1AFile *op1a = clip->GetOP1AClip())
-          log_info("File MD5: %s\n", op1a->GetMD5DigestString().c_str());
-      }
+      // only the kinds whose flavour the option turned to an MD5 layer have a digest
+      if (settings.file_md5 && clip->GetClipProperties() && !clip->GetClipProperties()->GetMD5Digest().empty())
+        log_info("File MD5: %s\n", clip->GetClipProperties()->GetMD5Digest().c_str());
     }
     // The clip is complete and valid either way, but a failed read or an input without a
     // single edit unit is not a successful wrap.

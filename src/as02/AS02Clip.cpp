@@ -10,27 +10,16 @@
 #include "src/common/Utils.h"
 #include "src/common/Version.h"
 #include "src/mxf_helper/MXFFileFactory.h"
+#include "src/writer_helper/WriterConstants.h"
 #include "objects/File.h"
 
 namespace kiv {
 
-namespace {
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-
-}  // namespace
-
 AS02Clip::AS02Clip(AS02Bundle *bundle, const std::string &filepath, mxfRational frame_rate)
-    : mBundle(bundle),
+    : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
+      mBundle(bundle),
       mFilename(strip_path(filepath)),
       mClipFrameRate(frame_rate),
-      mStartTimecode(frame_rate, false),
-      mCompanyName(get_kiv_company_name()),
-      mProductName(get_kiv_library_name()),
-      mProductVersion(get_kiv_mxf_product_version()),
-      mVersionString(get_kiv_mxf_version_string()),
-      mProductUID(get_kiv_product_uid()),
-      mReserveMinBytes(DEFAULT_RESERVE_MIN_BYTES),
       mHeaderMetadataPrepared(false),
       mPictureCount(1),
       mSoundCount(1) {
@@ -40,15 +29,6 @@ AS02Clip::AS02Clip(AS02Bundle *bundle, const std::string &filepath, mxfRational 
 
 AS02Clip::~AS02Clip() {
   for (AS02Track *track : mTracks) delete track;
-}
-
-void AS02Clip::SetProductInfo(const std::string &company_name, const std::string &product_name,
-                              mxfProductVersion product_version, const std::string &version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 AS02Track *AS02Clip::CreateTrack(EssenceType essence_type) {

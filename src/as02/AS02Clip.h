@@ -9,6 +9,7 @@
 #include "mxf/mxf_types.h"
 #include "src/common/EssenceType.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/ClipProperties.h"
 
 namespace klvobj {
 class File;
@@ -23,7 +24,7 @@ class UniqueIdHelper;
 // The clip of a bundle: clip-wide settings, one essence component track per output track, their
 // numbering, the prepare, write and complete order, and the clip duration. The version file is
 // the concrete clip. Failures throw KIVException.
-class AS02Clip {
+class AS02Clip : public ClipProperties {
  public:
   virtual ~AS02Clip();
 
@@ -31,13 +32,7 @@ class AS02Clip {
   AS02Clip &operator=(const AS02Clip &) = delete;
 
   // Settings take effect when given before PrepareHeaderMetadata.
-  void SetClipName(const std::string &name) { mClipName = name; }
-  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
-  void SetProductInfo(const std::string &company_name, const std::string &product_name,
-                      mxfProductVersion product_version, const std::string &version, mxfUUID product_uid);
-  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
-  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
-  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  using ClipProperties::ReserveHeaderMetadataSpace;
 
   // Opens the track's essence component file in the bundle; the clip owns the track. A failed
   // creation still uses up its file number and leaves the opened file on disk.
@@ -87,17 +82,7 @@ class AS02Clip {
 
   AS02Bundle *mBundle;
   std::string mFilename;
-  std::string mClipName;
   mxfRational mClipFrameRate;
-  Timecode mStartTimecode;
-  std::string mCompanyName;
-  std::string mProductName;
-  mxfProductVersion mProductVersion;
-  std::string mVersionString;
-  mxfUUID mProductUID;
-  uint32_t mReserveMinBytes;
-  mxfTimestamp mCreationDate;
-  mxfUUID mGenerationUID;
   bool mHeaderMetadataPrepared;
   std::vector<AS02Track *> mTracks;
   std::map<uint32_t, AS02Track *> mTrackMap;

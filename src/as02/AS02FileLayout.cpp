@@ -9,14 +9,15 @@
 #include "objects/HeaderMetadata.h"
 #include "objects/Partition.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
+#include "src/writer_helper/WriterConstants.h"
 
 namespace kiv {
 
 namespace {
 
 const uint8_t MIN_LLEN = 4;
-const uint32_t KAG_SIZE = 1;
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
+// AS-02 aligns nothing, unlike the SDTI-CP kinds
+const uint32_t AS02_KAG_SIZE = 1;
 
 }  // namespace
 
@@ -33,7 +34,7 @@ klvobj::Partition *start_header_partition(klvobj::File *file, const mxfUL &opera
   header->setVersion(1, 3);
   header->setIndexSID(0);
   header->setBodySID(0);
-  header->setKagSize(KAG_SIZE);
+  header->setKagSize(AS02_KAG_SIZE);
   header->setOperationalPattern(&operational_pattern);
   if (essence_container) header->addEssenceContainer(*essence_container);
   header->write(file);

@@ -4,14 +4,9 @@
 #include "src/common/KIVException.h"
 #include "src/common/MXFCoding.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
+#include "src/writer_helper/WriterConstants.h"
 
 namespace kiv {
-
-namespace {
-
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
-
-}  // namespace
 
 AS02PictureTrack::AS02PictureTrack(AS02Clip *clip, uint32_t track_index, EssenceType essence_type, klvobj::File *file,
                                    const std::string &rel_uri)

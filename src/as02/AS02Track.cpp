@@ -30,6 +30,7 @@
 #include "src/common/Utils.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/writer_helper/WriterConstants.h"
 
 namespace kiv {
 
@@ -43,8 +44,6 @@ constexpr SampleRateSupport AS02_SAMPLE_RATE_SUPPORT[] = {
 const char TIMECODE_TRACK_NAME[] = "Timecode";
 const char VIDEO_TRACK_NAME[] = "Video";
 const char AUDIO_TRACK_NAME[] = "Audio";
-
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
 // what the descriptor helpers make of the file descriptors of these files
 const int AS02_DESCRIPTOR_FLAVOUR = MXFDescriptorHelper::MXFDESC_SMPTE_377_1_FLAVOUR;

@@ -162,17 +162,12 @@ class HeaderMetadataUndo {
 
 AvidClip::AvidClip(int flavour, mxfRational frame_rate, MXFFileFactory *file_factory, bool take_factory_ownership,
                    std::string filename_prefix)
-    : mFlavour(flavour),
+    : ClipProperties(frame_rate, 0),
+      mFlavour(flavour),
       mClipFrameRate(frame_rate),
-      mStartTimecode(frame_rate, false),
       mFileFactory(file_factory),
       mOwnFileFactory(take_factory_ownership),
       mFilenamePrefix(filename_prefix) {
-  mCompanyName = get_kiv_company_name();
-  mProductName = get_kiv_library_name();
-  mProductVersion = get_kiv_mxf_product_version();
-  mVersionString = get_kiv_mxf_version_string();
-  mProductUID = get_kiv_product_uid();
   mxf_get_timestamp_now(&mCreationDate);
   mxf_generate_uuid(&mGenerationUID);
   mxf_generate_aafsdk_umid(&mMaterialPackageUID);
@@ -195,15 +190,6 @@ AvidClip::~AvidClip() {
 void AvidClip::SetStartTimecode(Timecode start_timecode) {
   mStartTimecode = start_timecode;
   mStartTimecodeSet = true;
-}
-
-void AvidClip::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
-                              std::string version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 void AvidClip::SetCreationDate(mxfTimestamp creation_date) {

@@ -13,6 +13,7 @@
 #include "src/common/EssenceType.h"
 #include "src/common/Timecode.h"
 #include "src/mxf_helper/UniqueIdHelper.h"
+#include "src/writer_helper/ClipProperties.h"
 
 namespace klvobj {
 class AvidHeaderMetadata;
@@ -40,7 +41,7 @@ struct AvidLocator {
 // and an optional physical source package once, in a header metadata of its own that no file
 // receives; each track copies them into its own file, and at completion the clip adds the user
 // comments and locators to every copy and fixes the durations. Failures throw KIVException.
-class AvidClip {
+class AvidClip : public ClipProperties {
  public:
   static const int AVID_GROWING_FILE_FLAVOUR = 0x1;
   static const uint32_t MAX_LOCATORS = 4095;
@@ -52,14 +53,12 @@ class AvidClip {
   AvidClip &operator=(const AvidClip &) = delete;
 
   void SetProjectName(std::string name) { mProjectName = name; }
-  void SetClipName(std::string name) { mClipName = name; }
-  void SetStartTimecode(Timecode start_timecode);
+  // Also marks it as given: only then may the material package carry a timecode track of its own.
+  void SetStartTimecode(Timecode start_timecode) override;
   void SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes) { mAuxTimecodes = aux_timecodes; }
-  void SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
-                      std::string version, mxfUUID product_uid);
-  void SetCreationDate(mxfTimestamp creation_date);
-  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
-  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
+  // Also the material package creation date unless that was set itself.
+  void SetCreationDate(mxfTimestamp creation_date) override;
+  using ClipProperties::SetMaterialPackageUID;
   // Only in the growing-file flavour; ignored otherwise.
   void SetGrowingDuration(int64_t duration);
   void SetMaterialPackageCreationDate(mxfTimestamp creation_date);
@@ -108,18 +107,18 @@ class AvidClip {
   std::string mProjectName;
   mxfRational mClipFrameRate;
   int64_t mGrowingDuration = -1;
-  mxfTimestamp mCreationDate = {};
-  mxfUUID mGenerationUID = {};
-  mxfUMID mMaterialPackageUID = {};
-  std::string mCompanyName;
-  std::string mProductName;
-  std::string mVersionString;
-  mxfProductVersion mProductVersion = {};
-  mxfUUID mProductUID = {};
+  using ClipProperties::mCompanyName;
+  using ClipProperties::mCreationDate;
+  using ClipProperties::mGenerationUID;
+  using ClipProperties::mMaterialPackageUID;
+  using ClipProperties::mProductName;
+  using ClipProperties::mProductUID;
+  using ClipProperties::mProductVersion;
+  using ClipProperties::mVersionString;
   // owned by the clip's own header metadata
   klvobj::MaterialPackage *mMaterialPackage = nullptr;
   klvobj::SourcePackage *mPhysicalSourcePackage = nullptr;
-  Timecode mStartTimecode;
+  using ClipProperties::mStartTimecode;
 
  private:
   klvobj::SourcePackage *CreateDefaultPhysicalSource(bool tape, std::string uri, std::string name,
@@ -135,7 +134,6 @@ class AvidClip {
 
   MXFFileFactory *mFileFactory;
   bool mOwnFileFactory;
-  std::string mClipName;
   std::string mFilenamePrefix;
   bool mStartTimecodeSet = false;
   std::vector<Timecode> mAuxTimecodes;

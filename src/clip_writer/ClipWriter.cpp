@@ -12,6 +12,7 @@
 #include "src/rdd9_mxf/RDD9File.h"
 #include "src/rdd9_mxf/RDD9XMLTrack.h"
 #include "src/wave/WaveWriter.h"
+#include "src/writer_helper/ClipProperties.h"
 #include "objects/File.h"
 
 namespace kiv {
@@ -49,15 +50,15 @@ ClipWriter *ClipWriter::OpenNewRDD9Clip(int flavour, klvobj::File *file, mxfRati
 ClipWriter *ClipWriter::OpenNewWaveClip(WaveIO *output) { return new ClipWriter(new WaveWriter(output, true)); }
 
 ClipWriter::ClipWriter(AS02Bundle *bundle, AS02Clip *clip)
-    : mType(AS02_CLIP_TYPE), mAS02Bundle(bundle), mAS02Clip(clip) {}
+    : mType(AS02_CLIP_TYPE), mAS02Bundle(bundle), mAS02Clip(clip), mProperties(clip) {}
 
-ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip) {}
+ClipWriter::ClipWriter(OP1AFile *clip) : mType(OP1A_CLIP_TYPE), mOP1AClip(clip), mProperties(clip) {}
 
-ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mD10Clip(clip) {}
+ClipWriter::ClipWriter(D10File *clip) : mType(D10_CLIP_TYPE), mD10Clip(clip), mProperties(clip) {}
 
-ClipWriter::ClipWriter(AvidClip *clip) : mType(AVID_CLIP_TYPE), mAvidClip(clip) {}
+ClipWriter::ClipWriter(AvidClip *clip) : mType(AVID_CLIP_TYPE), mAvidClip(clip), mProperties(clip) {}
 
-ClipWriter::ClipWriter(RDD9File *clip) : mType(RDD9_CLIP_TYPE), mRDD9Clip(clip) {}
+ClipWriter::ClipWriter(RDD9File *clip) : mType(RDD9_CLIP_TYPE), mRDD9Clip(clip), mProperties(clip) {}
 
 ClipWriter::ClipWriter(WaveWriter *clip) : mType(WAVE_CLIP_TYPE), mWaveClip(clip) {}
 
@@ -81,37 +82,18 @@ ClipWriter::~ClipWriter() {
   for (ClipWriterTrack *track : mTracks) delete track;
 }
 
-void ClipWriter::SetClipName(std::string name) {
-  if (mAS02Clip) mAS02Clip->SetClipName(name);
-  if (mD10Clip) mD10Clip->SetClipName(name);
-  if (mAvidClip) mAvidClip->SetClipName(name);
-  if (mRDD9Clip) return mRDD9Clip->SetClipName(name);
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetClipName(name);
+void ClipWriter::SetClipName(const std::string &name) {
+  // a WAVE file has no clip name
+  if (mProperties) mProperties->SetClipName(name);
 }
 
 void ClipWriter::SetStartTimecode(Timecode start_timecode) {
-  switch (mType) {
-    case AS02_CLIP_TYPE:
-      mAS02Clip->SetStartTimecode(start_timecode);
-      break;
-    case OP1A_CLIP_TYPE:
-      mOP1AClip->SetStartTimecode(start_timecode);
-      break;
-    case D10_CLIP_TYPE:
-      mD10Clip->SetStartTimecode(start_timecode);
-      break;
-    case AVID_CLIP_TYPE:
-      mAvidClip->SetStartTimecode(start_timecode);
-      break;
-    case RDD9_CLIP_TYPE:
-      mRDD9Clip->SetStartTimecode(start_timecode);
-      break;
-    case WAVE_CLIP_TYPE:
-      mWaveClip->SetStartTimecode(start_timecode);
-      break;
-    default:
-      KIV_ASSERT(false);
-  }
+  if (mProperties)
+    mProperties->SetStartTimecode(start_timecode);
+  else if (mWaveClip)
+    mWaveClip->SetStartTimecode(start_timecode);
+  else
+    KIV_ASSERT(false);
 }
 
 void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes) {
@@ -121,23 +103,15 @@ void ClipWriter::SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecode
 
 void ClipWriter::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
                                 std::string version, mxfUUID product_uid) {
-  if (mAS02Clip) mAS02Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
-  if (mD10Clip) mD10Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
-  if (mAvidClip) mAvidClip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
-  if (mRDD9Clip) return mRDD9Clip->SetProductInfo(company_name, product_name, product_version, version, product_uid);
-  if (OP1AFile *file = OP1AFileOrIgnored())
-    file->SetProductInfo(company_name, product_name, product_version, version, product_uid);
+  if (mProperties) mProperties->SetProductInfo(company_name, product_name, product_version, version, product_uid);
 }
 
 void ClipWriter::SetCreationDate(mxfTimestamp creation_date) {
-  if (mAS02Clip) mAS02Clip->SetCreationDate(creation_date);
-  if (mD10Clip) mD10Clip->SetCreationDate(creation_date);
-  if (mAvidClip) mAvidClip->SetCreationDate(creation_date);
-  if (mRDD9Clip) return mRDD9Clip->SetCreationDate(creation_date);
-  if (OP1AFile *file = OP1AFileOrIgnored()) file->SetCreationDate(creation_date);
+  if (mProperties) mProperties->SetCreationDate(creation_date);
 }
 
 void ClipWriter::ReserveHeaderMetadataSpace(uint32_t min_bytes) {
+  // per kind: an Avid clip has no reserve of its own, so the base does not publish the setter
   if (mAS02Clip) mAS02Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (mD10Clip) mD10Clip->ReserveHeaderMetadataSpace(min_bytes);
   if (mRDD9Clip) return mRDD9Clip->ReserveHeaderMetadataSpace(min_bytes);

@@ -24,6 +24,7 @@ class AS02Bundle;
 class AS02Clip;
 class D10File;
 class AvidClip;
+class ClipProperties;
 class MXFFileFactory;
 class OP1AFile;
 class RDD9File;
@@ -59,7 +60,7 @@ class ClipWriter {
   ClipWriter(const ClipWriter &) = delete;
   ClipWriter &operator=(const ClipWriter &) = delete;
 
-  void SetClipName(std::string name);
+  void SetClipName(const std::string &name);
   void SetStartTimecode(Timecode start_timecode);
   void SetAuxiliaryTimecodes(const std::vector<Timecode> &aux_timecodes);
   void SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
@@ -87,6 +88,8 @@ class ClipWriter {
   AvidClip *GetAvidClip() const { return mAvidClip; }
   RDD9File *GetRDD9Clip() const { return mRDD9Clip; }
   WaveWriter *GetWaveClip() const { return mWaveClip; }
+  // The clip-wide settings of the MXF kinds; null for WAVE.
+  ClipProperties *GetClipProperties() const { return mProperties; }
 
   klvobj::HeaderMetadata *GetHeaderMetadata() const;
   klvobj::DataModel *GetDataModel() const;
@@ -115,6 +118,7 @@ class ClipWriter {
   AvidClip *mAvidClip = nullptr;
   RDD9File *mRDD9Clip = nullptr;
   WaveWriter *mWaveClip = nullptr;
+  ClipProperties *mProperties = nullptr;
   std::vector<ClipWriterTrack *> mTracks;
 };
 

@@ -21,15 +21,11 @@
 #include "src/d10_mxf/D10Track.h"
 #include "src/d10_mxf/D10XMLTrack.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
+#include "src/writer_helper/WriterConstants.h"
 
 using namespace kiv;
 
 namespace {
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
-const uint32_t KAG_SIZE = 512;
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
 const uint32_t TIMECODE_TRACK_ID = 1;
 const uint32_t PICTURE_TRACK_ID = 2;
@@ -37,6 +33,8 @@ const uint32_t SOUND_TRACK_ID = 3;
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
 const int XML_TRACK_ID_TYPE = 256;
+// The type is only the key of the file's own generic stream counter and never reaches the file:
+// any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int XML_STREAM_ID_TYPE = 1026;
 
 // the last four bytes of the picture and sound element keys
@@ -48,20 +46,10 @@ const uint32_t SOUND_TRACK_NUMBER = 0x06011000;
 mxfUMID D10File::CreatePackageUID() { return generate_umid(); }
 
 D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
-    : mFlavour(flavour),
+    : ClipProperties(frame_rate, (flavour & D10_AS11_FLAVOUR) ? AS11_RESERVE_MIN_BYTES : DEFAULT_RESERVE_MIN_BYTES),
+      mFlavour(flavour),
       mMXFFile(nullptr),
       mFrameRate(frame_rate),
-      mStartTimecode(frame_rate, false),
-      mCompanyName(get_kiv_company_name()),
-      mProductName(get_kiv_library_name()),
-      mProductVersion(get_kiv_mxf_product_version()),
-      mVersionString(get_kiv_mxf_version_string()),
-      mProductUID(get_kiv_product_uid()),
-      mCreationDate(generate_timestamp_now()),
-      mGenerationUID(generate_uuid()),
-      mMaterialPackageUID(generate_umid()),
-      mFileSourcePackageUID(generate_umid()),
-      mReserveMinBytes((flavour & D10_AS11_FLAVOUR) ? AS11_RESERVE_MIN_BYTES : DEFAULT_RESERVE_MIN_BYTES),
       mInputDuration(-1),
       mPictureTrack(nullptr),
       mFirstSoundTrack(nullptr),
@@ -77,6 +65,10 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mRequireBodyPartition(false),
       mForceWriteCBEDuration0(false),
       mMXFChecksumFile(nullptr) {
+  mCreationDate = generate_timestamp_now();
+  mGenerationUID = generate_uuid();
+  mMaterialPackageUID = generate_umid();
+  mFileSourcePackageUID = generate_umid();
   KIV_CHECK(frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997);
   // the checksum layer only accepts writes at its end, so the header rewrite at completion would
   // fail after all the essence was written
@@ -112,15 +104,6 @@ D10File::~D10File() {
   delete mDataModel;
   delete mCPManager;
   delete mIndexSegment;
-}
-
-void D10File::SetProductInfo(const std::string &company_name, const std::string &product_name,
-                             mxfProductVersion product_version, const std::string &version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 void D10File::SetInputDuration(int64_t duration) {

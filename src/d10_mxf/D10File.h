@@ -9,6 +9,7 @@
 #include "src/common/EssenceType.h"
 #include "src/common/Timecode.h"
 #include "src/mxf_helper/UniqueIdHelper.h"
+#include "src/writer_helper/ClipProperties.h"
 
 namespace klvobj {
 class DataModel;
@@ -32,7 +33,7 @@ class D10XMLTrack;
 // One OP-1a file in the D-10 mapping: constant-size SDTI-CP content packages and one CBE index
 // segment in the header partition. XML documents too large for the header metadata go to generic
 // stream partitions after it, and the essence then starts a body partition of its own.
-class D10File {
+class D10File : public ClipProperties {
  public:
   enum Flavour {
     D10_SINGLE_PASS_WRITE_FLAVOUR = 0x1,
@@ -45,15 +46,9 @@ class D10File {
   D10File(int flavour, klvobj::File *file, mxfRational frame_rate);
   virtual ~D10File();
 
-  void SetClipName(const std::string &name) { mClipName = name; }
-  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
-  void SetProductInfo(const std::string &company_name, const std::string &product_name,
-                      mxfProductVersion product_version, const std::string &version, mxfUUID product_uid);
-  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
-  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
-  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
-  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
-  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  using ClipProperties::ReserveHeaderMetadataSpace;
+  using ClipProperties::SetFileSourcePackageUID;
+  using ClipProperties::SetMaterialPackageUID;
   void ForceWriteCBEDuration0(bool enable) { mForceWriteCBEDuration0 = enable; }
   void SetInputDuration(int64_t duration);
   void SetHaveInputUserTimecode(bool enable);
@@ -78,7 +73,7 @@ class D10File {
   UniqueIdHelper *GetStreamIdHelper() { return &mStreamIdHelper; }
   int64_t GetInputDuration() const { return mInputDuration; }
   int64_t GetDuration() const;
-  std::string GetMD5DigestStr() const { return mMD5DigestStr; }
+  std::string GetMD5DigestStr() const { return GetMD5Digest(); }
   D10Track *GetTrack(uint32_t track_index);
   D10ContentPackageManager *GetContentPackageManager() const { return mCPManager; }
 
@@ -92,19 +87,7 @@ class D10File {
 
   int mFlavour;
   klvobj::File *mMXFFile;
-  std::string mClipName;
   mxfRational mFrameRate;
-  Timecode mStartTimecode;
-  std::string mCompanyName;
-  std::string mProductName;
-  mxfProductVersion mProductVersion;
-  std::string mVersionString;
-  mxfUUID mProductUID;
-  mxfTimestamp mCreationDate;
-  mxfUUID mGenerationUID;
-  mxfUMID mMaterialPackageUID;
-  mxfUMID mFileSourcePackageUID;
-  uint32_t mReserveMinBytes;
   int64_t mInputDuration;
 
   std::vector<D10Track *> mTracks;
@@ -125,7 +108,6 @@ class D10File {
   bool mRequireBodyPartition;
   bool mForceWriteCBEDuration0;
   MXFChecksumFile *mMXFChecksumFile;
-  std::string mMD5DigestStr;
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;
 };

@@ -12,6 +12,7 @@
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
 #include "src/wave/WaveChunkIDs.h"
+#include "src/writer_helper/WriterConstants.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/DataModel.h"
 #include "objects/File.h"
@@ -23,38 +24,26 @@ namespace {
 
 // Track id types beside the data definitions, and the generic stream id type.
 const int XML_TRACK_ID_TYPE = 256;
+// The type is only the key of the file's own generic stream counter and never reaches the file:
+// any value apart from the helper's other types serves (D-10 and RDD 9 happen to use 1026).
 const int GENERIC_STREAM_ID_TYPE = 1027;
 
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-const uint32_t HDF_RESERVE_MIN_BYTES = 0x202000;
-const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
 
 }  // namespace
 
 mxfUMID OP1AFile::CreatePackageUID() { return generate_umid(); }
 
 OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
-    : mFlavour(flavour),
+    : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
+      mFlavour(flavour),
       mMXFFile(mxf_file),
       mFrameRate(frame_rate),
       mEditRate(frame_rate),
-      mStartTimecode(frame_rate, false),
       mAddTimecodeTrack(true),
       mPrimaryPackage(false),
-      mCompanyName(get_kiv_company_name()),
-      mProductName(get_kiv_library_name()),
-      mProductVersion(get_kiv_mxf_product_version()),
-      mVersionString(get_kiv_mxf_version_string()),
-      mProductUID(get_kiv_product_uid()),
-      mReserveMinBytes(DEFAULT_RESERVE_MIN_BYTES),
       mInputDuration(-1),
-      mCreationDate(generate_timestamp_now()),
-      mGenerationUID(generate_uuid()),
-      mMaterialPackageUID(generate_umid()),
-      mFileSourcePackageUID(generate_umid()),
       mFrameWrapped(true),
       mOPLabel(g_UniTrack_Stream_Internal_op_1a_label),
       mIndexFollowsEssence(false),
@@ -86,6 +75,10 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mMemoryFileInUse(false),
       mEssenceBytesWritten(0),
       mDuration(-1) {
+  mCreationDate = generate_timestamp_now();
+  mGenerationUID = generate_uuid();
+  mMaterialPackageUID = generate_umid();
+  mFileSourcePackageUID = generate_umid();
   try {
     // every rate calculation below divides by the rate or its denominator
     KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);
@@ -153,7 +146,7 @@ void OP1AFile::ApplyProfile() {
     SetPartitionInterval(n >= 1 ? n * 60 - 2 : -1);
   } else if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) {
     mFlavour |= OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR;
-    ReserveHeaderMetadataSpace(HDF_RESERVE_MIN_BYTES);
+    ReserveHeaderMetadataSpace(PROFILE_RESERVE_MIN_BYTES);
     SetAddSystemItem(true);
   } else if (mFlavour & OP1A_AS11_FLAVOUR) {
     ReserveHeaderMetadataSpace(AS11_RESERVE_MIN_BYTES);
@@ -167,15 +160,6 @@ void OP1AFile::ApplyProfile() {
   } else if (mFlavour & OP1A_SYSTEM_ITEM_FLAVOUR) {
     SetAddSystemItem(true);
   }
-}
-
-void OP1AFile::SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
-                              std::string version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 void OP1AFile::SetPartitionInterval(int64_t frame_count) {

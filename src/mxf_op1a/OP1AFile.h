@@ -11,6 +11,7 @@
 #include "src/common/Timecode.h"
 #include "src/mxf_helper/UniqueIdHelper.h"
 #include "src/wave/WaveChunk.h"
+#include "src/writer_helper/ClipProperties.h"
 #include "mxf/mxf_types.h"
 #include "objects/ValueOperators.h"
 
@@ -57,7 +58,7 @@ enum {
 // essence tracks it creates, the WAVE chunks it carries in generic stream partitions and the
 // track and stream ids it hands out. Settings and tracks come before the header metadata is
 // prepared. Failures throw KIVException after logging.
-class OP1AFile {
+class OP1AFile : public ClipProperties {
  public:
   struct ADMWaveChunkInfo {
     std::vector<mxfUL> profile_and_level_uls;
@@ -74,17 +75,11 @@ class OP1AFile {
   OP1AFile(const OP1AFile &) = delete;
   OP1AFile &operator=(const OP1AFile &) = delete;
 
-  void SetClipName(std::string name) { mClipName = name; }
-  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
-  void SetProductInfo(std::string company_name, std::string product_name, mxfProductVersion product_version,
-                      std::string version, mxfUUID product_uid);
-  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
-  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
-  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
-  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
+  using ClipProperties::SetFileSourcePackageUID;
+  using ClipProperties::SetMaterialPackageUID;
   void SetInputDuration(int64_t duration) { mInputDuration = duration; }
   // Replaces the reserve a profile set.
-  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  using ClipProperties::ReserveHeaderMetadataSpace;
   void SetPrimaryPackage(bool enable) { mPrimaryPackage = enable; }
   void SetAddTimecodeTrack(bool enable) { mAddTimecodeTrack = enable; }
   void SetIndexFollowsEssence(bool enable) { mIndexFollowsEssence = enable; }
@@ -157,7 +152,7 @@ class OP1AFile {
   bool IsIndexFollowsEssence() const { return mIndexFollowsEssence; }
   bool IsSignalST3792() const { return mSignalST3792; }
   bool HaveSystemItem() const { return mHaveSystemItem; }
-  std::string GetMD5DigestString() const { return mMD5DigestStr; }
+  std::string GetMD5DigestString() const { return GetMD5Digest(); }
 
   klvobj::File *GetMXFFile() const { return mMXFFile; }
   klvobj::DataModel *GetDataModel() const { return mDataModel; }
@@ -193,23 +188,11 @@ class OP1AFile {
 
   int mFlavour;
   klvobj::File *mMXFFile;
-  std::string mClipName;
   mxfRational mFrameRate;
   mxfRational mEditRate;
-  Timecode mStartTimecode;
   bool mAddTimecodeTrack;
   bool mPrimaryPackage;
-  std::string mCompanyName;
-  std::string mProductName;
-  mxfProductVersion mProductVersion;
-  std::string mVersionString;
-  mxfUUID mProductUID;
-  uint32_t mReserveMinBytes;
   int64_t mInputDuration;
-  mxfTimestamp mCreationDate;
-  mxfUUID mGenerationUID;
-  mxfUMID mMaterialPackageUID;
-  mxfUMID mFileSourcePackageUID;
   bool mFrameWrapped;
   mxfUL mOPLabel;
   bool mIndexFollowsEssence;
@@ -244,7 +227,6 @@ class OP1AFile {
   bool mSupportCompleteSinglePass;
   int64_t mFooterPartitionOffset;
   MXFChecksumFile *mMXFChecksumFile;
-  std::string mMD5DigestStr;
   uint64_t mCBEIndexPartitionIndex;
   bool mFirstWrite;
   bool mWaitForIndexComplete;

@@ -11,6 +11,7 @@
 #include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/writer_helper/WriterConstants.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
 #include "objects/FillerWriter.h"
@@ -21,7 +22,6 @@ namespace kiv {
 
 namespace {
 
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 const size_t MAX_BUFFERED_CONTENT_PACKAGES = 200;
 
 uint8_t fixed_llen(uint64_t len) {

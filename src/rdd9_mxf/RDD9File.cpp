@@ -26,22 +26,19 @@
 #include "src/rdd9_mxf/RDD9Track.h"
 #include "src/rdd9_mxf/RDD9Validator.h"
 #include "src/rdd9_mxf/RDD9XMLTrack.h"
+#include "src/writer_helper/WriterConstants.h"
 
 namespace kiv {
 
 namespace {
-
-const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
-const uint32_t PROFILE_RESERVE_MIN_BYTES = 0x202000;
-const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
-const uint32_t KAG_SIZE = 512;
-const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
 const uint32_t TIMECODE_TRACK_ID = 1;
 const char TIMECODE_TRACK_NAME[] = "TC1";
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
 const int XML_TRACK_ID_TYPE = 256;
+// The type is only the key of the file's own generic stream counter and never reaches the file:
+// any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int GENERIC_STREAM_ID_TYPE = 1026;
 
 const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
@@ -70,15 +67,10 @@ bool compare_track(const RDD9Track *left, const RDD9Track *right) { return left-
 mxfUMID RDD9File::CreatePackageUID() { return generate_umid(); }
 
 RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
-    : mFlavour(flavour),
+    : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
+      mFlavour(flavour),
       mMXFFile(file),
       mFrameRate(frame_rate),
-      mCompanyName(get_kiv_company_name()),
-      mProductName(get_kiv_library_name()),
-      mProductVersion(get_kiv_mxf_product_version()),
-      mVersionString(get_kiv_mxf_version_string()),
-      mProductUID(get_kiv_product_uid()),
-      mReserveMinBytes(DEFAULT_RESERVE_MIN_BYTES),
       mValidator(nullptr),
       mOutputStartOffset(0),
       mOutputEndOffset(0),
@@ -111,7 +103,6 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
                frame_rate.denominator);
     }
 
-    mStartTimecode = Timecode(frame_rate, false);
     mCreationDate = generate_timestamp_now();
     mGenerationUID = generate_uuid();
     mMaterialPackageUID = generate_umid();
@@ -175,15 +166,6 @@ RDD9File::~RDD9File() {
   delete mCPManager;
   delete mIndexTable;
   delete mValidator;
-}
-
-void RDD9File::SetProductInfo(const std::string &company_name, const std::string &product_name,
-                              mxfProductVersion product_version, const std::string &version, mxfUUID product_uid) {
-  mCompanyName = company_name;
-  mProductName = product_name;
-  mProductVersion = product_version;
-  mVersionString = version;
-  mProductUID = product_uid;
 }
 
 void RDD9File::SetPartitionInterval(int64_t frame_count) {

@@ -11,6 +11,7 @@
 #include "src/common/EssenceType.h"
 #include "src/common/Timecode.h"
 #include "src/mxf_helper/UniqueIdHelper.h"
+#include "src/writer_helper/ClipProperties.h"
 
 namespace klvobj {
 class DataModel;
@@ -34,7 +35,7 @@ class RDD9XMLTrack;
 // packages on a 512-byte KAG, body partitions that open at GOP starts after the partition
 // interval and carry the VBE index of the body partition before, and a footer with the rest of
 // the index. What breaks only the delivery rules warns; structural faults throw KIVException.
-class RDD9File {
+class RDD9File : public ClipProperties {
  public:
   enum Flavour {
     RDD9_SMPTE_377_2004_FLAVOUR = 0x01,
@@ -57,15 +58,9 @@ class RDD9File {
   RDD9File(const RDD9File &) = delete;
   RDD9File &operator=(const RDD9File &) = delete;
 
-  void SetClipName(const std::string &name) { mClipName = name; }
-  void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
-  void SetProductInfo(const std::string &company_name, const std::string &product_name,
-                      mxfProductVersion product_version, const std::string &version, mxfUUID product_uid);
-  void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
-  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
-  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
-  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
-  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  using ClipProperties::ReserveHeaderMetadataSpace;
+  using ClipProperties::SetFileSourcePackageUID;
+  using ClipProperties::SetMaterialPackageUID;
   void SetPartitionInterval(int64_t frame_count);
   void SetFixedPartitionInterval(bool enable) { mFixedPartitionInterval = enable; }
   void SetRepeatIndexTable(bool enable);
@@ -101,7 +96,7 @@ class RDD9File {
   bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
   int64_t GetDuration() const;
   int64_t GetContainerDuration() const;
-  std::string GetMD5DigestText() const { return mMD5DigestStr; }
+  std::string GetMD5DigestText() const { return GetMD5Digest(); }
 
   RDD9ContentPackageManager *GetContentPackageManager() const { return mCPManager; }
   RDD9IndexTable *GetIndexTable() const { return mIndexTable; }
@@ -116,19 +111,7 @@ class RDD9File {
 
   int mFlavour;
   klvobj::File *mMXFFile;
-  std::string mClipName;
   mxfRational mFrameRate;
-  Timecode mStartTimecode;
-  std::string mCompanyName;
-  std::string mProductName;
-  mxfProductVersion mProductVersion;
-  std::string mVersionString;
-  mxfUUID mProductUID;
-  mxfTimestamp mCreationDate;
-  mxfUUID mGenerationUID;
-  mxfUMID mMaterialPackageUID;
-  mxfUMID mFileSourcePackageUID;
-  uint32_t mReserveMinBytes;
   RDD9Validator *mValidator;
   int64_t mOutputStartOffset;
   int64_t mOutputEndOffset;
@@ -154,7 +137,6 @@ class RDD9File {
   RDD9IndexTable *mIndexTable;
   RDD9ContentPackageManager *mCPManager;
   MXFChecksumFile *mMXFChecksumFile;
-  std::string mMD5DigestStr;
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;
 };

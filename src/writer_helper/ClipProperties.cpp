@@ -1,0 +1,26 @@
+#include "src/writer_helper/ClipProperties.h"
+
+#include "src/common/Version.h"
+
+namespace kiv {
+
+ClipProperties::ClipProperties(mxfRational frame_rate, uint32_t reserve_min_bytes)
+    : mStartTimecode(frame_rate, false),
+      mCompanyName(get_kiv_company_name()),
+      mProductName(get_kiv_library_name()),
+      mProductVersion(get_kiv_mxf_product_version()),
+      mVersionString(get_kiv_mxf_version_string()),
+      mProductUID(get_kiv_product_uid()),
+      mReserveMinBytes(reserve_min_bytes) {}
+
+void ClipProperties::SetProductInfo(const std::string &company_name, const std::string &product_name,
+                                    mxfProductVersion product_version, const std::string &version,
+                                    mxfUUID product_uid) {
+  mCompanyName = company_name;
+  mProductName = product_name;
+  mProductVersion = product_version;
+  mVersionString = version;
+  mProductUID = product_uid;
+}
+
+}  // namespace kiv

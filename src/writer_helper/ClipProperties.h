@@ -1,0 +1,58 @@
+#ifndef KIV_WRITER_HELPER_CLIP_PROPERTIES_H_
+#define KIV_WRITER_HELPER_CLIP_PROPERTIES_H_
+
+#include <cstdint>
+#include <string>
+
+#include "src/common/Timecode.h"
+#include "mxf/mxf_types.h"
+
+namespace kiv {
+
+// The clip-wide settings that every file writer kind takes alike: the clip name, the start
+// timecode, the Identification values, the creation date, the generation and package UIDs and
+// the header metadata reserve. Each kind generates its own UIDs and date in its constructor (the
+// order of those calls fixes the identifiers of a regression run), and a kind without a package
+// or a reserve of its own leaves those fields unused and their setters unpublished.
+class ClipProperties {
+ public:
+  virtual ~ClipProperties() = default;
+
+  void SetClipName(const std::string &name) { mClipName = name; }
+  virtual void SetStartTimecode(Timecode start_timecode) { mStartTimecode = start_timecode; }
+  void SetProductInfo(const std::string &company_name, const std::string &product_name,
+                      mxfProductVersion product_version, const std::string &version, mxfUUID product_uid);
+  virtual void SetCreationDate(mxfTimestamp creation_date) { mCreationDate = creation_date; }
+  void SetGenerationUID(mxfUUID generation_uid) { mGenerationUID = generation_uid; }
+
+  // Lowercase hexadecimal; empty unless the kind wrote through an MD5 layer and completed.
+  const std::string &GetMD5Digest() const { return mMD5DigestStr; }
+
+ protected:
+  // Starts with the toolkit's own Identification values and a non-drop start timecode at the
+  // frame rate.
+  ClipProperties(mxfRational frame_rate, uint32_t reserve_min_bytes);
+
+  void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
+  void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
+  // Replaces the kind's default reserve.
+  void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+
+  std::string mClipName;
+  Timecode mStartTimecode;
+  std::string mCompanyName;
+  std::string mProductName;
+  mxfProductVersion mProductVersion = {};
+  std::string mVersionString;
+  mxfUUID mProductUID = {};
+  mxfTimestamp mCreationDate = {};
+  mxfUUID mGenerationUID = {};
+  mxfUMID mMaterialPackageUID = {};
+  mxfUMID mFileSourcePackageUID = {};
+  uint32_t mReserveMinBytes;
+  std::string mMD5DigestStr;
+};
+
+}  // namespace kiv
+
+#endif

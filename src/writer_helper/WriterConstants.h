@@ -1,0 +1,23 @@
+#ifndef KIV_WRITER_HELPER_WRITER_CONSTANTS_H_
+#define KIV_WRITER_HELPER_WRITER_CONSTANTS_H_
+
+#include <cstdint>
+
+namespace kiv {
+
+// The header metadata reserve of a file writer when nothing else asks for one.
+const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
+// The reserve of the broadcaster profiles (ARD ZDF HDF, and AS-10 in RDD 9).
+const uint32_t PROFILE_RESERVE_MIN_BYTES = 0x202000;
+const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
+
+// The KAG of the SDTI-CP kinds (D-10, RDD 9). OP-1A chooses its KAG by flavour and AS-02 aligns
+// nothing (KAG 1).
+const uint32_t KAG_SIZE = 512;
+
+// The chunk of the memory file that gathers a partition before it goes to disk.
+const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
+
+}  // namespace kiv
+
+#endif
