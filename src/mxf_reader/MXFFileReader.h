@@ -213,9 +213,6 @@ class MXFFileReader : public MXFReader {
   void CheckPrechargeRolloutAvailable() const;
   // Empty unless the essence is known whole and the internal tracks' origin lies at or past its end.
   std::string OriginPastEssenceMessage() const;
-  void StartRead();
-  void CompleteRead();
-  void AbortRead();
 
  private:
   size_t mFileId;

@@ -418,9 +418,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
     SetNextFrameTrackPositions();
   }
 
-  for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->StartRead();
-  }
+  StartRead();
 
   size_t index;
   int64_t segment_position;
@@ -438,9 +436,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
       // a failed segment fails the read as a file's read fails: nothing of it is kept
       mReadError = true;
       mReadErrorMessage = segment->ReadErrorMessage();
-      for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-        if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->AbortRead();
-      }
+      AbortRead();
       Seek(mPosition);
       return 0;
     }
@@ -451,9 +447,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
     segment = next;
   }
 
-  for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->CompleteRead();
-  }
+  CompleteRead();
 
   mPosition += num_samples;
   for (MXFSequenceTrackReader *track_reader : mTrackReaders) track_reader->UpdatePosition(index);
