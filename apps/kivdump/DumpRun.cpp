@@ -929,6 +929,32 @@ void finish_track_checksums(ReadLoop *loop) {
   }
 }
 
+// The archive info of a single input, extracted and checked as asked; false when it has issues.
+bool check_zel_info(const DumpOptions &options, ZELInfoOutput *zel_output, int *cmd_result) {
+  if (options.do_zel) zel_output->ExtractInfo(options.zel_events_mask);
+  if (options.check_zel_issues && !zel_output->CheckIssues()) {
+    log_error("ZEL file has issues\n");
+    *cmd_result = 1;
+    return false;
+  }
+  return true;
+}
+
+// The walk stops at the read limits, short of the footer: a walked file is complete when it
+// delivered every edit unit its header claims.
+void check_walked_file(const DumpOptions &options, bool partial, bool *is_complete, bool *last_frame, int *cmd_result) {
+  *is_complete = !partial;
+  if (options.check_complete && !*is_complete) {
+    log_error("Input file is incomplete\n");
+    *cmd_result = 1;
+  }
+  *last_frame = !partial;
+  if (options.check_end && !*last_frame) {
+    log_error("Check for last frame failed\n");
+    *cmd_result = 1;
+  }
+}
+
 int run(const DumpOptions &options, bool do_report, RunState *state) {
   int cmd_result = 0;
 
@@ -976,15 +1002,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   set_read_limits(options, reader, check_after_read, &last_frame, &cmd_result);
 
-  bool no_zel_issues = true;
-  if (single_reader) {
-    if (options.do_zel) state->zel_output->ExtractInfo(options.zel_events_mask);
-    if (options.check_zel_issues && !state->zel_output->CheckIssues()) {
-      log_error("ZEL file has issues\n");
-      cmd_result = 1;
-      no_zel_issues = false;
-    }
-  }
+  bool no_zel_issues = !single_reader || check_zel_info(options, state->zel_output.get(), &cmd_result);
   bool zel_event_timecodes = single_reader && options.zel_events_mask != 0 && options.zel_events_tc;
 
   if (!options.file_checksum_types.empty()) factory->ForceInputChecksumUpdate();
@@ -1011,20 +1029,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
     bool partial = !judge_read(options, &loop, claimed);
     if (partial) cmd_result = 1;
-    // The walk stops at the read limits, short of the footer: a walked file is complete when it
-    // delivered every edit unit its header claims.
-    if (check_after_read) {
-      is_complete = !partial;
-      if (options.check_complete && !is_complete) {
-        log_error("Input file is incomplete\n");
-        cmd_result = 1;
-      }
-      last_frame = !partial;
-      if (options.check_end && !last_frame) {
-        log_error("Check for last frame failed\n");
-        cmd_result = 1;
-      }
-    }
+    if (check_after_read) check_walked_file(options, partial, &is_complete, &last_frame, &cmd_result);
 
     finish_track_checksums(&loop);
     if (options.check_zel_crc32) crc32_result = evaluate_crc32_check(loop.crc32_data, &cmd_result);
