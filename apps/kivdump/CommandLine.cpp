@@ -326,259 +326,273 @@ bool full_usage_on_missing(const string &option) {
 
 }  // namespace
 
-int parse_command_line(int argc, const char **argv, DumpOptions *opt) {
-  const char *cmd = argv[0];
+namespace {
 
-  if (argc == 1) {
+// What an option step made of the argument at its index: not one of its options, or taken with
+// the index on the option's last value; any other value is the command's exit code.
+const int NOT_TAKEN = -2;
+const int TAKEN = -1;
+
+int missing_value(const char *cmd, const char *option) {
+  if (full_usage_on_missing(option))
+    usage(cmd);
+  else
+    usage_ref(cmd);
+  fprintf(stderr, "Missing argument for option '%s'\n", option);
+  return 1;
+}
+
+int invalid_value(const char *cmd, const char *value, const char *option) {
+  if (strcmp(option, "--filter-wave-chunks") == 0)
+    usage(cmd);
+  else
+    usage_ref(cmd);
+  fprintf(stderr, "Invalid value '%s' for option '%s'\n", value, option);
+  return 1;
+}
+
+bool add_checksum_type(const char *value, set<ChecksumType> *types) {
+  ChecksumType type;
+  if (!parse_checksum_type(value, &type)) return false;
+  types->insert(type);
+  return true;
+}
+
+// The options of the program, its log, the readers, the checks and the report.
+int parse_report_option(const char *cmd, int argc, const char **argv, int *index, DumpOptions *opt) {
+  int &i = *index;
+  const char *arg = argv[i];
+  const bool have_value = i + 1 < argc;
+  const char *value = have_value ? argv[i + 1] : nullptr;
+
+  if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
     usage(cmd);
     return 0;
-  }
-
-  auto missing = [&](const char *option) {
-    if (full_usage_on_missing(option))
-      usage(cmd);
-    else
-      usage_ref(cmd);
-    fprintf(stderr, "Missing argument for option '%s'\n", option);
-    return 1;
-  };
-  auto invalid = [&](const char *value, const char *option) {
-    if (strcmp(option, "--filter-wave-chunks") == 0)
-      usage(cmd);
-    else
-      usage_ref(cmd);
-    fprintf(stderr, "Invalid value '%s' for option '%s'\n", value, option);
-    return 1;
-  };
-  auto parse_checksum = [&](const char *value, set<ChecksumType> *types) {
-    ChecksumType type;
-    if (!parse_checksum_type(value, &type)) return false;
-    types->insert(type);
-    return true;
-  };
-
-  int i = 1;
-  for (; i < argc; i++) {
-    const char *arg = argv[i];
-    const bool have_value = i + 1 < argc;
-    const char *value = have_value ? argv[i + 1] : nullptr;
-
-    if (strcmp(arg, "--help") == 0 || strcmp(arg, "-h") == 0) {
-      usage(cmd);
+  } else if (strcmp(arg, "-v") == 0 || strcmp(arg, "--version") == 0) {
+    if (argc == 2) {
+      puts(get_zur_version_info("kivdump").c_str());
       return 0;
-    } else if (strcmp(arg, "-v") == 0 || strcmp(arg, "--version") == 0) {
-      if (argc == 2) {
-        puts(get_zur_version_info("kivdump").c_str());
-        return 0;
-      }
-      fprintf(stderr, "%s\n", get_zur_version_info("kivdump").c_str());
-      opt->do_action = true;
-    } else if (strcmp(arg, "-l") == 0) {
-      if (!have_value) return missing(arg);
-      opt->log_filename = value;
-      i++;
-    } else if (strcmp(arg, "--log-level") == 0) {
-      if (!have_value) return missing(arg);
-      // The level is unsigned: a sign would wrap round to the highest level.
-      if (value[0] == '-' || value[0] == '+' || !parse_log_level(value, &opt->log_level)) return invalid(value, arg);
-      i++;
-    } else if (strcmp(arg, "--file-chksum-only") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_checksum(value, &opt->file_checksum_only_types)) return invalid(value, arg);
-      opt->do_action = true;
-      i++;
-    } else if (strcmp(arg, "--group") == 0) {
-      opt->use_group_reader = true;
-    } else if (strcmp(arg, "--no-reorder") == 0) {
-      opt->keep_input_order = true;
-    } else if (strcmp(arg, "--check-end") == 0) {
-      opt->check_end = true;
-      opt->do_action = true;
-    } else if (strcmp(arg, "--check-complete") == 0) {
-      opt->check_complete = true;
-      opt->do_action = true;
-    } else if (strcmp(arg, "--check-zel-issues") == 0) {
-      opt->check_zel_issues = true;
-      opt->do_action = true;
-    } else if (strcmp(arg, "--check-zel-crc32") == 0) {
-      opt->check_zel_crc32 = true;
-      opt->do_report = true;
-      opt->do_action = true;
-      opt->read_essence = true;
-    } else if (strcmp(arg, "-i") == 0 || strcmp(arg, "--info") == 0) {
-      opt->do_report = true;
-      opt->do_action = true;
-    } else if (strcmp(arg, "--info-format") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_info_format(value, &opt->info_format)) return invalid(value, arg);
-      opt->do_report = true;
-      i++;
-    } else if (strcmp(arg, "--info-file") == 0) {
-      if (!have_value) return missing(arg);
-      opt->info_filename = value;
-      opt->do_report = true;
-      i++;
-    } else if (strcmp(arg, "--track-chksum") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_checksum(value, &opt->track_checksum_types)) return invalid(value, arg);
-      opt->do_report = true;
-      opt->do_action = true;
-      opt->read_essence = true;
-      i++;
-    } else if (strcmp(arg, "--file-chksum") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_checksum(value, &opt->file_checksum_types)) return invalid(value, arg);
-      opt->do_report = true;
-      opt->do_action = true;
-      i++;
-    } else if (strcmp(arg, "--as11") == 0 || strcmp(arg, "--as10") == 0 || strcmp(arg, "--zel") == 0 ||
-               strcmp(arg, "--index") == 0 || strcmp(arg, "--avid") == 0 || strcmp(arg, "--mca-detail") == 0) {
-      if (strcmp(arg, "--as11") == 0) opt->do_as11 = true;
-      if (strcmp(arg, "--as10") == 0) opt->do_as10 = true;
-      if (strcmp(arg, "--zel") == 0) opt->do_zel = true;
-      if (strcmp(arg, "--index") == 0) opt->do_index = true;
-      if (strcmp(arg, "--avid") == 0) opt->do_avid = true;
-      if (strcmp(arg, "--mca-detail") == 0) opt->mca_detail = true;
-      opt->do_report = true;
-      opt->do_action = true;
-    } else if (strcmp(arg, "--zel-events") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_zel_events_mask(value, &opt->zel_events_mask)) return invalid(value, arg);
-      opt->do_zel = true;
-      opt->do_report = true;
-      opt->do_action = true;
-      i++;
-    } else if (strcmp(arg, "--no-zel-events-tc") == 0) {
-      opt->zel_events_tc = false;
-    } else if (strcmp(arg, "--zel-crc32") == 0 || strcmp(arg, "--zel-tc") == 0 || strcmp(arg, "--all-tc") == 0) {
-      if (!have_value) return missing(arg);
-      if (strcmp(arg, "--zel-crc32") == 0) opt->zel_crc32_filename = value;
-      if (strcmp(arg, "--zel-tc") == 0) opt->zel_tc_filename = value;
-      if (strcmp(arg, "--all-tc") == 0) opt->all_tc_filename = value;
-      opt->do_action = true;
-      opt->read_essence = true;
-      i++;
-    } else if (strcmp(arg, "--st436-mf") == 0) {
-      if (!have_value) return missing(arg);
-      unsigned int count;
-      if (!parse_int(value, &count) || value[0] == '-') return invalid(value, arg);
-      opt->st436_manifest_count = count;
-      opt->do_report = true;
-      opt->do_action = true;
-      i++;
-    } else if (strcmp(arg, "--rdd6") == 0) {
-      if (i + 2 >= argc) return missing(arg);
-      if (!parse_rdd6_frames(value, &opt->rdd6_first, &opt->rdd6_last)) return invalid(value, arg);
-      opt->rdd6_filename = argv[i + 2];
-      opt->do_action = true;
-      i += 2;
-    } else if (strcmp(arg, "-p") == 0 || strcmp(arg, "--ess-out") == 0) {
-      if (!have_value) return missing(arg);
-      opt->ess_output_prefix = value;
-      opt->do_action = true;
-      opt->read_essence = true;
-      i++;
-    } else if (strcmp(arg, "--wrap-klv") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_wrap_klv_mask(value, &opt->wrap_klv_kinds)) return invalid(value, arg);
-      i++;
-    } else if (strcmp(arg, "--read-ess") == 0) {
-      opt->do_action = true;
-      opt->read_essence = true;
-    } else if (strcmp(arg, "--deint") == 0) {
-      opt->deinterleave = true;
-    } else if (strcmp(arg, "--start") == 0 || strcmp(arg, "--dur") == 0) {
-      if (!have_value) return missing(arg);
-      long long count;
-      if (!parse_int(value, &count) || count < 0) return invalid(value, arg);
-      if (strcmp(arg, "--start") == 0) {
-        opt->start = count;
-        opt->start_set = true;
-      } else {
-        opt->duration = count;
-      }
-      i++;
-    } else if (strcmp(arg, "--nopc") == 0) {
-      opt->no_precharge = true;
-    } else if (strcmp(arg, "--noro") == 0) {
-      opt->no_rollout = true;
-    } else if (strcmp(arg, "--rt") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_float(value, &opt->rt_factor) || opt->rt_factor <= 0.0f) return invalid(value, arg);
-      opt->realtime = true;
-      i++;
-    } else if (strcmp(arg, "--gf") == 0) {
-      opt->growing_file = true;
-    } else if (strcmp(arg, "--gf-retries") == 0) {
-      if (!have_value) return missing(arg);
-      unsigned int retries;
-      if (!parse_int(value, &retries) || value[0] == '-' || retries == 0) return invalid(value, arg);
-      opt->gf_retries = retries;
-      opt->growing_file = true;
-      i++;
-    } else if (strcmp(arg, "--gf-delay") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_float(value, &opt->gf_retry_delay) || opt->gf_retry_delay < 0.0f) return invalid(value, arg);
-      opt->growing_file = true;
-      i++;
-    } else if (strcmp(arg, "--gf-rate") == 0) {
-      if (!have_value) return missing(arg);
-      if (!parse_float(value, &opt->gf_rate_after_fail) || opt->gf_rate_after_fail <= 0.0f) return invalid(value, arg);
-      opt->growing_file = true;
-      i++;
-    } else if (strcmp(arg, "--disable-indexing-file") == 0) {
-      opt->enable_indexing_file = false;
-    } else if (strcmp(arg, "--http-min-read") == 0) {
-      if (!have_value) return missing(arg);
-      unsigned int size;
-      if (!parse_int(value, &size) || value[0] == '-') return invalid(value, arg);
-      opt->http_min_read = size;
-      i++;
-    } else if (strcmp(arg, "--http-disable-seek") == 0) {
-      opt->http_enable_seek = false;
-    } else if (strcmp(arg, "--text-out") == 0) {
-      if (!have_value) return missing(arg);
-      opt->text_out_prefix = value;
-      opt->do_action = true;
-      i++;
-    } else if (strcmp(arg, "--wave-chunks-out") == 0) {
-      if (!have_value) return missing(arg);
-      opt->wave_chunks_prefix = value;
-      i++;
-    } else if (strcmp(arg, "--filter-wave-chunks") == 0) {
-      if (!have_value) return missing(arg);
-      set<mxfRIFFChunkIDType> ids;
-      bool all = false;
-      if (!parse_wave_chunk_ids(value, &ids, &all)) return invalid(value, arg);
-      if (all)
-        opt->wave_chunk_filter.clear();
-      else
-        opt->wave_chunk_filter.insert(ids.begin(), ids.end());
-      i++;
-    } else if (strcmp(arg, "--chna-text-out") == 0) {
-      if (!have_value) return missing(arg);
-      opt->chna_text_prefix = value;
-      i++;
-    } else if (strcmp(arg, "--regtest") == 0) {
-      KIV_REGRESSION_TEST = true;
-    } else {
-      break;
     }
+    fprintf(stderr, "%s\n", get_zur_version_info("kivdump").c_str());
+    opt->do_action = true;
+  } else if (strcmp(arg, "-l") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    opt->log_filename = value;
+    i++;
+  } else if (strcmp(arg, "--log-level") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    // The level is unsigned: a sign would wrap round to the highest level.
+    if (value[0] == '-' || value[0] == '+' || !parse_log_level(value, &opt->log_level))
+      return invalid_value(cmd, value, arg);
+    i++;
+  } else if (strcmp(arg, "--file-chksum-only") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!add_checksum_type(value, &opt->file_checksum_only_types)) return invalid_value(cmd, value, arg);
+    opt->do_action = true;
+    i++;
+  } else if (strcmp(arg, "--group") == 0) {
+    opt->use_group_reader = true;
+  } else if (strcmp(arg, "--no-reorder") == 0) {
+    opt->keep_input_order = true;
+  } else if (strcmp(arg, "--check-end") == 0) {
+    opt->check_end = true;
+    opt->do_action = true;
+  } else if (strcmp(arg, "--check-complete") == 0) {
+    opt->check_complete = true;
+    opt->do_action = true;
+  } else if (strcmp(arg, "--check-zel-issues") == 0) {
+    opt->check_zel_issues = true;
+    opt->do_action = true;
+  } else if (strcmp(arg, "--check-zel-crc32") == 0) {
+    opt->check_zel_crc32 = true;
+    opt->do_report = true;
+    opt->do_action = true;
+    opt->read_essence = true;
+  } else if (strcmp(arg, "-i") == 0 || strcmp(arg, "--info") == 0) {
+    opt->do_report = true;
+    opt->do_action = true;
+  } else if (strcmp(arg, "--info-format") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!parse_info_format(value, &opt->info_format)) return invalid_value(cmd, value, arg);
+    opt->do_report = true;
+    i++;
+  } else if (strcmp(arg, "--info-file") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    opt->info_filename = value;
+    opt->do_report = true;
+    i++;
+  } else if (strcmp(arg, "--track-chksum") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!add_checksum_type(value, &opt->track_checksum_types)) return invalid_value(cmd, value, arg);
+    opt->do_report = true;
+    opt->do_action = true;
+    opt->read_essence = true;
+    i++;
+  } else if (strcmp(arg, "--file-chksum") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!add_checksum_type(value, &opt->file_checksum_types)) return invalid_value(cmd, value, arg);
+    opt->do_report = true;
+    opt->do_action = true;
+    i++;
+  } else if (strcmp(arg, "--as11") == 0 || strcmp(arg, "--as10") == 0 || strcmp(arg, "--zel") == 0 ||
+             strcmp(arg, "--index") == 0 || strcmp(arg, "--avid") == 0 || strcmp(arg, "--mca-detail") == 0) {
+    if (strcmp(arg, "--as11") == 0) opt->do_as11 = true;
+    if (strcmp(arg, "--as10") == 0) opt->do_as10 = true;
+    if (strcmp(arg, "--zel") == 0) opt->do_zel = true;
+    if (strcmp(arg, "--index") == 0) opt->do_index = true;
+    if (strcmp(arg, "--avid") == 0) opt->do_avid = true;
+    if (strcmp(arg, "--mca-detail") == 0) opt->mca_detail = true;
+    opt->do_report = true;
+    opt->do_action = true;
+  } else if (strcmp(arg, "--zel-events") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!parse_zel_events_mask(value, &opt->zel_events_mask)) return invalid_value(cmd, value, arg);
+    opt->do_zel = true;
+    opt->do_report = true;
+    opt->do_action = true;
+    i++;
+  } else if (strcmp(arg, "--no-zel-events-tc") == 0) {
+    opt->zel_events_tc = false;
+  } else if (strcmp(arg, "--zel-crc32") == 0 || strcmp(arg, "--zel-tc") == 0 || strcmp(arg, "--all-tc") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (strcmp(arg, "--zel-crc32") == 0) opt->zel_crc32_filename = value;
+    if (strcmp(arg, "--zel-tc") == 0) opt->zel_tc_filename = value;
+    if (strcmp(arg, "--all-tc") == 0) opt->all_tc_filename = value;
+    opt->do_action = true;
+    opt->read_essence = true;
+    i++;
+  } else if (strcmp(arg, "--st436-mf") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    unsigned int count;
+    if (!parse_int(value, &count) || value[0] == '-') return invalid_value(cmd, value, arg);
+    opt->st436_manifest_count = count;
+    opt->do_report = true;
+    opt->do_action = true;
+    i++;
+  } else if (strcmp(arg, "--rdd6") == 0) {
+    if (i + 2 >= argc) return missing_value(cmd, arg);
+    if (!parse_rdd6_frames(value, &opt->rdd6_first, &opt->rdd6_last)) return invalid_value(cmd, value, arg);
+    opt->rdd6_filename = argv[i + 2];
+    opt->do_action = true;
+    i += 2;
+  } else {
+    return NOT_TAKEN;
   }
+  return TAKEN;
+}
 
-  if (i >= argc) {
-    usage_ref(cmd);
-    fprintf(stderr, "Missing parameters\n");
-    return 1;
+// The options of the read, the essence and side outputs and the file access.
+int parse_read_option(const char *cmd, int argc, const char **argv, int *index, DumpOptions *opt) {
+  int &i = *index;
+  const char *arg = argv[i];
+  const bool have_value = i + 1 < argc;
+  const char *value = have_value ? argv[i + 1] : nullptr;
+
+  if (strcmp(arg, "-p") == 0 || strcmp(arg, "--ess-out") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    opt->ess_output_prefix = value;
+    opt->do_action = true;
+    opt->read_essence = true;
+    i++;
+  } else if (strcmp(arg, "--wrap-klv") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!parse_wrap_klv_mask(value, &opt->wrap_klv_kinds)) return invalid_value(cmd, value, arg);
+    i++;
+  } else if (strcmp(arg, "--read-ess") == 0) {
+    opt->do_action = true;
+    opt->read_essence = true;
+  } else if (strcmp(arg, "--deint") == 0) {
+    opt->deinterleave = true;
+  } else if (strcmp(arg, "--start") == 0 || strcmp(arg, "--dur") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    long long count;
+    if (!parse_int(value, &count) || count < 0) return invalid_value(cmd, value, arg);
+    if (strcmp(arg, "--start") == 0) {
+      opt->start = count;
+      opt->start_set = true;
+    } else {
+      opt->duration = count;
+    }
+    i++;
+  } else if (strcmp(arg, "--nopc") == 0) {
+    opt->no_precharge = true;
+  } else if (strcmp(arg, "--noro") == 0) {
+    opt->no_rollout = true;
+  } else if (strcmp(arg, "--rt") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!parse_float(value, &opt->rt_factor) || opt->rt_factor <= 0.0f) return invalid_value(cmd, value, arg);
+    opt->realtime = true;
+    i++;
+  } else if (strcmp(arg, "--gf") == 0) {
+    opt->growing_file = true;
+  } else if (strcmp(arg, "--gf-retries") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    unsigned int retries;
+    if (!parse_int(value, &retries) || value[0] == '-' || retries == 0) return invalid_value(cmd, value, arg);
+    opt->gf_retries = retries;
+    opt->growing_file = true;
+    i++;
+  } else if (strcmp(arg, "--gf-delay") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!parse_float(value, &opt->gf_retry_delay) || opt->gf_retry_delay < 0.0f) return invalid_value(cmd, value, arg);
+    opt->growing_file = true;
+    i++;
+  } else if (strcmp(arg, "--gf-rate") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    if (!parse_float(value, &opt->gf_rate_after_fail) || opt->gf_rate_after_fail <= 0.0f)
+      return invalid_value(cmd, value, arg);
+    opt->growing_file = true;
+    i++;
+  } else if (strcmp(arg, "--disable-indexing-file") == 0) {
+    opt->enable_indexing_file = false;
+  } else if (strcmp(arg, "--http-min-read") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    unsigned int size;
+    if (!parse_int(value, &size) || value[0] == '-') return invalid_value(cmd, value, arg);
+    opt->http_min_read = size;
+    i++;
+  } else if (strcmp(arg, "--http-disable-seek") == 0) {
+    opt->http_enable_seek = false;
+  } else if (strcmp(arg, "--text-out") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    opt->text_out_prefix = value;
+    opt->do_action = true;
+    i++;
+  } else if (strcmp(arg, "--wave-chunks-out") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    opt->wave_chunks_prefix = value;
+    i++;
+  } else if (strcmp(arg, "--filter-wave-chunks") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    set<mxfRIFFChunkIDType> ids;
+    bool all = false;
+    if (!parse_wave_chunk_ids(value, &ids, &all)) return invalid_value(cmd, value, arg);
+    if (all)
+      opt->wave_chunk_filter.clear();
+    else
+      opt->wave_chunk_filter.insert(ids.begin(), ids.end());
+    i++;
+  } else if (strcmp(arg, "--chna-text-out") == 0) {
+    if (!have_value) return missing_value(cmd, arg);
+    opt->chna_text_prefix = value;
+    i++;
+  } else if (strcmp(arg, "--regtest") == 0) {
+    KIV_REGRESSION_TEST = true;
+  } else {
+    return NOT_TAKEN;
   }
+  return TAKEN;
+}
 
+// The input files, each with the track options given before it.
+int parse_inputs(const char *cmd, int argc, const char **argv, int i, DumpOptions *opt) {
   for (; i < argc; i++) {
     const char *arg = argv[i];
     size_t input_number = opt->inputs.size();
     if (strcmp(arg, "--disable-tracks") == 0) {
-      if (i + 1 >= argc) return missing(arg);
+      if (i + 1 >= argc) return missing_value(cmd, arg);
       if (!parse_track_indexes(argv[i + 1], &opt->disable_track_indexes[input_number]))
-        return invalid(argv[i + 1], arg);
+        return invalid_value(cmd, argv[i + 1], arg);
       i++;
     } else if (strcmp(arg, "--disable-audio") == 0) {
       opt->disable_audio[input_number] = true;
@@ -610,4 +624,30 @@ int parse_command_line(int argc, const char **argv, DumpOptions *opt) {
     return 1;
   }
   return -1;
+}
+
+}  // namespace
+
+int parse_command_line(int argc, const char **argv, DumpOptions *opt) {
+  const char *cmd = argv[0];
+
+  if (argc == 1) {
+    usage(cmd);
+    return 0;
+  }
+
+  int i = 1;
+  for (; i < argc; i++) {
+    int result = parse_report_option(cmd, argc, argv, &i, opt);
+    if (result == NOT_TAKEN) result = parse_read_option(cmd, argc, argv, &i, opt);
+    if (result == NOT_TAKEN) break;
+    if (result != TAKEN) return result;
+  }
+
+  if (i >= argc) {
+    usage_ref(cmd);
+    fprintf(stderr, "Missing parameters\n");
+    return 1;
+  }
+  return parse_inputs(cmd, argc, argv, i, opt);
 }

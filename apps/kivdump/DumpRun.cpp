@@ -780,9 +780,8 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFReader *
   writer->End();
 }
 
-int run(const DumpOptions &options, bool do_report, RunState *state) {
-  int cmd_result = 0;
-
+// The info file and the report writer, when a report is asked for.
+void start_report_writer(const DumpOptions &options, bool do_report, RunState *state) {
   FILE *info_file = stdout;
   if (do_report && !options.info_filename.empty()) {
     info_file = fopen(options.info_filename.c_str(), "wb");
@@ -797,13 +796,171 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
     else
       state->info_writer.reset(new ZurTextInfoWriter(info_file));
   }
+}
 
+ZurMXFFileFactory *create_file_factory(const DumpOptions &options, RunState *state) {
   state->file_factory.reset(new ZurMXFFileFactory());
   ZurMXFFileFactory *factory = state->file_factory.get();
   if (!options.file_checksum_types.empty()) factory->SetInputChecksumTypes(options.file_checksum_types);
   factory->SetInputFlags(0);
   factory->SetHTTPMinReadSize(options.http_min_read);
   factory->SetHTTPEnableSeek(options.http_enable_seek);
+  return factory;
+}
+
+// An ANC data track, looked for only when RDD 6 metadata is to be extracted.
+bool find_anc_track(const DumpOptions &options, MXFReader *reader) {
+  bool have_anc = false;
+  if (!options.rdd6_filename.empty()) {
+    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++)
+      have_anc = have_anc || reader->GetTrackReader(i)->GetTrackInfo()->essence_type == ANC_Data;
+    if (!have_anc) log_warn("No ANC data track present\n");
+  }
+  return have_anc;
+}
+
+// The read limits of a complete reader from the start, duration, precharge and rollout options;
+// the last-frame check where it can be made before the read.
+void set_read_limits(const DumpOptions &options, MXFReader *reader, bool check_after_read, bool *last_frame,
+                     int *cmd_result) {
+  if (!reader->IsComplete()) {
+    if (options.start_set || options.duration >= 0) {
+      log_error("The --start and --dur options are not yet supported for incomplete files\n");
+      throw LoggedFailure();
+    }
+    if (options.check_end && !check_after_read) {
+      log_error("Checking last edit unit is present (--check-end) is not supported for incomplete files\n");
+      *cmd_result = 1;
+      *last_frame = false;
+    }
+  } else {
+    int64_t available = reader->GetDuration() - options.start;
+    if (available < 0) {
+      log_error("Start position %lld is beyond available frames %lld\n", (long long)options.start,
+                (long long)reader->GetDuration());
+      throw LoggedFailure();
+    }
+    int64_t duration = available;
+    if (options.duration >= 0) {
+      duration = options.duration;
+      if (duration > available) {
+        log_warn("Output duration %lld not possible. Set to %lld instead\n", (long long)options.duration,
+                 (long long)available);
+        duration = available;
+      }
+    }
+    int64_t precharge = options.no_precharge ? 0 : reader->GetMaxPrecharge(options.start, false);
+    int64_t rollout = options.no_rollout ? 0 : reader->GetMaxRollout(options.start + duration - 1, false);
+    reader->SetReadLimits(options.start + precharge, duration - precharge + rollout, true);
+    if (options.check_end && !check_read_last_frame(reader)) {
+      log_error("Check for last frame failed\n");
+      *cmd_result = 1;
+      *last_frame = false;
+    }
+  }
+}
+
+void start_report(ZurInfoWriter *writer, mxfRational clip_edit_rate) {
+  writer->RegisterCCName("cdci_descriptor", "CDCIDescriptor");
+  writer->RegisterCCName("anc_descriptor", "ANCDescriptor");
+  writer->RegisterCCName("vbi_descriptor", "VBIDescriptor");
+  writer->RegisterCCName("crc32_check", "CRC32Check");
+  writer->RegisterCCName("did_type_1", "DIDType1");
+  writer->RegisterCCName("did_type_2", "DIDType2");
+  writer->SetClipEditRate(clip_edit_rate);
+  writer->StartAnnotations();
+  writer->WriteTimestampItem("created", generate_timestamp_now());
+  writer->EndAnnotations();
+  writer->Start("kiv");
+}
+
+// The checksums, CRC-32 records, side files and essence outputs that the read fills.
+void prepare_read_outputs(const DumpOptions &options, bool single_input, RunState *state, ReadLoop *loop) {
+  size_t num_tracks = loop->reader->GetNumTrackReaders();
+  if (!options.track_checksum_types.empty()) {
+    loop->track_checksums.resize(num_tracks);
+    for (vector<Checksum> &checksums : loop->track_checksums) {
+      for (ChecksumType type : options.track_checksum_types) checksums.emplace_back(type);
+    }
+  }
+  if (options.check_zel_crc32) loop->crc32_data.resize(num_tracks);
+  // The archive side files follow one file's frames; over several inputs they are refused aloud.
+  if (!options.zel_crc32_filename.empty()) {
+    if (single_input)
+      loop->zel_crc32_file.Open(options.zel_crc32_filename, "Failed to open ZEL CRC-32 file '%s': %s\n");
+    else
+      log_warn("ZEL CRC-32 extraction only supported for a single input file\n");
+  }
+  if (!options.zel_tc_filename.empty()) {
+    if (single_input)
+      loop->zel_tc_file.Open(options.zel_tc_filename, "Failed to open ZEL timecode file '%s': %s\n");
+    else
+      log_warn("ZEL timecode extraction only supported for a single input file\n");
+  }
+  if (!options.all_tc_filename.empty()) {
+    loop->all_tc_file.Open(options.all_tc_filename, "Failed to open all timecode file '%s': %s\n");
+    fprintf(loop->all_tc_file.file, "# %9s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|\n",
+            "position", "material p", "file src p", "phys src p", "aux 1", "aux 2", "aux 3", "aux 4", "aux 5",
+            "sys user", "sys create", "ss1 1", "ss1 2", "ss1 3", "ss1 4");
+  }
+  if (!options.ess_output_prefix.empty()) {
+    state->output_manager.reset(new OutputFileManager());
+    loop->output_manager = state->output_manager.get();
+    loop->output_manager->SetPrefix(options.ess_output_prefix);
+    loop->output_manager->SetSoundDeinterleave(options.deinterleave);
+    for (size_t i = 0; i < num_tracks; i++) {
+      MXFTrackReader *track_reader = loop->reader->GetTrackReader(i);
+      if (!track_reader->IsEnabled()) continue;
+      MXFTrackInfo *info = track_reader->GetTrackInfo();
+      loop->output_manager->AddTrackFile(i, info, options.wrap_klv_kinds.count(info->data_def) > 0);
+    }
+  }
+}
+
+void finish_track_checksums(ReadLoop *loop) {
+  // A track the loop does not read (disabled, or timed text) has no checksum of its data.
+  for (size_t i = 0; i < loop->track_checksums.size(); i++) {
+    MXFTrackReader *track_reader = loop->reader->GetTrackReader(i);
+    if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type == Timed_Text)
+      loop->track_checksums[i].clear();
+  }
+  for (vector<Checksum> &checksums : loop->track_checksums) {
+    for (Checksum &checksum : checksums) checksum.Final();
+  }
+}
+
+// The archive info of a single input, extracted and checked as asked; false when it has issues.
+bool check_zel_info(const DumpOptions &options, ZELInfoOutput *zel_output, int *cmd_result) {
+  if (options.do_zel) zel_output->ExtractInfo(options.zel_events_mask);
+  if (options.check_zel_issues && !zel_output->CheckIssues()) {
+    log_error("ZEL file has issues\n");
+    *cmd_result = 1;
+    return false;
+  }
+  return true;
+}
+
+// The walk stops at the read limits, short of the footer: a walked file is complete when it
+// delivered every edit unit its header claims.
+void check_walked_file(const DumpOptions &options, bool partial, bool *is_complete, bool *last_frame, int *cmd_result) {
+  *is_complete = !partial;
+  if (options.check_complete && !*is_complete) {
+    log_error("Input file is incomplete\n");
+    *cmd_result = 1;
+  }
+  *last_frame = !partial;
+  if (options.check_end && !*last_frame) {
+    log_error("Check for last frame failed\n");
+    *cmd_result = 1;
+  }
+}
+
+int run(const DumpOptions &options, bool do_report, RunState *state) {
+  int cmd_result = 0;
+
+  start_report_writer(options, do_report, state);
+
+  ZurMXFFileFactory *factory = create_file_factory(options, state);
   state->zel_output.reset(new ZELInfoOutput());
 
   // The RDD 6 extraction parses the essence bytes, which the index-only mode does not read.
@@ -841,76 +998,17 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   mxfRational clip_edit_rate = reader->GetEditRate();
 
-  bool have_anc = false;
-  if (!options.rdd6_filename.empty()) {
-    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++)
-      have_anc = have_anc || reader->GetTrackReader(i)->GetTrackInfo()->essence_type == ANC_Data;
-    if (!have_anc) log_warn("No ANC data track present\n");
-  }
+  bool have_anc = find_anc_track(options, reader);
 
-  if (!reader->IsComplete()) {
-    if (options.start_set || options.duration >= 0) {
-      log_error("The --start and --dur options are not yet supported for incomplete files\n");
-      throw LoggedFailure();
-    }
-    if (options.check_end && !check_after_read) {
-      log_error("Checking last edit unit is present (--check-end) is not supported for incomplete files\n");
-      cmd_result = 1;
-      last_frame = false;
-    }
-  } else {
-    int64_t available = reader->GetDuration() - options.start;
-    if (available < 0) {
-      log_error("Start position %lld is beyond available frames %lld\n", (long long)options.start,
-                (long long)reader->GetDuration());
-      throw LoggedFailure();
-    }
-    int64_t duration = available;
-    if (options.duration >= 0) {
-      duration = options.duration;
-      if (duration > available) {
-        log_warn("Output duration %lld not possible. Set to %lld instead\n", (long long)options.duration,
-                 (long long)available);
-        duration = available;
-      }
-    }
-    int64_t precharge = options.no_precharge ? 0 : reader->GetMaxPrecharge(options.start, false);
-    int64_t rollout = options.no_rollout ? 0 : reader->GetMaxRollout(options.start + duration - 1, false);
-    reader->SetReadLimits(options.start + precharge, duration - precharge + rollout, true);
-    if (options.check_end && !check_read_last_frame(reader)) {
-      log_error("Check for last frame failed\n");
-      cmd_result = 1;
-      last_frame = false;
-    }
-  }
+  set_read_limits(options, reader, check_after_read, &last_frame, &cmd_result);
 
-  bool no_zel_issues = true;
-  if (single_reader) {
-    if (options.do_zel) state->zel_output->ExtractInfo(options.zel_events_mask);
-    if (options.check_zel_issues && !state->zel_output->CheckIssues()) {
-      log_error("ZEL file has issues\n");
-      cmd_result = 1;
-      no_zel_issues = false;
-    }
-  }
+  bool no_zel_issues = !single_reader || check_zel_info(options, state->zel_output.get(), &cmd_result);
   bool zel_event_timecodes = single_reader && options.zel_events_mask != 0 && options.zel_events_tc;
 
   if (!options.file_checksum_types.empty()) factory->ForceInputChecksumUpdate();
 
   ZurInfoWriter *writer = state->info_writer.get();
-  if (writer) {
-    writer->RegisterCCName("cdci_descriptor", "CDCIDescriptor");
-    writer->RegisterCCName("anc_descriptor", "ANCDescriptor");
-    writer->RegisterCCName("vbi_descriptor", "VBIDescriptor");
-    writer->RegisterCCName("crc32_check", "CRC32Check");
-    writer->RegisterCCName("did_type_1", "DIDType1");
-    writer->RegisterCCName("did_type_2", "DIDType2");
-    writer->SetClipEditRate(clip_edit_rate);
-    writer->StartAnnotations();
-    writer->WriteTimestampItem("created", generate_timestamp_now());
-    writer->EndAnnotations();
-    writer->Start("kiv");
-  }
+  if (writer) start_report(writer, clip_edit_rate);
 
   ReadLoop loop;
   loop.options = &options;
@@ -924,75 +1022,16 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   int crc32_result = CRC32_CHECK_NOT_CHECKED;
   if (reads_essence) {
     if (options.do_index && writer) writer->StartSection("index_tables");
-    size_t num_tracks = reader->GetNumTrackReaders();
-    if (!options.track_checksum_types.empty()) {
-      loop.track_checksums.resize(num_tracks);
-      for (vector<Checksum> &checksums : loop.track_checksums) {
-        for (ChecksumType type : options.track_checksum_types) checksums.emplace_back(type);
-      }
-    }
-    if (options.check_zel_crc32) loop.crc32_data.resize(num_tracks);
-    // The archive side files follow one file's frames; over several inputs they are refused aloud.
-    if (!options.zel_crc32_filename.empty()) {
-      if (single_reader)
-        loop.zel_crc32_file.Open(options.zel_crc32_filename, "Failed to open ZEL CRC-32 file '%s': %s\n");
-      else
-        log_warn("ZEL CRC-32 extraction only supported for a single input file\n");
-    }
-    if (!options.zel_tc_filename.empty()) {
-      if (single_reader)
-        loop.zel_tc_file.Open(options.zel_tc_filename, "Failed to open ZEL timecode file '%s': %s\n");
-      else
-        log_warn("ZEL timecode extraction only supported for a single input file\n");
-    }
-    if (!options.all_tc_filename.empty()) {
-      loop.all_tc_file.Open(options.all_tc_filename, "Failed to open all timecode file '%s': %s\n");
-      fprintf(loop.all_tc_file.file, "# %9s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|\n",
-              "position", "material p", "file src p", "phys src p", "aux 1", "aux 2", "aux 3", "aux 4", "aux 5",
-              "sys user", "sys create", "ss1 1", "ss1 2", "ss1 3", "ss1 4");
-    }
-    if (!options.ess_output_prefix.empty()) {
-      state->output_manager.reset(new OutputFileManager());
-      loop.output_manager = state->output_manager.get();
-      loop.output_manager->SetPrefix(options.ess_output_prefix);
-      loop.output_manager->SetSoundDeinterleave(options.deinterleave);
-      for (size_t i = 0; i < num_tracks; i++) {
-        MXFTrackReader *track_reader = reader->GetTrackReader(i);
-        if (!track_reader->IsEnabled()) continue;
-        MXFTrackInfo *info = track_reader->GetTrackInfo();
-        loop.output_manager->AddTrackFile(i, info, options.wrap_klv_kinds.count(info->data_def) > 0);
-      }
-    }
+    prepare_read_outputs(options, single_reader != nullptr, state, &loop);
 
     int64_t claimed = claimed_edit_units(reader);
     read_essence(&loop);
 
     bool partial = !judge_read(options, &loop, claimed);
     if (partial) cmd_result = 1;
-    // The walk stops at the read limits, short of the footer: a walked file is complete when it
-    // delivered every edit unit its header claims.
-    if (check_after_read) {
-      is_complete = !partial;
-      if (options.check_complete && !is_complete) {
-        log_error("Input file is incomplete\n");
-        cmd_result = 1;
-      }
-      last_frame = !partial;
-      if (options.check_end && !last_frame) {
-        log_error("Check for last frame failed\n");
-        cmd_result = 1;
-      }
-    }
+    if (check_after_read) check_walked_file(options, partial, &is_complete, &last_frame, &cmd_result);
 
-    // A track the loop does not read (disabled, or timed text) has no checksum of its data.
-    for (size_t i = 0; i < loop.track_checksums.size(); i++) {
-      MXFTrackReader *track_reader = reader->GetTrackReader(i);
-      if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type == Timed_Text)
-        loop.track_checksums[i].clear();
-    }
-    for (vector<Checksum> &checksums : loop.track_checksums) {
-      for (Checksum &checksum : checksums) checksum.Final();
-    }
+    finish_track_checksums(&loop);
     if (options.check_zel_crc32) crc32_result = evaluate_crc32_check(loop.crc32_data, &cmd_result);
 
     log_info("Read %lld samples (%s)\n", (long long)loop.total_read,

@@ -399,6 +399,37 @@ void MXFFileReader::DeleteOpenState() {
   mFileDescriptorsByTrackId.clear();
 }
 
+klvobj::SourceClip *MXFFileReader::FindMaterialClip(klvobj::StructuralComponent *mp_sequence,
+                                                    int64_t *lead_filler_offset) {
+  klvobj::SourceClip *mp_clip = dynamic_cast<klvobj::SourceClip *>(mp_sequence);
+  *lead_filler_offset = 0;
+  klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(mp_sequence);
+  if (mp_clip || !sequence) return mp_clip;
+  for (klvobj::StructuralComponent *component : sequence->getStructuralComponents()) {
+    klvobj::SourceClip *clip = dynamic_cast<klvobj::SourceClip *>(component);
+    if (clip) {
+      return clip;
+    } else if (mxf_equals_key(component->getKey(), &g_Filler_set_key)) {
+      *lead_filler_offset += component->getDuration();
+      mp_clip = nullptr;
+    } else if (mxf_equals_key(component->getKey(), &g_EssenceGroup_set_key)) {
+      std::unique_ptr<klvobj::ObjectIterator> choices(
+          component->getStrongRefArrayItem(&g_EssenceGroup_Choices_item_key));
+      if (!choices->next()) KIV_THROW("0 Choices found in EssenceGroup");
+      mp_clip = dynamic_cast<klvobj::SourceClip *>(choices->get());
+      if (!mp_clip) {
+        log_error("EssenceGroup choice that is not a SourceClip is not supported\n");
+        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+      }
+      if (choices->next()) log_warn("Using the first SourceClip in EssenceGroup containing multiple choices\n");
+    } else {
+      log_error("StructuralComponent in Sequence is not a SourceClip, Filler or EssenceGroup\n");
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+  }
+  return mp_clip;
+}
+
 void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   klvobj::Preface *preface = mHeaderMetadata->getPreface();
   mMXFVersion = preface->getVersion();
@@ -420,124 +451,13 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   for (klvobj::GenericTrack *generic_track : mMaterialPackage->getTracks()) {
     klvobj::Track *mp_track = dynamic_cast<klvobj::Track *>(generic_track);
     if (!mp_track) continue;
-    klvobj::StructuralComponent *mp_sequence = mp_track->getSequence();
-    MXFDataDefEnum data_def = get_data_def(mp_sequence);
+    MXFDataDefEnum data_def = get_data_def(mp_track->getSequence());
     if (data_def != MXF_PICTURE_DDEF && data_def != MXF_SOUND_DDEF && data_def != MXF_DATA_DDEF) continue;
 
-    uint32_t mp_track_id = 0;
-    if (mp_track->haveTrackID())
-      mp_track_id = mp_track->getTrackID();
-    else
-      log_warn("Material track does not have a TrackID property\n");
-    KIV_CHECK(mp_track->getOrigin() == 0);
-
-    // The clip follows any lead Filler; an EssenceGroup stands for its first choice.
-    klvobj::SourceClip *mp_clip = dynamic_cast<klvobj::SourceClip *>(mp_sequence);
-    int64_t lead_filler_offset = 0;
-    klvobj::Sequence *sequence = dynamic_cast<klvobj::Sequence *>(mp_sequence);
-    if (!mp_clip && sequence) {
-      for (klvobj::StructuralComponent *component : sequence->getStructuralComponents()) {
-        klvobj::SourceClip *clip = dynamic_cast<klvobj::SourceClip *>(component);
-        if (clip) {
-          mp_clip = clip;
-          break;
-        } else if (mxf_equals_key(component->getKey(), &g_Filler_set_key)) {
-          lead_filler_offset += component->getDuration();
-          mp_clip = nullptr;
-        } else if (mxf_equals_key(component->getKey(), &g_EssenceGroup_set_key)) {
-          std::unique_ptr<klvobj::ObjectIterator> choices(
-              component->getStrongRefArrayItem(&g_EssenceGroup_Choices_item_key));
-          if (!choices->next()) KIV_THROW("0 Choices found in EssenceGroup");
-          mp_clip = dynamic_cast<klvobj::SourceClip *>(choices->get());
-          if (!mp_clip) {
-            log_error("EssenceGroup choice that is not a SourceClip is not supported\n");
-            THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
-          }
-          if (choices->next()) log_warn("Using the first SourceClip in EssenceGroup containing multiple choices\n");
-        } else {
-          log_error("StructuralComponent in Sequence is not a SourceClip, Filler or EssenceGroup\n");
-          THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
-        }
-      }
-    }
-    if (!mp_clip) {
-      log_warn("Skipping material package track %u which has no SourceClip\n", mp_track_id);
+    MXFTrackReader *track_reader = ProcessMaterialTrack(metadata_partition, mp_track, data_def, preface_op_label);
+    if (!track_reader) {
       num_skipped++;
       continue;
-    }
-
-    int64_t start_position = mp_clip->getStartPosition();
-    if (start_position != 0) {
-      if (start_position < 0) {
-        log_error("A negative material package source clip StartPosition is not supported\n");
-        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
-      }
-      if (!mxf_is_op_atom(&preface_op_label)) {
-        log_error("Non-zero material package source clip StartPosition is only supported in OP-Atom files\n");
-        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
-      }
-    }
-
-    std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip);
-    if (resolved_packages.empty()) {
-      num_skipped++;
-      continue;
-    }
-    const ResolvedPackage *resolved_package = nullptr;
-    for (const ResolvedPackage &candidate : resolved_packages) {
-      if (candidate.is_file_source_package && candidate.file_reader == this) {
-        resolved_package = &candidate;
-        break;
-      }
-    }
-    if (!resolved_package) {
-      log_error("An external top level file source package is not supported\n");
-      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
-    }
-    klvobj::SourcePackage *file_source_package = dynamic_cast<klvobj::SourcePackage *>(resolved_package->package);
-    KIV_CHECK(file_source_package);
-
-    uint32_t file_track_id = resolved_package->track->haveTrackID() ? resolved_package->track->getTrackID() : 0;
-    klvobj::Track *fsp_track = dynamic_cast<klvobj::Track *>(resolved_package->track);
-    if (!fsp_track || get_data_def(fsp_track->getSequence()) != data_def) {
-      log_error("Material package track %u data def does not match referenced file source package track %u data def\n",
-                mp_track_id, file_track_id);
-      THROW_RESULT(MXF_RESULT_INVALID_FILE);
-    }
-
-    MXFTrackReader *track_reader;
-    if (resolved_package->essence_is_external) {
-      track_reader = GetExternalTrackReader(mp_clip, file_source_package);
-      if (!track_reader) {
-        log_warn("Skipping material package track %u because external source track could not be found\n", mp_track_id);
-        num_skipped++;
-        continue;
-      }
-      // the external file's record, seen through this file's material package
-      MXFTrackInfo *track_info = track_reader->GetTrackInfo();
-      track_info->material_package_uid = mMaterialPackageUID;
-      track_info->material_track_id = mp_track_id;
-      track_info->material_track_number = mp_track->getTrackNumber();
-      track_info->edit_rate = normalize_rate(mp_track->getEditRate());
-      track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
-      track_info->lead_filler_offset = lead_filler_offset;
-      klvobj::FileDescriptor *file_descriptor =
-          track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor()
-              ? FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id)
-              : nullptr;
-      if (file_descriptor) {
-        if (mMCALabelIndexedPackages.insert(file_source_package).second)
-          IndexMCALabels(file_source_package->getDescriptorLight());
-        ProcessMCALabels(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info));
-      }
-    } else {
-      track_reader = CreateInternalTrackReader(metadata_partition, mp_track, mp_clip, data_def, resolved_package);
-      if (!track_reader) {
-        log_warn("Skipping material package track %u\n", mp_track_id);
-        num_skipped++;
-        continue;
-      }
-      track_reader->GetTrackInfo()->lead_filler_offset = lead_filler_offset;
     }
     mTrackReaders.push_back(track_reader);
     if (!timecode_track) timecode_track = mp_track;
@@ -549,25 +469,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
     THROW_RESULT(MXF_RESULT_NO_ESSENCE);
   }
 
-  // Only a lead filler that all tracks share can be played; timed text takes its own into its
-  // duration.
-  bool have_non_timed_text = std::any_of(mTrackReaders.begin(), mTrackReaders.end(),
-                                         [](const MXFTrackReader *reader) { return !is_timed_text(reader); });
-  if (!have_non_timed_text || GetFixedLeadFillerOffset() == 0) {
-    for (MXFTrackReader *track_reader : mTrackReaders) {
-      MXFTrackInfo *track_info = track_reader->GetTrackInfo();
-      if (track_info->lead_filler_offset <= 0) continue;
-      if (!is_timed_text(track_reader)) {
-        log_error("A non-timed text track has lead Filler that differs from other tracks\n");
-        THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
-      }
-      MXFDataTrackInfo *data_info = dynamic_cast<MXFDataTrackInfo *>(track_info);
-      if (data_info && data_info->timed_text_manifest)
-        data_info->timed_text_manifest->start = track_info->lead_filler_offset;
-      track_info->duration += track_info->lead_filler_offset;
-      track_info->lead_filler_offset = 0;
-    }
-  }
+  ProcessLeadFiller();
 
   std::stable_sort(mTrackReaders.begin(), mTrackReaders.end(), compare_track_readers);
 
@@ -576,6 +478,118 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   ProcessEssenceContainer();
   ProcessTimeline();
   ProcessTextObjects();
+}
+
+MXFTrackReader *MXFFileReader::ProcessMaterialTrack(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
+                                                    MXFDataDefEnum data_def, mxfUL preface_op_label) {
+  uint32_t mp_track_id = 0;
+  if (mp_track->haveTrackID())
+    mp_track_id = mp_track->getTrackID();
+  else
+    log_warn("Material track does not have a TrackID property\n");
+  KIV_CHECK(mp_track->getOrigin() == 0);
+
+  int64_t lead_filler_offset;
+  klvobj::SourceClip *mp_clip = FindMaterialClip(mp_track->getSequence(), &lead_filler_offset);
+  if (!mp_clip) {
+    log_warn("Skipping material package track %u which has no SourceClip\n", mp_track_id);
+    return nullptr;
+  }
+
+  int64_t start_position = mp_clip->getStartPosition();
+  if (start_position != 0) {
+    if (start_position < 0) {
+      log_error("A negative material package source clip StartPosition is not supported\n");
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+    if (!mxf_is_op_atom(&preface_op_label)) {
+      log_error("Non-zero material package source clip StartPosition is only supported in OP-Atom files\n");
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+  }
+
+  std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip);
+  if (resolved_packages.empty()) return nullptr;
+  const ResolvedPackage *resolved_package = nullptr;
+  for (const ResolvedPackage &candidate : resolved_packages) {
+    if (candidate.is_file_source_package && candidate.file_reader == this) {
+      resolved_package = &candidate;
+      break;
+    }
+  }
+  if (!resolved_package) {
+    log_error("An external top level file source package is not supported\n");
+    THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+  }
+  klvobj::SourcePackage *file_source_package = dynamic_cast<klvobj::SourcePackage *>(resolved_package->package);
+  KIV_CHECK(file_source_package);
+
+  uint32_t file_track_id = resolved_package->track->haveTrackID() ? resolved_package->track->getTrackID() : 0;
+  klvobj::Track *fsp_track = dynamic_cast<klvobj::Track *>(resolved_package->track);
+  if (!fsp_track || get_data_def(fsp_track->getSequence()) != data_def) {
+    log_error("Material package track %u data def does not match referenced file source package track %u data def\n",
+              mp_track_id, file_track_id);
+    THROW_RESULT(MXF_RESULT_INVALID_FILE);
+  }
+
+  MXFTrackReader *track_reader;
+  if (resolved_package->essence_is_external) {
+    track_reader = GetExternalTrackReader(mp_clip, file_source_package);
+    if (!track_reader) {
+      log_warn("Skipping material package track %u because external source track could not be found\n", mp_track_id);
+      return nullptr;
+    }
+    SetExternalTrackRecord(track_reader, mp_track, mp_track_id, mp_clip, file_source_package, file_track_id,
+                           lead_filler_offset);
+  } else {
+    track_reader = CreateInternalTrackReader(metadata_partition, mp_track, mp_clip, data_def, resolved_package);
+    if (!track_reader) {
+      log_warn("Skipping material package track %u\n", mp_track_id);
+      return nullptr;
+    }
+    track_reader->GetTrackInfo()->lead_filler_offset = lead_filler_offset;
+  }
+  return track_reader;
+}
+
+void MXFFileReader::SetExternalTrackRecord(MXFTrackReader *track_reader, klvobj::Track *mp_track, uint32_t mp_track_id,
+                                           klvobj::SourceClip *mp_clip, klvobj::SourcePackage *file_source_package,
+                                           uint32_t file_track_id, int64_t lead_filler_offset) {
+  MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+  track_info->material_package_uid = mMaterialPackageUID;
+  track_info->material_track_id = mp_track_id;
+  track_info->material_track_number = mp_track->getTrackNumber();
+  track_info->edit_rate = normalize_rate(mp_track->getEditRate());
+  track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
+  track_info->lead_filler_offset = lead_filler_offset;
+  klvobj::FileDescriptor *file_descriptor =
+      track_info->data_def == MXF_SOUND_DDEF && file_source_package->haveDescriptor()
+          ? FindFileDescriptor(file_source_package->getDescriptorLight(), file_track_id)
+          : nullptr;
+  if (file_descriptor) {
+    if (mMCALabelIndexedPackages.insert(file_source_package).second)
+      IndexMCALabels(file_source_package->getDescriptorLight());
+    ProcessMCALabels(file_descriptor, static_cast<MXFSoundTrackInfo *>(track_info));
+  }
+}
+
+void MXFFileReader::ProcessLeadFiller() {
+  bool have_non_timed_text = std::any_of(mTrackReaders.begin(), mTrackReaders.end(),
+                                         [](const MXFTrackReader *reader) { return !is_timed_text(reader); });
+  if (have_non_timed_text && GetFixedLeadFillerOffset() != 0) return;
+  for (MXFTrackReader *track_reader : mTrackReaders) {
+    MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+    if (track_info->lead_filler_offset <= 0) continue;
+    if (!is_timed_text(track_reader)) {
+      log_error("A non-timed text track has lead Filler that differs from other tracks\n");
+      THROW_RESULT(MXF_RESULT_NOT_SUPPORTED);
+    }
+    MXFDataTrackInfo *data_info = dynamic_cast<MXFDataTrackInfo *>(track_info);
+    if (data_info && data_info->timed_text_manifest)
+      data_info->timed_text_manifest->start = track_info->lead_filler_offset;
+    track_info->duration += track_info->lead_filler_offset;
+    track_info->lead_filler_offset = 0;
+  }
 }
 
 void MXFFileReader::ProcessTextObjects() {

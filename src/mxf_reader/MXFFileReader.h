@@ -21,6 +21,7 @@ class Partition;
 class Preface;
 class SourceClip;
 class SourcePackage;
+class StructuralComponent;
 class Track;
 }  // namespace klvobj
 
@@ -186,6 +187,20 @@ class MXFFileReader : public MXFReader {
 
  private:
   void ProcessMetadata(klvobj::Partition *metadata_partition);
+  // The material track's clip, after any lead Filler, and that filler's duration; an EssenceGroup
+  // stands for its first choice. Null without a clip.
+  static klvobj::SourceClip *FindMaterialClip(klvobj::StructuralComponent *mp_sequence, int64_t *lead_filler_offset);
+  // The track reader for a picture, sound or data track of the material package; null when the
+  // track is skipped.
+  MXFTrackReader *ProcessMaterialTrack(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
+                                       MXFDataDefEnum data_def, mxfUL preface_op_label);
+  // The external file's track record, seen through this file's material package.
+  void SetExternalTrackRecord(MXFTrackReader *track_reader, klvobj::Track *mp_track, uint32_t mp_track_id,
+                              klvobj::SourceClip *mp_clip, klvobj::SourcePackage *file_source_package,
+                              uint32_t file_track_id, int64_t lead_filler_offset);
+  // Only a lead filler that all tracks share can be played; timed text takes its own into its
+  // duration.
+  void ProcessLeadFiller();
   MXFTrackReader *CreateInternalTrackReader(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
                                             klvobj::SourceClip *mp_clip, MXFDataDefEnum data_def,
                                             const ResolvedPackage *resolved_package);
@@ -213,9 +228,6 @@ class MXFFileReader : public MXFReader {
   void CheckPrechargeRolloutAvailable() const;
   // Empty unless the essence is known whole and the internal tracks' origin lies at or past its end.
   std::string OriginPastEssenceMessage() const;
-  void StartRead();
-  void CompleteRead();
-  void AbortRead();
 
  private:
   size_t mFileId;

@@ -122,24 +122,6 @@ int64_t MXFFileReader::GetPosition() const {
   return 0;
 }
 
-void MXFFileReader::StartRead() {
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->StartRead();
-  }
-}
-
-void MXFFileReader::CompleteRead() {
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->CompleteRead();
-  }
-}
-
-void MXFFileReader::AbortRead() {
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->AbortRead();
-  }
-}
-
 uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
   mReadError = false;
   mReadErrorMessage.clear();

@@ -256,24 +256,6 @@ void MXFGroupReader::SetReadLimits(int64_t start, int64_t duration, bool seek) {
   if (seek) Seek(start);
 }
 
-void MXFGroupReader::StartRead() {
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->StartRead();
-  }
-}
-
-void MXFGroupReader::CompleteRead() {
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->CompleteRead();
-  }
-}
-
-void MXFGroupReader::AbortRead() {
-  for (MXFTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->AbortRead();
-  }
-}
-
 uint32_t MXFGroupReader::Read(uint32_t num_samples, bool is_top) {
   mReadError = false;
   mReadErrorMessage.clear();

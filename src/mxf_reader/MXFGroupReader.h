@@ -77,10 +77,6 @@ class MXFGroupReader : public MXFReader {
   void SetTemporaryFrameBuffer(bool enable) override;
 
  private:
-  void StartRead();
-  void CompleteRead();
-  void AbortRead();
-
   int64_t ToMember(size_t i, int64_t position) const;
   int64_t FromMember(size_t i, int64_t position) const;
   // The member's unit that ends group unit position.

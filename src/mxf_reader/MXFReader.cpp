@@ -5,7 +5,9 @@
 #include "src/common/KIVException.h"
 #include "src/common/Timecode.h"
 #include "src/mxf_reader/MXFFileIndex.h"
+#include "src/mxf_reader/MXFFrameBuffer.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
+#include "src/mxf_reader/MXFTrackReader.h"
 
 using namespace kiv;
 
@@ -75,6 +77,27 @@ void MXFReader::SetMCALabelIndex(MXFMCALabelIndex *label_index, bool take_owners
   if (mOwnMCALabelIndex) delete mMCALabelIndex;
   mMCALabelIndex = label_index;
   mOwnMCALabelIndex = take_ownership;
+}
+
+void MXFReader::StartRead() {
+  for (size_t i = 0; i < GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = GetTrackReader(i);
+    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->StartRead();
+  }
+}
+
+void MXFReader::CompleteRead() {
+  for (size_t i = 0; i < GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = GetTrackReader(i);
+    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->CompleteRead();
+  }
+}
+
+void MXFReader::AbortRead() {
+  for (size_t i = 0; i < GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = GetTrackReader(i);
+    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->AbortRead();
+  }
 }
 
 Timecode MXFReader::AdvancedTimecode(const Timecode *start_timecode, int64_t position) const {

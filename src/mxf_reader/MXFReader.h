@@ -117,6 +117,11 @@ class MXFReader {
   void SetPhysicalSourceStartTimecode(const Timecode &timecode);
   void SetAvidAuxTimecode(size_t index, const Timecode &timecode);
   Timecode AdvancedTimecode(const Timecode *start_timecode, int64_t position) const;
+  // A read's frames, on the frame buffer of every enabled track reader: marked where the read
+  // begins, kept when it completes, dropped when it aborts.
+  void StartRead();
+  void CompleteRead();
+  void AbortRead();
   // For a catch (...) of a failed read: the text of the object layer or toolkit exception being
   // handled, empty for any other.
   static std::string HandledExceptionMessage();

@@ -112,6 +112,50 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
   mEditRate = lowest_reader_edit_rate(mReaders);
   KIV_CHECK(mEditRate.numerator != 0);
 
+  GatherSegments();
+  for (MXFGroupReader *group : mGroupSegments) {
+    if (!group->Finalize()) return FailFinalize(nullptr);
+  }
+
+  if (!no_reorder && mGroupSegments.size() > 1) {
+    std::stable_sort(mGroupSegments.begin(), mGroupSegments.end(), compare_group_reader);
+    size_t start;
+    if (FindSequenceStart(&start) && start != 0)
+      std::rotate(mGroupSegments.begin(), mGroupSegments.begin() + start, mGroupSegments.end());
+  }
+
+  if (!CheckSegmentJoins(no_reorder)) return false;
+
+  MXFGroupReader *first_segment = mGroupSegments[0];
+  for (size_t t = 0; t < first_segment->GetNumTrackReaders(); t++) {
+    MXFTrackReader *track_reader = first_segment->GetTrackReader(t);
+    if (!track_reader->IsEnabled()) continue;
+    MXFSequenceTrackReader *sequence_track = new MXFSequenceTrackReader(this, mTrackReaders.size());
+    mTrackReaders.push_back(sequence_track);
+    sequence_track->AppendSegment(track_reader);
+  }
+  for (size_t i = 1; i < mGroupSegments.size(); i++) {
+    if (!AppendSegmentTracks(i)) return FailFinalize("No track could be appended from the group to the sequence\n");
+  }
+
+  if (!RemoveIncompleteTracks(fail_on_incomplete)) return false;
+  if (mTrackReaders.empty()) return FailFinalize("All tracks in sequence are incomplete\n");
+
+  if (!SetSegmentSampleSequences()) return FailFinalize(nullptr);
+  SetSegmentOffsets();
+  SetContinuousStartTimecodes();
+
+  if (mEmptyFramesSet) {
+    for (MXFSequenceTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(mEmptyFrames);
+  }
+  for (MXFReader *reader : mReaders) {
+    for (size_t t = 0; t < reader->GetNumTextObjects(); t++) mTextObjects.push_back(reader->GetTextObject(t));
+  }
+  SetReadLimits();
+  return true;
+}
+
+void MXFSequenceReader::GatherSegments() {
   std::vector<SegmentKey> keys;
   for (MXFReader *reader : mReaders) {
     int64_t lead_filler_offset =
@@ -137,18 +181,9 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
     }
     group->AddReader(reader);
   }
+}
 
-  for (MXFGroupReader *group : mGroupSegments) {
-    if (!group->Finalize()) return FailFinalize(nullptr);
-  }
-
-  if (!no_reorder && mGroupSegments.size() > 1) {
-    std::stable_sort(mGroupSegments.begin(), mGroupSegments.end(), compare_group_reader);
-    size_t start;
-    if (FindSequenceStart(&start) && start != 0)
-      std::rotate(mGroupSegments.begin(), mGroupSegments.begin() + start, mGroupSegments.end());
-  }
-
+bool MXFSequenceReader::CheckSegmentJoins(bool no_reorder) {
   if (mGroupSegments.size() > 1) {
     MXFGroupReader *first = mGroupSegments[0];
     if (first->GetMaxRollout(first->GetDuration() - 1, false) > 0)
@@ -176,49 +211,43 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
       expected = segment_end_timecode(segment);
     }
   }
+  return true;
+}
 
-  MXFGroupReader *first_segment = mGroupSegments[0];
-  for (size_t t = 0; t < first_segment->GetNumTrackReaders(); t++) {
-    MXFTrackReader *track_reader = first_segment->GetTrackReader(t);
+bool MXFSequenceReader::AppendSegmentTracks(size_t i) {
+  MXFGroupReader *segment = mGroupSegments[i];
+  MXFSequenceTrackReader *first_extended = nullptr;
+  bool appended = false;
+  for (size_t t = 0; t < segment->GetNumTrackReaders(); t++) {
+    MXFTrackReader *track_reader = segment->GetTrackReader(t);
     if (!track_reader->IsEnabled()) continue;
-    MXFSequenceTrackReader *sequence_track = new MXFSequenceTrackReader(this, mTrackReaders.size());
-    mTrackReaders.push_back(sequence_track);
-    sequence_track->AppendSegment(track_reader);
-  }
-
-  for (size_t i = 1; i < mGroupSegments.size(); i++) {
-    MXFGroupReader *segment = mGroupSegments[i];
-    MXFSequenceTrackReader *first_extended = nullptr;
-    bool appended = false;
-    for (size_t t = 0; t < segment->GetNumTrackReaders(); t++) {
-      MXFTrackReader *track_reader = segment->GetTrackReader(t);
-      if (!track_reader->IsEnabled()) continue;
-      bool taken = false;
-      for (MXFSequenceTrackReader *sequence_track : mTrackReaders) {
-        if (sequence_track->GetNumSegments() != i) continue;
-        if (first_extended) {
-          int64_t extended =
-              convert_duration(sequence_track->GetEditRate(), sequence_track->GetDuration(), mEditRate, ROUNDING_AUTO) +
-              convert_duration(track_reader->GetEditRate(), track_reader->GetDuration(), mEditRate, ROUNDING_AUTO);
-          int64_t reference =
-              convert_duration(first_extended->GetEditRate(), first_extended->GetDuration(), mEditRate, ROUNDING_AUTO);
-          if (extended != reference) {
-            log_warn("Not appending track segment resulting in different sequence duration\n");
-            continue;
-          }
+    bool taken = false;
+    for (MXFSequenceTrackReader *sequence_track : mTrackReaders) {
+      if (sequence_track->GetNumSegments() != i) continue;
+      if (first_extended) {
+        int64_t extended =
+            convert_duration(sequence_track->GetEditRate(), sequence_track->GetDuration(), mEditRate, ROUNDING_AUTO) +
+            convert_duration(track_reader->GetEditRate(), track_reader->GetDuration(), mEditRate, ROUNDING_AUTO);
+        int64_t reference =
+            convert_duration(first_extended->GetEditRate(), first_extended->GetDuration(), mEditRate, ROUNDING_AUTO);
+        if (extended != reference) {
+          log_warn("Not appending track segment resulting in different sequence duration\n");
+          continue;
         }
-        if (!sequence_track->IsCompatible(track_reader)) continue;
-        sequence_track->AppendSegment(track_reader);
-        if (!first_extended) first_extended = sequence_track;
-        taken = true;
-        appended = true;
-        break;
       }
-      if (!taken) track_reader->SetEnable(false);
+      if (!sequence_track->IsCompatible(track_reader)) continue;
+      sequence_track->AppendSegment(track_reader);
+      if (!first_extended) first_extended = sequence_track;
+      taken = true;
+      appended = true;
+      break;
     }
-    if (!appended) return FailFinalize("No track could be appended from the group to the sequence\n");
+    if (!taken) track_reader->SetEnable(false);
   }
+  return appended;
+}
 
+bool MXFSequenceReader::RemoveIncompleteTracks(bool fail_on_incomplete) {
   for (size_t t = 0; t < mTrackReaders.size();) {
     MXFSequenceTrackReader *sequence_track = mTrackReaders[t];
     if (sequence_track->GetNumSegments() == mGroupSegments.size()) {
@@ -236,20 +265,25 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
     delete sequence_track;
     mTrackReaders.erase(mTrackReaders.begin() + t);
   }
-  if (mTrackReaders.empty()) return FailFinalize("All tracks in sequence are incomplete\n");
+  return true;
+}
 
+bool MXFSequenceReader::SetSegmentSampleSequences() {
   for (MXFGroupReader *segment : mGroupSegments) {
     std::vector<uint32_t> sequence;
     if (!get_sample_sequence(mEditRate, segment->GetEditRate(), &sequence)) {
       mxfRational segment_rate = segment->GetEditRate();
       log_error("Incompatible sequence edit rate (%d/%d) and group edit rate (%d/%d)\n", mEditRate.numerator,
                 mEditRate.denominator, segment_rate.numerator, segment_rate.denominator);
-      return FailFinalize(nullptr);
+      return false;
     }
     mSampleSequenceSizes.push_back(get_sequence_size(sequence));
     mSampleSequences.push_back(sequence);
   }
+  return true;
+}
 
+void MXFSequenceReader::SetSegmentOffsets() {
   int64_t duration = 0;
   int64_t remainder = 0;
   for (size_t i = 0; i < mGroupSegments.size(); i++) {
@@ -261,7 +295,9 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
     remainder = segment_duration - convert_duration_higher(whole_units, mSampleSequences[i], mSampleSequenceSizes[i]);
   }
   mDuration = duration;
+}
 
+void MXFSequenceReader::SetContinuousStartTimecodes() {
   Timecode value;
   if (continuous_start_timecode(mGroupSegments, &MXFReader::GetMaterialStartTimecode, true, &value))
     SetMaterialStartTimecode(value);
@@ -269,15 +305,6 @@ bool MXFSequenceReader::Finalize(bool fail_on_incomplete, bool no_reorder) {
     SetFileSourceStartTimecode(value);
   if (continuous_start_timecode(mGroupSegments, &MXFReader::GetPhysicalSourceStartTimecode, false, &value))
     SetPhysicalSourceStartTimecode(value);
-
-  if (mEmptyFramesSet) {
-    for (MXFSequenceTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(mEmptyFrames);
-  }
-  for (MXFReader *reader : mReaders) {
-    for (size_t t = 0; t < reader->GetNumTextObjects(); t++) mTextObjects.push_back(reader->GetTextObject(t));
-  }
-  SetReadLimits();
-  return true;
 }
 
 bool MXFSequenceReader::FindSequenceStart(size_t *start) const {
@@ -418,9 +445,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
     SetNextFrameTrackPositions();
   }
 
-  for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->StartRead();
-  }
+  StartRead();
 
   size_t index;
   int64_t segment_position;
@@ -438,9 +463,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
       // a failed segment fails the read as a file's read fails: nothing of it is kept
       mReadError = true;
       mReadErrorMessage = segment->ReadErrorMessage();
-      for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-        if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->AbortRead();
-      }
+      AbortRead();
       Seek(mPosition);
       return 0;
     }
@@ -451,9 +474,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
     segment = next;
   }
 
-  for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
-    if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->CompleteRead();
-  }
+  CompleteRead();
 
   mPosition += num_samples;
   for (MXFSequenceTrackReader *track_reader : mTrackReaders) track_reader->UpdatePosition(index);

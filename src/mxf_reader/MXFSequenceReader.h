@@ -75,6 +75,20 @@ class MXFSequenceReader : public MXFReader {
   MXFGroupReader *GetSegmentTrack(size_t track_index, int64_t position, size_t *segment_track_index,
                                   int64_t *segment_position) const;
   bool FailFinalize(const char *message);
+  // The added readers into one group per material package and lead filler offset.
+  void GatherSegments();
+  // False, after the failure's cleanup, when the segments cannot be played one after another.
+  bool CheckSegmentJoins(bool no_reorder);
+  // Extends the sequence tracks by compatible tracks of segment i; false when none was taken.
+  bool AppendSegmentTracks(size_t i);
+  // False when an incomplete track fails the finalisation; otherwise such tracks are dropped.
+  bool RemoveIncompleteTracks(bool fail_on_incomplete);
+  // False when a segment's edit rate has no sample sequence at the sequence's rate.
+  bool SetSegmentSampleSequences();
+  // The segments' offsets and remainders in sequence units, and the sequence duration.
+  void SetSegmentOffsets();
+  // The start timecodes that run on without a break through every segment.
+  void SetContinuousStartTimecodes();
   void ClearSegments();
 
   std::vector<MXFReader *> mReaders;
