@@ -38,26 +38,37 @@ uint8_t channel_valid_flags(const D10ContentPackageInfo *info) {
   return flags & ~info->invalid_sound_flags;
 }
 
+inline void set_aes3_word(uint8_t *w, uint32_t word) {
+  w[0] = (uint8_t)word;
+  w[1] = (uint8_t)(word >> 8);
+  w[2] = (uint8_t)(word >> 16);
+  w[3] = (uint8_t)(word >> 24);
+}
+
+template <bool IS_24_BIT>
+inline uint32_t aes3_word(uint8_t channel, const uint8_t *sample) {
+  if (IS_24_BIT)
+    return channel | ((uint32_t)sample[0] << 4) | ((uint32_t)sample[1] << 12) | ((uint32_t)sample[2] << 20);
+  return channel | ((uint32_t)sample[0] << 12) | ((uint32_t)sample[1] << 20);
+}
+
 // Sets the AES3 words of the written channels (indices into the track's channels) of num_samples
-// samples; the width test stays out of the per-sample loop.
+// samples; the width test stays out of the per-sample loop, and a track that writes all 8
+// channels has a loop of fixed length.
 template <bool IS_24_BIT>
 void copy_aes3_samples(const uint8_t *in, uint32_t ch_sample_size, const D10SoundChannelInfo &channels,
                        const uint8_t *written, uint8_t written_count, uint8_t *out, uint32_t num_samples) {
   uint32_t in_step = ch_sample_size * channels.count;
+  if (written_count == 8) {
+    for (uint32_t s = 0; s < num_samples; s++, in += in_step, out += AES3_SAMPLE_SIZE) {
+      for (uint8_t c = 0; c < 8; c++) set_aes3_word(out + c * 4, aes3_word<IS_24_BIT>(c, in + c * ch_sample_size));
+    }
+    return;
+  }
   for (uint32_t s = 0; s < num_samples; s++, in += in_step, out += AES3_SAMPLE_SIZE) {
     for (uint8_t i = 0; i < written_count; i++) {
       uint8_t channel = channels.index + written[i];
-      const uint8_t *sample = in + written[i] * ch_sample_size;
-      uint32_t word;
-      if (IS_24_BIT)
-        word = channel | ((uint32_t)sample[0] << 4) | ((uint32_t)sample[1] << 12) | ((uint32_t)sample[2] << 20);
-      else
-        word = channel | ((uint32_t)sample[0] << 12) | ((uint32_t)sample[1] << 20);
-      uint8_t *w = out + channel * 4;
-      w[0] = (uint8_t)word;
-      w[1] = (uint8_t)(word >> 8);
-      w[2] = (uint8_t)(word >> 16);
-      w[3] = (uint8_t)(word >> 24);
+      set_aes3_word(out + channel * 4, aes3_word<IS_24_BIT>(channel, in + written[i] * ch_sample_size));
     }
   }
 }
