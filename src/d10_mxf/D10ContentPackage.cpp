@@ -38,6 +38,41 @@ uint8_t channel_valid_flags(const D10ContentPackageInfo *info) {
   return flags & ~info->invalid_sound_flags;
 }
 
+inline void set_aes3_word(uint8_t *w, uint32_t word) {
+  w[0] = (uint8_t)word;
+  w[1] = (uint8_t)(word >> 8);
+  w[2] = (uint8_t)(word >> 16);
+  w[3] = (uint8_t)(word >> 24);
+}
+
+template <bool IS_24_BIT>
+inline uint32_t aes3_word(uint8_t channel, const uint8_t *sample) {
+  if (IS_24_BIT)
+    return channel | ((uint32_t)sample[0] << 4) | ((uint32_t)sample[1] << 12) | ((uint32_t)sample[2] << 20);
+  return channel | ((uint32_t)sample[0] << 12) | ((uint32_t)sample[1] << 20);
+}
+
+// Sets the AES3 words of the written channels (indices into the track's channels) of num_samples
+// samples; the width test stays out of the per-sample loop, and a track that writes all 8
+// channels has a loop of fixed length.
+template <bool IS_24_BIT>
+void copy_aes3_samples(const uint8_t *in, uint32_t ch_sample_size, const D10SoundChannelInfo &channels,
+                       const uint8_t *written, uint8_t written_count, uint8_t *out, uint32_t num_samples) {
+  uint32_t in_step = ch_sample_size * channels.count;
+  if (written_count == 8) {
+    for (uint32_t s = 0; s < num_samples; s++, in += in_step, out += AES3_SAMPLE_SIZE) {
+      for (uint8_t c = 0; c < 8; c++) set_aes3_word(out + c * 4, aes3_word<IS_24_BIT>(c, in + c * ch_sample_size));
+    }
+    return;
+  }
+  for (uint32_t s = 0; s < num_samples; s++, in += in_step, out += AES3_SAMPLE_SIZE) {
+    for (uint8_t i = 0; i < written_count; i++) {
+      uint8_t channel = channels.index + written[i];
+      set_aes3_word(out + channel * 4, aes3_word<IS_24_BIT>(channel, in + written[i] * ch_sample_size));
+    }
+  }
+}
+
 }  // namespace
 
 D10ContentPackageInfo::D10ContentPackageInfo()
@@ -150,26 +185,16 @@ void D10ContentPackage::CopySoundSamples(const D10SoundChannelInfo &channels, ui
                                          uint32_t num_samples) {
   // only channels flagged valid and not muted carry audio
   uint8_t write_flags = channel_valid_flags(mInfo) & ~mInfo->mute_sound_flags;
-  uint32_t ch_sample_size = mInfo->sound_ch_sample_size;
-  uint8_t *out = mSoundData.GetBytes() + AES3_HEADER_SIZE + start * AES3_SAMPLE_SIZE;
-  const uint8_t *in = data;
-  for (uint32_t s = 0; s < num_samples; s++) {
-    for (uint8_t l = 0; l < channels.count; l++, in += ch_sample_size) {
-      uint8_t channel = channels.index + l;
-      if (!(write_flags & (1 << channel))) continue;
-      uint32_t word;
-      if (ch_sample_size == 3)
-        word = channel | ((uint32_t)in[0] << 4) | ((uint32_t)in[1] << 12) | ((uint32_t)in[2] << 20);
-      else
-        word = channel | ((uint32_t)in[0] << 12) | ((uint32_t)in[1] << 20);
-      uint8_t *w = out + channel * 4;
-      w[0] = (uint8_t)word;
-      w[1] = (uint8_t)(word >> 8);
-      w[2] = (uint8_t)(word >> 16);
-      w[3] = (uint8_t)(word >> 24);
-    }
-    out += AES3_SAMPLE_SIZE;
+  uint8_t written[8];
+  uint8_t written_count = 0;
+  for (uint8_t l = 0; l < channels.count; l++) {
+    if (write_flags & (1 << (channels.index + l))) written[written_count++] = l;
   }
+  uint8_t *out = mSoundData.GetBytes() + AES3_HEADER_SIZE + start * AES3_SAMPLE_SIZE;
+  if (mInfo->sound_ch_sample_size == 3)
+    copy_aes3_samples<true>(data, 3, channels, written, written_count, out, num_samples);
+  else
+    copy_aes3_samples<false>(data, mInfo->sound_ch_sample_size, channels, written, written_count, out, num_samples);
 }
 
 void D10ContentPackage::WriteSample(uint32_t track_index, const CDataBuffer *data_array, uint32_t array_size) {
