@@ -51,8 +51,16 @@ bool KIVFileIO::Seek(int64_t offset, int whence) { return fseeko(mFile, offset, 
 
 int64_t KIVFileIO::Tell() { return ftello(mFile); }
 
+bool KIVFileIO::Flush() {
+  if (mReadOnly || fflush(mFile) == 0) return true;
+  log_error("Failed to write buffered bytes: %s\n", kiv_strerror(errno).c_str());
+  return false;
+}
+
 int64_t KIVFileIO::Size() {
-  if (!mReadOnly) fflush(mFile);
+  // bytes held back by the stream would be missing from the size, and a failure to write them
+  // would go unseen
+  if (!Flush()) return -1;
   try {
     return get_file_size(mFile);
   } catch (const KIVIOException &ex) {

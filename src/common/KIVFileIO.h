@@ -24,6 +24,7 @@ class KIVFileIO : public virtual KIVIO {
   bool Seek(int64_t offset, int whence) override;
   int64_t Tell() override;
   int64_t Size() override;
+  bool Flush() override;
 
  protected:
   FILE *mFile;

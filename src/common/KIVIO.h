@@ -25,6 +25,8 @@ class KIVIO {
   virtual bool Seek(int64_t offset, int whence);
   virtual int64_t Tell();
   virtual int64_t Size();
+  // Hands bytes held back to the device; false, after logging, when they could not be written.
+  virtual bool Flush() { return true; }
 };
 
 }  // namespace kiv

@@ -393,7 +393,7 @@ void WaveWriter::CompleteWrite() {
   UpdateTimeReference();
 
   int64_t file_size = mOutput->Size();
-  KIV_CHECK(file_size >= 0);
+  if (file_size < 0) KIV_THROW("Failed to complete the WAVE file: its samples could not all be written");
   int64_t data_size = file_size - 8 - mDataFilePos;
   // The pad byte is part of the form: the RIFF size is the file size minus 8.
   if (data_size & 1) {
@@ -445,4 +445,6 @@ void WaveWriter::CompleteWrite() {
       mOutput->WriteUInt32(SIZE_IN_DS64);
     }
   }
+  // the sizes rewritten above are still in the stream's buffer
+  if (!mOutput->Flush()) KIV_THROW("Failed to complete the WAVE file: its header could not be updated");
 }

@@ -262,6 +262,30 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
   EXPECT_EQ(0, kiv_test::RunCommand("test -c /dev/null"));
 }
 
+// A disk that fills near the end of a WAVE file, the last buffered samples included: the stream
+// takes those without a word, so only their flush can tell. Every limit short of the whole file
+// must fail the run and leave no output.
+TEST(KivwrapFailureTest, WaveThatFindsTheDiskFullNearItsEnd) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string fixtures = make_fixture_dir();
+  const vector<string> args = {"-t", "wave", "-o", "out.wav", "--wave", "a24.wav"};
+  string whole = row_dir(fixtures, "wave_whole");
+  ASSERT_EQ(0, kiv_test::RunInWorkDir(KIVWRAP_PATH, whole, args).exit_code);
+  int64_t size = (int64_t)kiv_test::ReadFileBytes(whole + "/out.wav").size();
+  int last_short_limit = (int)((size - 1) / 1024);  // in the 1 KiB blocks of ulimit -f
+  for (int blocks = last_short_limit; blocks > 0 && blocks > last_short_limit - 12; blocks--) {
+    SCOPED_TRACE(blocks);
+    Row row("wave_near_end", "", args, {"Warning: Removed the incomplete output file 'out.wav'\n"}, {}, blocks);
+    string dir = row_dir(fixtures, row.name);
+    string before = snapshot(dir);
+    kiv_test::ProgramResult run = run_row(dir, row);
+    string log = run.out + run.err;
+    EXPECT_EQ(1, run.exit_code) << log;
+    for (const string &message : row.messages) EXPECT_NE(log.find(message), string::npos) << message << "\n" << log;
+    EXPECT_EQ(before, snapshot(dir)) << log;
+  }
+}
+
 // Good runs of each clip kind: exit code 0, the files of the kind written, and the inputs as they were.
 TEST(KivwrapFailureTest, GoodRunsWriteTheirFiles) {
   KIV_REQUIRE_TOOL("ffmpeg");
