@@ -126,19 +126,21 @@ MXFReader *open_multi_reader(const DumpOptions &options, ZurMXFFileFactory *fact
   return sequence_reader.release();
 }
 
-// Whether the last edit unit of the read limits can be read; the position is restored. Timed text
-// has no per-frame essence, so a reader of timed text only has no edit unit to read.
+// Whether an enabled track has essence per edit unit: timed text is read after the loop, so a
+// reader of timed text alone has no edit unit to read.
+bool reads_edit_units(MXFReader *reader) {
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = reader->GetTrackReader(i);
+    if (track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text) return true;
+  }
+  return false;
+}
+
+// Whether the last edit unit of the read limits can be read; the position is restored.
 bool check_read_last_frame(MXFReader *reader) {
   int64_t start = reader->GetReadStartPosition();
   int64_t duration = reader->GetReadDuration();
-  if (duration <= 0) return true;
-  bool have_frames = false;
-  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
-    MXFTrackReader *track_reader = reader->GetTrackReader(i);
-    have_frames =
-        have_frames || (track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text);
-  }
-  if (!have_frames) return true;
+  if (duration <= 0 || !reads_edit_units(reader)) return true;
   reader->Seek(start + duration - 1);
   uint32_t num_read = reader->Read(1, true);
   for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) reader->GetTrackReader(i)->GetFrameBuffer()->Clear(true);
@@ -161,13 +163,7 @@ string input_names(const DumpOptions &options) {
 // limits the reader set from that duration. -1 for a file still being written, whose reading ends
 // at its last whole edit unit, and for a read of timed text alone.
 int64_t claimed_edit_units(MXFReader *reader) {
-  // Timed text is read after the loop: a read of it alone delivers no edit unit.
-  bool loop_reads = false;
-  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
-    MXFTrackReader *track_reader = reader->GetTrackReader(i);
-    if (track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text) loop_reads = true;
-  }
-  if (!loop_reads) return -1;
+  if (!reads_edit_units(reader)) return -1;
   if (reader->IsComplete()) return reader->GetReadDuration();
   for (size_t file_id : reader->GetFileIds(false)) {
     MXFFileReader *file_reader = reader->GetFileReader(file_id);

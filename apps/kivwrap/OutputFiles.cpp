@@ -10,7 +10,7 @@
 
 #include "objects/File.h"
 #include "objects/MXFException.h"
-#include "src/apps/FileIdentity.h"
+#include "src/common/FileIdentity.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/Utils.h"

@@ -74,7 +74,7 @@
 #include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
 #include "src/st436/ST436Element.h"
 #include "src/apps/CHNATextFile.h"
-#include "src/apps/FileIdentity.h"
+#include "src/common/FileIdentity.h"
 #include "src/wave/WaveCHNA.h"
 #include "src/wave/WaveChunk.h"
 #include "src/wave/WaveChunkIDs.h"

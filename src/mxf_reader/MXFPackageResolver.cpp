@@ -18,21 +18,14 @@
 
 using namespace kiv;
 
-OpenedFileId::OpenedFileId(const std::string &abs_uri_in)
-    : abs_uri(abs_uri_in), have_inode(false), device(0), inode(0) {
-  URI uri;
-  struct stat file_stat;
-  if (uri.Parse(abs_uri) && uri.IsAbsFile() && stat(uri.ToFilename().c_str(), &file_stat) == 0) {
-    have_inode = true;
-    device = (uint64_t)file_stat.st_dev;
-    inode = (uint64_t)file_stat.st_ino;
-  }
+namespace {
+
+// A local file by its name, so that two spellings of one file ("a.mxf", ".//a.mxf", a link) are one.
+FileIdentity file_identity_of(const URI &uri) {
+  return FileIdentity(uri.IsAbsFile() ? uri.ToFilename() : uri.ToString());
 }
 
-bool OpenedFileId::IsSameFile(const OpenedFileId &other) const {
-  if (have_inode && other.have_inode) return device == other.device && inode == other.inode;
-  return abs_uri == other.abs_uri;
-}
+}  // namespace
 
 DefaultMXFPackageResolver::DefaultMXFPackageResolver()
     : mFileFactory(new DefaultMXFFileFactory()), mOwnFileFactory(true), mFileReader(nullptr) {}
@@ -142,9 +135,9 @@ void DefaultMXFPackageResolver::OpenExternalReader(const std::string &url_string
   std::string abs_uri = uri.ToString();
   // The files are compared, not their spellings: each level of a locator such as ".//self.mxf"
   // resolves to a longer name of the same file.
-  OpenedFileId file_id(abs_uri);
-  OpenedFileId top_file_id(top_uri.ToString());
-  auto is_same_file = [&file_id](const OpenedFileId &other) { return file_id.IsSameFile(other); };
+  FileIdentity file_id = file_identity_of(uri);
+  FileIdentity top_file_id = file_identity_of(top_uri);
+  auto is_same_file = [&file_id](const FileIdentity &other) { return file_id.IsSameFile(other); };
   if (std::any_of(mExternalReaderFiles.begin(), mExternalReaderFiles.end(), is_same_file)) return;
   if (is_same_file(top_file_id) || std::any_of(mOpenChain.begin(), mOpenChain.end(), is_same_file)) {
     log_warn("Skipping network locator URL string '%s' that names a file being opened\n", url);
@@ -166,7 +159,7 @@ void DefaultMXFPackageResolver::OpenExternalReader(const std::string &url_string
 
   std::unique_ptr<MXFFileReader> external_reader(new MXFFileReader());
   std::unique_ptr<DefaultMXFPackageResolver> resolver(new DefaultMXFPackageResolver());
-  std::vector<OpenedFileId> chain = mOpenChain;
+  std::vector<FileIdentity> chain = mOpenChain;
   chain.push_back(top_file_id);
   resolver->SetOpenChain(chain);
   resolver->SetFileFactory(mFileFactory, false);

@@ -9,6 +9,7 @@
 
 #include "mxf/mxf_types.h"
 #include "objects/ValueOperators.h"
+#include "src/common/FileIdentity.h"
 
 namespace klvobj {
 class GenericPackage;
@@ -57,20 +58,6 @@ class MXFPackageResolver {
   virtual std::vector<ResolvedPackage> GetResolvedPackages() = 0;
 };
 
-// A file opened, or being opened, for its packages: its absolute URI and, for a local file, its
-// device and inode, so that two spellings of one file ("a.mxf", ".//a.mxf", a link) are one.
-struct OpenedFileId {
-  OpenedFileId() : have_inode(false), device(0), inode(0) {}
-  explicit OpenedFileId(const std::string &abs_uri_in);
-
-  bool IsSameFile(const OpenedFileId &other) const;
-
-  std::string abs_uri;
-  bool have_inode;
-  uint64_t device;
-  uint64_t inode;
-};
-
 // Resolves clips to the packages of the files whose packages were extracted, opening the files
 // that the network locators of external essence name as further readers, which it owns.
 class DefaultMXFPackageResolver : public MXFPackageResolver {
@@ -83,7 +70,7 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
 
   // The files whose opening led to this resolver's top reader; a locator naming one of them is
   // skipped, so that files naming each other are not opened without end.
-  void SetOpenChain(const std::vector<OpenedFileId> &files) { mOpenChain = files; }
+  void SetOpenChain(const std::vector<FileIdentity> &files) { mOpenChain = files; }
 
   void SetFileFactory(MXFFileFactory *file_factory, bool take_ownership) override;
   void ExtractPackages(MXFFileReader *file_reader) override;
@@ -106,8 +93,8 @@ class DefaultMXFPackageResolver : public MXFPackageResolver {
   // the first track of each TrackID, per package
   std::map<klvobj::GenericPackage *, std::map<uint32_t, klvobj::GenericTrack *>> mTracksById;
   std::vector<MXFFileReader *> mExternalReaders;
-  std::vector<OpenedFileId> mExternalReaderFiles;
-  std::vector<OpenedFileId> mOpenChain;
+  std::vector<FileIdentity> mExternalReaderFiles;
+  std::vector<FileIdentity> mOpenChain;
 };
 
 }  // namespace kiv

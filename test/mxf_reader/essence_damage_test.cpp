@@ -44,10 +44,10 @@ std::vector<kiv_test::FileKLV> Elements(const std::string &path) {
 
 std::string WriteFile(const std::string &name, uint32_t frames, bool picture) {
   std::string path = kiv_test::TempPath(name);
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = frames;
-  spec.picture = picture;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = frames;
+  fixture.picture = picture;
+  kiv_test::WriteOP1AFile(path, fixture);
   return path;
 }
 

@@ -219,7 +219,7 @@ void ExpectPattern(const Frame &frame, uint32_t track, uint32_t first_frame, uin
 // the index values of the first edit unit, and the index entries' file offsets.
 TEST(EssenceReaderTest, FrameFieldsOfAWriterMadeFile) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFileSpec());
+  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFixture());
   const uint32_t FRAME_SIZES[] = {829440, 3840, 3840};
 
   struct Case {
@@ -270,7 +270,7 @@ TEST(EssenceReaderTest, FrameFieldsOfAWriterMadeFile) {
 // and beyond the read limit end deliver frames without samples and still move the position on.
 TEST(EssenceReaderTest, PrechargeAndReadLimits) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFileSpec());
+  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFixture());
   OpenedFile file(path);
   file.reader.SetEmptyFrames(true);
   EXPECT_EQ(file.essence->GetReadStartPosition(), 0);
@@ -336,7 +336,7 @@ std::string PatchedCopy(const std::string &path, const std::string &name,
 // key) gets no essence in that read, even though later content packages hold its elements.
 TEST(EssenceReaderTest, TrackBoundAtTheFirstEditUnitOfARead) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFileSpec());
+  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFixture());
   int64_t second_sound = 0;
   {
     MXFFileReader reader;
@@ -399,7 +399,7 @@ class BoundedFrameFactory : public FrameFactory {
 // content package read, an index reaching past the essence, an element longer than the file.
 TEST(EssenceReaderTest, CraftedSizesRefused) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFileSpec());
+  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFixture());
   const int64_t CP_SIZE = 837180;
   int64_t byte_count_offset = EditUnitByteCountOffset(path);
   std::vector<kiv_test::FileKLV> klvs = kiv_test::ReadFileKLVs(path);
@@ -455,9 +455,9 @@ TEST(EssenceReaderTest, SystemItemRate) {
   std::string d10 = kiv_test::TempPath("d10.mxf");
   ASSERT_TRUE(essence_test::make_d10_fixture(d10, "pcm_s16le", kiv_test::TempPath("d10.pcm"), "s16le"));
   std::string op1a = kiv_test::TempPath("op1a.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.system_item = true;
-  kiv_test::WriteOP1AFile(op1a, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.system_item = true;
+  kiv_test::WriteOP1AFile(op1a, fixture);
 
   for (const std::string &path : {d10, op1a}) {
     SCOPED_TRACE(path);
@@ -504,12 +504,12 @@ klvobj::File *CountedFile(const std::string &path) {
 // time: one group, one file read, per read.
 TEST(EssenceReaderTest, ClipWrappedPCMReadAsOneGroup) {
   std::string path = kiv_test::TempPath("clip.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 50;
-  spec.picture = false;
-  spec.sound_tracks = 1;
-  spec.clip_wrapped = true;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 50;
+  fixture.picture = false;
+  fixture.sound_tracks = 1;
+  fixture.clip_wrapped = true;
+  kiv_test::WriteOP1AFile(path, fixture);
 
   MXFFileReader reader;
   ASSERT_EQ(reader.Open(CountedFile(path), path), MXFFileReader::MXF_RESULT_SUCCESS);
@@ -731,11 +731,11 @@ TEST(EssenceReaderTest, SystemScheme1OfAnArchiveFile) {
 // frame; a type without one gets a warning.
 TEST(EssenceReaderTest, ConstantEditUnitSizeOfAClipWithoutPartitionList) {
   std::string pcm = kiv_test::TempPath("pcm.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.picture = false;
-  spec.sound_tracks = 1;
-  spec.clip_wrapped = true;
-  kiv_test::WriteOP1AFile(pcm, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.picture = false;
+  fixture.sound_tracks = 1;
+  fixture.clip_wrapped = true;
+  kiv_test::WriteOP1AFile(pcm, fixture);
   std::string picture = kiv_test::TempPath("picture.mxf");
   kiv_test::HeaderBuilder unc_builder;
   kiv_test::PictureHeader(&unc_builder, 3);
@@ -771,7 +771,7 @@ TEST(EssenceReaderTest, ConstantEditUnitSizeOfAClipWithoutPartitionList) {
 // file; a disabled track gets no frame and its elements are skipped.
 TEST(EssenceReaderTest, BufferedReadsAndDisabledTracks) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFileSpec());
+  kiv_test::WriteOP1AFile(path, kiv_test::OP1AFixture());
   MXFFileReader reader;
   ASSERT_EQ(reader.Open(CountedFile(path), path), MXFFileReader::MXF_RESULT_SUCCESS);
   EssenceReader *essence = reader.GetEssenceReader();

@@ -34,10 +34,10 @@ using kiv_test::ReadOne;
 // walking from one body partition into the next, and is then complete.
 TEST(EssenceWalkTest, IndexSegmentsOverwrittenWithFill) {
   std::string path = kiv_test::TempPath("partitions.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 7;
-  spec.partition_interval = 2;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 7;
+  fixture.partition_interval = 2;
+  kiv_test::WriteOP1AFile(path, fixture);
   std::vector<std::vector<ReadFrame>> indexed = ReadAll(path);
   ASSERT_EQ(indexed.size(), 7u);
 
@@ -83,10 +83,10 @@ TEST(EssenceWalkTest, IndexSegmentsOverwrittenWithFill) {
 // gives a wrong ThisPartition, which is corrected in memory.
 TEST(EssenceWalkTest, GrowingFileCutInsideAContentPackage) {
   std::string path = kiv_test::TempPath("single_pass.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 5;
-  spec.flavour = OP1A_SINGLE_PASS_WRITE_FLAVOUR;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 5;
+  fixture.flavour = OP1A_SINGLE_PASS_WRITE_FLAVOUR;
+  kiv_test::WriteOP1AFile(path, fixture);
   std::vector<std::vector<ReadFrame>> complete = ReadAll(path);
   ASSERT_EQ(complete.size(), 5u);
 

@@ -59,9 +59,9 @@ uint32_t FrameSize(size_t track) { return track == 0 ? UNC_SD_FRAME_SIZE : PCM_F
 // the position the read began at; a read past the end delivers nothing and is no error.
 TEST(MXFFileReaderReadTest, ReadsSeeksAndStamps) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 4;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 4;
+  kiv_test::WriteOP1AFile(path, fixture);
 
   MXFFileReader reader;
   ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
@@ -145,9 +145,9 @@ TEST(MXFFileReaderReadTest, ReadsSeeksAndStamps) {
 // read began; the reads around it are unaffected.
 TEST(MXFFileReaderReadTest, FailedReadAbandonsItsFramesAndSeeksBack) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 3;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 3;
+  kiv_test::WriteOP1AFile(path, fixture);
   // the content package of edit unit 1 starts with an element of another track
   {
     MXFFileReader probe;
@@ -192,9 +192,9 @@ TEST(MXFFileReaderReadTest, FailedReadAbandonsItsFramesAndSeeksBack) {
 // and the queries that need the whole index refuse.
 TEST(MXFFileReaderReadTest, IncompleteFileLimitsAndQueries) {
   std::string path = kiv_test::TempPath("op1a.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 3;
-  kiv_test::WriteOP1AFile(path, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 3;
+  kiv_test::WriteOP1AFile(path, fixture);
   std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
   bytes.resize(bytes.size() / 2);
   std::string cut = kiv_test::TempPath("cut.mxf");

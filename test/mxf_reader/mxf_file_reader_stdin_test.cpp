@@ -82,19 +82,19 @@ TEST(MXFFileReaderStdinTest, PipedOP1AFile) {
 TEST(MXFFileReaderStdinTest, PipedFramesEqualTheSeekableRead) {
   KIV_REQUIRE_TOOL("ffmpeg");
   std::string writer_made = kiv_test::TempPath("op1a.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 4;
-  spec.partition_interval = 2;
-  kiv_test::WriteOP1AFile(writer_made, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 4;
+  fixture.partition_interval = 2;
+  kiv_test::WriteOP1AFile(writer_made, fixture);
   std::string ffmpeg_made = kiv_test::TempPath("ffmpeg.mxf");
   ASSERT_TRUE(kiv_test::MakeFfmpegFile(ffmpeg_made, "-c:v mpeg2video -c:a pcm_s16le -f mxf"));
 
   std::string clip_wrapped = kiv_test::TempPath("clip.mxf");
-  spec.picture = false;
-  spec.sound_tracks = 1;
-  spec.clip_wrapped = true;
-  spec.partition_interval = 0;
-  kiv_test::WriteOP1AFile(clip_wrapped, spec);
+  fixture.picture = false;
+  fixture.sound_tracks = 1;
+  fixture.clip_wrapped = true;
+  fixture.partition_interval = 0;
+  kiv_test::WriteOP1AFile(clip_wrapped, fixture);
 
   struct Case {
     std::string path;

@@ -149,12 +149,12 @@ TEST(MXFMultiFileReadTest, SequenceInTimecodeOrder) {
 TEST(MXFMultiFileReadTest, DamagedSegmentFailsTheSequenceRead) {
   std::string first = kiv_test::TempPath("first.mxf");
   std::string second = kiv_test::TempPath("second.mxf");
-  kiv_test::OP1AFileSpec spec;
-  spec.frames = 25;
-  spec.picture = false;
-  spec.sound_tracks = 2;
-  kiv_test::WriteOP1AFile(first, spec);
-  kiv_test::WriteOP1AFile(second, spec);
+  kiv_test::OP1AFixture fixture;
+  fixture.frames = 25;
+  fixture.picture = false;
+  fixture.sound_tracks = 2;
+  kiv_test::WriteOP1AFile(first, fixture);
+  kiv_test::WriteOP1AFile(second, fixture);
   // the content package of the second file's unit 2 starts with an element of another track
   {
     MXFFileReader probe;

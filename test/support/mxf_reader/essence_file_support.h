@@ -28,7 +28,7 @@ inline uint8_t EssenceByte(uint32_t t, uint32_t f, uint32_t i) { return (uint8_t
 // An OP-1A file as the wrapping program writes one from an uncompressed SD picture and two mono
 // 16-bit PCM inputs at 25 Hz: frame-wrapped, or (with no picture) a clip of one PCM track. Each
 // frame holds the EssenceByte pattern of its track.
-struct OP1AFileSpec {
+struct OP1AFixture {
   uint32_t frames = 3;
   bool picture = true;
   uint32_t sound_tracks = 2;
@@ -38,15 +38,15 @@ struct OP1AFileSpec {
   int64_t partition_interval = 0;  // frames per body partition; 0: one
 };
 
-inline void WriteOP1AFile(const std::string &path, const OP1AFileSpec &spec) {
+inline void WriteOP1AFile(const std::string &path, const OP1AFixture &fixture) {
   std::unique_ptr<kiv::ClipWriter> clip(
-      kiv::ClipWriter::OpenNewOP1AClip(spec.flavour, klvobj::File::openNew(path), {25, 1}));
-  if (spec.partition_interval > 0) clip->GetOP1AClip()->SetPartitionInterval(spec.partition_interval);
-  if (spec.clip_wrapped) clip->GetOP1AClip()->SetClipWrapped(true);
-  if (spec.system_item) clip->GetOP1AClip()->SetAddSystemItem(true);
+      kiv::ClipWriter::OpenNewOP1AClip(fixture.flavour, klvobj::File::openNew(path), {25, 1}));
+  if (fixture.partition_interval > 0) clip->GetOP1AClip()->SetPartitionInterval(fixture.partition_interval);
+  if (fixture.clip_wrapped) clip->GetOP1AClip()->SetClipWrapped(true);
+  if (fixture.system_item) clip->GetOP1AClip()->SetAddSystemItem(true);
   std::vector<kiv::ClipWriterTrack *> tracks;
-  if (spec.picture) tracks.push_back(clip->CreateTrack(kiv::Unc_SD));
-  for (uint32_t i = 0; i < spec.sound_tracks; i++) {
+  if (fixture.picture) tracks.push_back(clip->CreateTrack(kiv::Unc_SD));
+  for (uint32_t i = 0; i < fixture.sound_tracks; i++) {
     kiv::ClipWriterTrack *sound = clip->CreateTrack(kiv::WAVE_PCM);
     sound->SetSamplingRate({48000, 1});
     sound->SetChannelCount(1);
@@ -55,9 +55,9 @@ inline void WriteOP1AFile(const std::string &path, const OP1AFileSpec &spec) {
   }
   clip->PrepareHeaderMetadata();
   clip->PrepareWrite();
-  for (uint32_t f = 0; f < spec.frames; f++) {
+  for (uint32_t f = 0; f < fixture.frames; f++) {
     for (uint32_t t = 0; t < tracks.size(); t++) {
-      bool is_picture = spec.picture && t == 0;
+      bool is_picture = fixture.picture && t == 0;
       uint32_t num_samples = is_picture ? 1 : 1920;
       uint32_t size = is_picture ? tracks[t]->GetSampleSize() : 1920 * 2;
       std::vector<uint8_t> data(size);

@@ -1,5 +1,5 @@
-#ifndef KIV_APPS_FILE_IDENTITY_H_
-#define KIV_APPS_FILE_IDENTITY_H_
+#ifndef KIV_COMMON_FILE_IDENTITY_H_
+#define KIV_COMMON_FILE_IDENTITY_H_
 
 #include <sys/types.h>
 

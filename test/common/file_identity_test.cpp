@@ -1,4 +1,4 @@
-#include "src/apps/FileIdentity.h"
+#include "src/common/FileIdentity.h"
 
 #include <gtest/gtest.h>
 
