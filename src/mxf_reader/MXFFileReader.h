@@ -126,8 +126,6 @@ class MXFFileReader : public MXFReader {
   int16_t GetTrackPrecharge(size_t index, int64_t position, int16_t clip_precharge) const override;
   int16_t GetTrackRollout(size_t index, int64_t position, int16_t clip_rollout) const override;
 
-  size_t GetNumTextObjects() const override { return mTextObjects.size(); }
-  MXFTextObject *GetTextObject(size_t index) const override;
 
   void SetNextFramePosition(mxfRational edit_rate, int64_t position) override;
   void SetNextFrameTrackPositions() override;
@@ -258,7 +256,6 @@ class MXFFileReader : public MXFReader {
   std::vector<std::vector<uint32_t>> mExternalSampleSequences;
   std::vector<int64_t> mExternalSampleSequenceSizes;
   std::vector<MXFTrackReader *> mExternalTrackReaders;
-  std::vector<MXFTextObject *> mTextObjects;
   std::vector<MXFTextObject *> mInternalTextObjects;
   bool mEnableIndexFile;
   EssenceReader *mEssenceReader;

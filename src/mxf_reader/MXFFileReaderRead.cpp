@@ -431,11 +431,6 @@ int16_t MXFFileReader::GetTrackRollout(size_t index, int64_t position, int16_t c
   return clip_rollout;
 }
 
-MXFTextObject *MXFFileReader::GetTextObject(size_t index) const {
-  KIV_CHECK(index < mTextObjects.size());
-  return mTextObjects[index];
-}
-
 void MXFFileReader::SetNextFramePosition(mxfRational edit_rate, int64_t position) {
   for (MXFTrackReader *track_reader : mTrackReaders) {
     if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->SetNextFramePosition(edit_rate, position);

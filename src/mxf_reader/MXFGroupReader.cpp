@@ -446,11 +446,6 @@ int16_t MXFGroupReader::GetTrackRollout(size_t track_index, int64_t position, in
   return clip_rollout;
 }
 
-MXFTextObject *MXFGroupReader::GetTextObject(size_t index) const {
-  KIV_CHECK(index < mTextObjects.size());
-  return mTextObjects[index];
-}
-
 void MXFGroupReader::SetNextFramePosition(mxfRational edit_rate, int64_t position) {
   for (MXFReader *reader : mReaders) {
     if (reader->IsEnabled()) reader->SetNextFramePosition(edit_rate, position);

@@ -69,8 +69,6 @@ class MXFGroupReader : public MXFReader {
   int16_t GetTrackPrecharge(size_t track_index, int64_t position, int16_t clip_precharge) const override;
   int16_t GetTrackRollout(size_t track_index, int64_t position, int16_t clip_rollout) const override;
 
-  size_t GetNumTextObjects() const override { return mTextObjects.size(); }
-  MXFTextObject *GetTextObject(size_t index) const override;
 
   void SetNextFramePosition(mxfRational edit_rate, int64_t position) override;
   void SetNextFrameTrackPositions() override;
@@ -85,7 +83,6 @@ class MXFGroupReader : public MXFReader {
 
   std::vector<MXFReader *> mReaders;
   std::vector<MXFTrackReader *> mTrackReaders;
-  std::vector<MXFTextObject *> mTextObjects;
   int64_t mReadStartPosition;
   int64_t mReadDuration;
   std::vector<std::vector<uint32_t>> mSampleSequences;

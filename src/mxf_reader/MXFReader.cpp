@@ -63,6 +63,11 @@ void MXFReader::SetAvidAuxTimecode(size_t index, const Timecode &timecode) {
   replace_timecode(&mAvidAuxTimecodes[index], timecode);
 }
 
+MXFTextObject *MXFReader::GetTextObject(size_t index) const {
+  KIV_CHECK(index < mTextObjects.size());
+  return mTextObjects[index];
+}
+
 void MXFReader::SetFileIndex(MXFFileIndex *file_index, bool take_ownership) {
   if (file_index == mFileIndex) return;
   file_index->RegisterFiles(mFileIndex);

@@ -76,8 +76,9 @@ class MXFReader {
   virtual int16_t GetTrackPrecharge(size_t index, int64_t position, int16_t clip_precharge) const = 0;
   virtual int16_t GetTrackRollout(size_t index, int64_t position, int16_t clip_rollout) const = 0;
 
-  virtual size_t GetNumTextObjects() const = 0;
-  virtual MXFTextObject *GetTextObject(size_t index) const = 0;
+  // Every text object the reader offers, its own and those of the readers it holds, in order.
+  size_t GetNumTextObjects() const { return mTextObjects.size(); }
+  MXFTextObject *GetTextObject(size_t index) const;
 
   // Frame stamping and the pre-read's temporary buffers, for enclosing readers.
   virtual void SetNextFramePosition(mxfRational edit_rate, int64_t position) = 0;
@@ -143,6 +144,8 @@ class MXFReader {
   Timecode *mPhysicalSourceStartTimecode;
   std::string mPhysicalSourcePackageName;
   std::vector<Timecode *> mAvidAuxTimecodes;
+  // Not owned: a file reader owns its own ones apart, the other readers borrow theirs.
+  std::vector<MXFTextObject *> mTextObjects;
 };
 
 }  // namespace kiv

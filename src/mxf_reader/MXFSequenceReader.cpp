@@ -564,11 +564,6 @@ int16_t MXFSequenceReader::GetTrackRollout(size_t track_index, int64_t position,
   return segment->GetTrackRollout(segment_track_index, segment_position, clip_rollout);
 }
 
-MXFTextObject *MXFSequenceReader::GetTextObject(size_t index) const {
-  KIV_CHECK(index < mTextObjects.size());
-  return mTextObjects[index];
-}
-
 void MXFSequenceReader::SetNextFramePosition(mxfRational edit_rate, int64_t position) {
   for (MXFSequenceTrackReader *track_reader : mTrackReaders) {
     if (track_reader->IsEnabled()) track_reader->GetMXFFrameBuffer()->SetNextFramePosition(edit_rate, position);

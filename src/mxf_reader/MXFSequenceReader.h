@@ -60,8 +60,6 @@ class MXFSequenceReader : public MXFReader {
   int16_t GetTrackPrecharge(size_t track_index, int64_t position, int16_t clip_precharge) const override;
   int16_t GetTrackRollout(size_t track_index, int64_t position, int16_t clip_rollout) const override;
 
-  size_t GetNumTextObjects() const override { return mTextObjects.size(); }
-  MXFTextObject *GetTextObject(size_t index) const override;
 
   void SetNextFramePosition(mxfRational edit_rate, int64_t position) override;
   void SetNextFrameTrackPositions() override;
@@ -94,7 +92,6 @@ class MXFSequenceReader : public MXFReader {
   std::vector<MXFReader *> mReaders;
   std::vector<MXFGroupReader *> mGroupSegments;
   std::vector<MXFSequenceTrackReader *> mTrackReaders;
-  std::vector<MXFTextObject *> mTextObjects;
   int64_t mReadStartPosition;
   int64_t mReadDuration;
   std::vector<std::vector<uint32_t>> mSampleSequences;

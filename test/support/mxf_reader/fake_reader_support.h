@@ -188,8 +188,6 @@ class FakeReader : public kiv::MXFReader {
     track_queries.push_back(index);
     return clip_rollout;
   }
-  size_t GetNumTextObjects() const override { return 0; }
-  kiv::MXFTextObject *GetTextObject(size_t) const override { return nullptr; }
   void SetNextFramePosition(mxfRational edit_rate, int64_t position) override {
     for (FakeTrack *track : tracks_) track->SetNextFramePosition(edit_rate, position);
   }
