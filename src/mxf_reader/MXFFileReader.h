@@ -126,7 +126,6 @@ class MXFFileReader : public MXFReader {
   int16_t GetTrackPrecharge(size_t index, int64_t position, int16_t clip_precharge) const override;
   int16_t GetTrackRollout(size_t index, int64_t position, int16_t clip_rollout) const override;
 
-
   void SetNextFramePosition(mxfRational edit_rate, int64_t position) override;
   void SetNextFrameTrackPositions() override;
   void SetTemporaryFrameBuffer(bool enable) override;

@@ -135,15 +135,7 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
     }
   }
 
-  int64_t current_position = GetPosition();
-  StartRead();
-  std::string message;
-  try {
-    if (is_top) {
-      SetNextFramePosition(mEditRate, current_position);
-      SetNextFrameTrackPositions();
-    }
-
+  return GuardedRead(is_top, [&](int64_t current_position) -> uint32_t {
     uint32_t max_num_read = 0;
     if (InternalReadEnabled()) {
       max_num_read = mEssenceReader->Read(num_samples);
@@ -172,24 +164,8 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
     }
 
     KIV_ASSERT(max_num_read <= num_samples);
-    CompleteRead();
     return max_num_read;
-  } catch (const klvobj::MXFException &ex) {
-    message = ex.getMessage();
-  } catch (const KIVException &ex) {
-    message = ex.what();
-  } catch (...) {
-  }
-
-  mReadError = true;
-  mReadErrorMessage = message;
-  AbortRead();
-  try {
-    Seek(current_position);
-  } catch (...) {
-    // the read error already tells the caller; the position is set again on the next seek
-  }
-  return 0;
+  });
 }
 
 std::string MXFFileReader::OriginPastEssenceMessage() const {

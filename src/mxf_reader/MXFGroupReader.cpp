@@ -259,16 +259,7 @@ void MXFGroupReader::SetReadLimits(int64_t start, int64_t duration, bool seek) {
 uint32_t MXFGroupReader::Read(uint32_t num_samples, bool is_top) {
   mReadError = false;
   mReadErrorMessage.clear();
-  int64_t current_position = GetPosition();
-
-  StartRead();
-  std::string message;
-  try {
-    if (is_top) {
-      SetNextFramePosition(mEditRate, current_position);
-      SetNextFrameTrackPositions();
-    }
-
+  return GuardedRead(is_top, [&](int64_t current_position) -> uint32_t {
     uint32_t max_num_read = 0;
     for (size_t i = 0; i < mReaders.size(); i++) {
       MXFReader *member = mReaders[i];
@@ -283,22 +274,8 @@ uint32_t MXFGroupReader::Read(uint32_t num_samples, bool is_top) {
       int64_t covered = convert_duration_lower(num_read, member_position, mSampleSequences[i], mSampleSequenceSizes[i]);
       if (covered > max_num_read) max_num_read = (uint32_t)std::min<int64_t>(covered, num_samples);
     }
-
-    CompleteRead();
     return max_num_read;
-  } catch (...) {
-    message = HandledExceptionMessage();
-  }
-
-  mReadError = true;
-  mReadErrorMessage = message;
-  AbortRead();
-  try {
-    Seek(current_position);
-  } catch (...) {
-    // the read error already tells the caller; the next read seeks the members again
-  }
-  return 0;
+  });
 }
 
 void MXFGroupReader::Seek(int64_t position) {

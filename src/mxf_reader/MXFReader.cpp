@@ -105,6 +105,33 @@ void MXFReader::AbortRead() {
   }
 }
 
+uint32_t MXFReader::GuardedRead(bool is_top, const std::function<uint32_t(int64_t current_position)> &body) {
+  int64_t current_position = GetPosition();
+  StartRead();
+  std::string message;
+  try {
+    if (is_top) {
+      SetNextFramePosition(mEditRate, current_position);
+      SetNextFrameTrackPositions();
+    }
+    uint32_t num_read = body(current_position);
+    CompleteRead();
+    return num_read;
+  } catch (...) {
+    message = HandledExceptionMessage();
+  }
+
+  mReadError = true;
+  mReadErrorMessage = message;
+  AbortRead();
+  try {
+    Seek(current_position);
+  } catch (...) {
+    // the read error already tells the caller; the position is set again on the next seek
+  }
+  return 0;
+}
+
 Timecode MXFReader::AdvancedTimecode(const Timecode *start_timecode, int64_t position) const {
   if (position == INT64_MIN) position = GetPosition();
   Timecode timecode = start_timecode ? *start_timecode : Timecode(mEditRate, false);

@@ -2,6 +2,7 @@
 #define KIV_MXF_READER_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,10 @@ class MXFReader {
   void StartRead();
   void CompleteRead();
   void AbortRead();
+  // A top read's frames are stamped with their positions first. A throw from the body sets the
+  // read error from the exception's text, drops the read's frames and seeks back to the position
+  // where the read began; the result is then 0.
+  uint32_t GuardedRead(bool is_top, const std::function<uint32_t(int64_t current_position)> &body);
   // For a catch (...) of a failed read: the text of the object layer or toolkit exception being
   // handled, empty for any other.
   static std::string HandledExceptionMessage();
