@@ -5,6 +5,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_helper/WaveMXFDescriptorHelper.h"
+#include "src/writer_helper/ConstantSizeSamples.h"
 
 namespace kiv {
 
@@ -44,12 +45,7 @@ void AS02PCMTrack::PreSampleWriting() {
 
 void AS02PCMTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(mMXFFile);
-  KIV_CHECK(mSampleSize > 0);
-  KIV_CHECK(size > 0 && num_samples > 0);
-  KIV_CHECK(size >= (uint64_t)num_samples * mSampleSize);
-
-  uint32_t write_size = num_samples * mSampleSize;
-  KIV_CHECK(mMXFFile->write(data, write_size) == write_size);
+  uint32_t write_size = write_constant_size_samples(mMXFFile, data, size, num_samples, mSampleSize);
   UpdateEssenceOnlyChecksum(data, write_size);
 
   mContainerDuration += num_samples;
