@@ -20,7 +20,7 @@ class WaveMXFDescriptorHelper;
 
 // What the PCM sound tracks of every clip kind share: the sound properties kept by the track's
 // descriptor helper, the audio sample sequence per edit unit and, where the kind carries them, the
-// MCA labels. A kind's track overrides a setter only where it checks or warns differently.
+// MCA labels. A kind's track overrides a setter only where it checks, warns or keeps more.
 class PCMTrackBase : public PCMTrackCapability {
  public:
   ~PCMTrackBase() override;
