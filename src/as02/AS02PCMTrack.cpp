@@ -2,10 +2,10 @@
 
 #include "objects/File.h"
 #include "objects/Partition.h"
-#include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_helper/WaveMXFDescriptorHelper.h"
+#include "src/writer_helper/ConstantSizeSamples.h"
 
 namespace kiv {
 
@@ -22,13 +22,8 @@ const mxfKey AS02PCMTrack::AUDIO_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x
 AS02PCMTrack::AS02PCMTrack(AS02Clip *clip, uint32_t track_index, EssenceType essence_type, klvobj::File *file,
                            const std::string &rel_uri)
     : AS02Track(clip, track_index, essence_type, file, rel_uri), mEssenceElementPos(0) {
-  mWaveDescriptorHelper = dynamic_cast<WaveMXFDescriptorHelper *>(mDescriptorHelper);
-  KIV_ASSERT(mWaveDescriptorHelper);
-  mWaveDescriptorHelper->SetFrameWrapped(false);
-  mWaveDescriptorHelper->SetSamplingRate(SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetSampleRate(SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetQuantizationBits(16);
-  mWaveDescriptorHelper->SetChannelCount(1);
+  UseWaveHelper(mDescriptorHelper);
+  SetOneEditUnitPerSample();
   mIsPicture = false;
   SetEssenceElementKey(AUDIO_ELEMENT_KEY);
   SetSampleSequence();
@@ -36,40 +31,7 @@ AS02PCMTrack::AS02PCMTrack(AS02Clip *clip, uint32_t track_index, EssenceType ess
 
 AS02PCMTrack::~AS02PCMTrack() {}
 
-void AS02PCMTrack::SetSamplingRate(mxfRational sampling_rate) {
-  KIV_CHECK(sampling_rate == SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetSamplingRate(sampling_rate);
-  mWaveDescriptorHelper->SetSampleRate(sampling_rate);
-  SetSampleSequence();
-}
-
-void AS02PCMTrack::SetQuantizationBits(uint32_t bits) {
-  KIV_CHECK(bits > 0 && bits <= 32);
-  mWaveDescriptorHelper->SetQuantizationBits(bits);
-}
-
-void AS02PCMTrack::SetChannelCount(uint32_t count) { mWaveDescriptorHelper->SetChannelCount(count); }
-
-void AS02PCMTrack::SetLocked(bool locked) { mWaveDescriptorHelper->SetLocked(locked); }
-
-void AS02PCMTrack::SetAudioRefLevel(int8_t level) { mWaveDescriptorHelper->SetAudioRefLevel(level); }
-
-void AS02PCMTrack::SetDialNorm(int8_t dial_norm) { mWaveDescriptorHelper->SetDialNorm(dial_norm); }
-
-void AS02PCMTrack::SetSequenceOffset(uint8_t offset) {
-  mWaveDescriptorHelper->SetSequenceOffset(offset);
-  SetSampleSequence();
-}
-
 void AS02PCMTrack::SetChannelAssignment(mxfUL label) { mWaveDescriptorHelper->SetChannelAssignment(label); }
-
-uint32_t AS02PCMTrack::GetChannelCount() const { return mWaveDescriptorHelper->GetChannelCount(); }
-
-std::vector<uint32_t> AS02PCMTrack::GetShiftedSampleSequence() const {
-  std::vector<uint32_t> sequence = mSampleSequence;
-  offset_sample_sequence(sequence, mWaveDescriptorHelper->GetSequenceOffset());
-  return sequence;
-}
 
 void AS02PCMTrack::SetSampleSequence() {
   mSampleSequence.clear();
@@ -83,12 +45,7 @@ void AS02PCMTrack::PreSampleWriting() {
 
 void AS02PCMTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(mMXFFile);
-  KIV_CHECK(mSampleSize > 0);
-  KIV_CHECK(size > 0 && num_samples > 0);
-  KIV_CHECK(size >= (uint64_t)num_samples * mSampleSize);
-
-  uint32_t write_size = num_samples * mSampleSize;
-  KIV_CHECK(mMXFFile->write(data, write_size) == write_size);
+  uint32_t write_size = write_constant_size_samples(mMXFFile, data, size, num_samples, mSampleSize);
   UpdateEssenceOnlyChecksum(data, write_size);
 
   mContainerDuration += num_samples;

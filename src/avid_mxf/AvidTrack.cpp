@@ -36,6 +36,7 @@
 #include "src/common/RateAndPosition.h"
 #include "src/common/SampleRateSupport.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/writer_helper/ConstantSizeSamples.h"
 
 namespace kiv {
 
@@ -372,13 +373,7 @@ void AvidTrack::PrepareWrite() {
 
 void AvidTrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(mMXFFile);
-  KIV_CHECK(mSampleSize > 0);
-  KIV_CHECK(size > 0 && num_samples > 0);
-  // in 64 bits: a count whose byte size wraps in 32 bits would pass and write too little
-  KIV_CHECK(size >= (uint64_t)num_samples * mSampleSize);
-
-  uint32_t write_size = num_samples * mSampleSize;
-  KIV_CHECK(mMXFFile->write(data, write_size) == write_size);
+  uint32_t write_size = write_constant_size_samples(mMXFFile.get(), data, size, num_samples, mSampleSize);
   AddWritten(num_samples, write_size);
 }
 

@@ -1,6 +1,5 @@
 #include "src/d10_mxf/D10PCMTrack.h"
 
-#include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/RateAndPosition.h"
 #include "src/d10_mxf/D10ContentPackage.h"
@@ -11,11 +10,7 @@ using namespace kiv;
 D10PCMTrack::D10PCMTrack(D10File *file, uint32_t track_index, mxfRational frame_rate, EssenceType essence_type)
     : D10Track(file, track_index, frame_rate, essence_type) {
   KIV_ASSERT(essence_type == WAVE_PCM);
-  mSoundDescriptorHelper = dynamic_cast<SoundMXFDescriptorHelper *>(mDescriptorHelper);
-  KIV_ASSERT(mSoundDescriptorHelper);
-  mSoundDescriptorHelper->SetSamplingRate(SAMPLING_RATE_48K);
-  mSoundDescriptorHelper->SetQuantizationBits(16);
-  mSoundDescriptorHelper->SetChannelCount(1);
+  UseSoundHelper(mDescriptorHelper);
   mSoundDescriptorHelper->SetLocked(true);
   mOutputTrackNumber = 1;
   SetSampleSequence();
@@ -31,12 +26,6 @@ void D10PCMTrack::SetOutputTrackNumber(uint32_t track_number) {
   D10Track::SetOutputTrackNumber(track_number);
 }
 
-void D10PCMTrack::SetSamplingRate(mxfRational sampling_rate) {
-  KIV_CHECK(sampling_rate == SAMPLING_RATE_48K);
-  mSoundDescriptorHelper->SetSamplingRate(sampling_rate);
-  SetSampleSequence();
-}
-
 void D10PCMTrack::SetQuantizationBits(uint32_t bits) {
   if (bits != 16 && bits != 24)
     KIV_THROW("Audio quantization bits is set to %u; D-10 requires audio quantization bits 16 or 24", bits);
@@ -48,12 +37,6 @@ void D10PCMTrack::SetChannelCount(uint32_t count) {
   mSoundDescriptorHelper->SetChannelCount(count);
 }
 
-void D10PCMTrack::SetLocked(bool locked) { mSoundDescriptorHelper->SetLocked(locked); }
-
-void D10PCMTrack::SetAudioRefLevel(int8_t level) { mSoundDescriptorHelper->SetAudioRefLevel(level); }
-
-void D10PCMTrack::SetDialNorm(int8_t dial_norm) { mSoundDescriptorHelper->SetDialNorm(dial_norm); }
-
 void D10PCMTrack::SetSequenceOffset(uint8_t offset) { mFile->SetSoundSequenceOffset(offset); }
 
 bool D10PCMTrack::HaveSequenceOffset() const { return mCPManager->HaveSoundSequenceOffset(); }
@@ -61,12 +44,6 @@ bool D10PCMTrack::HaveSequenceOffset() const { return mCPManager->HaveSoundSeque
 uint8_t D10PCMTrack::GetSequenceOffset() const {
   KIV_CHECK(mCPManager->HaveSoundSequenceOffset());
   return mCPManager->GetSoundSequenceOffset();
-}
-
-std::vector<uint32_t> D10PCMTrack::GetShiftedSampleSequence() const {
-  std::vector<uint32_t> sequence = mSampleSequence;
-  offset_sample_sequence(sequence, GetSequenceOffset());
-  return sequence;
 }
 
 void D10PCMTrack::PrepareWrite() {

@@ -1,42 +1,32 @@
 #ifndef KIV_D10_PCM_TRACK_H_
 #define KIV_D10_PCM_TRACK_H_
 
-#include <vector>
-
 #include "src/d10_mxf/D10Track.h"
 #include "src/mxf_helper/SoundMXFDescriptorHelper.h"
-#include "src/writer_helper/TrackCapabilities.h"
+#include "src/writer_helper/PCMTrackBase.h"
 
 namespace kiv {
 
-class D10PCMTrack : public D10Track, public PCMTrackCapability {
+class D10PCMTrack : public D10Track, public PCMTrackBase {
  public:
   D10PCMTrack(D10File *file, uint32_t track_index, mxfRational frame_rate, EssenceType essence_type);
   ~D10PCMTrack() override {}
 
   void SetOutputTrackNumber(uint32_t track_number) override;
-  void SetSamplingRate(mxfRational sampling_rate) override;
+  // 16 or 24.
   void SetQuantizationBits(uint32_t bits) override;
   void SetChannelCount(uint32_t count) override;
-  void SetLocked(bool locked) override;
-  void SetAudioRefLevel(int8_t level) override;
-  void SetDialNorm(int8_t dial_norm) override;
+  // The file's: every sound track of a file shares the AES-3 element and so the offset.
   void SetSequenceOffset(uint8_t offset) override;
 
   bool HaveSequenceOffset() const;
-  uint8_t GetSequenceOffset() const;
-  std::vector<uint32_t> GetShiftedSampleSequence() const override;
-  uint32_t GetChannelCount() const override { return mSoundDescriptorHelper->GetChannelCount(); }
+  // The content package manager's, once settled.
+  uint8_t GetSequenceOffset() const override;
   SoundMXFDescriptorHelper *GetSoundDescriptorHelper() const { return mSoundDescriptorHelper; }
 
  protected:
   void PrepareWrite() override;
-
- private:
-  void SetSampleSequence();
-
-  SoundMXFDescriptorHelper *mSoundDescriptorHelper;
-  std::vector<uint32_t> mSampleSequence;
+  void SetSampleSequence() override;
 };
 
 }  // namespace kiv

@@ -4,6 +4,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/RateAndPosition.h"
 #include "src/mxf_helper/ADMCHNAMCAHelper.h"
+#include "src/mxf_helper/WaveMXFDescriptorHelper.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
@@ -30,18 +31,12 @@ OP1APCMTrack::OP1APCMTrack(OP1AFile *file, uint32_t track_index, uint32_t track_
                            mxfRational frame_rate, EssenceType essence_type)
     : OP1ATrack(file, track_index, track_id, track_type_number, frame_rate, essence_type) {
   KIV_ASSERT(essence_type == WAVE_PCM);
-  mWaveDescriptorHelper = dynamic_cast<WaveMXFDescriptorHelper *>(mDescriptorHelper);
-  KIV_ASSERT(mWaveDescriptorHelper);
-
-  mWaveDescriptorHelper->SetSamplingRate(SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetQuantizationBits(16);
-  mWaveDescriptorHelper->SetChannelCount(1);
+  UseWaveHelper(mDescriptorHelper);
   if (file->IsFrameWrapped()) {
     if (file->GetFlavour() & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) mWaveDescriptorHelper->SetSampleRate(SAMPLING_RATE_48K);
   } else {
-    // one edit unit per sample
     mEditRate = SAMPLING_RATE_48K;
-    mWaveDescriptorHelper->SetSampleRate(SAMPLING_RATE_48K);
+    SetOneEditUnitPerSample();
   }
   SetAES3Mapping((file->GetFlavour() & (OP1A_AES3_FLAVOUR | OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR)) != 0);
   if (file->GetFlavour() & OP1A_IMF_FLAVOUR) mWaveDescriptorHelper->SetChannelAssignment(IMF_CHANNEL_ASSIGNMENT);
@@ -63,31 +58,8 @@ void OP1APCMTrack::SetAES3Mapping(bool enable) {
 }
 
 void OP1APCMTrack::SetSamplingRate(mxfRational sampling_rate) {
-  KIV_CHECK(sampling_rate == SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetSamplingRate(sampling_rate);
-  if (!mOP1AFile->IsFrameWrapped()) {
-    mEditRate = sampling_rate;
-    mWaveDescriptorHelper->SetSampleRate(sampling_rate);
-  }
-  SetSampleSequence();
-}
-
-void OP1APCMTrack::SetQuantizationBits(uint32_t bits) {
-  KIV_CHECK(bits > 0 && bits <= 32);
-  mWaveDescriptorHelper->SetQuantizationBits(bits);
-}
-
-void OP1APCMTrack::SetChannelCount(uint32_t count) { mWaveDescriptorHelper->SetChannelCount(count); }
-
-void OP1APCMTrack::SetLocked(bool locked) { mWaveDescriptorHelper->SetLocked(locked); }
-
-void OP1APCMTrack::SetAudioRefLevel(int8_t level) { mWaveDescriptorHelper->SetAudioRefLevel(level); }
-
-void OP1APCMTrack::SetDialNorm(int8_t dial_norm) { mWaveDescriptorHelper->SetDialNorm(dial_norm); }
-
-void OP1APCMTrack::SetSequenceOffset(uint8_t offset) {
-  mWaveDescriptorHelper->SetSequenceOffset(offset);
-  SetSampleSequence();
+  PCMTrackBase::SetSamplingRate(sampling_rate);
+  if (!mOP1AFile->IsFrameWrapped()) mEditRate = sampling_rate;
 }
 
 void OP1APCMTrack::SetChannelAssignment(mxfUL label) { mWaveDescriptorHelper->SetChannelAssignment(label); }
@@ -99,35 +71,7 @@ void OP1APCMTrack::AddADMAudioID(const WaveCHNA::AudioID &audio_id) {
 
 void OP1APCMTrack::AddWaveChunkReference(uint32_t stream_id) { mWaveChunkReferences.insert(stream_id); }
 
-klvobj::AudioChannelLabelSubDescriptor *OP1APCMTrack::AddAudioChannelLabel(
-    klvobj::AudioChannelLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddAudioChannelLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
-}
-
-klvobj::SoundfieldGroupLabelSubDescriptor *OP1APCMTrack::AddSoundfieldGroupLabel(
-    klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddSoundfieldGroupLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
-}
-
-klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *OP1APCMTrack::AddGroupOfSoundfieldGroupLabel(
-    klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddGroupOfSoundfieldGroupLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
-}
-
-klvobj::ADMSoundfieldGroupLabelSubDescriptor *OP1APCMTrack::AddADMSoundfieldGroupLabel(
-    klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddADMSoundfieldGroupLabel(mOP1AFile->GetHeaderMetadata(), copy_from);
-}
-
-std::vector<uint32_t> OP1APCMTrack::GetShiftedSampleSequence() const {
-  std::vector<uint32_t> sequence = mSampleSequence;
-  offset_sample_sequence(sequence, mWaveDescriptorHelper->GetSequenceOffset());
-  return sequence;
-}
-
-uint32_t OP1APCMTrack::GetChannelCount() const { return mWaveDescriptorHelper->GetChannelCount(); }
-
-mxfRational OP1APCMTrack::GetSamplingRate() const { return mWaveDescriptorHelper->GetSamplingRate(); }
+klvobj::HeaderMetadata *OP1APCMTrack::GetMCALabelHeaderMetadata() const { return mOP1AFile->GetHeaderMetadata(); }
 
 void OP1APCMTrack::SetSampleSequence() {
   mSampleSequence.clear();
@@ -147,17 +91,7 @@ void OP1APCMTrack::PrepareWrite(uint8_t track_count) {
 
 void OP1APCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                                      klvobj::SourcePackage *file_source_package) {
-  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels.GetLabels()) {
-    KIV_CHECK(desc->validate(true));
-    klvobj::AudioChannelLabelSubDescriptor *c_desc = dynamic_cast<klvobj::AudioChannelLabelSubDescriptor *>(desc);
-    if (!c_desc) continue;
-    if (c_desc->haveMCAChannelID()) {
-      KIV_CHECK(c_desc->getMCAChannelID() > 0);
-      KIV_CHECK(c_desc->getMCAChannelID() <= mWaveDescriptorHelper->GetChannelCount());
-    } else {
-      KIV_CHECK(mWaveDescriptorHelper->GetChannelCount() == 1);
-    }
-  }
+  CheckMCALabels();
   for (uint32_t stream_id : mWaveChunkReferences) {
     if (!mOP1AFile->HaveWaveChunk(stream_id))
       KIV_THROW("Wave chunk with stream ID %u has not been registered with OP1AFile", stream_id);

@@ -1,7 +1,6 @@
 #include "src/rdd9_mxf/RDD9PCMTrack.h"
 
 #include "objects/HeaderMetadata.h"
-#include "objects/ValueOperators.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
@@ -27,14 +26,10 @@ RDD9PCMTrack::RDD9PCMTrack(RDD9File *file, uint32_t track_index, uint32_t track_
                            mxfRational frame_rate, EssenceType essence_type)
     : RDD9Track(file, track_index, track_id, element_number, frame_rate, essence_type) {
   KIV_ASSERT(essence_type == WAVE_PCM);
-  mWaveDescriptorHelper = dynamic_cast<WaveMXFDescriptorHelper *>(mDescriptorHelper);
-  KIV_ASSERT(mWaveDescriptorHelper);
+  UseWaveHelper(mDescriptorHelper);
 
   int flavour = file->GetFlavour();
   if (!(flavour & RDD9File::RDD9_SMPTE_377_2004_FLAVOUR)) mWaveDescriptorHelper->SetSampleRate(SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetSamplingRate(SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetQuantizationBits(16);
-  mWaveDescriptorHelper->SetChannelCount(1);
   mWaveDescriptorHelper->SetLocked(true);
   if (!(flavour & RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR)) mWaveDescriptorHelper->SetAudioRefLevel(0);
 
@@ -49,12 +44,6 @@ RDD9PCMTrack::~RDD9PCMTrack() {}
 void RDD9PCMTrack::SetSampleSequence() {
   mSampleSequence.clear();
   KIV_CHECK(get_sample_sequence(mFrameRate, mWaveDescriptorHelper->GetSamplingRate(), &mSampleSequence));
-}
-
-void RDD9PCMTrack::SetSamplingRate(mxfRational sampling_rate) {
-  KIV_CHECK(sampling_rate == SAMPLING_RATE_48K);
-  mWaveDescriptorHelper->SetSamplingRate(sampling_rate);
-  SetSampleSequence();
 }
 
 void RDD9PCMTrack::SetQuantizationBits(uint32_t bits) {
@@ -80,8 +69,6 @@ void RDD9PCMTrack::SetAudioRefLevel(int8_t level) {
   mWaveDescriptorHelper->SetAudioRefLevel(level);
 }
 
-void RDD9PCMTrack::SetDialNorm(int8_t dial_norm) { mWaveDescriptorHelper->SetDialNorm(dial_norm); }
-
 void RDD9PCMTrack::SetSequenceOffset(uint8_t offset) {
   mWaveDescriptorHelper->SetSequenceOffset(offset);
   mCPManager->SetSoundSequenceOffset(offset);
@@ -89,37 +76,9 @@ void RDD9PCMTrack::SetSequenceOffset(uint8_t offset) {
 
 void RDD9PCMTrack::SetChannelAssignment(mxfUL label) { mWaveDescriptorHelper->SetChannelAssignment(label); }
 
-klvobj::AudioChannelLabelSubDescriptor *RDD9PCMTrack::AddAudioChannelLabel(
-    klvobj::AudioChannelLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddAudioChannelLabel(mRDD9File->GetHeaderMetadata(), copy_from);
-}
-
-klvobj::SoundfieldGroupLabelSubDescriptor *RDD9PCMTrack::AddSoundfieldGroupLabel(
-    klvobj::SoundfieldGroupLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
-}
-
-klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *RDD9PCMTrack::AddGroupOfSoundfieldGroupLabel(
-    klvobj::GroupOfSoundfieldGroupsLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddGroupOfSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
-}
-
-klvobj::ADMSoundfieldGroupLabelSubDescriptor *RDD9PCMTrack::AddADMSoundfieldGroupLabel(
-    klvobj::ADMSoundfieldGroupLabelSubDescriptor *copy_from) {
-  return mMCALabels.AddADMSoundfieldGroupLabel(mRDD9File->GetHeaderMetadata(), copy_from);
-}
-
-std::vector<uint32_t> RDD9PCMTrack::GetShiftedSampleSequence() const {
-  std::vector<uint32_t> sequence = mSampleSequence;
-  offset_sample_sequence(sequence, mWaveDescriptorHelper->GetSequenceOffset());
-  return sequence;
-}
-
-mxfRational RDD9PCMTrack::GetSamplingRate() const { return mWaveDescriptorHelper->GetSamplingRate(); }
+klvobj::HeaderMetadata *RDD9PCMTrack::GetMCALabelHeaderMetadata() const { return mRDD9File->GetHeaderMetadata(); }
 
 uint32_t RDD9PCMTrack::GetQuantizationBits() const { return mWaveDescriptorHelper->GetQuantizationBits(); }
-
-uint32_t RDD9PCMTrack::GetChannelCount() const { return mWaveDescriptorHelper->GetChannelCount(); }
 
 void RDD9PCMTrack::PrepareWrite(uint8_t track_count) {
   CompleteEssenceKeyAndTrackNum(track_count);
@@ -130,17 +89,7 @@ void RDD9PCMTrack::PrepareWrite(uint8_t track_count) {
 
 void RDD9PCMTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                                      klvobj::SourcePackage *file_source_package) {
-  for (klvobj::MCALabelSubDescriptor *desc : mMCALabels.GetLabels()) {
-    KIV_CHECK(desc->validate(true));
-    klvobj::AudioChannelLabelSubDescriptor *c_desc = dynamic_cast<klvobj::AudioChannelLabelSubDescriptor *>(desc);
-    if (!c_desc) continue;
-    if (c_desc->haveMCAChannelID()) {
-      KIV_CHECK(c_desc->getMCAChannelID() > 0);
-      KIV_CHECK(c_desc->getMCAChannelID() <= mWaveDescriptorHelper->GetChannelCount());
-    } else {
-      KIV_CHECK(mWaveDescriptorHelper->GetChannelCount() == 1);
-    }
-  }
+  CheckMCALabels();
 
   RDD9Track::AddHeaderMetadata(header_metadata, material_package, file_source_package);
 
