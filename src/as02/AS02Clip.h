@@ -58,7 +58,7 @@ class AS02Clip : public ClipProperties {
 
   const std::string &GetFilename() const { return mFilename; }
   const std::string &GetClipName() const { return mClipName; }
-  mxfRational GetClipFrameRate() const { return mClipFrameRate; }
+  mxfRational GetFrameRate() const { return mClipFrameRate; }
   Timecode GetStartTimecode() const { return mStartTimecode; }
   const std::string &GetCompanyName() const { return mCompanyName; }
   const std::string &GetProductName() const { return mProductName; }

@@ -430,7 +430,7 @@ bool AS02Track::HasValidDuration() const { return mContainerDuration + mOutputEn
 
 mxfRational AS02Track::GetSampleRate() const { return mDescriptorHelper->GetSampleRate(); }
 
-mxfRational AS02Track::GetClipFrameRate() const { return mClip->GetClipFrameRate(); }
+mxfRational AS02Track::GetClipFrameRate() const { return mClip->GetFrameRate(); }
 
 void AS02Track::GetSourceReference(mxfUMID *package_uid, uint32_t *track_id) const {
   *package_uid = mFileSourcePackageUID;

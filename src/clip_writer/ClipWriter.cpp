@@ -301,7 +301,7 @@ UniqueIdHelper *ClipWriter::GetStreamIdHelper() {
 mxfRational ClipWriter::GetFrameRate() const {
   switch (mType) {
     case AS02_CLIP_TYPE:
-      return mAS02Clip->GetClipFrameRate();
+      return mAS02Clip->GetFrameRate();
     case OP1A_CLIP_TYPE:
       return mOP1AClip->GetEditRate();
     case D10_CLIP_TYPE:

@@ -36,7 +36,7 @@ class TestPictureTrack : public kiv::AS02Track {
                    const std::string &rel_uri)
       : AS02Track(clip, track_index, essence_type, file, rel_uri) {
     mDescriptorHelper->SetFrameWrapped(true);
-    mDescriptorHelper->SetSampleRate(clip->GetClipFrameRate());
+    mDescriptorHelper->SetSampleRate(clip->GetFrameRate());
     SetEssenceElementKey(
         {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x18, 0x01, 0x01, 0x00});
   }
@@ -66,7 +66,7 @@ class TestSoundTrack : public kiv::AS02Track {
     sound->SetQuantizationBits(16);
     sound->SetChannelCount(1);
     mIsPicture = false;
-    KIV_CHECK(kiv::get_sample_sequence(clip->GetClipFrameRate(), AS02_RATE_48K, &mSampleSequence));
+    KIV_CHECK(kiv::get_sample_sequence(clip->GetFrameRate(), AS02_RATE_48K, &mSampleSequence));
     SetEssenceElementKey(
         {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x16, 0x01, 0x02, 0x00});
   }
