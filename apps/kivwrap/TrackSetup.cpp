@@ -82,6 +82,42 @@ void set_picture_descriptor_properties(const RawInput &input, PictureMXFDescript
   }
 }
 
+// The AVC-Intra frame header mode, and the header for frames that do not carry one.
+void set_avci_track_settings(const Settings &settings, mxfRational frame_rate, ClipWriterType clip_type,
+                             EssenceType essence_type, ClipWriterTrack *clip_track) {
+  clip_track->SetUseAVCSubDescriptor(settings.use_avc_subdesc);
+  bool strip_header = settings.force_no_avci_head && (clip_type == OP1A_CLIP_TYPE || clip_type == AVID_CLIP_TYPE);
+  if (strip_header)
+    clip_track->SetAVCIMode(AVCI_NO_FRAME_HEADER_MODE);
+  else if (clip_type == AVID_CLIP_TYPE && settings.allow_no_avci_head)
+    clip_track->SetAVCIMode(AVCI_NO_OR_ALL_FRAME_HEADER_MODE);
+  else
+    clip_track->SetAVCIMode(AVCI_ALL_FRAME_HEADER_MODE);
+  unsigned char header[512];
+  bool have_header = !strip_header && settings.ps_avci_header &&
+                     get_ps_avci_header_data(essence_type, frame_rate, header, sizeof(header));
+  if (!strip_header && !have_header && have_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs)) {
+    if (!read_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs, header, sizeof(header)))
+      fail_run("Failed to read AVC-Intra header data from input file for %s\n", essence_type_to_string(essence_type));
+    have_header = true;
+  }
+  if (have_header) clip_track->SetAVCIHeader(header, sizeof(header));
+}
+
+// The sound format of the output track, from its first input, and the clip-wide sound options.
+void set_sound_track_settings(const Settings &settings, ClipWriterType clip_type, OutputTrack *output_track,
+                              ClipWriterTrack *clip_track) {
+  OutputTrackSoundInfo *sound_info = output_track->GetSoundInfo();
+  clip_track->SetSamplingRate(sound_info->sampling_rate);
+  clip_track->SetQuantizationBits(sound_info->bits_per_sample);
+  clip_track->SetChannelCount(output_track->GetChannelCount());
+  if (sound_info->locked_set) clip_track->SetLocked(sound_info->locked);
+  if (sound_info->audio_ref_level_set) clip_track->SetAudioRefLevel(sound_info->audio_ref_level);
+  if (sound_info->dial_norm_set) clip_track->SetDialNorm(sound_info->dial_norm);
+  if (clip_type == D10_CLIP_TYPE || settings.seq_off_set) clip_track->SetSequenceOffset(settings.seq_off);
+  if (!mxf_equals_ul(&settings.audio_layout, &g_Null_UL)) clip_track->SetChannelAssignment(settings.audio_layout);
+}
+
 }  // namespace
 
 vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<RawInput> &inputs,
@@ -249,25 +285,7 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, int6
       aspect_ratio = afd = depth = true;
     } else if (is_avci_type(essence_type)) {
       afd = true;
-      clip_track->SetUseAVCSubDescriptor(settings.use_avc_subdesc);
-      bool strip_header = settings.force_no_avci_head && (clip_type == OP1A_CLIP_TYPE || clip_type == AVID_CLIP_TYPE);
-      if (strip_header)
-        clip_track->SetAVCIMode(AVCI_NO_FRAME_HEADER_MODE);
-      else if (clip_type == AVID_CLIP_TYPE && settings.allow_no_avci_head)
-        clip_track->SetAVCIMode(AVCI_NO_OR_ALL_FRAME_HEADER_MODE);
-      else
-        clip_track->SetAVCIMode(AVCI_ALL_FRAME_HEADER_MODE);
-      unsigned char header[512];
-      bool have_header = !strip_header && settings.ps_avci_header &&
-                         get_ps_avci_header_data(essence_type, frame_rate, header, sizeof(header));
-      if (!strip_header && !have_header &&
-          have_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs)) {
-        if (!read_avci_header_data(essence_type, frame_rate, settings.avci_header_inputs, header, sizeof(header)))
-          fail_run("Failed to read AVC-Intra header data from input file for %s\n",
-                   essence_type_to_string(essence_type));
-        have_header = true;
-      }
-      if (have_header) clip_track->SetAVCIHeader(header, sizeof(header));
+      set_avci_track_settings(settings, frame_rate, clip_type, essence_type, clip_track);
     } else if (in_range(essence_type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
       aspect_ratio = input->aspect_ratio_set;
       afd = true;
@@ -295,15 +313,7 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, int6
     } else if (in_range(essence_type, MJPEG_2_1, MJPEG_15_1_S)) {
       aspect_ratio = afd = true;
     } else if (essence_type == WAVE_PCM) {
-      OutputTrackSoundInfo *sound_info = output_track->GetSoundInfo();
-      clip_track->SetSamplingRate(sound_info->sampling_rate);
-      clip_track->SetQuantizationBits(sound_info->bits_per_sample);
-      clip_track->SetChannelCount(output_track->GetChannelCount());
-      if (sound_info->locked_set) clip_track->SetLocked(sound_info->locked);
-      if (sound_info->audio_ref_level_set) clip_track->SetAudioRefLevel(sound_info->audio_ref_level);
-      if (sound_info->dial_norm_set) clip_track->SetDialNorm(sound_info->dial_norm);
-      if (clip_type == D10_CLIP_TYPE || settings.seq_off_set) clip_track->SetSequenceOffset(settings.seq_off);
-      if (!mxf_equals_ul(&settings.audio_layout, &g_Null_UL)) clip_track->SetChannelAssignment(settings.audio_layout);
+      set_sound_track_settings(settings, clip_type, output_track, clip_track);
     } else if (essence_type == ANC_Data) {
       if (input->anc_const_size != 0) clip_track->SetConstantDataSize(input->anc_const_size);
     } else if (essence_type == VBI_Data) {
