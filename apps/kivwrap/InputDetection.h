@@ -12,7 +12,8 @@
 // "-f" fixed it.
 void open_and_detect_inputs(const Settings &settings, std::vector<RawInput> &inputs, mxfRational *frame_rate);
 
-// What the inputs hold as a whole: essence beside timed text, and only PCM sound.
+// What the inputs hold as a whole: whether any holds essence rather than timed text, and whether
+// all of those are PCM sound.
 struct InputSummary {
   bool all_pcm;
   bool have_essence_input;
