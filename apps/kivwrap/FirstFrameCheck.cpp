@@ -1,0 +1,268 @@
+#include "apps/kivwrap/FirstFrameCheck.h"
+
+#include <memory>
+#include <string>
+
+#include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/InputReaders.h"
+#include "apps/kivwrap/ParsedEssenceTypes.h"
+#include "apps/kivwrap/RunMessages.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/AVCIFrameSizes.h"
+#include "src/essence_parser/JPEG2000EssenceParser.h"
+#include "src/essence_parser/JPEGXSEssenceParser.h"
+#include "src/essence_parser/MJPEGEssenceParser.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
+#include "src/essence_parser/RDD36EssenceParser.h"
+#include "src/essence_parser/VC2EssenceParser.h"
+#include "src/essence_parser/VC3EssenceParser.h"
+#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+#include "src/st436/ST436Element.h"
+
+using namespace std;
+using namespace kiv;
+
+namespace {
+
+[[noreturn]] void fail_first_frame(size_t index, const RawInput &input, const string &what) {
+  fail_run("Input %zu ('%s') is not what '%s' names: %s\n", index, input_name(input), input.type_option, what.c_str());
+}
+
+string frame_is(EssenceType parsed) { return string("its first frame is ") + essence_type_to_string(parsed); }
+
+// A reader of the check's own over the input's bytes, so that the input's reader stays as it is.
+unique_ptr<RawEssenceReader> open_check_reader(const RawInput &input) {
+  EssenceSource *source = open_essence_source(&input);
+  if (!source) throw LoggedFailure();
+  unique_ptr<RawEssenceReader> reader(new RawEssenceReader(source));
+  if (input.max_length > 0) reader->SetMaxReadLength(input.max_length);
+  return reader;
+}
+
+// Up to size bytes from the reader's position; the number read.
+uint32_t read_head(RawEssenceReader *reader, uint32_t size) {
+  reader->SetFixedSampleSize(1);
+  return reader->ReadSamples(size);
+}
+
+// The first frame as the kind's parser splits it, from the start; the parser stays with the
+// reader. The first frame's size, 0 when the parser found none.
+uint32_t read_parsed_frame(RawEssenceReader *reader, EssenceParser *parser, uint32_t max_frame_size) {
+  reader->Reset();
+  reader->SetFixedSampleSize(0);
+  reader->SetEssenceParser(parser);
+  reader->SetCheckMaxSampleSize(max_frame_size);
+  return reader->ReadSamples(1) == 1 ? reader->GetSampleDataSize() : 0;
+}
+
+void check_dv_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  uint32_t size = read_head(reader, DV_DIF_SEQUENCE_SIZE);
+  const uint8_t *data = reader->GetSampleData();
+  DVEssenceParser dv;
+  uint32_t frame_size = size < DV_DIF_SEQUENCE_SIZE ? 0 : dv.ParseFrameSize(data, size);
+  if (frame_size == 0 || frame_size == ESSENCE_PARSER_NULL_OFFSET)
+    fail_first_frame(index, input, "no DV DIF header at its start");
+  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
+  dv.ParseFrameInfo(data, size);
+  for (const DVTypeRow &row : DV_TYPES) {
+    if (row.parsed == dv.GetEssenceType() && row.essence_type != input.essence_type)
+      fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+}
+
+void check_vc3_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  uint32_t size = read_head(reader, VC3_MIN_HEADER_SIZE);
+  const uint8_t *data = reader->GetSampleData();
+  VC3EssenceParser vc3;
+  // frames are cut at fixed sizes from the first byte, so the header must be there
+  if (size < VC3_MIN_HEADER_SIZE || vc3.ParseFrameStart(data, size) != 0)
+    fail_first_frame(index, input, "no VC-3 frame header at its start");
+  if (vc3.ParseFrameSize(data, size) == 0)
+    fail_first_frame(index, input, "its VC-3 frame header has a compression ID that is not supported");
+  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
+  try {
+    vc3.ParseFrameInfo(data, size);
+  } catch (const KIVException &ex) {
+    fail_first_frame(index, input, "its VC-3 frame header is not valid: " + fault_text(ex.what()));
+  }
+  for (const VC3TypeRow &row : VC3_TYPES) {
+    if (row.compression_id == vc3.GetCompressionId() && row.essence_type != input.essence_type)
+      fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+}
+
+void check_mpeg2_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  MPEG2EssenceParser *mpeg2 = new MPEG2EssenceParser();
+  uint32_t size = read_parsed_frame(reader, mpeg2, 50000000);
+  if (size == 0) fail_first_frame(index, input, "no MPEG-2 video frame found");
+  mpeg2->ParseFrameInfo(reader->GetSampleData(), size);
+  if (!mpeg2->HaveSequenceHeader()) fail_first_frame(index, input, "its first frame has no MPEG-2 sequence header");
+  if (mpeg2->GetFrameType() == UNKNOWN_FRAME_TYPE)
+    fail_first_frame(index, input, "its first frame has no MPEG-2 picture");
+  if (!in_range(input.essence_type, D10_30, D10_50)) return;
+  for (const D10TypeRow &row : D10_TYPES) {
+    if (row.bit_rate == mpeg2->GetBitRate() && row.essence_type != input.essence_type)
+      fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+}
+
+void check_avc_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
+  AVCEssenceParser *avc = new AVCEssenceParser();
+  uint32_t size = read_parsed_frame(reader, avc, 50000000);
+  if (size == 0) fail_first_frame(index, input, "no AVC access unit found");
+  avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(size));
+  const AVCCodedPictureEssenceParser *picture = avc->GetCodedPictureParser();
+  bool avci = input.essence_type_group == AVCI_ESSENCE_GROUP || is_avci_type(input.essence_type);
+  // AVC-Intra frames may leave the parameter sets to a header given on the command line
+  bool header_elsewhere = avci && (!settings.avci_header_inputs.empty() || settings.ps_avci_header ||
+                                   settings.allow_no_avci_head || settings.force_no_avci_head);
+  bool have_parameter_sets = picture->HaveActiveSPSInFrame() && picture->HaveActivePPSInFrame();
+  if (!have_parameter_sets && !header_elsewhere)
+    fail_first_frame(index, input, "its first frame has no AVC sequence and picture parameter sets");
+  if (!have_parameter_sets || !is_avci_type(input.essence_type)) return;
+  EssenceType parsed = picture->GetAVCIEssenceType(size, input.avci_guess_interlaced, input.avci_guess_progressive);
+  // Types of one frame size differ in scan only, which the stream may leave open (PsF): the
+  // option then decides, as "--avci-guess" does for "--avci".
+  mxfRational rate = avc->GetFrameRate();
+  if (parsed != Unknown && get_avci_frame_size(parsed, rate) != get_avci_frame_size(input.essence_type, rate))
+    fail_first_frame(index, input, frame_is(parsed));
+}
+
+// JPEG 2000 and JPEG XS: the parsers tell a codestream that ends early from one that is none.
+void check_codestream(size_t index, const RawInput &input, RawEssenceReader *reader, EssenceParser *parser,
+                      const char *kind) {
+  uint32_t size = read_parsed_frame(reader, parser, 100000000);
+  if (size == 0) {
+    // the reader finds no frame in either case: the start of the data tells which
+    reader->Reset();
+    size = read_head(reader, 1024 * 1024);
+  }
+  try {
+    parser->ParseFrameInfo(reader->GetSampleData(), size);
+  } catch (const InsufficientBytes &) {
+    fail_first_frame(index, input, string("its first ") + kind + " codestream ends early");
+  } catch (const InvalidData &) {
+    fail_first_frame(index, input, string("no ") + kind + " codestream at its start");
+  }
+}
+
+// VC-2 and RDD 36: the parser finds the frame by its header and reads the rest with checks.
+void check_parsed_frame(size_t index, const RawInput &input, RawEssenceReader *reader, EssenceParser *parser,
+                        const char *header) {
+  uint32_t size = read_parsed_frame(reader, parser, 100000000);
+  if (size == 0) {
+    reader->Reset();
+    size = read_head(reader, 8192);
+    if (parser->ParseFrameStart(reader->GetSampleData(), size) == 0)
+      fail_first_frame(index, input, "its first frame ends early");
+    fail_first_frame(index, input, string("no ") + header + " at its start");
+  }
+  try {
+    parser->ParseFrameInfo(reader->GetSampleData(), size);
+  } catch (const KIVException &ex) {
+    fail_first_frame(index, input, "its first frame is not valid: " + fault_text(ex.what()));
+  }
+}
+
+void check_rdd36_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  RDD36EssenceParser *rdd36 = new RDD36EssenceParser();
+  check_parsed_frame(index, input, reader, rdd36, "RDD 36 frame header");
+  // the 4:2:2 and the 4:4:4:4 types are told apart by the chroma format of the frame header
+  bool is_444 = rdd36->GetChromaFormat() == 3;
+  if (is_444 != in_range(input.essence_type, RDD36_4444, RDD36_4444_XQ))
+    fail_first_frame(index, input, is_444 ? "its first frame is 4:4:4 RDD 36" : "its first frame is 4:2:2 RDD 36");
+}
+
+void check_mjpeg_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+  uint32_t size = read_head(reader, 2);
+  MJPEGEssenceParser mjpeg(false);
+  mjpeg.ResetParseFrameSize();
+  if (size < 2 || mjpeg.ParseFrameSize(reader->GetSampleData(), size) != ESSENCE_PARSER_NULL_OFFSET)
+    fail_first_frame(index, input, "no JPEG start of image at its start");
+}
+
+// The reader left as open_raw_reader made it, at the start.
+void rewind_unconfigured(RawEssenceReader *reader) {
+  reader->SetEssenceParser(nullptr);
+  reader->SetFixedSampleSize(0);
+  reader->SetCheckMaxSampleSize(0);
+  reader->Reset();
+}
+
+// The first ANC or VBI element must have the structure the frame loop checks in every element.
+void check_first_data_element(size_t index, const RawInput &input) {
+  bool is_vbi = input.essence_type == VBI_Data;
+  string fault;
+  if (input.klv_reader) {
+    // open_raw_reader makes a new KLV reader, starting again at the beginning, for the run
+    if (input.klv_reader->ReadValue() != 0 &&
+        !ST436Element::Check(input.klv_reader->GetValue(), input.klv_reader->GetValueSize(), is_vbi, &fault))
+      fail_data_element(index, input, 0, fault);
+    return;
+  }
+  RawEssenceReader *reader = input.raw_reader;
+  reader->SetFixedSampleSize(is_vbi ? input.vbi_const_size : input.anc_const_size);
+  if (reader->ReadSamples(1) != 0 &&
+      !ST436Element::Check(reader->GetSampleData(), reader->GetSampleDataSize(), is_vbi, &fault))
+    fail_data_element(index, input, 0, fault);
+  rewind_unconfigured(reader);
+}
+
+// The header test of the input's kind; uncompressed pictures have no header to test.
+void check_picture_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
+  EssenceType type = input.essence_type;
+  uint32_t group = input.essence_type_group;
+  if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p))
+    check_dv_frame(index, input, reader);
+  else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_1080p_1235, VC3_DNXHR_LB))
+    check_vc3_frame(index, input, reader);
+  else if (group == D10_ESSENCE_GROUP || group == MPEG2LG_ESSENCE_GROUP || in_range(type, D10_30, D10_50) ||
+           in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p))
+    check_mpeg2_frame(index, input, reader);
+  else if (group == AVC_ESSENCE_GROUP || group == AVCI_ESSENCE_GROUP || is_avci_type(type) ||
+           in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra))
+    check_avc_frame(index, settings, input, reader);
+  else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA))
+    check_codestream(index, input, reader, new J2CEssenceParser(), "JPEG 2000");
+  else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA))
+    check_codestream(index, input, reader, new JXSEssenceParser(), "JPEG XS");
+  else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ))
+    check_rdd36_frame(index, input, reader);
+  else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S))
+    check_mjpeg_frame(index, input, reader);
+  else if (type == VC2)
+    check_parsed_frame(index, input, reader, new VC2EssenceParser(), "VC-2 parse info");
+}
+
+}  // namespace
+
+void check_first_frame(size_t index, const Settings &settings, const RawInput &input) {
+  if (input.essence_type == ANC_Data || input.essence_type == VBI_Data) {
+    check_first_data_element(index, input);
+    return;
+  }
+  if (input.essence_type == WAVE_PCM || input.essence_type == Timed_Text) return;
+
+  // The AVC-Intra reader of the exact types cuts fixed-size frames only: the check reads through
+  // a plain reader of its own.
+  unique_ptr<RawEssenceReader> own_reader;
+  RawEssenceReader *reader = input.raw_reader;
+  if (is_avci_type(input.essence_type)) {
+    own_reader = open_check_reader(input);
+    reader = own_reader.get();
+  }
+  bool empty = read_head(reader, 1) == 0;
+  reader->Reset();
+  if (!empty) {
+    try {
+      check_picture_frame(index, settings, input, reader);
+    } catch (const InsufficientBytes &) {
+      fail_first_frame(index, input, "its first frame ends early");
+    } catch (const InvalidData &) {
+      fail_first_frame(index, input, "its first frame is not valid");
+    } catch (const KIVException &ex) {
+      fail_first_frame(index, input, "its first frame could not be parsed: " + fault_text(ex.what()));
+    }
+  }
+  rewind_unconfigured(reader);
+}

@@ -1,0 +1,285 @@
+#include "apps/kivwrap/FrameLoop.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/InputReaders.h"
+#include "apps/kivwrap/RunMessages.h"
+#include "src/apps/AppUtils.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/common/Utils.h"
+#include "src/essence_parser/JPEG2000EssenceParser.h"
+#include "src/essence_parser/JPEGXSEssenceParser.h"
+#include "src/essence_parser/MJPEGEssenceParser.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
+#include "src/essence_parser/RDD36EssenceParser.h"
+#include "src/essence_parser/SoundConversion.h"
+#include "src/essence_parser/VC2EssenceParser.h"
+#include "src/st436/ST436Element.h"
+
+using namespace std;
+using namespace kiv;
+
+namespace {
+
+// The samples of one input channel of the last read, for one output channel.
+struct ChannelSamples {
+  const uint8_t *data = nullptr;
+  uint32_t size = 0;
+  uint32_t num_samples = 0;
+};
+
+ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bool pcm_block_mode, uint32_t count,
+                               ByteArray *deinterleave_buffer) {
+  ChannelSamples samples;
+  if (input->raw_reader) {
+    RawEssenceReader *reader = input->raw_reader;
+    samples.num_samples = reader->GetNumSamples();
+    samples.data = reader->GetSampleData();
+    samples.size = reader->GetSampleDataSize();
+    if (pcm_block_mode && samples.num_samples > count) {
+      // an input that read beyond the shortest one gives only as many samples as it
+      samples.num_samples = count;
+      samples.size = count * reader->GetFixedSampleSize();
+    }
+    if (input->essence_type == WAVE_PCM && input->channel_count >= 2) {
+      uint32_t channel_size = samples.size / input->channel_count;
+      deinterleave_buffer->Allocate(channel_size);
+      deinterleave_audio(samples.data, samples.size, input->bits_per_sample, (uint16_t)input->channel_count,
+                         (uint16_t)input_channel_index, deinterleave_buffer->GetBytes(), channel_size);
+      deinterleave_buffer->SetSize(channel_size);
+      samples.data = deinterleave_buffer->GetBytes();
+      samples.size = channel_size;
+    }
+  } else if (input->klv_reader) {
+    samples.size = input->klv_reader->GetValueSize();
+    samples.data = input->klv_reader->GetValue();
+    samples.num_samples = samples.size > 0 ? 1 : 0;
+  } else {
+    WaveTrackReader *track = input->wave_reader->GetTrack(input_channel_index);
+    Frame *frame = track->GetFrameBuffer()->GetLastFrame(false);
+    KIV_ASSERT(frame);
+    samples.num_samples = frame->read_samples;
+    samples.data = frame->GetBytes();
+    samples.size = frame->GetSize();
+    if (pcm_block_mode && samples.num_samples > count) {
+      samples.num_samples = count;
+      samples.size = count * track->GetBlockAlign();
+    }
+  }
+  return samples;
+}
+
+// Reads the input's samples of the next edit unit (a KLV reader reads one value); a reader that
+// fails on a frame ends the run with the input and the frame named.
+uint32_t read_input_samples(size_t index, RawInput *input, int64_t frame, bool pcm_block_mode,
+                            uint32_t num_frame_samples) {
+  try {
+    if (input->raw_reader) return input->raw_reader->ReadSamples(num_frame_samples);
+    if (input->klv_reader) return input->klv_reader->ReadValue() != 0 ? 1 : 0;
+    return input->wave_reader->Read(num_frame_samples);
+  } catch (const KIVException &ex) {
+    fail_run("Reading %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
+             index, input_name(*input), fault_text(ex.what()).c_str());
+  }
+}
+
+// Writes one input's samples of an edit unit to an output track. An ANC or VBI element must have
+// its structure before it is written, and a frame that a parser or writer refuses ends the run
+// with the input and the frame named.
+void write_input_samples(size_t index, const RawInput &input, int64_t frame, bool pcm_block_mode, OutputTrack *track,
+                         uint32_t output_channel, const ChannelSamples &samples) {
+  bool is_data = input.essence_type == ANC_Data || input.essence_type == VBI_Data;
+  string fault;
+  if (is_data && !ST436Element::Check(samples.data, samples.size, input.essence_type == VBI_Data, &fault))
+    fail_data_element(index, input, frame, fault);
+  try {
+    track->WriteSamples(output_channel, samples.data, samples.size, samples.num_samples);
+  } catch (const InsufficientBytes &) {
+    fail_run("Input %zu ('%s') frame %lld is not valid %s: it ends early\n", index, input_name(input), (long long)frame,
+             essence_type_to_string(input.essence_type));
+  } catch (const InvalidData &) {
+    fail_run("Input %zu ('%s') frame %lld is not valid %s\n", index, input_name(input), (long long)frame,
+             essence_type_to_string(input.essence_type));
+  } catch (const KIVException &ex) {
+    // the PCM block mode counts samples, not edit units
+    fail_run("Writing %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
+             index, input_name(input), fault_text(ex.what()).c_str());
+  }
+}
+
+// True when the last read of the input stopped at a failure rather than at the end of its data.
+bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32_t wave_num_read) {
+  if (input.raw_reader) return input.raw_reader->GetEssenceSource()->HaveError();
+  if (input.klv_reader) return input.klv_source->HaveError();
+  // a WAVE file holds fewer samples than its header promises
+  const WaveReader *reader = input.wave_reader;
+  int64_t available = min(reader->GetSampleCount(), reader->GetReadStartPosition() + reader->GetReadDuration());
+  return wave_position_before + wave_num_read < available;
+}
+
+}  // namespace
+
+void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
+  for (RawInputTrack *input_track : run->input_tracks) {
+    RawInput *input = input_track->GetRawInput();
+    if (is_timed_text(*input)) continue;  // read by its track, not by the frame loop
+    if (!input->is_wave && !open_raw_reader(input)) throw LoggedFailure();
+    ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
+    RawEssenceReader *reader = input->raw_reader;
+    EssenceType type = input->essence_type;
+
+    input->sample_sequence[0] = 1;
+    input->sample_sequence_size = 1;
+    input->sample_sequence_offset = 0;
+    auto fixed_size_from_track = [&]() {
+      if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
+    };
+    auto parser = [&](EssenceParser *essence_parser, uint32_t limit) {
+      reader->SetEssenceParser(essence_parser);
+      reader->SetCheckMaxSampleSize(limit);
+    };
+    if (in_range(type, IEC_DV_25, DV_100_720p) || is_avci_type(type) ||
+        in_range(type, Unc_SD, Avid_Unc_Alpha_HD_720p) || in_range(type, VC3_1080p_1235, VC3_DNXHR_LB)) {
+      fixed_size_from_track();
+    } else if (in_range(type, D10_30, D10_50)) {
+      if (KIV_REGRESSION_TEST || input->d10_fixed_frame_size) fixed_size_from_track();
+    } else if (in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
+      parser(new MPEG2EssenceParser(), 50000000);
+    } else if (in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
+      parser(new AVCEssenceParser(), 50000000);
+    } else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S)) {
+      parser(new MJPEGEssenceParser(clip_track->IsSingleField()), 50000000);
+    } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+      parser(new RDD36EssenceParser(), 100000000);
+    } else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA)) {
+      parser(new J2CEssenceParser(), 100000000);
+    } else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA)) {
+      parser(new JXSEssenceParser(), 100000000);
+      // Large first reads and blocks for large frames, but no limit on the bytes taken from the
+      // whole input: a sequence beyond 30000000 bytes would otherwise end there unnoticed.
+      reader->SetFrameStartSize(30000000);
+      reader->SetReadBlockSize(30000000);
+    } else if (type == VC2) {
+      parser(new VC2EssenceParser(), 100000000);
+    } else if (type == ANC_Data || type == VBI_Data) {
+      uint32_t const_size = type == ANC_Data ? input->anc_const_size : input->vbi_const_size;
+      if (reader && const_size != 0) reader->SetFixedSampleSize(const_size);
+    } else if (type == WAVE_PCM) {
+      ClipWriterType clip_type = settings.clip_type;
+      if (!(all_pcm && (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE ||
+                        (clip_type == OP1A_CLIP_TYPE && clip_wrap)))) {
+        vector<uint32_t> shifted_sample_sequence = clip_track->GetShiftedSampleSequence();
+        KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
+        copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
+        input->sample_sequence_size = shifted_sample_sequence.size();
+      }
+      if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
+    } else {
+      KIV_ASSERT(false);
+    }
+  }
+}
+
+FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, const InputSummary &summary,
+                            vector<RawInput> &inputs, RunObjects *run) {
+  bool all_pcm = summary.all_pcm;
+  bool have_essence_input = summary.have_essence_input;
+  ClipWriter *clip = run->clip;
+  uint32_t max_samples_per_read = 1;
+  bool pcm_block_mode = false;
+  mxfRational pace_rate = frame_rate;
+  if (all_pcm) {
+    for (const RawInput &input : inputs) {
+      if (!input.disabled && input.essence_type == WAVE_PCM && input.sample_sequence_size == 1 &&
+          input.sample_sequence[0] == 1) {
+        max_samples_per_read = 1920;
+        pcm_block_mode = true;
+        pace_rate = input.sampling_rate;  // the total then counts samples
+        break;
+      }
+    }
+  }
+  uint64_t start_tick = settings.realtime ? get_tick_count() : 0;
+  clip->PrepareWrite();
+
+  ByteArray deinterleave_buffer;
+  // the input whose read ended the loop, and whether it failed rather than ended
+  const RawInput *ending_input = nullptr;
+  size_t ending_input_index = 0;
+  bool read_failed = false;
+  bool stopped_for_regtest = false;
+  int64_t total = 0;
+  if (settings.duration != 0 && have_essence_input) {
+    while (true) {
+      if (settings.regtest_end >= 0 && total >= settings.regtest_end) {
+        stopped_for_regtest = true;
+        break;
+      }
+
+      uint32_t min_num_samples = pcm_block_mode ? max_samples_per_read : 1;
+      bool complete = true;
+      for (size_t i = 0; i < inputs.size() && complete; i++) {
+        RawInput *input = &inputs[i];
+        if (input->disabled || is_timed_text(*input)) continue;
+        if (input->wave_reader) {
+          for (uint32_t t = 0; t < input->wave_reader->GetNumTracks(); t++)
+            delete input->wave_reader->GetTrack(t)->GetFrameBuffer()->GetLastFrame(true);
+        }
+        int64_t wave_position = input->wave_reader ? input->wave_reader->GetPosition() : 0;
+        uint32_t num_frame_samples;
+        if (pcm_block_mode) {
+          KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
+          num_frame_samples = max_samples_per_read;
+        } else {
+          num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
+          input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
+        }
+        if (!input->raw_reader && input->klv_reader) KIV_ASSERT(num_frame_samples == 1);
+        uint32_t num_read = read_input_samples(i, input, total, pcm_block_mode, num_frame_samples);
+        if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
+          read_failed = true;
+          complete = false;
+        } else if (pcm_block_mode) {
+          min_num_samples = min(min_num_samples, num_read);
+          complete = num_read > 0;
+        } else {
+          complete = num_read == num_frame_samples;
+        }
+        if (!complete) {
+          ending_input = input;
+          ending_input_index = i;
+        }
+      }
+      if (!complete) break;
+
+      KIV_ASSERT(min_num_samples == max_samples_per_read || max_samples_per_read > 1);
+      uint32_t count = min_num_samples;
+      uint32_t silence_count = 0;
+      for (RawInputTrack *input_track : run->input_tracks) {
+        RawInput *input = input_track->GetRawInput();
+        if (is_timed_text(*input)) continue;
+        for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
+          ChannelSamples samples =
+              channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count, &deinterleave_buffer);
+          if (samples.num_samples == 0) continue;  // an empty KLV value
+          write_input_samples(input - inputs.data(), *input, total, pcm_block_mode, input_track->GetOutputTrack(k),
+                              input_track->GetOutputChannelIndex(k), samples);
+          if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
+        }
+      }
+      for (OutputTrack *output_track : run->output_tracks) {
+        if (output_track->IsSilenceTrack() && silence_count > 0) output_track->WriteSilenceSamples(silence_count);
+      }
+
+      total += count;
+      if (count < max_samples_per_read) break;
+      if (settings.realtime) rt_sleep(settings.rt_factor, start_tick, pace_rate, total);
+      if (settings.duration >= 0 && total >= settings.duration) break;
+    }
+  }
+  return {ending_input, ending_input_index, read_failed, stopped_for_regtest, total};
+}

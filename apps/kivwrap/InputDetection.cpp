@@ -1,0 +1,276 @@
+#include "apps/kivwrap/InputDetection.h"
+
+#include <vector>
+
+#include "apps/kivwrap/FirstFrameCheck.h"
+#include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/InputReaders.h"
+#include "apps/kivwrap/ParsedEssenceTypes.h"
+#include "apps/kivwrap/RunMessages.h"
+#include "src/common/Identifiers.h"
+#include "src/common/KIVException.h"
+#include "src/essence_parser/MPEG2EssenceParser.h"
+#include "src/essence_parser/RDD36EssenceParser.h"
+#include "src/essence_parser/VC2EssenceParser.h"
+#include "src/essence_parser/VC3EssenceParser.h"
+#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
+
+using namespace std;
+using namespace kiv;
+
+namespace {
+
+// The first sample of the input through a new parser of the kind; the parser stays with the
+// reader. Null when the input is empty.
+template <class Parser>
+Parser *read_first_sample(RawInput *input, Parser *parser) {
+  input->raw_reader->SetEssenceParser(parser);
+  if (input->raw_reader->ReadSamples(1) == 0) return nullptr;
+  return parser;
+}
+
+// The MPEG-2 long GOP type of a parsed sequence, by scan, size, profile and level.
+EssenceType mpeg2lg_type(const MPEG2EssenceParser *parser) {
+  uint32_t vertical = parser->GetVerticalSize();
+  uint32_t horizontal = parser->GetHorizontalSize();
+  uint32_t profile_level = parser->GetProfileAndLevel();
+  if (parser->IsProgressive()) {
+    if (vertical != 720 && vertical != 1080)
+      fail_run("Unexpected MPEG-2 Long GOP vertical size %u; expecting 1080 or 720\n", vertical);
+    if (horizontal == 1920) {
+      if (profile_level == 0x82) return MPEG_2_Long_GOP_422P_HL_1080p;
+      if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1920_1080p;
+    } else if (horizontal == 1280) {
+      if (profile_level == 0x82) return MPEG_2_Long_GOP_422P_HL_720p;
+      if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_720p;
+    } else if (horizontal == 1440) {
+      if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1440_1080p;
+      if (profile_level == 0x46) return MPEG_2_Long_GOP_MP_H14_1080p;
+    } else {
+      fail_run("Unexpected MPEG-2 Long GOP horizontal size %u; expected 1920 or 1440 or 1280\n", horizontal);
+    }
+    fail_run("Unexpected MPEG-2 Long GOP profile and level %u\n", profile_level);
+  }
+  if (vertical != 1080 && vertical != 576)
+    fail_run("Unexpected MPEG-2 Long GOP vertical size %u; expecting 1080 or 576 \n", vertical);
+  if (horizontal == 1920) {
+    if (profile_level == 0x82) return MPEG_2_Long_GOP_422P_HL_1080i;
+    if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1920_1080i;
+    fail_run("Unknown MPEG-2 Long GOP profile and level %u\n", profile_level);
+  } else if (horizontal == 1440) {
+    if (profile_level == 0x44) return MPEG_2_Long_GOP_MP_HL_1440_1080i;
+    if (profile_level == 0x46) return MPEG_2_Long_GOP_MP_H14_1080i;
+    fail_run("Unknown MPEG-2 Long GOP profile and level %u\n", profile_level);
+  } else if (horizontal == 720) {
+    if (profile_level == 0x85) return MPEG_2_Long_GOP_422P_ML_576i;
+    if (profile_level == 0x48) return MPEG_2_Long_GOP_MP_ML_576i;
+    fail_run("Unexpected MPEG-2 Long GOP profile and level %u\n", profile_level);
+  }
+  fail_run("Unexpected MPEG-2 Long GOP horizontal size %u; expected 1920 or 1440\n", horizontal);
+}
+
+// A parsed aspect ratio unless "-a" gave one.
+void take_parsed_aspect_ratio(mxfRational parsed, RawInput *input) {
+  if (input->aspect_ratio_set) return;
+  input->aspect_ratio = parsed;
+  input->aspect_ratio_set = true;
+}
+
+// A parsed rate becomes the clip's; without one the rate stays, with a warning.
+void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_rate) {
+  if (parsed.numerator >= 1 && parsed.denominator >= 1) {
+    *frame_rate = parsed;
+    return;
+  }
+  log_warn("No frame rate set for '%s'; using default frame rate %d/%d\n", essence_type_to_string(type),
+           frame_rate->numerator, frame_rate->denominator);
+}
+
+// Avid's 10-bit uncompressed kinds have types of their own; RDD 36 and the deeper DNxHR kinds
+// default to their component depth.
+void settle_component_depths(const Settings &settings, vector<RawInput> &inputs) {
+  for (RawInput &input : inputs) {
+    if (input.disabled) continue;
+    if (settings.clip_type == AVID_CLIP_TYPE && input.component_depth == 10 &&
+        in_range(input.essence_type, Unc_SD, Unc_HD_720p)) {
+      input.essence_type = (EssenceType)(input.essence_type + (Avid_10b_Unc_SD - Unc_SD));
+    }
+    if (!input.component_depth_set && in_range(input.essence_type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+      input.component_depth = 10;
+      input.component_depth_set = true;
+    } else if (!input.component_depth_set &&
+               (input.essence_type == VC3_DNXHR_444 || input.essence_type == VC3_DNXHR_HQX)) {
+      input.component_depth = 12;
+      input.component_depth_set = true;
+    }
+  }
+}
+
+// The essence type, and unless "-f" fixed it the frame rate, that the first frame of a parsed
+// kind gives.
+void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  EssenceType type = input->essence_type;
+  uint32_t group = input->essence_type_group;
+  RawEssenceReader *reader = input->raw_reader;
+  if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p)) {
+    DVEssenceParser *dv = read_first_sample(input, new DVEssenceParser());
+    if (!dv) {
+      if (group == DV_ESSENCE_GROUP) input->essence_type = IEC_DV_25;
+      return;
+    }
+    dv->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+    if (group == DV_ESSENCE_GROUP) {
+      EssenceType dv_type = Unknown;
+      for (const DVTypeRow &row : DV_TYPES) {
+        if (row.parsed == dv->GetEssenceType()) dv_type = row.essence_type;
+      }
+      if (dv_type == Unknown) fail_run("Unknown DV essence type\n");
+      input->essence_type = dv_type;
+    }
+    reader->SetFixedSampleSize(dv->GetFrameSize());
+    if (rate_free) {
+      bool is_720p = input->essence_type == DV_100_720p;
+      if (dv->Is50Hz())
+        *frame_rate = is_720p ? mxfRational{50, 1} : mxfRational{25, 1};
+      else
+        *frame_rate = is_720p ? mxfRational{60000, 1001} : mxfRational{30000, 1001};
+    }
+    take_parsed_aspect_ratio(dv->GetAspectRatio(), input);
+  } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
+    RDD36EssenceParser *rdd36 = read_first_sample(input, new RDD36EssenceParser());
+    if (!rdd36) return;
+    rdd36->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+    if (rate_free) take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
+  } else if (type == VC2) {
+    VC2EssenceParser *vc2 = read_first_sample(input, new VC2EssenceParser());
+    if (!vc2) return;
+    vc2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+    if (rate_free) *frame_rate = vc2->GetFrameRate();
+  } else if (group == D10_ESSENCE_GROUP || in_range(type, D10_30, D10_50)) {
+    MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
+    if (!mpeg2) {
+      if (group == D10_ESSENCE_GROUP) input->essence_type = D10_50;
+      return;
+    }
+    if (input->d10_fixed_frame_size) reader->SetFixedSampleSize(reader->GetSampleDataSize());
+    mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+    if (group == D10_ESSENCE_GROUP) {
+      EssenceType d10_type = Unknown;
+      for (const D10TypeRow &row : D10_TYPES) {
+        if (row.bit_rate == mpeg2->GetBitRate()) d10_type = row.essence_type;
+      }
+      if (d10_type == Unknown) fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+      input->essence_type = d10_type;
+    }
+    if (rate_free) *frame_rate = mpeg2->GetFrameRate();
+    take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
+  } else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_DNXHR_444, VC3_DNXHR_LB)) {
+    // A resolution-independent type has no picture size of its own: the first frame gives it.
+    VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
+    if (!vc3) {
+      if (group == VC3_ESSENCE_GROUP) input->essence_type = VC3_1080i_1242;
+      return;
+    }
+    vc3->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+    if (input->input_width == 0) input->input_width = vc3->GetFrameWidth();
+    if (input->input_height == 0) input->input_height = vc3->GetFrameHeight();
+    reader->SetFixedSampleSize(vc3->GetFrameSize());
+    if (group != VC3_ESSENCE_GROUP) return;
+    EssenceType vc3_type = Unknown;
+    for (const VC3TypeRow &row : VC3_TYPES) {
+      if (row.compression_id == vc3->GetCompressionId()) vc3_type = row.essence_type;
+    }
+    if (vc3_type == Unknown) fail_run("Unknown VC3 essence type\n");
+    input->essence_type = vc3_type;
+  } else if (group == MPEG2LG_ESSENCE_GROUP ||
+             in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
+    MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
+    if (!mpeg2) {
+      if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = MPEG_2_Long_GOP_422P_HL_1080i;
+      return;
+    }
+    mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+    if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = mpeg2lg_type(mpeg2);
+    if (rate_free) *frame_rate = mpeg2->GetFrameRate();
+    take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
+  } else if (group == AVC_ESSENCE_GROUP || in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
+    AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
+    if (!avc) {
+      if (group == AVC_ESSENCE_GROUP) input->essence_type = AVC_High_422;
+      return;
+    }
+    avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
+    EssenceType parsed = avc->GetCodedPictureParser()->GetEssenceType();
+    if (group != AVC_ESSENCE_GROUP && parsed != type) {
+      log_warn("Using parsed AVC essence type '%s' which does not match commandline option essence type '%s'\n",
+               essence_type_to_string(parsed), essence_type_to_string(type));
+    }
+    input->essence_type = parsed;
+    if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+  } else if (group == AVCI_ESSENCE_GROUP) {
+    AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
+    if (!avc) fail_run("Failed to read and parse first AVC-I frame to determine essence type\n");
+    avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
+    input->essence_type = avc->GetCodedPictureParser()->GetAVCIEssenceType(
+        reader->GetSampleDataSize(), input->avci_guess_interlaced, input->avci_guess_progressive);
+    if (input->essence_type == Unknown) fail_run("AVC-I essence type not recognised\n");
+    if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+    // the reader of the specific type replaces the plain one
+    delete input->raw_reader;
+    input->raw_reader = nullptr;
+    if (!open_raw_reader(input)) throw LoggedFailure();
+  }
+}
+
+}  // namespace
+
+void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, mxfRational *frame_rate) {
+  settle_component_depths(settings, inputs);
+
+  bool rate_free = !settings.frame_rate_set;
+  for (RawInput &input_ref : inputs) {
+    RawInput *input = &input_ref;
+    if (input->disabled) continue;
+    EssenceType type = input->essence_type;
+    uint32_t group = input->essence_type_group;
+
+    if (type == WAVE_PCM && input->is_wave) {
+      input->wave_reader = open_wave_reader(input);
+      KIV_ASSERT(input->wave_reader->GetNumTracks() > 0);
+      input->sampling_rate = input->wave_reader->GetSamplingRate();
+      input->bits_per_sample = input->wave_reader->GetQuantizationBits();
+      input->channel_count = input->wave_reader->GetNumTracks();
+      continue;
+    }
+    if (type == WAVE_PCM) {
+      if (!open_raw_reader(input)) throw LoggedFailure();
+      continue;
+    }
+    if (type == Timed_Text) continue;  // its manifest is read once the start timecode is known
+    if (KIV_REGRESSION_TEST && !settings.regtest_real && type != RDD36_422 && type != RDD36_4444) {
+      if (group != NO_ESSENCE_GROUP)
+        fail_run("Regression test requires specific input format type, eg. --iecdv25 rather than --dv\n");
+      continue;
+    }
+    if (!open_raw_reader(input)) throw LoggedFailure();
+    check_first_frame(input - inputs.data(), settings, *input);
+    if (!input->raw_reader) continue;  // KLV-wrapped data: nothing to parse
+    detect_from_first_frame(input, rate_free, frame_rate);
+  }
+}
+
+InputSummary summarize_inputs(const vector<RawInput> &inputs) {
+  bool all_pcm = false;
+  bool have_essence_input = false;
+  bool have_other_input = false;
+  for (const RawInput &input : inputs) {
+    if (input.disabled || is_timed_text(input)) continue;
+    have_essence_input = true;
+    if (input.essence_type == WAVE_PCM)
+      all_pcm = true;
+    else
+      have_other_input = true;
+  }
+  all_pcm = all_pcm && !have_other_input;
+  return {all_pcm, have_essence_input};
+}

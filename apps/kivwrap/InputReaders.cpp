@@ -1,0 +1,82 @@
+#include "apps/kivwrap/InputReaders.h"
+
+#include "apps/kivwrap/InputKinds.h"
+#include "src/common/KIVException.h"
+#include "src/common/Logging.h"
+#include "src/essence_parser/AVCIRawEssenceReader.h"
+#include "src/essence_parser/D10RawEssenceReader.h"
+#include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/FilePatternEssenceSource.h"
+#include "src/wave/WaveFileIO.h"
+
+using namespace std;
+using namespace kiv;
+
+EssenceSource *open_essence_source(const RawInput *input) {
+  EssenceSource *source;
+  if (input->filename) {
+    FileEssenceSource *file_source = new FileEssenceSource();
+    if (!file_source->Open(input->filename, input->file_start_offset)) {
+      log_error("Failed to open input file '%s' at start offset %lld: %s\n", input->filename,
+                (long long)input->file_start_offset, file_source->GetStrError().c_str());
+      delete file_source;
+      return nullptr;
+    }
+    source = file_source;
+  } else {
+    KIV_ASSERT(input->filename || input->file_pattern);
+    FilePatternEssenceSource *pattern_source = new FilePatternEssenceSource(input->fill_pattern_gaps);
+    if (!pattern_source->Open(input->file_pattern, input->file_start_offset)) {
+      log_error("Failed to open file pattern '%s' at start offset %lld: %s\n", input->file_pattern,
+                (long long)input->file_start_offset, pattern_source->GetStrError().c_str());
+      delete pattern_source;
+      return nullptr;
+    }
+    source = pattern_source;
+  }
+
+  if (input->parse_klv) {
+    if (input->klv_track_num != 0)
+      source = new KLVEssenceSource(source, input->klv_track_num);
+    else
+      source = new KLVEssenceSource(source, &input->klv_key);
+  }
+  return source;
+}
+
+bool open_raw_reader(RawInput *input) {
+  if (input->raw_reader) {
+    input->raw_reader->Reset();
+    return true;
+  }
+
+  EssenceSource *source = open_essence_source(input);
+  if (!source) return false;
+
+  EssenceType type = input->essence_type;
+  if (is_avci_type(type)) {
+    input->raw_reader = new AVCIRawEssenceReader(source);
+  } else if (input->essence_type_group == D10_ESSENCE_GROUP || in_range(type, D10_30, D10_50)) {
+    input->raw_reader = new D10RawEssenceReader(source);
+  } else if ((type == ANC_Data || type == VBI_Data) && input->parse_klv) {
+    // a new reader starts again at the beginning
+    delete input->klv_reader;
+    input->klv_reader = new KLVEssenceReader((KLVEssenceSource *)source);
+    input->klv_source = source;
+  } else {
+    input->raw_reader = new RawEssenceReader(source);
+  }
+  if (input->max_length > 0 && input->raw_reader) input->raw_reader->SetMaxReadLength(input->max_length);
+  return true;
+}
+
+WaveReader *open_wave_reader(RawInput *input) {
+  KIV_ASSERT(!input->wave_reader);
+  WaveFileIO *io = WaveFileIO::OpenRead(input->filename);
+  WaveReader *reader = WaveReader::Open(io, true);
+  if (!reader) {
+    log_error("Failed to parse wave file '%s'\n", input->filename);
+    KIV_THROW("Failed to parse wave file '%s'", input->filename);
+  }
+  return reader;
+}
