@@ -30,10 +30,23 @@ struct ChannelSamples {
   const uint8_t *data = nullptr;
   uint32_t size = 0;
   uint32_t num_samples = 0;
+  bool all_channels = false;  // every channel, interleaved, for the one output track
 };
 
+// The channel of interleaved samples, split out into the buffer.
+void take_channel(const RawInput &input, uint32_t input_channel_index, ByteArray *buffer, ChannelSamples *samples) {
+  uint32_t channel_size = samples->size / input.channel_count;
+  buffer->Allocate(channel_size);
+  deinterleave_audio(samples->data, samples->size, input.bits_per_sample, (uint16_t)input.channel_count,
+                     (uint16_t)input_channel_index, buffer->GetBytes(), channel_size);
+  buffer->SetSize(channel_size);
+  samples->data = buffer->GetBytes();
+  samples->size = channel_size;
+}
+
+// With whole, a WAVE input gives all of its channels at once, as they are interleaved.
 ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bool pcm_block_mode, uint32_t count,
-                               ByteArray *deinterleave_buffer) {
+                               bool whole, ByteArray *deinterleave_buffer) {
   ChannelSamples samples;
   if (input->raw_reader) {
     RawEssenceReader *reader = input->raw_reader;
@@ -45,30 +58,22 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
       samples.num_samples = count;
       samples.size = count * reader->GetFixedSampleSize();
     }
-    if (input->essence_type == WAVE_PCM && input->channel_count >= 2) {
-      uint32_t channel_size = samples.size / input->channel_count;
-      deinterleave_buffer->Allocate(channel_size);
-      deinterleave_audio(samples.data, samples.size, input->bits_per_sample, (uint16_t)input->channel_count,
-                         (uint16_t)input_channel_index, deinterleave_buffer->GetBytes(), channel_size);
-      deinterleave_buffer->SetSize(channel_size);
-      samples.data = deinterleave_buffer->GetBytes();
-      samples.size = channel_size;
-    }
+    if (input->essence_type == WAVE_PCM && input->channel_count >= 2)
+      take_channel(*input, input_channel_index, deinterleave_buffer, &samples);
   } else if (input->klv_reader) {
     samples.size = input->klv_reader->GetValueSize();
     samples.data = input->klv_reader->GetValue();
     samples.num_samples = samples.size > 0 ? 1 : 0;
   } else {
-    WaveTrackReader *track = input->wave_reader->GetTrack(input_channel_index);
-    Frame *frame = track->GetFrameBuffer()->GetLastFrame(false);
-    KIV_ASSERT(frame);
-    samples.num_samples = frame->read_samples;
-    samples.data = frame->GetBytes();
-    samples.size = frame->GetSize();
-    if (pcm_block_mode && samples.num_samples > count) {
-      samples.num_samples = count;
-      samples.size = count * track->GetBlockAlign();
-    }
+    WaveReader *reader = input->wave_reader;
+    samples.num_samples = reader->GetInterleavedSampleCount();
+    if (pcm_block_mode && samples.num_samples > count) samples.num_samples = count;
+    samples.data = reader->GetInterleavedSamples();
+    samples.size = samples.num_samples * reader->GetBlockAlign();
+    if (whole)
+      samples.all_channels = true;
+    else if (input->channel_count >= 2)
+      take_channel(*input, input_channel_index, deinterleave_buffer, &samples);
   }
   return samples;
 }
@@ -97,7 +102,10 @@ void write_input_samples(size_t index, const RawInput &input, int64_t frame, boo
   if (is_data && !ST436Element::Check(samples.data, samples.size, input.essence_type == VBI_Data, &fault))
     fail_data_element(index, input, frame, fault);
   try {
-    track->WriteSamples(output_channel, samples.data, samples.size, samples.num_samples);
+    if (samples.all_channels)
+      track->WriteInterleavedSamples(samples.data, samples.size, samples.num_samples);
+    else
+      track->WriteSamples(output_channel, samples.data, samples.size, samples.num_samples);
   } catch (const InsufficientBytes &) {
     fail_run("Input %zu ('%s') frame %lld is not valid %s: it ends early\n", index, input_name(input), (long long)frame,
              essence_type_to_string(input.essence_type));
@@ -184,6 +192,22 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
   }
 }
 
+// WAVE inputs are read interleaved and split channel by channel into one reused buffer; one
+// whose channels all go, in their order, to one track is not split at all: true for those.
+vector<bool> read_wave_inputs_interleaved(vector<RawInput> &inputs, const RunObjects &run) {
+  vector<bool> whole_inputs(inputs.size());
+  for (RawInputTrack *input_track : run.input_tracks) {
+    RawInput *input = input_track->GetRawInput();
+    WaveReader *reader = input->wave_reader;
+    if (!reader) continue;
+    reader->SetInterleavedRead(true);
+    whole_inputs[input - inputs.data()] = input_track->GetOutputTrackCount() == reader->GetNumTracks() &&
+                                          input_track->GetOutputTrack(0)->TakesAllChannels(
+                                              input_track, reader->GetNumTracks(), reader->GetChannelBlockAlign());
+  }
+  return whole_inputs;
+}
+
 FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, const InputSummary &summary,
                             vector<RawInput> &inputs, RunObjects *run) {
   bool all_pcm = summary.all_pcm;
@@ -206,6 +230,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   uint64_t start_tick = settings.realtime ? get_tick_count() : 0;
   clip->PrepareWrite();
 
+  vector<bool> whole_inputs = read_wave_inputs_interleaved(inputs, *run);
   ByteArray deinterleave_buffer;
   // the input whose read ended the loop, and whether it failed rather than ended
   const RawInput *ending_input = nullptr;
@@ -225,10 +250,6 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       for (size_t i = 0; i < inputs.size() && complete; i++) {
         RawInput *input = &inputs[i];
         if (input->disabled || is_timed_text(*input)) continue;
-        if (input->wave_reader) {
-          for (uint32_t t = 0; t < input->wave_reader->GetNumTracks(); t++)
-            delete input->wave_reader->GetTrack(t)->GetFrameBuffer()->GetLastFrame(true);
-        }
         int64_t wave_position = input->wave_reader ? input->wave_reader->GetPosition() : 0;
         uint32_t num_frame_samples;
         if (pcm_block_mode) {
@@ -263,12 +284,13 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
         RawInput *input = input_track->GetRawInput();
         if (is_timed_text(*input)) continue;
         for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
-          ChannelSamples samples =
-              channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count, &deinterleave_buffer);
+          ChannelSamples samples = channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count,
+                                                   whole_inputs[input - inputs.data()], &deinterleave_buffer);
           if (samples.num_samples == 0) continue;  // an empty KLV value
           write_input_samples(input - inputs.data(), *input, total, pcm_block_mode, input_track->GetOutputTrack(k),
                               input_track->GetOutputChannelIndex(k), samples);
           if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
+          if (samples.all_channels) break;
         }
       }
       for (OutputTrack *output_track : run->output_tracks) {

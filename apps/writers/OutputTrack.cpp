@@ -79,6 +79,24 @@ void OutputTrack::PrepareBuffer(uint64_t size, bool zero) {
   if (zero) memset(mSampleBuffer.GetBytes(), 0, (size_t)size);
 }
 
+bool OutputTrack::TakesAllChannels(const InputTrack *input_track, uint32_t input_channel_count,
+                                   uint32_t input_channel_sample_size) const {
+  // a filter may change the bytes in place, and these are the reader's
+  if (!IsSound() || mFilter || mChannelCount != input_channel_count || mInputMaps.size() != mChannelCount) return false;
+  if (mClipTrack->GetSampleSize() != mChannelCount * input_channel_sample_size) return false;
+  for (const auto &entry : mInputMaps) {
+    if (entry.second.input_track != input_track || entry.second.input_channel_index != entry.first) return false;
+  }
+  return true;
+}
+
+void OutputTrack::WriteInterleavedSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  KIV_ASSERT(mHaveSampleDataCount == 0 && !mFilter);
+  KIV_CHECK(num_samples > 0);
+  KIV_CHECK((uint64_t)mClipTrack->GetSampleSize() * num_samples <= size);
+  mClipTrack->WriteSamples(data, size, num_samples);
+}
+
 void OutputTrack::WriteSamples(uint32_t output_channel_index, const uint8_t *data, uint32_t size,
                                uint32_t num_samples) {
   if (mInputMaps.empty()) {

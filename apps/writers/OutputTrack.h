@@ -67,8 +67,15 @@ class OutputTrack {
   };
   std::vector<ChannelInput> GetChannelInputs() const;
 
+  // True when every channel comes from the input track, channel n from its channel n, the input
+  // has no other channels and its samples are as wide as the track's: its interleaved samples
+  // are then the edit unit as they stand.
+  bool TakesAllChannels(const InputTrack *input_track, uint32_t input_channel_count,
+                        uint32_t input_channel_sample_size) const;
   // One input channel's samples of the current edit unit; data may be null for padding.
   void WriteSamples(uint32_t output_channel_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  // The whole edit unit from the input that TakesAllChannels.
+  void WriteInterleavedSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
   void WritePaddingSamples(uint32_t output_channel_index, uint32_t num_samples);
   // One edit unit of a track without inputs.
   void WriteSilenceSamples(uint32_t num_samples);

@@ -41,8 +41,27 @@ inline void copy_samples(const uint8_t *in, uint64_t in_step, uint8_t *out, uint
   }
 }
 
+// 24-bit samples into a packed output, each moved as one 4-byte word: the byte after a sample
+// is read from the input (still inside it, as the step exceeds 3) and written over by the next
+// sample; the last sample is copied alone, so that nothing is read or written past the ends.
+void copy_packed_24_bit(const uint8_t *in, uint64_t in_step, uint8_t *out, uint64_t count) {
+  if (count == 0) return;
+  for (uint64_t i = 0; i + 1 < count; i++) {
+    uint32_t word;
+    memcpy(&word, in, 4);
+    memcpy(out, &word, 4);
+    in += in_step;
+    out += 3;
+  }
+  memcpy(out, in, 3);
+}
+
 void copy_strided(const uint8_t *in, uint64_t in_step, uint8_t *out, uint64_t out_step, uint64_t width,
                   uint64_t count) {
+  if (width == 3 && out_step == 3 && in_step > 3) {
+    copy_packed_24_bit(in, in_step, out, count);
+    return;
+  }
   switch (width) {
     case 1:
       copy_samples<1>(in, in_step, out, out_step, count);

@@ -7,6 +7,14 @@
 
 using namespace kiv;
 
+namespace {
+
+// The samples come an edit unit (some 46 KB of 8 channels) at a time: the stream's default
+// buffer of a disk block split each into two or three system calls.
+const size_t WRITE_BUFFER_SIZE = 256 * 1024;
+
+}  // namespace
+
 WaveFileIO *WaveFileIO::OpenRead(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "rb");
   if (!file) KIV_THROW("Failed to open wave file '%s' for reading: %s", filename.c_str(), kiv_strerror(errno).c_str());
@@ -16,10 +24,19 @@ WaveFileIO *WaveFileIO::OpenRead(const std::string &filename) {
 WaveFileIO *WaveFileIO::OpenNew(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "wb");
   if (!file) KIV_THROW("Failed to open wave file '%s' for writing: %s", filename.c_str(), kiv_strerror(errno).c_str());
-  return new WaveFileIO(file, false);
+  WaveFileIO *io = new WaveFileIO(file, false);
+  // the stream is new: no byte has gone through it yet
+  io->mWriteBuffer.reset(new char[WRITE_BUFFER_SIZE]);
+  if (setvbuf(file, io->mWriteBuffer.get(), _IOFBF, WRITE_BUFFER_SIZE) != 0) io->mWriteBuffer.reset();
+  return io;
 }
 
 WaveFileIO::WaveFileIO(FILE *file, bool read_only) : KIVFileIO(file, read_only) {}
+
+WaveFileIO::~WaveFileIO() {
+  if (mFile) fclose(mFile);
+  mFile = nullptr;
+}
 
 int WaveFileIO::GetChar() { return fgetc(mFile); }
 

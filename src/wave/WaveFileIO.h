@@ -2,6 +2,7 @@
 #define KIV_WAVE_FILE_IO_H_
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "src/common/KIVFileIO.h"
@@ -16,10 +17,14 @@ class WaveFileIO : public KIVFileIO, public WaveIO {
   static WaveFileIO *OpenNew(const std::string &filename);
 
   WaveFileIO(FILE *file, bool read_only);
-  ~WaveFileIO() override {}
+  ~WaveFileIO() override;
 
   int GetChar() override;
   int PutChar(int c) override;
+
+ private:
+  // the written file's stream buffer; the stream is closed before it goes
+  std::unique_ptr<char[]> mWriteBuffer;
 };
 
 }  // namespace kiv

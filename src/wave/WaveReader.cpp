@@ -67,7 +67,10 @@ WaveReader::WaveReader(WaveIO *input, bool take_ownership, bool is_rf64, uint32_
       mDataStart(0),
       mPosition(0),
       mBlockStart(0),
-      mBlockSamples(0) {
+      mBlockSamples(0),
+      mInterleavedRead(false),
+      mInterleavedSamples(nullptr),
+      mInterleavedSampleCount(0) {
   (void)riff_size;  // the chunk sizes are what counts
 
   ReadChunks(is_rf64);
@@ -287,7 +290,15 @@ void WaveReader::Seek(int64_t position) {
   }
 }
 
+void WaveReader::SetInterleavedRead(bool enable) {
+  mInterleavedRead = enable;
+  mInterleavedSamples = nullptr;
+  mInterleavedSampleCount = 0;
+}
+
 uint32_t WaveReader::Read(uint32_t num_samples) {
+  mInterleavedSamples = nullptr;
+  mInterleavedSampleCount = 0;
   int64_t end = mPosition + num_samples;
   int64_t limit_end = mReadStartPosition + mReadDuration;
   if (!(mSampleCount > 0 && mPosition < mSampleCount && mPosition < limit_end && end > 0 && end > mReadStartPosition)) {
@@ -308,7 +319,15 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
   uint32_t read_num_samples = (uint32_t)(read_end > mPosition ? read_end - mPosition : 0);
   KIV_ASSERT(read_num_samples > 0);
 
-  if (IsEnabled()) {
+  if (IsEnabled() && mInterleavedRead) {
+    KIV_CHECK((uint64_t)read_num_samples * mBlockAlign <= UINT32_MAX);
+    uint32_t num_read_samples;
+    mInterleavedSamples = BlockSamples(read_num_samples, &num_read_samples);
+    if (num_read_samples < read_num_samples)
+      log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
+    mInterleavedSampleCount = num_read_samples;
+    read_num_samples = num_read_samples;
+  } else if (IsEnabled()) {
     uint64_t read_size = (uint64_t)read_num_samples * mBlockAlign;
     KIV_CHECK(read_size <= UINT32_MAX);
 

@@ -39,6 +39,14 @@ class WaveReader {
   // Pushes one frame of up to num_samples samples into each enabled track's frame buffer and
   // returns the number of samples in each frame.
   uint32_t Read(uint32_t num_samples);
+  // Reads then keep the samples as the file interleaves them, for a caller that takes every
+  // channel in its order, and push no frames: the split and the join again would be copies for
+  // nothing.
+  void SetInterleavedRead(bool enable);
+  bool IsInterleavedRead() const { return mInterleavedRead; }
+  // The samples of the last read in that mode; they stay until the next read.
+  const uint8_t *GetInterleavedSamples() const { return mInterleavedSamples; }
+  uint32_t GetInterleavedSampleCount() const { return mInterleavedSampleCount; }
   void Seek(int64_t position);
 
   uint32_t GetNumTracks() const { return (uint32_t)mTracks.size(); }
@@ -97,6 +105,9 @@ class WaveReader {
   std::vector<uint8_t> mBlock;
   int64_t mBlockStart;  // the sample position of the block's first sample
   uint32_t mBlockSamples;
+  bool mInterleavedRead;
+  const uint8_t *mInterleavedSamples;
+  uint32_t mInterleavedSampleCount;
   std::vector<std::unique_ptr<WaveFileChunk>> mChunks;
 };
 

@@ -133,6 +133,22 @@ TEST_F(SoundConversionTest, Deinterleave) {
 
   // Less than one block: nothing is copied, any output size will do
   deinterleave_audio(in.data(), 3, 16, 2, 0, nullptr, 0);
+
+  // 24 bits, moved a word at a time: every channel of 1 to 5 samples, the byte after the output
+  // untouched and the last channel's last sample taken from the input's last bytes
+  for (uint32_t samples = 1; samples <= 5; samples++) {
+    std::vector<uint8_t> pcm(samples * 3 * 3);
+    for (size_t i = 0; i < pcm.size(); i++) pcm[i] = (uint8_t)(i + 1);
+    for (uint16_t c = 0; c < 3; c++) {
+      std::vector<uint8_t> ch(samples * 3 + 1, 0xEE);
+      deinterleave_audio(pcm.data(), (uint32_t)pcm.size(), 24, 3, c, ch.data(), samples * 3);
+      std::vector<uint8_t> expected;
+      for (uint32_t s = 0; s < samples; s++)
+        expected.insert(expected.end(), pcm.begin() + s * 9 + c * 3, pcm.begin() + s * 9 + c * 3 + 3);
+      expected.push_back(0xEE);
+      EXPECT_EQ(expected, ch) << samples << " samples, channel " << c;
+    }
+  }
 }
 
 TEST_F(SoundConversionTest, Interleave) {

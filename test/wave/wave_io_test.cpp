@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
@@ -141,6 +142,29 @@ TEST(WaveIOTest, FileStreamOpenAndReadOnly) {
   EXPECT_EQ(in->GetChar(), 'C');
   EXPECT_EQ(in->GetChar(), EOF);
   EXPECT_EQ(failure_of([&] { in->PutChar(0); }), "'!mReadOnly' assertion failed");
+}
+
+int64_t file_size(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? (int64_t)st.st_size : -1;
+}
+
+// Edit units of 8 channels of 24 bits (46,080 bytes each) gather in the written file's stream
+// buffer rather than going out in pieces of a disk block, and all of them are there once flushed
+// or closed.
+TEST(WaveIOTest, WrittenFileGathersEditUnits) {
+  std::string path = kiv_test::TempPath("units.wav");
+  std::vector<uint8_t> unit(46080);
+  for (size_t i = 0; i < unit.size(); i++) unit[i] = (uint8_t)(i * 7);
+  {
+    std::unique_ptr<WaveFileIO> out(WaveFileIO::OpenNew(path));
+    for (int i = 0; i < 5; i++) ASSERT_EQ(out->Write(unit.data(), (uint32_t)unit.size()), unit.size());
+    EXPECT_EQ(file_size(path), 0);
+    EXPECT_TRUE(out->Flush());
+    EXPECT_EQ(file_size(path), 5 * 46080);
+    ASSERT_EQ(out->Write(unit.data(), 100), 100u);
+  }
+  EXPECT_EQ(file_size(path), 5 * 46080 + 100);
 }
 
 }  // namespace

@@ -349,6 +349,41 @@ TEST(WaveReaderTest, ReadsTheDataInBlocksOfManyEditUnits) {
   for (uint16_t c = 0; c < 8; c++) EXPECT_EQ(take_track_bytes(reader->GetTrack(c)), channel_of(samples, 8, 3, c));
 }
 
+// Read interleaved, the samples are the file's own bytes out of the same blocks, the read limits
+// hold as for frames, and no track gets a frame.
+TEST(WaveReaderTest, InterleavedReadGivesTheFileSamples) {
+  const uint32_t count = 60000;
+  Bytes samples = pattern_samples(count, 8, 3);
+  MemoryWaveIO *io =
+      new MemoryWaveIO(form("RIFF", {chunk("fmt ", fmt_body(1, 8, 48000, 24, 24)), chunk("data", samples)}));
+  std::unique_ptr<WaveReader> reader(WaveReader::Open(io, true));
+  ASSERT_TRUE(reader);
+  reader->SetInterleavedRead(true);
+  reader->SetReadLimits(10, count - 10, true);
+  io->reads = 0;
+  Bytes read;
+  int64_t position = 10;
+  uint32_t num_read;
+  while ((num_read = reader->Read(1602)) > 0) {
+    ASSERT_EQ(num_read, reader->GetInterleavedSampleCount());
+    read.insert(read.end(), reader->GetInterleavedSamples(), reader->GetInterleavedSamples() + num_read * 24);
+    position += 1602;
+    EXPECT_EQ(reader->GetPosition(), position);
+  }
+  EXPECT_EQ(reader->GetInterleavedSamples(), nullptr);
+  EXPECT_EQ(read, Bytes(samples.begin() + 10 * 24, samples.end()));
+  EXPECT_LE(io->reads, 7);
+  for (uint16_t c = 0; c < 8; c++) EXPECT_EQ(reader->GetTrack(c)->GetFrameBuffer()->GetNumFrames(), 0u);
+
+  // back to frames per channel
+  reader->SetInterleavedRead(false);
+  reader->Seek(100);
+  EXPECT_EQ(reader->Read(2), 2u);
+  EXPECT_EQ(reader->GetInterleavedSamples(), nullptr);
+  Bytes expected = channel_of(samples, 8, 3, 5);
+  EXPECT_EQ(take_track_bytes(reader->GetTrack(5)), Bytes(expected.begin() + 300, expected.begin() + 306));
+}
+
 TEST(WaveReaderTest, ReadLimitsAndDisabledTracks) {
   Bytes samples = pattern_samples(4000, 2, 2);
   std::unique_ptr<WaveReader> reader = open_bytes(form("RIFF", {stereo16_fmt(), chunk("data", samples)}));

@@ -9,10 +9,12 @@
 #include "src/clip_writer/ClipWriter.h"
 #include "src/common/KIVException.h"
 #include "src/wave/WaveWriter.h"
+#include "test/support/common/failure_capture.h"
 #include "test/support/wave/wave_test_support.h"
 
 using namespace kiv;
 using namespace std;
+using kiv_test::failure_of;
 
 namespace {
 
@@ -102,6 +104,52 @@ TEST(OutputTrackTest, SilenceTrackAndSingleChannelPassThrough) {
 
   vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0xAA, 0xBB};
   EXPECT_EQ(clip.Data(), expected);
+}
+
+// An input whose channels are the track's, in their order, hands over its interleaved samples
+// as the edit unit; any other layout goes channel by channel.
+TEST(OutputTrackTest, TakesAllChannelsOfOneInputInOrder) {
+  TestInput input(MXF_SOUND_DDEF), other(MXF_SOUND_DDEF);
+  struct Case {
+    const char *name;
+    vector<pair<InputTrack *, uint32_t>> channels;  // input and input channel of each output channel
+    uint32_t input_channel_count;
+    uint32_t input_width;
+    bool takes_all;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"in order",             {{&input, 0}, {&input, 1}, {&input, 2}}, 3, 2, true},
+      {"input has more",       {{&input, 0}, {&input, 1}, {&input, 2}}, 4, 2, false},
+      {"swapped",              {{&input, 0}, {&input, 2}, {&input, 1}}, 3, 2, false},
+      {"two inputs",           {{&input, 0}, {&other, 1}, {&input, 2}}, 3, 2, false},
+      {"a silent channel",     {{&input, 0}, {nullptr, 0}, {&input, 2}}, 3, 2, false},
+      {"wider input samples",  {{&input, 0}, {&input, 1}, {&input, 2}}, 3, 3, false},
+  };
+  // clang-format on
+  for (const Case &c : cases) {
+    WaveClip clip(3);
+    OutputTrack track(clip.Track());
+    for (uint32_t i = 0; i < c.channels.size(); i++) {
+      if (c.channels[i].first)
+        track.AddInput(c.channels[i].first, c.channels[i].second, i);
+      else
+        track.AddSilenceChannel(i);
+    }
+    EXPECT_EQ(track.TakesAllChannels(&input, c.input_channel_count, c.input_width), c.takes_all) << c.name;
+  }
+
+  WaveClip clip(2);
+  OutputTrack track(clip.Track());
+  track.AddInput(&input, 0, 0);
+  track.AddInput(&input, 1, 1);
+  ASSERT_TRUE(track.TakesAllChannels(&input, 2, 2));
+  const uint8_t samples[] = {0x01, 0x02, 0x11, 0x12, 0x03, 0x04, 0x13, 0x14};
+  track.WriteInterleavedSamples(samples, 8, 2);
+  EXPECT_EQ(clip.Track()->GetDuration(), 2);
+  EXPECT_EQ(failure_of([&] { track.WriteInterleavedSamples(samples, 6, 2); }),
+            "'(uint64_t)mClipTrack->GetSampleSize() * num_samples <= size' check failed");
+  EXPECT_EQ(clip.Data(), vector<uint8_t>(samples, samples + 8));
 }
 
 TEST(OutputTrackTest, RefusesWhatBreaksAnEditUnit) {
