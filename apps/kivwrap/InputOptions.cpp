@@ -39,7 +39,7 @@ int unsigned_field(RawInput &input, const OptionCall &call) {
 // What phase 2 builds: the record of the input under construction and the input list.
 struct InputGroups {
   RawInput pending;
-  vector<RawInput> *inputs;
+  vector<RawInput> *inputs = nullptr;
   bool have_anc = false;
   bool have_vbi = false;
 };
@@ -370,6 +370,7 @@ const Option<RawInput> INPUT_OPTIONS[] = {
        in.parse_klv = true;
        return c.Check(parse_klv_opt(c.value(), &in.klv_key, &in.klv_track_num));
      }},
+    // accepted, and left out of the usage text
     {"--width", nullptr, 1, nullptr, unsigned_field<&RawInput::input_width, nullptr, false>},
     {"--wave-chunks", nullptr, 1, nullptr,
      [](RawInput &in, Call c) {
@@ -585,36 +586,32 @@ const Option<InputGroups> INPUT_TYPE_OPTIONS[] = {
      add_input<NO_ESSENCE_GROUP, VBI_Data>, missing_input},
     {"--tt", nullptr, 1, "  --tt <manifest>         Timed Text manifest file\n",
      add_input<NO_ESSENCE_GROUP, Timed_Text>, missing_input},
-    {nullptr, nullptr, 0, "\n", nullptr},
     {nullptr, nullptr, 0,
-     "  The --j2c_* and --jxs_* inputs take a numbered file sequence where <name> holds one integer\n", nullptr},
-    {nullptr, nullptr, 0, "  conversion such as %d or %06d, one frame per file\n", nullptr},
-    {nullptr, nullptr, 0, "\n", nullptr},
-    {nullptr, nullptr, 0, "Notes:\n", nullptr},
-    {nullptr, nullptr, 0, " - <tstamp> is one of the following forms:\n", nullptr},
-    {nullptr, nullptr, 0, "     'now' for the current date and time\n", nullptr},
-    {nullptr, nullptr, 0, "     YYYY-MM-DDThh:mm:ss:qm where qm is in units of 1/250th second\n", nullptr},
-    {nullptr, nullptr, 0,
-     " - <uuid> is 32 hexadecimal digits, optionally prefixed by 'urn:uuid:' and with '-' and '.' between\n", nullptr},
-    {nullptr, nullptr, 0, "   bytes\n", nullptr},
-    {nullptr, nullptr, 0,
-     " - The filename pattern variables are {type}, {mp_uuid}, {mp_umid}, {fp_uuid} and {fp_umid}; a\n", nullptr},
-    {nullptr, nullptr, 0, "   variable written with an upper case first letter gives its value in upper case\n",
-     nullptr},
-    {nullptr, nullptr, 0, " - The track map <expr> is 'mono', 'stereo', 'singlemca' or a definition:\n", nullptr},
-    {nullptr, nullptr, 0,
-     "     groups separated by ';'. A group starting with 'm' maps each of its channels to a mono track,\n", nullptr},
-    {nullptr, nullptr, 0,
-     "     any other group maps all its channels to one track. A group holds input channel numbers\n", nullptr},
-    {nullptr, nullptr, 0, "     (counted from 0 over all audio inputs), ranges '<first>-<last>' and silence channels\n",
+     "\n"
+     "  The --j2c_* and --jxs_* inputs take a numbered file sequence where <name> holds one integer\n"
+     "  conversion such as %d or %06d, one frame per file\n"
+     "\n"
+     "Notes:\n"
+     " - <tstamp> is one of the following forms:\n"
+     "     'now' for the current date and time\n"
+     "     YYYY-MM-DDThh:mm:ss:qm where qm is in units of 1/250th second\n"
+     " - <uuid> is 32 hexadecimal digits, optionally prefixed by 'urn:uuid:' and with '-' and '.' between\n"
+     "   bytes\n"
+     " - The filename pattern variables are {type}, {mp_uuid}, {mp_umid}, {fp_uuid} and {fp_umid}; a\n"
+     "   variable written with an upper case first letter gives its value in upper case\n"
+     " - The track map <expr> is 'mono', 'stereo', 'singlemca' or a definition:\n"
+     "     groups separated by ';'. A group starting with 'm' maps each of its channels to a mono track,\n"
+     "     any other group maps all its channels to one track. A group holds input channel numbers\n"
+     "     (counted from 0 over all audio inputs), ranges '<first>-<last>' and silence channels\n",
      nullptr},
     {nullptr, nullptr, 0, nullptr, nullptr, nullptr, silence_channels_usage},
-    {nullptr, nullptr, 0, "     mapped so far\n", nullptr},
-    {nullptr, nullptr, 0, "   Examples:\n", nullptr},
-    {nullptr, nullptr, 0, "     '0,1;2,3' gives 2 stereo tracks, 'm0-3' gives 4 mono tracks,\n", nullptr},
-    {nullptr, nullptr, 0, "     '0-5;mx' gives a 6 channel track and a mono track for each remaining channel,\n",
+    {nullptr, nullptr, 0,
+     "     mapped so far\n"
+     "   Examples:\n"
+     "     '0,1;2,3' gives 2 stereo tracks, 'm0-3' gives 4 mono tracks,\n"
+     "     '0-5;mx' gives a 6 channel track and a mono track for each remaining channel,\n"
+     "     '0,s1' gives a stereo track whose second channel is silent\n",
      nullptr},
-    {nullptr, nullptr, 0, "     '0,s1' gives a stereo track whose second channel is silent\n", nullptr},
 };
 
 const OptionTable<RawInput> INPUT_TABLE(INPUT_OPTIONS, WRAP_ERRORS);

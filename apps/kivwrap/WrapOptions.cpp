@@ -525,6 +525,7 @@ const Option<Settings> GENERAL_OPTIONS[] = {
        return OPTION_TAKEN;
      }},
     {nullptr, nullptr, 0, "\n", nullptr},
+    // accepted, and left out of the usage text
     {"--regtest", nullptr, 0, nullptr,
      [](Settings &, Call) {
        KIV_REGRESSION_TEST = true;
