@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "apps/kivwrap/InputOptions.h"
 #include "apps/kivwrap/RawInput.h"
 #include "apps/kivwrap/WrapSettings.h"
 #include "apps/writers/TrackMapper.h"
@@ -14,10 +15,6 @@ void usage(const char *cmd);
 // Phase 1: the general options, up to the first argument that is none. Gives -1 to go on, or
 // the exit code.
 int read_general_options(int argc, char **argv, int *index, Settings *settings_out, kiv::TrackMapper *track_mapper);
-
-// Phase 2: groups of input options, each closed by an input type option, up to the first
-// argument that is none of them. Gives -1 to go on, or the exit code.
-int read_inputs(int argc, char **argv, int *index, std::vector<RawInput> *inputs);
 
 // The checks that need no input, in order. Gives -1 to go on, or the exit code.
 int check_settings(int argc, char **argv, int index, const std::vector<RawInput> &inputs, Settings *settings);

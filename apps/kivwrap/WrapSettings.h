@@ -9,6 +9,7 @@
 
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_types.h"
+#include "apps/writers/TrackMapper.h"
 #include "src/apps/AS10Helper.h"
 #include "src/apps/AS11Helper.h"
 #include "src/apps/AVCIHeaderData.h"
@@ -113,6 +114,7 @@ struct Settings {
   // descriptive metadata, collected by the helpers that main owns
   kiv::AS11Helper *as11_helper = nullptr;
   kiv::AS10Helper *as10_helper = nullptr;
+  kiv::TrackMapper *track_mapper = nullptr;  // main's, which "--track-map" configures
   const char *segmentation_filename = nullptr;
   std::vector<const char *> framework_filenames;  // "--dm-file", read with the options
 

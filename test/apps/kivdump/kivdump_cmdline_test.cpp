@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "src/apps/AppUtils.h"
+#include "src/common/Checksum.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
@@ -78,6 +80,19 @@ TEST(KivdumpCommandLine, UsageText) {
   ProgramResult version = kivdump({"-v"}, dir);
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out, VERSION + "\n");
+}
+
+// The whole usage text below the version line, pinned by its line count and MD5: the usage
+// is printed from the option table, and any change of a byte shows here.
+TEST(KivdumpCommandLine, UsageTextKnownAnswer) {
+  ProgramResult bare = kivdump({}, kiv_test::TempDir());
+  ASSERT_EQ(bare.out.compare(0, VERSION.size() + 1, VERSION + "\n"), 0);
+  string below = bare.out.substr(VERSION.size() + 1);
+  EXPECT_EQ(count(below.begin(), below.end(), '\n'), 106);
+  kiv::Checksum md5(kiv::MD5_CHECKSUM);
+  md5.Update((const uint8_t *)below.data(), (uint32_t)below.size());
+  md5.Final();
+  EXPECT_EQ(md5.GetDigestString(), "96cdaf7f530ef41aaff1e7b08752db95");
 }
 
 TEST(KivdumpCommandLine, Errors) {

@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "src/apps/AppUtils.h"
+#include "src/common/Checksum.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
@@ -356,6 +358,20 @@ TEST(KivwrapCommandLineTest, Table) {
     }
     EXPECT_TRUE(list_dir(work_dir).empty()) << command;
   }
+}
+
+// The whole usage text below the version line, pinned by its line count and MD5: the usage
+// is printed from the option tables, and any change of a byte shows here.
+TEST(KivwrapCommandLineTest, UsageTextKnownAnswer) {
+  string work_dir = kiv_test::TempDir();
+  Result usage = run_kivwrap({"-h"}, work_dir, kiv_test::MakeCaptureDir());
+  ASSERT_EQ(usage.out.compare(0, VERSION.size() + 1, VERSION + "\n"), 0);
+  string below = usage.out.substr(VERSION.size() + 1);
+  EXPECT_EQ(count(below.begin(), below.end(), '\n'), 339);
+  kiv::Checksum md5(kiv::MD5_CHECKSUM);
+  md5.Update((const uint8_t *)below.data(), (uint32_t)below.size());
+  md5.Final();
+  EXPECT_EQ(md5.GetDigestString(), "0907f41292095155513b68cb8d5b27f6");
 }
 
 TEST(KivwrapCommandLineTest, LogFile) {
