@@ -344,14 +344,7 @@ void D10File::CreateFile() {
 
 void D10File::WriteGenericStreamPartitions() {
   for (D10XMLTrack *track : mXMLTracks) {
-    if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition = mMXFFile->createPartition();
-    partition->setKey(&g_GenericStream_pp_key);
-    partition->setIndexSID(0);
-    partition->setBodySID(track->GetStreamId());
-    partition->write(mMXFFile);
-    track->WriteStreamXMLData(mMXFFile);
-    partition->fillToKag(mMXFFile);
+    if (track->IsGenericStream()) track->WriteGenericStreamPartition(mMXFFile);
   }
 }
 
@@ -361,8 +354,7 @@ void D10File::WriteUserTimecode(Timecode user_timecode) {
 }
 
 void D10File::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (!data || !size) return;
-  KIV_CHECK(data && size && num_samples);
+  if (!HaveSamplesToWrite(data, size, num_samples)) return;
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }

@@ -11,6 +11,7 @@
 #include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/writer_helper/GenericStreamPartition.h"
 #include "src/writer_helper/WriterConstants.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
@@ -79,22 +80,15 @@ void OP1AFile::CheckPartitionsAllowed(const char *what) {
 klvobj::Partition *OP1AFile::StartGenericStreamPartition(const char *what, uint32_t stream_id) {
   if (what) CheckPartitionsAllowed(what);
   FlushMemoryFile();
-
-  klvobj::Partition *partition = mMXFFile->createPartition();
-  partition->setKey(&g_GenericStream_pp_key);
-  partition->setIndexSID(0);
-  partition->setBodySID(stream_id);
-  partition->write(mMXFFile);
-  return partition;
+  return start_generic_stream_partition(mMXFFile, stream_id);
 }
 
 void OP1AFile::WriteXMLTracks() {
   for (OP1AXMLTrack *track : mXMLTracks) {
     if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition =
-        StartGenericStreamPartition("XML track's Generic Stream partition is", track->GetStreamId());
-    track->WriteStreamXMLData(mMXFFile);
-    partition->fillToKag(mMXFFile);
+    CheckPartitionsAllowed("XML track's Generic Stream partition is");
+    FlushMemoryFile();
+    track->WriteGenericStreamPartition(mMXFFile);
   }
 }
 
@@ -169,8 +163,7 @@ void OP1AFile::WriteUserTimecode(Timecode user_timecode) {
 }
 
 void OP1AFile::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (!data || !size) return;
-  KIV_CHECK(data && size && num_samples);
+  if (!HaveSamplesToWrite(data, size, num_samples)) return;
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }

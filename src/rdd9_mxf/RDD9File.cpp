@@ -360,14 +360,7 @@ void RDD9File::CreateFile() {
   mMXFFile->closeMemoryFile();
 
   for (RDD9XMLTrack *track : mXMLTracks) {
-    if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition = mMXFFile->createPartition();
-    partition->setKey(&g_GenericStream_pp_key);
-    partition->setIndexSID(0);
-    partition->setBodySID(track->GetStreamId());
-    partition->write(mMXFFile);
-    track->WriteStreamXMLData(mMXFFile);
-    partition->fillToKag(mMXFFile);
+    if (track->IsGenericStream()) track->WriteGenericStreamPartition(mMXFFile);
   }
 }
 
@@ -377,8 +370,7 @@ void RDD9File::WriteUserTimecode(Timecode user_timecode) {
 }
 
 void RDD9File::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (!data || !size) return;
-  KIV_CHECK(data && size && num_samples);
+  if (!HaveSamplesToWrite(data, size, num_samples)) return;
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }

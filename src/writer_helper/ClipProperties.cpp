@@ -1,5 +1,6 @@
 #include "src/writer_helper/ClipProperties.h"
 
+#include "src/common/KIVException.h"
 #include "src/common/Version.h"
 
 namespace kiv {
@@ -21,6 +22,12 @@ void ClipProperties::SetProductInfo(const std::string &company_name, const std::
   mProductVersion = product_version;
   mVersionString = version;
   mProductUID = product_uid;
+}
+
+bool ClipProperties::HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  if (!data || !size) return false;
+  KIV_CHECK(data && size && num_samples);
+  return true;
 }
 
 }  // namespace kiv

@@ -37,6 +37,8 @@ class ClipProperties {
   void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
   // Replaces the kind's default reserve.
   void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  // A write of null data or no bytes does nothing; bytes that hold no samples fail the check.
+  static bool HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples);
 
   std::string mClipName;
   Timecode mStartTimecode;
