@@ -30,9 +30,6 @@ namespace {
 const uint32_t TIMECODE_TRACK_ID = 1;
 const uint32_t PICTURE_TRACK_ID = 2;
 const uint32_t SOUND_TRACK_ID = 3;
-const uint32_t INDEX_SID = 1;
-const uint32_t BODY_SID = 2;
-const int XML_TRACK_ID_TYPE = 256;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int XML_STREAM_ID_TYPE = 1026;
@@ -79,7 +76,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
   mTrackIdHelper.SetId("TimecodeTrack", TIMECODE_TRACK_ID);
   mTrackIdHelper.SetId("PictureTrack", PICTURE_TRACK_ID);
   mTrackIdHelper.SetId("SoundTrack", SOUND_TRACK_ID);
-  mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
+  mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
   mStreamIdHelper.SetId("IndexStream", INDEX_SID);
   mStreamIdHelper.SetId("BodyStream", BODY_SID);
   mStreamIdHelper.SetStartId(XML_STREAM_ID_TYPE, 10);

@@ -22,14 +22,9 @@ namespace kiv {
 
 namespace {
 
-// Track id types beside the data definitions, and the generic stream id type.
-const int XML_TRACK_ID_TYPE = 256;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (D-10 and RDD 9 happen to use 1026).
 const int GENERIC_STREAM_ID_TYPE = 1027;
-
-const uint32_t INDEX_SID = 1;
-const uint32_t BODY_SID = 2;
 
 }  // namespace
 
@@ -87,7 +82,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     mTrackIdHelper.SetStartId(MXF_PICTURE_DDEF, 1001);
     mTrackIdHelper.SetStartId(MXF_SOUND_DDEF, 2001);
     mTrackIdHelper.SetStartId(MXF_DATA_DDEF, 3001);
-    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
+    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
     mStreamIdHelper.SetId("IndexStream", INDEX_SID);
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
     mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);

@@ -34,9 +34,6 @@ namespace {
 
 const uint32_t TIMECODE_TRACK_ID = 1;
 const char TIMECODE_TRACK_NAME[] = "TC1";
-const uint32_t INDEX_SID = 1;
-const uint32_t BODY_SID = 2;
-const int XML_TRACK_ID_TYPE = 256;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int GENERIC_STREAM_ID_TYPE = 1026;
@@ -115,7 +112,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     mTrackIdHelper.SetStartId(MXF_PICTURE_DDEF, 2);
     mTrackIdHelper.SetStartId(MXF_SOUND_DDEF, 4);
     mTrackIdHelper.SetStartId(MXF_DATA_DDEF, 101);
-    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
+    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
     mStreamIdHelper.SetId("IndexStream", INDEX_SID);
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
     mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);

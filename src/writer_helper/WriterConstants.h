@@ -15,6 +15,14 @@ const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
 // nothing (KAG 1).
 const uint32_t KAG_SIZE = 512;
 
+// The body and index stream ids of the essence container of the OP-1A, D-10 and RDD 9 kinds.
+const uint32_t INDEX_SID = 1;
+const uint32_t BODY_SID = 2;
+
+// The track id type of the XML tracks, beside the data definitions' types, and their first id.
+const int XML_TRACK_ID_TYPE = 256;
+const uint32_t XML_TRACK_START_ID = 9001;
+
 // The chunk of the memory file that gathers a partition before it goes to disk.
 const uint32_t MEMORY_WRITE_CHUNK_SIZE = 8192;
 
