@@ -40,8 +40,6 @@ const uint32_t SOUND_TRACK_NUMBER = 0x06011000;
 
 }  // namespace
 
-mxfUMID D10File::CreatePackageUID() { return generate_umid(); }
-
 D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
     : ClipProperties(frame_rate, (flavour & D10_AS11_FLAVOUR) ? AS11_RESERVE_MIN_BYTES : DEFAULT_RESERVE_MIN_BYTES),
       mFlavour(flavour),

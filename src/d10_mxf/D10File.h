@@ -41,7 +41,7 @@ class D10File : public ClipProperties {
     D10_AS11_FLAVOUR = 0x4,
   };
 
-  static mxfUMID CreatePackageUID();
+  using ClipProperties::CreatePackageUID;
 
   D10File(int flavour, klvobj::File *file, mxfRational frame_rate);
   virtual ~D10File();

@@ -28,8 +28,6 @@ const int GENERIC_STREAM_ID_TYPE = 1027;
 
 }  // namespace
 
-mxfUMID OP1AFile::CreatePackageUID() { return generate_umid(); }
-
 OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
       mFlavour(flavour),

@@ -64,7 +64,7 @@ class OP1AFile : public ClipProperties {
     std::vector<mxfUL> profile_and_level_uls;
   };
 
-  static mxfUMID CreatePackageUID();
+  using ClipProperties::CreatePackageUID;
 
  public:
   // Takes ownership of the file. From here on the KLV fill key is the registry-version-2 key,

@@ -61,8 +61,6 @@ bool compare_track(const RDD9Track *left, const RDD9Track *right) { return left-
 
 }  // namespace
 
-mxfUMID RDD9File::CreatePackageUID() { return generate_umid(); }
-
 RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
       mFlavour(flavour),

@@ -49,7 +49,7 @@ class RDD9File : public ClipProperties {
     RDD9_AS11_FLAVOUR = 0x40,
   };
 
-  static mxfUMID CreatePackageUID();
+  using ClipProperties::CreatePackageUID;
 
   // Owns the file from here on, also when it throws.
   RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate);

@@ -1,5 +1,6 @@
 #include "src/writer_helper/ClipProperties.h"
 
+#include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Version.h"
 
@@ -23,6 +24,8 @@ void ClipProperties::SetProductInfo(const std::string &company_name, const std::
   mVersionString = version;
   mProductUID = product_uid;
 }
+
+mxfUMID ClipProperties::CreatePackageUID() { return generate_umid(); }
 
 bool ClipProperties::HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   if (!data || !size) return false;

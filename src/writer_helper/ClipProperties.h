@@ -33,6 +33,9 @@ class ClipProperties {
   // frame rate.
   ClipProperties(mxfRational frame_rate, uint32_t reserve_min_bytes);
 
+  // A new UMID of the kind the writer generates; a kind with packages of its own publishes it.
+  static mxfUMID CreatePackageUID();
+
   void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
   void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
   // Replaces the kind's default reserve.
