@@ -41,8 +41,6 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mOPLabel(g_UniTrack_Stream_Internal_op_1a_label),
       mIndexFollowsEssence(false),
       mSignalST3792(false),
-      mOutputStartOffset(0),
-      mOutputEndOffset(0),
       mHaveANCTrack(false),
       mHaveVBITrack(false),
       mTimedTextTrackCount(0),
@@ -55,7 +53,6 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mIndexTable(nullptr),
       mCPManager(nullptr),
       mHaveSystemItem(false),
-      mPartitionInterval(0),
       mPartitionFrameCount(0),
       mKAGSize((flavour & (OP1A_KAG_512_FLAVOUR | OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)) ? 512 : 1),
       mEssencePartitionKAGSize(mKAGSize),
@@ -155,11 +152,6 @@ void OP1AFile::ApplyProfile() {
   }
 }
 
-void OP1AFile::SetPartitionInterval(int64_t frame_count) {
-  KIV_CHECK(frame_count >= 0);
-  mPartitionInterval = frame_count;
-}
-
 void OP1AFile::SetClipWrapped(bool enable) {
   KIV_CHECK(mTracks.empty());
   // completion rewrites the clip element's length behind the checksum layer and the footer
@@ -186,16 +178,15 @@ void OP1AFile::SetRepeatIndexTable(bool enable) { mIndexTable->SetRepeatIndexTab
 
 void OP1AFile::ForceWriteCBEDuration0(bool force) { mIndexTable->ForceWriteCBEDuration0(force); }
 
+// An offset out of range fails its own check first.
 void OP1AFile::SetOutputStartOffset(int64_t offset) {
-  KIV_CHECK(offset >= 0);
-  KIV_CHECK(!mSupportCompleteSinglePass);
-  mOutputStartOffset = offset;
+  if (offset >= 0) KIV_CHECK(!mSupportCompleteSinglePass);
+  ClipProperties::SetOutputStartOffset(offset);
 }
 
 void OP1AFile::SetOutputEndOffset(int64_t offset) {
-  KIV_CHECK(offset <= 0);
-  KIV_CHECK(!mSupportCompleteSinglePass);
-  mOutputEndOffset = offset;
+  if (offset <= 0) KIV_CHECK(!mSupportCompleteSinglePass);
+  ClipProperties::SetOutputEndOffset(offset);
 }
 
 OP1ATrack *OP1AFile::CreateTrack(EssenceType essence_type) {

@@ -295,9 +295,7 @@ int64_t OP1AFile::GetContainerDuration() const {
   return mIndexTable ? mIndexTable->GetDuration() : mInputDuration;
 }
 
-int64_t OP1AFile::GetDuration() const {
-  return std::max<int64_t>(0, GetContainerDuration() - mOutputStartOffset + mOutputEndOffset);
-}
+int64_t OP1AFile::GetDuration() const { return GetOutputDuration(GetContainerDuration()); }
 
 void OP1AFile::CompleteWrite() {
   KIV_ASSERT(mMXFFile);

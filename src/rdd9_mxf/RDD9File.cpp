@@ -67,9 +67,6 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mMXFFile(file),
       mFrameRate(frame_rate),
       mValidator(nullptr),
-      mOutputStartOffset(0),
-      mOutputEndOffset(0),
-      mPartitionInterval(0),
       mFixedPartitionInterval(false),
       mFirstPartitionPending(true),
       mPartitionFrameCount(0),
@@ -163,22 +160,7 @@ RDD9File::~RDD9File() {
   delete mValidator;
 }
 
-void RDD9File::SetPartitionInterval(int64_t frame_count) {
-  KIV_CHECK(frame_count >= 0);
-  mPartitionInterval = frame_count;
-}
-
 void RDD9File::SetRepeatIndexTable(bool enable) { mIndexTable->SetRepeatIndexTable(enable); }
-
-void RDD9File::SetOutputStartOffset(int64_t offset) {
-  KIV_CHECK(offset >= 0);
-  mOutputStartOffset = offset;
-}
-
-void RDD9File::SetOutputEndOffset(int64_t offset) {
-  KIV_CHECK(offset <= 0);
-  mOutputEndOffset = offset;
-}
 
 void RDD9File::SetValidator(RDD9Validator *validator) {
   KIV_CHECK(validator);
@@ -228,9 +210,7 @@ RDD9Track *RDD9File::GetTrack(uint32_t track_index) {
 
 int64_t RDD9File::GetContainerDuration() const { return mIndexTable->GetDuration(); }
 
-int64_t RDD9File::GetDuration() const {
-  return std::max<int64_t>(0, GetContainerDuration() + mOutputEndOffset - mOutputStartOffset);
-}
+int64_t RDD9File::GetDuration() const { return GetOutputDuration(GetContainerDuration()); }
 
 void RDD9File::PrepareHeaderMetadata() {
   if (mHavePreparedHeaderMetadata) return;

@@ -1,5 +1,7 @@
 #include "src/writer_helper/ClipProperties.h"
 
+#include <algorithm>
+
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Version.h"
@@ -23,6 +25,25 @@ void ClipProperties::SetProductInfo(const std::string &company_name, const std::
   mProductVersion = product_version;
   mVersionString = version;
   mProductUID = product_uid;
+}
+
+void ClipProperties::SetOutputStartOffset(int64_t offset) {
+  KIV_CHECK(offset >= 0);
+  mOutputStartOffset = offset;
+}
+
+void ClipProperties::SetOutputEndOffset(int64_t offset) {
+  KIV_CHECK(offset <= 0);
+  mOutputEndOffset = offset;
+}
+
+int64_t ClipProperties::GetOutputDuration(int64_t container_duration) const {
+  return std::max<int64_t>(0, container_duration - mOutputStartOffset + mOutputEndOffset);
+}
+
+void ClipProperties::SetPartitionInterval(int64_t frame_count) {
+  KIV_CHECK(frame_count >= 0);
+  mPartitionInterval = frame_count;
 }
 
 mxfUMID ClipProperties::CreatePackageUID() { return generate_umid(); }

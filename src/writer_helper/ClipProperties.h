@@ -40,6 +40,18 @@ class ClipProperties {
   void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
   // Replaces the kind's default reserve.
   void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  // The edit units of the container that the output leaves out: leading ones (>= 0) and trailing
+  // ones (<= 0), for the kinds that write a range of what they are given.
+  void SetOutputStartOffset(int64_t offset);
+  void SetOutputEndOffset(int64_t offset);
+  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
+  int64_t GetOutputEndOffset() const { return mOutputEndOffset; }
+  // The container duration less the offsets, never below zero.
+  int64_t GetOutputDuration(int64_t container_duration) const;
+  // A body partition every frame_count content packages; 0 for none.
+  void SetPartitionInterval(int64_t frame_count);
+  int64_t GetPartitionInterval() const { return mPartitionInterval; }
+
   // A write of null data or no bytes does nothing; bytes that hold no samples fail the check.
   static bool HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples);
 
@@ -55,6 +67,9 @@ class ClipProperties {
   mxfUMID mMaterialPackageUID = {};
   mxfUMID mFileSourcePackageUID = {};
   uint32_t mReserveMinBytes;
+  int64_t mOutputStartOffset = 0;
+  int64_t mOutputEndOffset = 0;
+  int64_t mPartitionInterval = 0;
   std::string mMD5DigestStr;
 };
 
