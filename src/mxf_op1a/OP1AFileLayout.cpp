@@ -34,7 +34,7 @@ uint8_t fixed_llen(uint64_t len) {
 }  // namespace
 
 void OP1AFile::PrepareWrite() {
-  mReserveMinBytes += 8192;
+  mReserveMinBytes += DEFAULT_RESERVE_MIN_BYTES;
   PrepareHeaderMetadata();
   CreateFile();
 }

@@ -5,7 +5,8 @@
 
 namespace kiv {
 
-// The header metadata reserve of a file writer when nothing else asks for one.
+// The header metadata reserve of a file writer when nothing else asks for one, and what the
+// OP-1A, AS-02, D-10 and RDD 9 writers add to the reserve they were given when they start writing.
 const uint32_t DEFAULT_RESERVE_MIN_BYTES = 8192;
 // The reserve of the broadcaster profiles (ARD ZDF HDF, and AS-10 in RDD 9).
 const uint32_t PROFILE_RESERVE_MIN_BYTES = 0x202000;
