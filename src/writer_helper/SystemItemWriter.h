@@ -20,12 +20,12 @@ namespace kiv {
 class SystemItemWriter {
  public:
   // The system metadata bitmap bit of each item a package holds besides the system item.
-  static const uint8_t PICTURE_ITEM_BIT = 0x08;
-  static const uint8_t SOUND_ITEM_BIT = 0x04;
-  static const uint8_t DATA_ITEM_BIT = 0x02;
+  static constexpr uint8_t PICTURE_ITEM_BIT = 0x08;
+  static constexpr uint8_t SOUND_ITEM_BIT = 0x04;
+  static constexpr uint8_t DATA_ITEM_BIT = 0x02;
 
   // The pack and the package metadata set with their keys and lengths, before the item's fill.
-  static const uint32_t ITEM_SIZE = 97;
+  static constexpr uint32_t ITEM_SIZE = 97;
 
   // The content package rate and the timecode base come from the frame rate; the essence
   // container label is that of multiple wrappings and the item has no fill.
