@@ -32,7 +32,7 @@ const uint32_t PICTURE_TRACK_ID = 2;
 const uint32_t SOUND_TRACK_ID = 3;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
-const int XML_STREAM_ID_TYPE = 1026;
+const int GENERIC_STREAM_ID_TYPE = 1026;
 
 // the last four bytes of the picture and sound element keys
 const uint32_t PICTURE_TRACK_NUMBER = 0x05010100;
@@ -77,7 +77,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
   mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
   mStreamIdHelper.SetId("IndexStream", INDEX_SID);
   mStreamIdHelper.SetId("BodyStream", BODY_SID);
-  mStreamIdHelper.SetStartId(XML_STREAM_ID_TYPE, 10);
+  mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, GENERIC_STREAM_START_ID);
 
   try {
     if (flavour & (D10_SINGLE_PASS_WRITE_FLAVOUR | D10_MD5_WRITE_FLAVOUR)) {
@@ -128,7 +128,7 @@ D10Track *D10File::CreateTrack(EssenceType essence_type) {
 
 D10XMLTrack *D10File::CreateXMLTrack() {
   D10XMLTrack *track = new D10XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
-                                       mStreamIdHelper.GetNextId(XML_STREAM_ID_TYPE));
+                                       mStreamIdHelper.GetNextId(GENERIC_STREAM_ID_TYPE));
   mXMLTracks.push_back(track);
   return track;
 }

@@ -80,7 +80,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
     mStreamIdHelper.SetId("IndexStream", INDEX_SID);
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
-    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);
+    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, GENERIC_STREAM_START_ID);
 
     // the digest covers the file only when nothing is written backwards at completion
     if (mFlavour & OP1A_FILE_MD5_FLAVOUR) mFlavour |= OP1A_SINGLE_PASS_WRITE_FLAVOUR;

@@ -110,7 +110,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
     mStreamIdHelper.SetId("IndexStream", INDEX_SID);
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
-    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);
+    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, GENERIC_STREAM_START_ID);
 
     mDataModel = new klvobj::DataModel();
     mHeaderMetadata = new klvobj::HeaderMetadata(mDataModel);

@@ -16,9 +16,11 @@ const uint32_t AS11_RESERVE_MIN_BYTES = 0x402000;
 // nothing (KAG 1).
 const uint32_t KAG_SIZE = 512;
 
-// The body and index stream ids of the essence container of the OP-1A, D-10 and RDD 9 kinds.
+// The body and index stream ids of the essence container of the OP-1A, D-10 and RDD 9 kinds, and
+// the first id of their generic streams.
 const uint32_t INDEX_SID = 1;
 const uint32_t BODY_SID = 2;
+const uint32_t GENERIC_STREAM_START_ID = 10;
 
 // The track id type of the XML tracks, beside the data definitions' types, and their first id.
 const int XML_TRACK_ID_TYPE = 256;
