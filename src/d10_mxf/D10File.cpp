@@ -11,7 +11,6 @@
 #include "objects/metadata/SetClasses.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
 #include "src/common/Version.h"
@@ -58,8 +57,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mIndexSegment(nullptr),
       mFirstBodyPartitionPending(true),
       mRequireBodyPartition(false),
-      mForceWriteCBEDuration0(false),
-      mMXFChecksumFile(nullptr) {
+      mForceWriteCBEDuration0(false) {
   mCreationDate = generate_timestamp_now();
   mGenerationUID = generate_uuid();
   mMaterialPackageUID = generate_umid();
@@ -81,8 +79,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
 
   try {
     if (flavour & (D10_SINGLE_PASS_WRITE_FLAVOUR | D10_MD5_WRITE_FLAVOUR)) {
-      mMXFChecksumFile = mxf_checksum_file_open(file->getCFile(), MD5_CHECKSUM);
-      file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+      OpenMD5Layer(file);
     }
     mCPManager = new D10ContentPackageManager(frame_rate);
   } catch (...) {
@@ -416,14 +413,10 @@ void D10File::CompleteWrite() {
     if (mRequireBodyPartition) mMXFFile->updateBodyPartitions(&g_ClosedComplete_Body_pp_key);
   }
 
-  if (mMXFChecksumFile) {
-    if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
-    mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
-  }
+  CompleteMD5Digest();
 
   delete mMXFFile;
   mMXFFile = nullptr;
-  mMXFChecksumFile = nullptr;
 }
 
 void D10File::UpdatePackageMetadata(int64_t duration) {

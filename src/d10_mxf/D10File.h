@@ -23,7 +23,6 @@ class SourcePackage;
 
 namespace kiv {
 
-struct MXFChecksumFile;
 class D10ContentPackageManager;
 class D10MPEGTrack;
 class D10PCMTrack;
@@ -107,7 +106,6 @@ class D10File : public ClipProperties {
   bool mFirstBodyPartitionPending;
   bool mRequireBodyPartition;
   bool mForceWriteCBEDuration0;
-  MXFChecksumFile *mMXFChecksumFile;
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;
 };

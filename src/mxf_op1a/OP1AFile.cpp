@@ -5,7 +5,6 @@
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/common/Version.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
@@ -58,7 +57,6 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mEssencePartitionKAGSize(mKAGSize),
       mSupportCompleteSinglePass(false),
       mFooterPartitionOffset(0),
-      mMXFChecksumFile(nullptr),
       mCBEIndexPartitionIndex(0),
       mFirstWrite(true),
       mWaitForIndexComplete(false),
@@ -93,8 +91,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     mCPManager = new OP1AContentPackageManager(mxf_file, mIndexTable, frame_rate, mEssencePartitionKAGSize, 4);
 
     if (mFlavour & (OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR)) {
-      mMXFChecksumFile = mxf_checksum_file_open(mxf_file->getCFile(), MD5_CHECKSUM);
-      mxf_file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+      OpenMD5Layer(mxf_file);
     }
 
     ApplyProfile();

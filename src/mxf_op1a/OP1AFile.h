@@ -27,7 +27,6 @@ class SourcePackage;
 
 namespace kiv {
 
-struct MXFChecksumFile;
 class OP1AContentPackageManager;
 class OP1AIndexTable;
 class OP1ATimedTextTrack;
@@ -221,7 +220,6 @@ class OP1AFile : public ClipProperties {
   uint32_t mEssencePartitionKAGSize;
   bool mSupportCompleteSinglePass;
   int64_t mFooterPartitionOffset;
-  MXFChecksumFile *mMXFChecksumFile;
   uint64_t mCBEIndexPartitionIndex;
   bool mFirstWrite;
   bool mWaitForIndexComplete;

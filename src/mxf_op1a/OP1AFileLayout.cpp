@@ -3,7 +3,6 @@
 #include "src/common/KIVException.h"
 #include "src/common/KIVMXFIO.h"
 #include "src/common/Logging.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
@@ -375,15 +374,11 @@ void OP1AFile::CompleteWrite() {
 
   if (!(mFlavour & OP1A_SINGLE_PASS_WRITE_FLAVOUR)) RewriteHeaderPartition();
 
-  if (mMXFChecksumFile) {
-    if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
-    mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
-  }
+  CompleteMD5Digest();
 
   mDuration = container_duration;
   delete mMXFFile;
   mMXFFile = nullptr;
-  mMXFChecksumFile = nullptr;
 }
 
 void OP1AFile::RewriteHeaderPartition() {

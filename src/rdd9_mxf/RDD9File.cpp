@@ -15,7 +15,6 @@
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/common/RateAndPosition.h"
 #include "src/common/Version.h"
 #include "src/mxf_helper/ADMCHNAMCAHelper.h"
@@ -79,8 +78,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mMaterialPackage(nullptr),
       mFileSourcePackage(nullptr),
       mIndexTable(nullptr),
-      mCPManager(nullptr),
-      mMXFChecksumFile(nullptr) {
+      mCPManager(nullptr) {
   try {
     // the rate divides the partition interval and every timecode
     KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);
@@ -126,8 +124,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     mCPManager = new RDD9ContentPackageManager(file, mIndexTable, frame_rate);
 
     if (flavour & (RDD9_SINGLE_PASS_WRITE_FLAVOUR | RDD9_MD5_WRITE_FLAVOUR)) {
-      mMXFChecksumFile = mxf_checksum_file_open(file->getCFile(), MD5_CHECKSUM);
-      file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+      OpenMD5Layer(file);
     }
 
     if (flavour & (RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR | RDD9_AS10_FLAVOUR))
@@ -415,14 +412,10 @@ void RDD9File::CompleteWrite() {
 
   if (!(mFlavour & RDD9_SINGLE_PASS_WRITE_FLAVOUR)) RewriteHeaderPartition();
 
-  if (mMXFChecksumFile) {
-    if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
-    mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
-  }
+  CompleteMD5Digest();
 
   delete mMXFFile;
   mMXFFile = nullptr;
-  mMXFChecksumFile = nullptr;
 }
 
 void RDD9File::RewriteHeaderPartition() {

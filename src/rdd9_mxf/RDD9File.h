@@ -24,7 +24,6 @@ class SourcePackage;
 
 namespace kiv {
 
-struct MXFChecksumFile;
 class RDD9ContentPackageManager;
 class RDD9IndexTable;
 class RDD9Track;
@@ -133,7 +132,6 @@ class RDD9File : public ClipProperties {
   klvobj::SourcePackage *mFileSourcePackage;
   RDD9IndexTable *mIndexTable;
   RDD9ContentPackageManager *mCPManager;
-  MXFChecksumFile *mMXFChecksumFile;
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;
 };

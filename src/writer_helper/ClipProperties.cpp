@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "objects/File.h"
+
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
+#include "src/common/MXFChecksumFile.h"
 #include "src/common/Version.h"
 
 namespace kiv {
@@ -44,6 +47,18 @@ int64_t ClipProperties::GetOutputDuration(int64_t container_duration) const {
 void ClipProperties::SetPartitionInterval(int64_t frame_count) {
   KIV_CHECK(frame_count >= 0);
   mPartitionInterval = frame_count;
+}
+
+void ClipProperties::OpenMD5Layer(klvobj::File *mxf_file) {
+  mMXFChecksumFile = mxf_checksum_file_open(mxf_file->getCFile(), MD5_CHECKSUM);
+  mxf_file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+}
+
+void ClipProperties::CompleteMD5Digest() {
+  if (!mMXFChecksumFile) return;
+  if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
+  mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
+  mMXFChecksumFile = nullptr;
 }
 
 mxfUMID ClipProperties::CreatePackageUID() { return generate_umid(); }

@@ -7,7 +7,13 @@
 #include "src/common/Timecode.h"
 #include "mxf/mxf_types.h"
 
+namespace klvobj {
+class File;
+}  // namespace klvobj
+
 namespace kiv {
+
+struct MXFChecksumFile;
 
 // The clip-wide settings that every file writer kind takes alike: the clip name, the start
 // timecode, the Identification values, the creation date, the generation and package UIDs and
@@ -52,6 +58,12 @@ class ClipProperties {
   void SetPartitionInterval(int64_t frame_count);
   int64_t GetPartitionInterval() const { return mPartitionInterval; }
 
+  // Puts an MD5 layer under the file, which then owns it.
+  void OpenMD5Layer(klvobj::File *mxf_file);
+  // Takes the layer's digest once the file is complete and lets the layer go with the file, which
+  // the caller deletes next; nothing without a layer.
+  void CompleteMD5Digest();
+
   // A write of null data or no bytes does nothing; bytes that hold no samples fail the check.
   static bool HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples);
 
@@ -71,6 +83,7 @@ class ClipProperties {
   int64_t mOutputEndOffset = 0;
   int64_t mPartitionInterval = 0;
   std::string mMD5DigestStr;
+  MXFChecksumFile *mMXFChecksumFile = nullptr;
 };
 
 }  // namespace kiv
