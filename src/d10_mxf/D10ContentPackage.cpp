@@ -20,6 +20,8 @@ namespace {
 const uint8_t D10_LLEN = 4;
 const uint32_t AES3_HEADER_SIZE = 4;
 const uint32_t AES3_SAMPLE_SIZE = 8 * 4;
+// A short write of the system item fails with the check text of its date/time stamps.
+const char SYSTEM_ITEM_WRITE_CHECK[] = "mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
 
 const mxfKey PICTURE_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                     0x0d, 0x01, 0x03, 0x01, 0x05, 0x01, 0x01, 0x00};
@@ -73,7 +75,7 @@ void copy_aes3_samples(const uint8_t *in, uint32_t ch_sample_size, const D10Soun
 
 D10ContentPackageInfo::D10ContentPackageInfo(mxfRational frame_rate)
     : is_25hz(frame_rate == FRAME_RATE_25),
-      system_item(frame_rate),
+      system_item(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
       mute_sound_flags(0),
       invalid_sound_flags(0),
       have_input_user_timecode(false),

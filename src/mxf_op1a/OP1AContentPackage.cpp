@@ -24,6 +24,9 @@ const uint8_t ELEMENT_TYPE_BITS[] = {SystemItemWriter::DATA_ITEM_BIT, SystemItem
 
 const uint8_t ESSENCE_ELEMENT_LLEN = 4;
 
+// A short write of the system item fails with the check text of its date/time stamps.
+const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
+
 }  // namespace
 
 OP1AContentPackageElement::OP1AContentPackageElement(uint32_t track_index_, ElementType element_type_,
@@ -256,7 +259,7 @@ OP1AContentPackage::OP1AContentPackage(klvobj::File *mxf_file, OP1AIndexTable *i
       mHaveUpdatedIndexTable(false),
       mUserTimecodeSet(false) {
   if (have_system_item) {
-    mSystemItem.emplace(frame_rate);
+    mSystemItem.emplace(frame_rate, SYSTEM_ITEM_WRITE_CHECK);
     mSystemItem->SetKAG(kag_size, min_llen);
     mSystemItem->AddItemBits(element_type_bits);
     mSystemItem->SetStartTimecode(start_timecode);

@@ -21,6 +21,9 @@ const uint8_t LLEN = 4;
 // Key and 4-byte length of an element, and the same again for the smallest fill item.
 const uint32_t KL_SIZE = 16 + LLEN;
 
+// A short write of the system item fails with the check text of its single write.
+const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)";
+
 bool element_type_less(const RDD9ContentPackageElement *left, const RDD9ContentPackageElement *right) {
   return left->element_type < right->element_type;
 }
@@ -205,7 +208,7 @@ RDD9ContentPackageManager::RDD9ContentPackageManager(klvobj::File *mxf_file, RDD
     : mMXFFile(mxf_file),
       mIndexTable(index_table),
       mHaveInputUserTimecode(false),
-      mSystemItem(frame_rate),
+      mSystemItem(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
       mSoundSequenceOffsetSet(false),
       mSoundSequenceOffset(0),
       mPositionCount(0) {

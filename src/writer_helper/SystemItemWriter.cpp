@@ -71,8 +71,9 @@ class FieldWriter {
 
 }  // namespace
 
-SystemItemWriter::SystemItemWriter(mxfRational frame_rate)
+SystemItemWriter::SystemItemWriter(mxfRational frame_rate, const char *short_write_check)
     : mFrameRate(frame_rate),
+      mShortWriteCheck(short_write_check),
       mCPRate(get_system_item_cp_rate(frame_rate)),
       mItemBits(0),
       mEssenceContainerLabel(g_MultipleWrappings_esscont_label),
@@ -120,6 +121,6 @@ uint32_t SystemItemWriter::WritePackAndSet(klvobj::File *mxf_file, int64_t posit
   item.Length(0);
   KIV_ASSERT(item.Size() == ITEM_SIZE);
 
-  KIV_CHECK(mxf_file->write(bytes, ITEM_SIZE) == ITEM_SIZE);
+  if (mxf_file->write(bytes, ITEM_SIZE) != ITEM_SIZE) KIV_THROW("'%s' check failed", mShortWriteCheck);
   return ITEM_SIZE;
 }

@@ -28,8 +28,10 @@ class SystemItemWriter {
   static constexpr uint32_t ITEM_SIZE = 97;
 
   // The content package rate and the timecode base come from the frame rate; the essence
-  // container label is that of multiple wrappings and the item has no fill.
-  explicit SystemItemWriter(mxfRational frame_rate);
+  // container label is that of multiple wrappings and the item has no fill. A short write of the
+  // item fails with "'%s' check failed" and the kind's short_write_check text, which the caller
+  // keeps alive.
+  SystemItemWriter(mxfRational frame_rate, const char *short_write_check);
 
   // A start timecode counts the packages on only at the frame rate's timecode base; another one,
   // like the invalid one, gives the invalid timecode.
@@ -58,6 +60,7 @@ class SystemItemWriter {
 
  private:
   mxfRational mFrameRate;
+  const char *mShortWriteCheck;
   uint8_t mCPRate;
   uint8_t mItemBits;
   mxfUL mEssenceContainerLabel;

@@ -142,6 +142,17 @@ TEST(D10ContentPackageTest, UserTimecodeChoice) {
   }
 }
 
+// A disk that fills while the user date/time stamp is written.
+TEST(D10ContentPackageTest, ShortWriteOfTheSystemItem) {
+  D10ContentPackageManager manager(k25);
+  manager.RegisterMPEGTrackElement(0, 1000);
+  manager.PrepareWrite();
+  WritePicture(manager, 0, 1000, 0);
+  kiv_test::ShortWriteMXFFile file(16 + 4 + 7 + 16 + 17);
+  EXPECT_EQ("'mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)' check failed",
+            failure_of([&] { manager.WriteNextContentPackage(file.get()); }));
+}
+
 // One frame at 25 Hz with one track of the given channels and sample size, written and read back.
 struct SoundFrame {
   Bytes element;

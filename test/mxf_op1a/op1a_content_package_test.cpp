@@ -121,6 +121,18 @@ TEST(OP1AContentPackageTest, SystemItemBytes) {
   }
 }
 
+// A disk that fills while the user date/time stamp is written.
+TEST(OP1AContentPackageTest, ShortWriteOfTheSystemItem) {
+  kiv_test::ShortWriteMXFFile file(16 + 4 + 7 + 16 + 17);
+  OP1AIndexTable table(2, 1, k25, false);
+  table.RegisterSystemItem();
+  table.PrepareWrite();
+  OP1AContentPackage package(file.get(), &table, 1, 4, true, false, k25, 0, {}, 0, Timecode(), false);
+  package.UpdateIndexTable();
+  EXPECT_EQ("'mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)' check failed",
+            failure_of([&] { package.Write(); }));
+}
+
 TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {
   Writer writer(k25, 512);
   writer.RegisterSystemItem();

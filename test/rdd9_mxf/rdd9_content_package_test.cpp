@@ -173,6 +173,23 @@ TEST(RDD9ContentPackageTest, UserTimecodeChoice) {
   }
 }
 
+// A disk that fills while the system item is written.
+TEST(RDD9ContentPackageTest, ShortWriteOfTheSystemItem) {
+  kiv_test::ShortWriteMXFFile file(60);
+  RDD9IndexTable table(1, 2, k25, false);
+  RDD9ContentPackageManager manager(file.get(), &table, k25);
+  manager.RegisterPictureTrackElement(1, PICTURE_KEY);
+  table.RegisterPictureTrackElement(1);
+  manager.PrepareWrite();
+  table.PrepareWrite();
+  table.AddIndexEntry(1, 0, 0, 0, 0xc0, true);
+  std::vector<uint8_t> frame(100, 0);
+  manager.WriteSamples(1, frame.data(), 100, 1);
+  ASSERT_TRUE(manager.HaveContentPackage(false));
+  EXPECT_EQ("'mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)' check failed",
+            failure_of([&] { manager.WriteNextContentPackage(); }));
+}
+
 // Sound elements take a fixed size; one that would fill its slot exactly leaves room for the
 // fill item that the smaller counts of the sequence need.
 TEST(RDD9ContentPackageTest, SoundElementSizes) {
