@@ -68,7 +68,7 @@ void AS02Clip::PrepareHeaderMetadata() {
 }
 
 void AS02Clip::PrepareWrite() {
-  mReserveMinBytes += 8192;
+  mReserveMinBytes += DEFAULT_RESERVE_MIN_BYTES;
   if (!mHeaderMetadataPrepared) PrepareHeaderMetadata();
   for (AS02Track *track : mTracks) track->PrepareWrite();
 }

@@ -9,6 +9,7 @@
 #include "src/common/Logging.h"
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
+#include "src/writer_helper/WriterConstants.h"
 #include "objects/File.h"
 #include "objects/ValueOperators.h"
 
@@ -17,13 +18,10 @@ using namespace kiv;
 namespace {
 
 const uint8_t D10_LLEN = 4;
-const uint32_t KAG_SIZE = 512;
-const uint32_t SYSTEM_PACK_SIZE = 57;
-const uint32_t SYSTEM_ITEM_SIZE = 16 + D10_LLEN + SYSTEM_PACK_SIZE + 16 + D10_LLEN;
 const uint32_t AES3_HEADER_SIZE = 4;
 const uint32_t AES3_SAMPLE_SIZE = 8 * 4;
-// SMPTE label, user date/time stamp, picture item and sound item present
-const uint8_t SYSTEM_METADATA_BITMAP = 0x5c;
+// A short write of the system item fails with the check text of its date/time stamps.
+const char SYSTEM_ITEM_WRITE_CHECK[] = "mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
 
 const mxfKey PICTURE_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                     0x0d, 0x01, 0x03, 0x01, 0x05, 0x01, 0x01, 0x00};
@@ -75,9 +73,9 @@ void copy_aes3_samples(const uint8_t *in, uint32_t ch_sample_size, const D10Soun
 
 }  // namespace
 
-D10ContentPackageInfo::D10ContentPackageInfo()
-    : is_25hz(true),
-      essence_container_ul(g_Null_UL),
+D10ContentPackageInfo::D10ContentPackageInfo(mxfRational frame_rate)
+    : is_25hz(frame_rate == FRAME_RATE_25),
+      system_item(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
       mute_sound_flags(0),
       invalid_sound_flags(0),
       have_input_user_timecode(false),
@@ -87,10 +85,12 @@ D10ContentPackageInfo::D10ContentPackageInfo()
       sound_sequence_offset(0),
       max_sound_sample_count(0),
       sound_ch_sample_size(3),
-      system_item_size(0),
       picture_item_size(0),
       sound_item_size(0) {
-  start_timecode.SetInvalid();
+  // every D-10 package holds a picture and a sound item, even when no sound track is written
+  system_item.AddItemBits(SystemItemWriter::PICTURE_ITEM_BIT | SystemItemWriter::SOUND_ITEM_BIT);
+  system_item.SetEssenceContainerLabel(g_Null_UL);
+  system_item.SetKAG(KAG_SIZE, D10_LLEN);
 }
 
 D10ContentPackage::D10ContentPackage(D10ContentPackageInfo *info)
@@ -226,7 +226,7 @@ void D10ContentPackage::Write(klvobj::File *mxf_file) {
   header[2] = (uint8_t)(mSoundSampleCount >> 8);
 
   uint32_t size = WriteSystemItem(mxf_file);
-  mxf_file->writeFill(mInfo->system_item_size - size);
+  mxf_file->writeFill(mInfo->system_item.GetItemSize() - size);
 
   mxf_file->writeFixedKL(&PICTURE_ELEMENT_KEY, D10_LLEN, mPictureData.GetSize());
   KIV_CHECK(mxf_file->write(mPictureData.GetBytes(), mPictureData.GetSize()) == mPictureData.GetSize());
@@ -238,44 +238,13 @@ void D10ContentPackage::Write(klvobj::File *mxf_file) {
 }
 
 uint32_t D10ContentPackage::WriteSystemItem(klvobj::File *mxf_file) {
-  uint8_t pack_bytes[16 + D10_LLEN + 7 + 16];
-  memcpy(pack_bytes, &g_SDTI_CP_System_Pack_esselement_key, 16);
-  pack_bytes[16] = 0x80 | (D10_LLEN - 1);
-  mxf_set_uint8(0, &pack_bytes[17]);
-  mxf_set_uint16(SYSTEM_PACK_SIZE, &pack_bytes[18]);
-  pack_bytes[20] = SYSTEM_METADATA_BITMAP;
-  pack_bytes[21] = mInfo->is_25hz ? 4 : 7;
-  pack_bytes[22] = 0;                                               // content package type
-  mxf_set_uint16(0, &pack_bytes[23]);                               // channel handle
-  mxf_set_uint16((uint16_t)(mPosition & 0xffff), &pack_bytes[25]);  // continuity count
-  memcpy(&pack_bytes[27], &mInfo->essence_container_ul, 16);
-  KIV_CHECK(mxf_file->write(pack_bytes, sizeof(pack_bytes)) == sizeof(pack_bytes));
-
-  uint8_t ts_bytes[17];
-  memset(ts_bytes, 0, sizeof(ts_bytes));
-  KIV_CHECK(mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes));
-
-  Timecode timecode;
-  if (mInfo->have_input_user_timecode) {
-    timecode = mUserTimecode;
-  } else if (!mInfo->start_timecode.IsInvalid()) {
-    timecode = mInfo->start_timecode;
-    timecode.AddOffset(mPosition);
-  } else {
-    timecode = Timecode(mInfo->is_25hz ? 25 : 30, false, mPosition);
-  }
-  ts_bytes[0] = 0x81;
-  encode_smpte_timecode(timecode, false, &ts_bytes[1], sizeof(ts_bytes) - 1);
-  KIV_CHECK(mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes));
-
-  mxf_file->writeFixedKL(&g_EmptyPackageMetadataSet_esselement_key, D10_LLEN, 0);
-  return SYSTEM_ITEM_SIZE;
+  return mInfo->system_item.WritePackAndSet(mxf_file, mPosition,
+                                            mInfo->have_input_user_timecode ? &mUserTimecode : nullptr);
 }
 
 D10ContentPackageManager::D10ContentPackageManager(mxfRational frame_rate)
-    : mContentPackageSize(0), mPackagesWritten(0) {
+    : mInfo(frame_rate), mContentPackageSize(0), mPackagesWritten(0) {
   KIV_CHECK(frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997);
-  mInfo.is_25hz = (frame_rate == FRAME_RATE_25);
   KIV_CHECK(get_sample_sequence(frame_rate, SAMPLING_RATE_48K, &mInfo.sound_sample_sequence));
   mInfo.max_sound_sample_count = mInfo.is_25hz ? 1920 : 1602;
 }
@@ -292,10 +261,8 @@ void D10ContentPackageManager::SetSoundSequenceOffset(uint8_t offset) {
 }
 
 void D10ContentPackageManager::SetStartTimecode(Timecode start_timecode) {
-  if (!start_timecode.IsInvalid() && start_timecode.GetRoundedTCBase() == (mInfo.is_25hz ? 25 : 30))
-    mInfo.start_timecode = start_timecode;
-  else
-    mInfo.start_timecode.SetInvalid();
+  mInfo.system_item.SetStartTimecode(
+      SystemItemWriter::StartTimecodeAtRate(start_timecode, mInfo.system_item.GetFrameRate()));
 }
 
 void D10ContentPackageManager::RegisterMPEGTrackElement(uint32_t track_index, uint32_t sample_size) {
@@ -340,7 +307,6 @@ void D10ContentPackageManager::RegisterPCMTrackElement(uint32_t track_index, uin
 void D10ContentPackageManager::PrepareWrite() {
   if (mInfo.picture_track_index == (uint32_t)(-1)) KIV_THROW("Require video track for D10 MXF");
 
-  mInfo.system_item_size = (uint32_t)get_kag_aligned_size(SYSTEM_ITEM_SIZE, KAG_SIZE, D10_LLEN);
   mInfo.picture_item_size =
       (uint32_t)get_kag_aligned_size(16 + D10_LLEN + mInfo.picture_sample_size, KAG_SIZE, D10_LLEN);
   mInfo.sound_item_size = (uint32_t)get_kag_aligned_size(
@@ -348,9 +314,10 @@ void D10ContentPackageManager::PrepareWrite() {
 
   mElementOffsets.clear();
   mElementOffsets.push_back(0);
-  mElementOffsets.push_back(mInfo.system_item_size);
-  mElementOffsets.push_back(mInfo.system_item_size + mInfo.picture_item_size);
-  mContentPackageSize = mInfo.system_item_size + mInfo.picture_item_size + mInfo.sound_item_size;
+  uint32_t system_item_size = mInfo.system_item.GetItemSize();
+  mElementOffsets.push_back(system_item_size);
+  mElementOffsets.push_back(system_item_size + mInfo.picture_item_size);
+  mContentPackageSize = system_item_size + mInfo.picture_item_size + mInfo.sound_item_size;
 
   if (mInfo.sound_sequence_offset_set) {
     mInfo.sound_sequence_offset = (uint8_t)(mInfo.sound_sequence_offset % mInfo.sound_sample_sequence.size());

@@ -10,6 +10,7 @@
 #include "src/common/ByteArray.h"
 #include "src/common/CDataBuffer.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/SystemItemWriter.h"
 
 namespace klvobj {
 class File;
@@ -24,10 +25,11 @@ struct D10SoundChannelInfo {
 
 // The settings shared by every content package of one file.
 struct D10ContentPackageInfo {
-  D10ContentPackageInfo();
+  explicit D10ContentPackageInfo(mxfRational frame_rate);
 
   bool is_25hz;
-  mxfUL essence_container_ul;
+  // the essence container label, the start timecode and the item size
+  SystemItemWriter system_item;
   uint8_t mute_sound_flags;
   uint8_t invalid_sound_flags;
   bool have_input_user_timecode;
@@ -39,10 +41,8 @@ struct D10ContentPackageInfo {
   uint8_t sound_sequence_offset;
   uint32_t max_sound_sample_count;
   uint32_t sound_ch_sample_size;
-  uint32_t system_item_size;
   uint32_t picture_item_size;
   uint32_t sound_item_size;
-  Timecode start_timecode;
 };
 
 // One frame: system item, D-10 picture element and the eight-channel AES3 element.
@@ -91,7 +91,7 @@ class D10ContentPackageManager {
   explicit D10ContentPackageManager(mxfRational frame_rate);
   ~D10ContentPackageManager();
 
-  void SetEssenceContainerUL(mxfUL label) { mInfo.essence_container_ul = label; }
+  void SetEssenceContainerUL(mxfUL label) { mInfo.system_item.SetEssenceContainerLabel(label); }
   void SetMuteSoundFlags(uint8_t flags) { mInfo.mute_sound_flags = flags; }
   void SetInvalidSoundFlags(uint8_t flags) { mInfo.invalid_sound_flags = flags; }
   void SetHaveInputUserTimecode(bool enable) { mInfo.have_input_user_timecode = enable; }

@@ -11,7 +11,6 @@
 #include "objects/metadata/SetClasses.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
 #include "src/common/Version.h"
@@ -30,20 +29,15 @@ namespace {
 const uint32_t TIMECODE_TRACK_ID = 1;
 const uint32_t PICTURE_TRACK_ID = 2;
 const uint32_t SOUND_TRACK_ID = 3;
-const uint32_t INDEX_SID = 1;
-const uint32_t BODY_SID = 2;
-const int XML_TRACK_ID_TYPE = 256;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
-const int XML_STREAM_ID_TYPE = 1026;
+const int GENERIC_STREAM_ID_TYPE = 1026;
 
 // the last four bytes of the picture and sound element keys
 const uint32_t PICTURE_TRACK_NUMBER = 0x05010100;
 const uint32_t SOUND_TRACK_NUMBER = 0x06011000;
 
 }  // namespace
-
-mxfUMID D10File::CreatePackageUID() { return generate_umid(); }
 
 D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
     : ClipProperties(frame_rate, (flavour & D10_AS11_FLAVOUR) ? AS11_RESERVE_MIN_BYTES : DEFAULT_RESERVE_MIN_BYTES),
@@ -63,8 +57,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mIndexSegment(nullptr),
       mFirstBodyPartitionPending(true),
       mRequireBodyPartition(false),
-      mForceWriteCBEDuration0(false),
-      mMXFChecksumFile(nullptr) {
+      mForceWriteCBEDuration0(false) {
   mCreationDate = generate_timestamp_now();
   mGenerationUID = generate_uuid();
   mMaterialPackageUID = generate_umid();
@@ -79,15 +72,14 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
   mTrackIdHelper.SetId("TimecodeTrack", TIMECODE_TRACK_ID);
   mTrackIdHelper.SetId("PictureTrack", PICTURE_TRACK_ID);
   mTrackIdHelper.SetId("SoundTrack", SOUND_TRACK_ID);
-  mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
+  mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
   mStreamIdHelper.SetId("IndexStream", INDEX_SID);
   mStreamIdHelper.SetId("BodyStream", BODY_SID);
-  mStreamIdHelper.SetStartId(XML_STREAM_ID_TYPE, 10);
+  mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, GENERIC_STREAM_START_ID);
 
   try {
     if (flavour & (D10_SINGLE_PASS_WRITE_FLAVOUR | D10_MD5_WRITE_FLAVOUR)) {
-      mMXFChecksumFile = mxf_checksum_file_open(file->getCFile(), MD5_CHECKSUM);
-      file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+      OpenMD5Layer(file);
     }
     mCPManager = new D10ContentPackageManager(frame_rate);
   } catch (...) {
@@ -133,7 +125,7 @@ D10Track *D10File::CreateTrack(EssenceType essence_type) {
 
 D10XMLTrack *D10File::CreateXMLTrack() {
   D10XMLTrack *track = new D10XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
-                                       mStreamIdHelper.GetNextId(XML_STREAM_ID_TYPE));
+                                       mStreamIdHelper.GetNextId(GENERIC_STREAM_ID_TYPE));
   mXMLTracks.push_back(track);
   return track;
 }
@@ -344,14 +336,7 @@ void D10File::CreateFile() {
 
 void D10File::WriteGenericStreamPartitions() {
   for (D10XMLTrack *track : mXMLTracks) {
-    if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition = mMXFFile->createPartition();
-    partition->setKey(&g_GenericStream_pp_key);
-    partition->setIndexSID(0);
-    partition->setBodySID(track->GetStreamId());
-    partition->write(mMXFFile);
-    track->WriteStreamXMLData(mMXFFile);
-    partition->fillToKag(mMXFFile);
+    if (track->IsGenericStream()) track->WriteGenericStreamPartition(mMXFFile);
   }
 }
 
@@ -361,8 +346,7 @@ void D10File::WriteUserTimecode(Timecode user_timecode) {
 }
 
 void D10File::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (!data || !size) return;
-  KIV_CHECK(data && size && num_samples);
+  if (!HaveSamplesToWrite(data, size, num_samples)) return;
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }
@@ -429,14 +413,10 @@ void D10File::CompleteWrite() {
     if (mRequireBodyPartition) mMXFFile->updateBodyPartitions(&g_ClosedComplete_Body_pp_key);
   }
 
-  if (mMXFChecksumFile) {
-    if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
-    mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
-  }
+  CompleteMD5Digest();
 
   delete mMXFFile;
   mMXFFile = nullptr;
-  mMXFChecksumFile = nullptr;
 }
 
 void D10File::UpdatePackageMetadata(int64_t duration) {

@@ -23,7 +23,6 @@ class SourcePackage;
 
 namespace kiv {
 
-struct MXFChecksumFile;
 class D10ContentPackageManager;
 class D10MPEGTrack;
 class D10PCMTrack;
@@ -41,7 +40,7 @@ class D10File : public ClipProperties {
     D10_AS11_FLAVOUR = 0x4,
   };
 
-  static mxfUMID CreatePackageUID();
+  using ClipProperties::CreatePackageUID;
 
   D10File(int flavour, klvobj::File *file, mxfRational frame_rate);
   virtual ~D10File();
@@ -107,7 +106,6 @@ class D10File : public ClipProperties {
   bool mFirstBodyPartitionPending;
   bool mRequireBodyPartition;
   bool mForceWriteCBEDuration0;
-  MXFChecksumFile *mMXFChecksumFile;
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;
 };

@@ -18,17 +18,14 @@ using namespace kiv;
 
 namespace {
 
-// The system metadata pack and the empty package metadata set.
-const uint32_t SYSTEM_ITEM_METADATA_PACK_SIZE = 57;
-const uint32_t SYSTEM_ITEM_SIZE = 16 + 4 + SYSTEM_ITEM_METADATA_PACK_SIZE + 16 + 4;
-const uint8_t SYSTEM_ITEM_LLEN = 4;
-
 // The system metadata bitmap bit of each element type, in element type order.
-const uint8_t ELEMENT_TYPE_BITS[] = {0x02, 0x08, 0x04};
-// the SMPTE universal label and the user date/time stamp present; the creation stamp is left empty
-const uint8_t SYSTEM_METADATA_BITMAP_BASE = 0x50;
+const uint8_t ELEMENT_TYPE_BITS[] = {SystemItemWriter::DATA_ITEM_BIT, SystemItemWriter::PICTURE_ITEM_BIT,
+                                     SystemItemWriter::SOUND_ITEM_BIT};
 
 const uint8_t ESSENCE_ELEMENT_LLEN = 4;
+
+// A short write of the system item fails with the check text of its date/time stamps.
+const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
 
 }  // namespace
 
@@ -256,22 +253,17 @@ OP1AContentPackage::OP1AContentPackage(klvobj::File *mxf_file, OP1AIndexTable *i
     : mMXFFile(mxf_file),
       mIndexTable(index_table),
       mFrameWrapped(elements.empty() || elements[0]->is_frame_wrapped),
-      mHaveSystemItem(have_system_item),
-      mSystemItemSize(0),
-      mSystemMetadataBitmap(0),
-      mCPRate(0),
       // only the system item carries a user timecode, so only a package with one waits for it
       mHaveInputUserTimecode(have_system_item && have_input_user_timecode),
-      mFrameRate(frame_rate),
-      mStartTimecode(start_timecode),
-      mFieldMark(field_mark),
       mPosition(position),
       mHaveUpdatedIndexTable(false),
       mUserTimecodeSet(false) {
-  if (mHaveSystemItem) {
-    mSystemItemSize = (uint32_t)get_kag_aligned_size(SYSTEM_ITEM_SIZE, kag_size, min_llen);
-    mSystemMetadataBitmap = SYSTEM_METADATA_BITMAP_BASE | element_type_bits;
-    mCPRate = get_system_item_cp_rate(frame_rate);
+  if (have_system_item) {
+    mSystemItem.emplace(frame_rate, SYSTEM_ITEM_WRITE_CHECK);
+    mSystemItem->SetKAG(kag_size, min_llen);
+    mSystemItem->AddItemBits(element_type_bits);
+    mSystemItem->SetStartTimecode(start_timecode);
+    mSystemItem->SetFieldMark(field_mark);
   }
   for (OP1AContentPackageElement *element : elements) {
     OP1AContentPackageElementData *element_data =
@@ -299,7 +291,7 @@ OP1AContentPackageElementData *OP1AContentPackage::GetElementData(uint32_t track
 }
 
 bool OP1AContentPackage::IsReady(uint32_t track_index) const {
-  if (track_index == SYSTEM_ITEM_TRACK_INDEX && mHaveSystemItem) return mUserTimecodeSet || !mHaveInputUserTimecode;
+  if (track_index == SYSTEM_ITEM_TRACK_INDEX && mSystemItem) return mUserTimecodeSet || !mHaveInputUserTimecode;
   return GetElementData(track_index)->IsReady();
 }
 
@@ -331,9 +323,9 @@ void OP1AContentPackage::UpdateIndexTable() {
   if (mFrameWrapped) {
     mElementSizes.clear();
     uint64_t size = 0;
-    if (mHaveSystemItem) {
-      mElementSizes.push_back(mSystemItemSize);
-      size += mSystemItemSize;
+    if (mSystemItem) {
+      mElementSizes.push_back(mSystemItem->GetItemSize());
+      size += mElementSizes.back();
     }
     for (const OP1AContentPackageElementData *element_data : mElementData) {
       mElementSizes.push_back(element_data->GetWriteSize());
@@ -353,9 +345,9 @@ uint32_t OP1AContentPackage::Write() {
   KIV_ASSERT(mHaveUpdatedIndexTable);
 
   uint32_t size = 0;
-  if (mHaveSystemItem) {
+  if (mSystemItem) {
     WriteSystemItem();
-    size += mSystemItemSize;
+    size += mSystemItem->GetItemSize();
   }
   for (OP1AContentPackageElementData *element_data : mElementData) size += element_data->Write();
   return size;
@@ -366,42 +358,7 @@ void OP1AContentPackage::CompleteWrite() {
 }
 
 void OP1AContentPackage::WriteSystemItem() {
-  // The system metadata pack up to its two stamps.
-  uint8_t pack_bytes[16 + SYSTEM_ITEM_LLEN + 7 + 16];
-  memcpy(pack_bytes, &g_SDTI_CP_System_Pack_esselement_key, 16);
-  pack_bytes[16] = 0x80 | (SYSTEM_ITEM_LLEN - 1);
-  mxf_set_uint8(0, &pack_bytes[17]);
-  mxf_set_uint16(SYSTEM_ITEM_METADATA_PACK_SIZE, &pack_bytes[18]);
-  mxf_set_uint8(mSystemMetadataBitmap, &pack_bytes[20]);
-  mxf_set_uint8(mCPRate, &pack_bytes[21]);
-  mxf_set_uint8(0, &pack_bytes[22]);                                // content package type
-  mxf_set_uint16(0, &pack_bytes[23]);                               // channel handle
-  mxf_set_uint16((uint16_t)(mPosition & 0xffff), &pack_bytes[25]);  // continuity count
-  memcpy(&pack_bytes[27], &g_MultipleWrappings_esscont_label, 16);
-  KIV_CHECK(mMXFFile->write(pack_bytes, sizeof(pack_bytes)) == sizeof(pack_bytes));
-
-  // creation date/time stamp: not given
-  uint8_t ts_bytes[17];
-  memset(ts_bytes, 0, sizeof(ts_bytes));
-  KIV_CHECK(mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes));
-
-  // user date/time stamp: a SMPTE 12M timecode
-  Timecode timecode;
-  if (mHaveInputUserTimecode) {
-    timecode = mUserTimecode;
-  } else if (mStartTimecode.IsInvalid()) {
-    timecode = Timecode(get_rounded_tc_base(mFrameRate), false, mPosition);
-  } else {
-    timecode = mStartTimecode;
-    timecode.AddOffset(mPosition);
-  }
-  ts_bytes[0] = 0x81;
-  encode_smpte_timecode(timecode, mFieldMark, &ts_bytes[1], sizeof(ts_bytes) - 1);
-  KIV_CHECK(mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes));
-
-  mMXFFile->writeFixedKL(&g_EmptyPackageMetadataSet_esselement_key, SYSTEM_ITEM_LLEN, 0);
-
-  if (mSystemItemSize > SYSTEM_ITEM_SIZE) mMXFFile->writeFill(mSystemItemSize - SYSTEM_ITEM_SIZE);
+  mSystemItem->Write(mMXFFile, mPosition, mHaveInputUserTimecode ? &mUserTimecode : nullptr);
 }
 
 OP1AContentPackageManager::OP1AContentPackageManager(klvobj::File *mxf_file, OP1AIndexTable *index_table,
@@ -429,10 +386,7 @@ OP1AContentPackageManager::~OP1AContentPackageManager() {
 }
 
 void OP1AContentPackageManager::SetStartTimecode(Timecode start_timecode) {
-  if (!start_timecode.IsInvalid() && start_timecode.GetRoundedTCBase() == get_rounded_tc_base(mFrameRate))
-    mStartTimecode = start_timecode;
-  else
-    mStartTimecode.SetInvalid();
+  mStartTimecode = SystemItemWriter::StartTimecodeAtRate(start_timecode, mFrameRate);
 }
 
 void OP1AContentPackageManager::SetClipWrapped(bool enable) {

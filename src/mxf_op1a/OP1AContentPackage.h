@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "src/common/ByteArray.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/SystemItemWriter.h"
 #include "src/common/CDataBuffer.h"
 #include "mxf/mxf_types.h"
 
@@ -141,14 +143,9 @@ class OP1AContentPackage {
   klvobj::File *mMXFFile;
   OP1AIndexTable *mIndexTable;
   bool mFrameWrapped;
-  bool mHaveSystemItem;
-  uint32_t mSystemItemSize;
-  uint8_t mSystemMetadataBitmap;
-  uint8_t mCPRate;
+  // none without a system item
+  std::optional<SystemItemWriter> mSystemItem;
   bool mHaveInputUserTimecode;
-  mxfRational mFrameRate;
-  Timecode mStartTimecode;
-  bool mFieldMark;
   std::vector<OP1AContentPackageElementData *> mElementData;
   std::map<uint32_t, OP1AContentPackageElementData *> mElementTrackIndexMap;
   int64_t mPosition;

@@ -5,7 +5,6 @@
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/common/Version.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
@@ -22,18 +21,11 @@ namespace kiv {
 
 namespace {
 
-// Track id types beside the data definitions, and the generic stream id type.
-const int XML_TRACK_ID_TYPE = 256;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (D-10 and RDD 9 happen to use 1026).
 const int GENERIC_STREAM_ID_TYPE = 1027;
 
-const uint32_t INDEX_SID = 1;
-const uint32_t BODY_SID = 2;
-
 }  // namespace
-
-mxfUMID OP1AFile::CreatePackageUID() { return generate_umid(); }
 
 OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
@@ -48,8 +40,6 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mOPLabel(g_UniTrack_Stream_Internal_op_1a_label),
       mIndexFollowsEssence(false),
       mSignalST3792(false),
-      mOutputStartOffset(0),
-      mOutputEndOffset(0),
       mHaveANCTrack(false),
       mHaveVBITrack(false),
       mTimedTextTrackCount(0),
@@ -62,13 +52,11 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mIndexTable(nullptr),
       mCPManager(nullptr),
       mHaveSystemItem(false),
-      mPartitionInterval(0),
       mPartitionFrameCount(0),
       mKAGSize((flavour & (OP1A_KAG_512_FLAVOUR | OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)) ? 512 : 1),
       mEssencePartitionKAGSize(mKAGSize),
       mSupportCompleteSinglePass(false),
       mFooterPartitionOffset(0),
-      mMXFChecksumFile(nullptr),
       mCBEIndexPartitionIndex(0),
       mFirstWrite(true),
       mWaitForIndexComplete(false),
@@ -87,10 +75,10 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     mTrackIdHelper.SetStartId(MXF_PICTURE_DDEF, 1001);
     mTrackIdHelper.SetStartId(MXF_SOUND_DDEF, 2001);
     mTrackIdHelper.SetStartId(MXF_DATA_DDEF, 3001);
-    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
+    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
     mStreamIdHelper.SetId("IndexStream", INDEX_SID);
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
-    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);
+    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, GENERIC_STREAM_START_ID);
 
     // the digest covers the file only when nothing is written backwards at completion
     if (mFlavour & OP1A_FILE_MD5_FLAVOUR) mFlavour |= OP1A_SINGLE_PASS_WRITE_FLAVOUR;
@@ -103,8 +91,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
     mCPManager = new OP1AContentPackageManager(mxf_file, mIndexTable, frame_rate, mEssencePartitionKAGSize, 4);
 
     if (mFlavour & (OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR)) {
-      mMXFChecksumFile = mxf_checksum_file_open(mxf_file->getCFile(), MD5_CHECKSUM);
-      mxf_file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+      OpenMD5Layer(mxf_file);
     }
 
     ApplyProfile();
@@ -162,11 +149,6 @@ void OP1AFile::ApplyProfile() {
   }
 }
 
-void OP1AFile::SetPartitionInterval(int64_t frame_count) {
-  KIV_CHECK(frame_count >= 0);
-  mPartitionInterval = frame_count;
-}
-
 void OP1AFile::SetClipWrapped(bool enable) {
   KIV_CHECK(mTracks.empty());
   // completion rewrites the clip element's length behind the checksum layer and the footer
@@ -193,16 +175,15 @@ void OP1AFile::SetRepeatIndexTable(bool enable) { mIndexTable->SetRepeatIndexTab
 
 void OP1AFile::ForceWriteCBEDuration0(bool force) { mIndexTable->ForceWriteCBEDuration0(force); }
 
+// An offset out of range fails its own check first.
 void OP1AFile::SetOutputStartOffset(int64_t offset) {
-  KIV_CHECK(offset >= 0);
-  KIV_CHECK(!mSupportCompleteSinglePass);
-  mOutputStartOffset = offset;
+  if (offset >= 0) KIV_CHECK(!mSupportCompleteSinglePass);
+  ClipProperties::SetOutputStartOffset(offset);
 }
 
 void OP1AFile::SetOutputEndOffset(int64_t offset) {
-  KIV_CHECK(offset <= 0);
-  KIV_CHECK(!mSupportCompleteSinglePass);
-  mOutputEndOffset = offset;
+  if (offset <= 0) KIV_CHECK(!mSupportCompleteSinglePass);
+  ClipProperties::SetOutputEndOffset(offset);
 }
 
 OP1ATrack *OP1AFile::CreateTrack(EssenceType essence_type) {

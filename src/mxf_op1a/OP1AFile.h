@@ -27,7 +27,6 @@ class SourcePackage;
 
 namespace kiv {
 
-struct MXFChecksumFile;
 class OP1AContentPackageManager;
 class OP1AIndexTable;
 class OP1ATimedTextTrack;
@@ -64,7 +63,7 @@ class OP1AFile : public ClipProperties {
     std::vector<mxfUL> profile_and_level_uls;
   };
 
-  static mxfUMID CreatePackageUID();
+  using ClipProperties::CreatePackageUID;
 
  public:
   // Takes ownership of the file. From here on the KLV fill key is the registry-version-2 key,
@@ -84,8 +83,7 @@ class OP1AFile : public ClipProperties {
   void SetAddTimecodeTrack(bool enable) { mAddTimecodeTrack = enable; }
   void SetIndexFollowsEssence(bool enable) { mIndexFollowsEssence = enable; }
   void SetSignalST3792(bool enable) { mSignalST3792 = enable; }
-  // A body partition every frame_count content packages; 0 for none.
-  void SetPartitionInterval(int64_t frame_count);
+  using ClipProperties::SetPartitionInterval;
   // Only before the first track.
   void SetClipWrapped(bool enable);
   // True adds a system item; false leaves one that a profile added.
@@ -94,9 +92,8 @@ class OP1AFile : public ClipProperties {
   void SetHaveInputUserTimecode(bool enable);
   void SetRepeatIndexTable(bool enable);
   void ForceWriteCBEDuration0(bool force);
-  // Leading edit units left out of the output duration (>= 0).
+  // Not with the single pass flavour, whose footer is placed ahead.
   void SetOutputStartOffset(int64_t offset);
-  // Trailing edit units left out of the output duration (<= 0).
   void SetOutputEndOffset(int64_t offset);
 
   // The file owns the track.
@@ -141,9 +138,9 @@ class OP1AFile : public ClipProperties {
   bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
   bool SupportCompleteSinglePass() const { return mSupportCompleteSinglePass; }
   int64_t GetInputDuration() const { return mInputDuration; }
-  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
-  int64_t GetOutputEndOffset() const { return mOutputEndOffset; }
-  int64_t GetPartitionInterval() const { return mPartitionInterval; }
+  using ClipProperties::GetOutputEndOffset;
+  using ClipProperties::GetOutputStartOffset;
+  using ClipProperties::GetPartitionInterval;
   uint32_t GetReserveMinBytes() const { return mReserveMinBytes; }
   uint32_t GetKAGSize() const { return mKAGSize; }
   uint32_t GetEssencePartitionKAGSize() const { return mEssencePartitionKAGSize; }
@@ -197,8 +194,6 @@ class OP1AFile : public ClipProperties {
   mxfUL mOPLabel;
   bool mIndexFollowsEssence;
   bool mSignalST3792;
-  int64_t mOutputStartOffset;
-  int64_t mOutputEndOffset;
 
   std::vector<OP1ATrack *> mTracks;
   std::vector<OP1AXMLTrack *> mXMLTracks;
@@ -220,13 +215,11 @@ class OP1AFile : public ClipProperties {
   OP1AContentPackageManager *mCPManager;
   bool mHaveSystemItem;
 
-  int64_t mPartitionInterval;
   int64_t mPartitionFrameCount;
   uint32_t mKAGSize;
   uint32_t mEssencePartitionKAGSize;
   bool mSupportCompleteSinglePass;
   int64_t mFooterPartitionOffset;
-  MXFChecksumFile *mMXFChecksumFile;
   uint64_t mCBEIndexPartitionIndex;
   bool mFirstWrite;
   bool mWaitForIndexComplete;

@@ -3,7 +3,6 @@
 #include "src/common/KIVException.h"
 #include "src/common/KIVMXFIO.h"
 #include "src/common/Logging.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/mxf_helper/HeaderMetadataHelper.h"
 #include "src/mxf_op1a/OP1AContentPackage.h"
 #include "src/mxf_op1a/OP1AFile.h"
@@ -11,6 +10,7 @@
 #include "src/mxf_op1a/OP1ATimedTextTrack.h"
 #include "src/mxf_op1a/OP1ATrack.h"
 #include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/writer_helper/GenericStreamPartition.h"
 #include "src/writer_helper/WriterConstants.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "objects/File.h"
@@ -33,7 +33,7 @@ uint8_t fixed_llen(uint64_t len) {
 }  // namespace
 
 void OP1AFile::PrepareWrite() {
-  mReserveMinBytes += 8192;
+  mReserveMinBytes += DEFAULT_RESERVE_MIN_BYTES;
   PrepareHeaderMetadata();
   CreateFile();
 }
@@ -79,22 +79,15 @@ void OP1AFile::CheckPartitionsAllowed(const char *what) {
 klvobj::Partition *OP1AFile::StartGenericStreamPartition(const char *what, uint32_t stream_id) {
   if (what) CheckPartitionsAllowed(what);
   FlushMemoryFile();
-
-  klvobj::Partition *partition = mMXFFile->createPartition();
-  partition->setKey(&g_GenericStream_pp_key);
-  partition->setIndexSID(0);
-  partition->setBodySID(stream_id);
-  partition->write(mMXFFile);
-  return partition;
+  return start_generic_stream_partition(mMXFFile, stream_id);
 }
 
 void OP1AFile::WriteXMLTracks() {
   for (OP1AXMLTrack *track : mXMLTracks) {
     if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition =
-        StartGenericStreamPartition("XML track's Generic Stream partition is", track->GetStreamId());
-    track->WriteStreamXMLData(mMXFFile);
-    partition->fillToKag(mMXFFile);
+    CheckPartitionsAllowed("XML track's Generic Stream partition is");
+    FlushMemoryFile();
+    track->WriteGenericStreamPartition(mMXFFile);
   }
 }
 
@@ -169,8 +162,7 @@ void OP1AFile::WriteUserTimecode(Timecode user_timecode) {
 }
 
 void OP1AFile::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (!data || !size) return;
-  KIV_CHECK(data && size && num_samples);
+  if (!HaveSamplesToWrite(data, size, num_samples)) return;
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }
@@ -302,9 +294,7 @@ int64_t OP1AFile::GetContainerDuration() const {
   return mIndexTable ? mIndexTable->GetDuration() : mInputDuration;
 }
 
-int64_t OP1AFile::GetDuration() const {
-  return std::max<int64_t>(0, GetContainerDuration() - mOutputStartOffset + mOutputEndOffset);
-}
+int64_t OP1AFile::GetDuration() const { return GetOutputDuration(GetContainerDuration()); }
 
 void OP1AFile::CompleteWrite() {
   KIV_ASSERT(mMXFFile);
@@ -384,15 +374,11 @@ void OP1AFile::CompleteWrite() {
 
   if (!(mFlavour & OP1A_SINGLE_PASS_WRITE_FLAVOUR)) RewriteHeaderPartition();
 
-  if (mMXFChecksumFile) {
-    if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
-    mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
-  }
+  CompleteMD5Digest();
 
   mDuration = container_duration;
   delete mMXFFile;
   mMXFFile = nullptr;
-  mMXFChecksumFile = nullptr;
 }
 
 void OP1AFile::RewriteHeaderPartition() {

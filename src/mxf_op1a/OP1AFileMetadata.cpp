@@ -238,7 +238,7 @@ void OP1AFile::CheckMCALabels() {
 
 void OP1AFile::UpdatePackageMetadata() {
   int64_t container_duration = mIndexTable ? mIndexTable->GetDuration() : mInputDuration;
-  int64_t output_duration = std::max<int64_t>(0, container_duration - mOutputStartOffset + mOutputEndOffset);
+  int64_t output_duration = GetOutputDuration(container_duration);
 
   update_timeline_tracks(mMaterialPackage, 0, output_duration, mStartTimecode, mEditRate);
   if (mFileSourcePackage) {

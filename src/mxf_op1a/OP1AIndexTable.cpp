@@ -206,27 +206,13 @@ void OP1AIndexTable::UpdateIndex(uint32_t size, uint32_t num_samples) {
 }
 
 void OP1AIndexTable::CreateDeltaEntries(const std::vector<uint32_t> &element_sizes) {
-  mDeltaEntries.clear();
-  uint32_t element_delta = 0;
+  OP1ADeltaEntryBuilder delta_entries(&mDeltaEntries);
   for (size_t i = 0; i < mIndexElements.size(); i++) {
     OP1AIndexTableElement *element = mIndexElements[i];
-    // element deltas count from the start of the element's slice
-    if (i > 0 && element->slice_offset != mIndexElements[i - 1]->slice_offset) element_delta = 0;
-
-    OP1ADeltaEntry entry;
-    entry.pos_table_index = element->apply_temporal_reordering ? -1 : 0;
-    entry.slice = element->slice_offset;
-    entry.element_delta = element_delta;
-    mDeltaEntries.push_back(entry);
-
+    delta_entries.Add(element->slice_offset, element->apply_temporal_reordering, element_sizes[i]);
     if (element->is_cbe) element->element_size = element_sizes[i];
-    element_delta += element_sizes[i];
   }
-  // one element without reordering needs no delta entry
-  if (mDeltaEntries.size() == 1 && mDeltaEntries[0].pos_table_index == 0 && mDeltaEntries[0].slice == 0 &&
-      mDeltaEntries[0].element_delta == 0) {
-    mDeltaEntries.clear();
-  }
+  delta_entries.Complete();
 
   if (mIsCBE) {
     OP1AIndexTableSegment *segment =

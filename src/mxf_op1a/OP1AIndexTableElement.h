@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace kiv {
 
@@ -33,6 +34,22 @@ class OP1ADeltaEntry {
   int8_t pos_table_index;
   uint8_t slice;
   uint32_t element_delta;
+};
+
+// Builds the delta entries of a content package's elements, given in element order: each element's
+// delta counts from the start of its slice.
+class OP1ADeltaEntryBuilder {
+ public:
+  // Starts the entries afresh.
+  explicit OP1ADeltaEntryBuilder(std::vector<OP1ADeltaEntry> *entries);
+
+  void Add(uint8_t slice, bool apply_temporal_reordering, uint32_t element_size);
+  // A single all-zero entry says nothing that no entries do not, and is dropped.
+  void Complete();
+
+ private:
+  std::vector<OP1ADeltaEntry> *mEntries;
+  uint32_t mElementDelta;
 };
 
 // One element of the content package as the index sees it. Entries of edit units that are not yet

@@ -10,7 +10,9 @@
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
 #include "objects/HeaderMetadata.h"
+#include "objects/Partition.h"
 #include "objects/metadata/SetClasses.h"
+#include "src/writer_helper/GenericStreamPartition.h"
 
 namespace kiv {
 
@@ -162,6 +164,12 @@ void OP1AXMLTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata,
   text_object->setTextMIMEMediaType("application/xml");
   text_object->setRFC5646TextLanguageCode(mLanguageCode);
   if (!mNamespace.empty()) text_object->setTextDataDescription(mNamespace);
+}
+
+void OP1AXMLTrack::WriteGenericStreamPartition(klvobj::File *mxf_file) {
+  klvobj::Partition *partition = start_generic_stream_partition(mxf_file, mStreamId);
+  WriteStreamXMLData(mxf_file);
+  partition->fillToKag(mxf_file);
 }
 
 void OP1AXMLTrack::WriteStreamXMLData(klvobj::File *mxf_file) {

@@ -47,6 +47,8 @@ class OP1AXMLTrack {
   void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package);
   // The document's element, into the generic stream partition that the writer opened.
   void WriteStreamXMLData(klvobj::File *mxf_file);
+  // The track's own generic stream partition, filled to the KAG, where the writer places it.
+  void WriteGenericStreamPartition(klvobj::File *mxf_file);
 
   uint32_t GetTrackIndex() const { return mTrackIndex; }
   uint32_t GetTrackId() const { return mTrackId; }

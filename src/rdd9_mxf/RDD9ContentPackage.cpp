@@ -11,18 +11,18 @@
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
 #include "src/rdd9_mxf/RDD9IndexTable.h"
+#include "src/writer_helper/WriterConstants.h"
 
 using namespace kiv;
 
 namespace {
 
-const uint32_t KAG_SIZE = 512;
 const uint8_t LLEN = 4;
 // Key and 4-byte length of an element, and the same again for the smallest fill item.
 const uint32_t KL_SIZE = 16 + LLEN;
 
-// The system metadata pack, the two stamps and the empty package metadata set's KL.
-const uint32_t SYSTEM_ITEM_HEADER_SIZE = 97;
+// A short write of the system item fails with the check text of its single write.
+const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)";
 
 bool element_type_less(const RDD9ContentPackageElement *left, const RDD9ContentPackageElement *right) {
   return left->element_type < right->element_type;
@@ -108,15 +108,12 @@ uint32_t RDD9ContentPackageElementData::WriteSamples(const uint8_t *data, uint32
 }
 
 RDD9ContentPackage::RDD9ContentPackage(klvobj::File *mxf_file, RDD9IndexTable *index_table,
-                                       bool have_input_user_timecode, mxfRational frame_rate, uint8_t element_flags,
-                                       const std::vector<RDD9ContentPackageElement *> &elements, int64_t position,
-                                       Timecode start_timecode)
+                                       bool have_input_user_timecode, const SystemItemWriter &system_item,
+                                       const std::vector<RDD9ContentPackageElement *> &elements, int64_t position)
     : mMXFFile(mxf_file),
       mIndexTable(index_table),
       mHaveInputUserTimecode(have_input_user_timecode),
-      mFrameRate(frame_rate),
-      mElementFlags(element_flags),
-      mStartTimecode(start_timecode),
+      mSystemItem(system_item),
       mPosition(position),
       mUserTimecodeSet(false),
       mHaveUpdatedIndexTable(false) {
@@ -179,8 +176,8 @@ void RDD9ContentPackage::UpdateIndexTable() {
   if (mHaveUpdatedIndexTable) return;
 
   mElementSizes.clear();
-  mElementSizes.push_back(SYSTEM_ITEM_SIZE);
-  uint32_t size = SYSTEM_ITEM_SIZE;
+  mElementSizes.push_back(mSystemItem.GetItemSize());
+  uint32_t size = mSystemItem.GetItemSize();
   for (const RDD9ContentPackageElementData *element_data : mElementData) {
     mElementSizes.push_back(element_data->GetElementSize());
     size += mElementSizes.back();
@@ -203,48 +200,20 @@ void RDD9ContentPackage::Reset(int64_t position) {
 }
 
 void RDD9ContentPackage::WriteSystemItem() {
-  uint8_t bytes[SYSTEM_ITEM_HEADER_SIZE];
-  memset(bytes, 0, sizeof(bytes));
-
-  memcpy(&bytes[0], &g_SDTI_CP_System_Pack_esselement_key, 16);
-  bytes[16] = 0x83;
-  bytes[19] = 0x39;
-  bytes[20] = 0x50 | mElementFlags;
-  bytes[21] = get_system_item_cp_rate(mFrameRate);
-  // content package type and channel handle stay 0
-  mxf_set_uint16((uint16_t)(mPosition & 0xffff), &bytes[25]);  // continuity count
-  memcpy(&bytes[27], &g_MultipleWrappings_esscont_label, 16);
-  // the creation date/time stamp at 43 stays zero
-
-  Timecode timecode;
-  if (mHaveInputUserTimecode) {
-    timecode = mUserTimecode;
-  } else if (!mStartTimecode.IsInvalid()) {
-    timecode = mStartTimecode;
-    timecode.AddOffset(mPosition);
-  } else {
-    timecode = Timecode(get_rounded_tc_base(mFrameRate), false, mPosition);
-  }
-  bytes[60] = 0x81;
-  encode_smpte_timecode(timecode, false, &bytes[61], 16);
-
-  memcpy(&bytes[77], &g_EmptyPackageMetadataSet_esselement_key, 16);
-  bytes[93] = 0x83;  // and a zero length
-
-  KIV_CHECK(mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes));
-  mMXFFile->writeFill(SYSTEM_ITEM_SIZE - SYSTEM_ITEM_HEADER_SIZE);
+  mSystemItem.Write(mMXFFile, mPosition, mHaveInputUserTimecode ? &mUserTimecode : nullptr);
 }
 
 RDD9ContentPackageManager::RDD9ContentPackageManager(klvobj::File *mxf_file, RDD9IndexTable *index_table,
                                                      mxfRational frame_rate)
     : mMXFFile(mxf_file),
       mIndexTable(index_table),
-      mFrameRate(frame_rate),
       mHaveInputUserTimecode(false),
+      mSystemItem(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
       mSoundSequenceOffsetSet(false),
       mSoundSequenceOffset(0),
-      mElementFlags(0),
-      mPositionCount(0) {}
+      mPositionCount(0) {
+  mSystemItem.SetKAG(KAG_SIZE, LLEN);
+}
 
 RDD9ContentPackageManager::~RDD9ContentPackageManager() {
   for (RDD9ContentPackage *content_package : mContentPackages) delete content_package;
@@ -253,11 +222,7 @@ RDD9ContentPackageManager::~RDD9ContentPackageManager() {
 }
 
 void RDD9ContentPackageManager::SetStartTimecode(Timecode start_timecode) {
-  uint16_t rounded_base = get_rounded_tc_base(mFrameRate);
-  if (start_timecode.GetRoundedTCBase() != 0 && start_timecode.GetRoundedTCBase() == rounded_base)
-    mStartTimecode = start_timecode;
-  else
-    mStartTimecode.SetInvalid();
+  mSystemItem.SetStartTimecode(SystemItemWriter::StartTimecodeAtRate(start_timecode, mSystemItem.GetFrameRate()));
 }
 
 void RDD9ContentPackageManager::SetSoundSequenceOffset(uint8_t offset) {
@@ -283,7 +248,7 @@ uint32_t RDD9ContentPackageManager::GetFixedElementSize(uint32_t track_index) co
 
 void RDD9ContentPackageManager::RegisterPictureTrackElement(uint32_t track_index, mxfUL element_key) {
   AddElement(new RDD9ContentPackageElement(track_index, element_key, RDD9ContentPackageElement::PICTURE_ELEMENT));
-  mElementFlags |= 0x08;
+  mSystemItem.AddItemBits(SystemItemWriter::PICTURE_ITEM_BIT);
 }
 
 void RDD9ContentPackageManager::RegisterSoundTrackElement(uint32_t track_index, mxfUL element_key,
@@ -305,7 +270,7 @@ void RDD9ContentPackageManager::RegisterSoundTrackElement(uint32_t track_index, 
     element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(max_size);
 
   AddElement(element);
-  mElementFlags |= 0x04;
+  mSystemItem.AddItemBits(SystemItemWriter::SOUND_ITEM_BIT);
 }
 
 void RDD9ContentPackageManager::RegisterDataTrackElement(uint32_t track_index, mxfUL element_key,
@@ -321,7 +286,7 @@ void RDD9ContentPackageManager::RegisterDataTrackElement(uint32_t track_index, m
       element->fixed_element_size = RDD9ContentPackageElement::GetKAGAlignedSize(max_data_size + KL_SIZE);
   }
   AddElement(element);
-  mElementFlags |= 0x02;
+  mSystemItem.AddItemBits(SystemItemWriter::DATA_ITEM_BIT);
 }
 
 void RDD9ContentPackageManager::PrepareWrite() {
@@ -399,8 +364,8 @@ void RDD9ContentPackageManager::CreateContentPackage() {
   int64_t position = mPositionCount + (int64_t)mContentPackages.size();
   if (mFreeContentPackages.empty()) {
     KIV_CHECK(mContentPackages.size() < MAX_CONTENT_PACKAGES);
-    mContentPackages.push_back(new RDD9ContentPackage(mMXFFile, mIndexTable, mHaveInputUserTimecode, mFrameRate,
-                                                      mElementFlags, mElements, position, mStartTimecode));
+    mContentPackages.push_back(
+        new RDD9ContentPackage(mMXFFile, mIndexTable, mHaveInputUserTimecode, mSystemItem, mElements, position));
   } else {
     RDD9ContentPackage *content_package = mFreeContentPackages.back();
     mFreeContentPackages.pop_back();

@@ -9,6 +9,7 @@
 #include "mxf/mxf_types.h"
 #include "src/common/ByteArray.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/SystemItemWriter.h"
 
 namespace klvobj {
 class File;
@@ -71,10 +72,10 @@ class RDD9ContentPackageElementData {
 // One buffered content package: the 512-byte system item and the elements in element order.
 class RDD9ContentPackage {
  public:
+  // The package keeps a copy of the system item.
   RDD9ContentPackage(klvobj::File *mxf_file, RDD9IndexTable *index_table, bool have_input_user_timecode,
-                     mxfRational frame_rate, uint8_t element_flags,
-                     const std::vector<RDD9ContentPackageElement *> &elements, int64_t position,
-                     Timecode start_timecode);
+                     const SystemItemWriter &system_item, const std::vector<RDD9ContentPackageElement *> &elements,
+                     int64_t position);
   ~RDD9ContentPackage();
 
   RDD9ContentPackage(const RDD9ContentPackage &) = delete;
@@ -93,17 +94,13 @@ class RDD9ContentPackage {
   void Write();
   void Reset(int64_t position);
 
-  static constexpr uint32_t SYSTEM_ITEM_SIZE = 512;
-
  private:
   void WriteSystemItem();
 
   klvobj::File *mMXFFile;
   RDD9IndexTable *mIndexTable;
   bool mHaveInputUserTimecode;
-  mxfRational mFrameRate;
-  uint8_t mElementFlags;
-  Timecode mStartTimecode;
+  SystemItemWriter mSystemItem;
   int64_t mPosition;
   std::vector<RDD9ContentPackageElementData *> mElementData;
   std::map<uint32_t, RDD9ContentPackageElementData *> mElementTrackIndexMap;
@@ -157,15 +154,14 @@ class RDD9ContentPackageManager {
 
   klvobj::File *mMXFFile;
   RDD9IndexTable *mIndexTable;
-  mxfRational mFrameRate;
   bool mHaveInputUserTimecode;
-  Timecode mStartTimecode;
+  // the element flags, the start timecode and the KAG of every package's system item
+  SystemItemWriter mSystemItem;
   std::vector<uint32_t> mSoundSampleSequence;
   std::vector<RDD9ContentPackageElement *> mElements;
   std::map<uint32_t, RDD9ContentPackageElement *> mElementTrackIndexMap;
   bool mSoundSequenceOffsetSet;
   uint8_t mSoundSequenceOffset;
-  uint8_t mElementFlags;
   std::deque<RDD9ContentPackage *> mContentPackages;
   std::vector<RDD9ContentPackage *> mFreeContentPackages;
   int64_t mPositionCount;

@@ -15,7 +15,6 @@
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/common/MXFChecksumFile.h"
 #include "src/common/RateAndPosition.h"
 #include "src/common/Version.h"
 #include "src/mxf_helper/ADMCHNAMCAHelper.h"
@@ -34,9 +33,6 @@ namespace {
 
 const uint32_t TIMECODE_TRACK_ID = 1;
 const char TIMECODE_TRACK_NAME[] = "TC1";
-const uint32_t INDEX_SID = 1;
-const uint32_t BODY_SID = 2;
-const int XML_TRACK_ID_TYPE = 256;
 // The type is only the key of the file's own generic stream counter and never reaches the file:
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int GENERIC_STREAM_ID_TYPE = 1026;
@@ -64,17 +60,12 @@ bool compare_track(const RDD9Track *left, const RDD9Track *right) { return left-
 
 }  // namespace
 
-mxfUMID RDD9File::CreatePackageUID() { return generate_umid(); }
-
 RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     : ClipProperties(frame_rate, DEFAULT_RESERVE_MIN_BYTES),
       mFlavour(flavour),
       mMXFFile(file),
       mFrameRate(frame_rate),
       mValidator(nullptr),
-      mOutputStartOffset(0),
-      mOutputEndOffset(0),
-      mPartitionInterval(0),
       mFixedPartitionInterval(false),
       mFirstPartitionPending(true),
       mPartitionFrameCount(0),
@@ -87,8 +78,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mMaterialPackage(nullptr),
       mFileSourcePackage(nullptr),
       mIndexTable(nullptr),
-      mCPManager(nullptr),
-      mMXFChecksumFile(nullptr) {
+      mCPManager(nullptr) {
   try {
     // the rate divides the partition interval and every timecode
     KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);
@@ -115,10 +105,10 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     mTrackIdHelper.SetStartId(MXF_PICTURE_DDEF, 2);
     mTrackIdHelper.SetStartId(MXF_SOUND_DDEF, 4);
     mTrackIdHelper.SetStartId(MXF_DATA_DDEF, 101);
-    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, 9001);
+    mTrackIdHelper.SetStartId(XML_TRACK_ID_TYPE, XML_TRACK_START_ID);
     mStreamIdHelper.SetId("IndexStream", INDEX_SID);
     mStreamIdHelper.SetId("BodyStream", BODY_SID);
-    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, 10);
+    mStreamIdHelper.SetStartId(GENERIC_STREAM_ID_TYPE, GENERIC_STREAM_START_ID);
 
     mDataModel = new klvobj::DataModel();
     mHeaderMetadata = new klvobj::HeaderMetadata(mDataModel);
@@ -134,8 +124,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
     mCPManager = new RDD9ContentPackageManager(file, mIndexTable, frame_rate);
 
     if (flavour & (RDD9_SINGLE_PASS_WRITE_FLAVOUR | RDD9_MD5_WRITE_FLAVOUR)) {
-      mMXFChecksumFile = mxf_checksum_file_open(file->getCFile(), MD5_CHECKSUM);
-      file->swapCFile(mxf_checksum_file_get_file(mMXFChecksumFile));
+      OpenMD5Layer(file);
     }
 
     if (flavour & (RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR | RDD9_AS10_FLAVOUR))
@@ -168,22 +157,7 @@ RDD9File::~RDD9File() {
   delete mValidator;
 }
 
-void RDD9File::SetPartitionInterval(int64_t frame_count) {
-  KIV_CHECK(frame_count >= 0);
-  mPartitionInterval = frame_count;
-}
-
 void RDD9File::SetRepeatIndexTable(bool enable) { mIndexTable->SetRepeatIndexTable(enable); }
-
-void RDD9File::SetOutputStartOffset(int64_t offset) {
-  KIV_CHECK(offset >= 0);
-  mOutputStartOffset = offset;
-}
-
-void RDD9File::SetOutputEndOffset(int64_t offset) {
-  KIV_CHECK(offset <= 0);
-  mOutputEndOffset = offset;
-}
 
 void RDD9File::SetValidator(RDD9Validator *validator) {
   KIV_CHECK(validator);
@@ -233,9 +207,7 @@ RDD9Track *RDD9File::GetTrack(uint32_t track_index) {
 
 int64_t RDD9File::GetContainerDuration() const { return mIndexTable->GetDuration(); }
 
-int64_t RDD9File::GetDuration() const {
-  return std::max<int64_t>(0, GetContainerDuration() + mOutputEndOffset - mOutputStartOffset);
-}
+int64_t RDD9File::GetDuration() const { return GetOutputDuration(GetContainerDuration()); }
 
 void RDD9File::PrepareHeaderMetadata() {
   if (mHavePreparedHeaderMetadata) return;
@@ -360,14 +332,7 @@ void RDD9File::CreateFile() {
   mMXFFile->closeMemoryFile();
 
   for (RDD9XMLTrack *track : mXMLTracks) {
-    if (!track->IsGenericStream()) continue;
-    klvobj::Partition *partition = mMXFFile->createPartition();
-    partition->setKey(&g_GenericStream_pp_key);
-    partition->setIndexSID(0);
-    partition->setBodySID(track->GetStreamId());
-    partition->write(mMXFFile);
-    track->WriteStreamXMLData(mMXFFile);
-    partition->fillToKag(mMXFFile);
+    if (track->IsGenericStream()) track->WriteGenericStreamPartition(mMXFFile);
   }
 }
 
@@ -377,8 +342,7 @@ void RDD9File::WriteUserTimecode(Timecode user_timecode) {
 }
 
 void RDD9File::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  if (!data || !size) return;
-  KIV_CHECK(data && size && num_samples);
+  if (!HaveSamplesToWrite(data, size, num_samples)) return;
   GetTrack(track_index)->WriteSamplesInt(data, size, num_samples);
   WriteContentPackages(false);
 }
@@ -448,14 +412,10 @@ void RDD9File::CompleteWrite() {
 
   if (!(mFlavour & RDD9_SINGLE_PASS_WRITE_FLAVOUR)) RewriteHeaderPartition();
 
-  if (mMXFChecksumFile) {
-    if (!mxf_checksum_file_final(mMXFChecksumFile)) KIV_THROW("Failed to complete the file's MD5 checksum");
-    mMD5DigestStr = mxf_checksum_file_digest_str(mMXFChecksumFile);
-  }
+  CompleteMD5Digest();
 
   delete mMXFFile;
   mMXFFile = nullptr;
-  mMXFChecksumFile = nullptr;
 }
 
 void RDD9File::RewriteHeaderPartition() {

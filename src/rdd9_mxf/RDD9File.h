@@ -24,7 +24,6 @@ class SourcePackage;
 
 namespace kiv {
 
-struct MXFChecksumFile;
 class RDD9ContentPackageManager;
 class RDD9IndexTable;
 class RDD9Track;
@@ -49,7 +48,7 @@ class RDD9File : public ClipProperties {
     RDD9_AS11_FLAVOUR = 0x40,
   };
 
-  static mxfUMID CreatePackageUID();
+  using ClipProperties::CreatePackageUID;
 
   // Owns the file from here on, also when it throws.
   RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate);
@@ -61,11 +60,11 @@ class RDD9File : public ClipProperties {
   using ClipProperties::ReserveHeaderMetadataSpace;
   using ClipProperties::SetFileSourcePackageUID;
   using ClipProperties::SetMaterialPackageUID;
-  void SetPartitionInterval(int64_t frame_count);
+  using ClipProperties::SetPartitionInterval;
   void SetFixedPartitionInterval(bool enable) { mFixedPartitionInterval = enable; }
   void SetRepeatIndexTable(bool enable);
-  void SetOutputStartOffset(int64_t offset);
-  void SetOutputEndOffset(int64_t offset);
+  using ClipProperties::SetOutputEndOffset;
+  using ClipProperties::SetOutputStartOffset;
   // Takes ownership, deleting the validator held before.
   void SetValidator(RDD9Validator *validator);
   void SetHaveInputUserTimecode(bool enable);
@@ -90,9 +89,9 @@ class RDD9File : public ClipProperties {
   Timecode GetStartTimecode() const { return mStartTimecode; }
   mxfUMID GetMaterialPackageUID() const { return mMaterialPackageUID; }
   mxfUMID GetFileSourcePackageUID() const { return mFileSourcePackageUID; }
-  int64_t GetPartitionInterval() const { return mPartitionInterval; }
-  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
-  int64_t GetOutputEndOffset() const { return mOutputEndOffset; }
+  using ClipProperties::GetOutputEndOffset;
+  using ClipProperties::GetOutputStartOffset;
+  using ClipProperties::GetPartitionInterval;
   bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
   int64_t GetDuration() const;
   int64_t GetContainerDuration() const;
@@ -113,9 +112,6 @@ class RDD9File : public ClipProperties {
   klvobj::File *mMXFFile;
   mxfRational mFrameRate;
   RDD9Validator *mValidator;
-  int64_t mOutputStartOffset;
-  int64_t mOutputEndOffset;
-  int64_t mPartitionInterval;
   bool mFixedPartitionInterval;
   bool mFirstPartitionPending;
   int64_t mPartitionFrameCount;
@@ -136,7 +132,6 @@ class RDD9File : public ClipProperties {
   klvobj::SourcePackage *mFileSourcePackage;
   RDD9IndexTable *mIndexTable;
   RDD9ContentPackageManager *mCPManager;
-  MXFChecksumFile *mMXFChecksumFile;
   UniqueIdHelper mTrackIdHelper;
   UniqueIdHelper mStreamIdHelper;
 };

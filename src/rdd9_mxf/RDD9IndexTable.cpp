@@ -178,27 +178,13 @@ bool RDD9IndexTable::CanStartPartition() const {
 }
 
 void RDD9IndexTable::CreateDeltaEntries(const std::vector<uint32_t> &element_sizes) {
-  uint32_t element_delta = 0;
-  uint8_t slice = 0;
+  OP1ADeltaEntryBuilder delta_entries(&mDeltaEntries);
   for (size_t i = 0; i < mIndexElements.size(); i++) {
     RDD9IndexTableElement *element = mIndexElements[i];
-    if (element->slice != slice) {
-      slice = element->slice;
-      element_delta = 0;
-    }
-    RDD9DeltaEntry entry;
-    entry.pos_table_index = element->apply_temporal_reordering ? -1 : 0;
-    entry.slice = element->slice;
-    entry.element_delta = element_delta;
-    mDeltaEntries.push_back(entry);
+    delta_entries.Add(element->slice, element->apply_temporal_reordering, element_sizes[i]);
     if (element->is_cbe) element->element_size = element_sizes[i];
-    element_delta += element_sizes[i];
   }
-  // A single all-zero entry says nothing that no delta entries do not.
-  if (mDeltaEntries.size() == 1 && mDeltaEntries[0].pos_table_index == 0 && mDeltaEntries[0].slice == 0 &&
-      mDeltaEntries[0].element_delta == 0) {
-    mDeltaEntries.clear();
-  }
+  delta_entries.Complete();
 }
 
 void RDD9IndexTable::UpdateIndex(uint32_t content_package_size, const std::vector<uint32_t> &element_sizes) {

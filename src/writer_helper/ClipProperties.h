@@ -7,7 +7,13 @@
 #include "src/common/Timecode.h"
 #include "mxf/mxf_types.h"
 
+namespace klvobj {
+class File;
+}  // namespace klvobj
+
 namespace kiv {
+
+struct MXFChecksumFile;
 
 // The clip-wide settings that every file writer kind takes alike: the clip name, the start
 // timecode, the Identification values, the creation date, the generation and package UIDs and
@@ -33,10 +39,33 @@ class ClipProperties {
   // frame rate.
   ClipProperties(mxfRational frame_rate, uint32_t reserve_min_bytes);
 
+  // A new UMID of the kind the writer generates; a kind with packages of its own publishes it.
+  static mxfUMID CreatePackageUID();
+
   void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
   void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }
   // Replaces the kind's default reserve.
   void ReserveHeaderMetadataSpace(uint32_t min_bytes) { mReserveMinBytes = min_bytes; }
+  // The edit units of the container that the output leaves out: leading ones (>= 0) and trailing
+  // ones (<= 0), for the kinds that write a range of what they are given.
+  void SetOutputStartOffset(int64_t offset);
+  void SetOutputEndOffset(int64_t offset);
+  int64_t GetOutputStartOffset() const { return mOutputStartOffset; }
+  int64_t GetOutputEndOffset() const { return mOutputEndOffset; }
+  // The container duration less the offsets, never below zero.
+  int64_t GetOutputDuration(int64_t container_duration) const;
+  // A body partition every frame_count content packages; 0 for none.
+  void SetPartitionInterval(int64_t frame_count);
+  int64_t GetPartitionInterval() const { return mPartitionInterval; }
+
+  // Puts an MD5 layer under the file, which then owns it.
+  void OpenMD5Layer(klvobj::File *mxf_file);
+  // Takes the layer's digest once the file is complete and lets the layer go with the file, which
+  // the caller deletes next; nothing without a layer.
+  void CompleteMD5Digest();
+
+  // A write of null data or no bytes does nothing; bytes that hold no samples fail the check.
+  static bool HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples);
 
   std::string mClipName;
   Timecode mStartTimecode;
@@ -50,7 +79,11 @@ class ClipProperties {
   mxfUMID mMaterialPackageUID = {};
   mxfUMID mFileSourcePackageUID = {};
   uint32_t mReserveMinBytes;
+  int64_t mOutputStartOffset = 0;
+  int64_t mOutputEndOffset = 0;
+  int64_t mPartitionInterval = 0;
   std::string mMD5DigestStr;
+  MXFChecksumFile *mMXFChecksumFile = nullptr;
 };
 
 }  // namespace kiv

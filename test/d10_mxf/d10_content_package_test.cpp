@@ -103,6 +103,56 @@ TEST(D10ContentPackageTest, SystemPackKnownBytes) {
   }
 }
 
+// The user date/time stamp: the caller's timecode when it gives them, else the start timecode
+// counted on by the position (dropped when it is at another base than the frame rate's), else the
+// position from zero.
+TEST(D10ContentPackageTest, UserTimecodeChoice) {
+  struct Case {
+    const char *name;
+    mxfRational rate;
+    bool input_user_timecode;
+    Timecode start_timecode;
+    const char *timecode;  // of position 1
+  };
+  const Case cases[] = {
+      {"no start", k25, false, Timecode(), "01 00 00 00"},
+      {"no start at 29.97", k2997, false, Timecode(), "01 00 00 00"},
+      {"start", k25, false, Timecode(k25, false, 10, 0, 0, 0), "01 00 00 10"},
+      {"start at another base", k25, false, Timecode({30, 1}, false, 10, 0, 0, 0), "01 00 00 00"},
+      {"input", k25, true, Timecode(k25, false, 10, 0, 0, 0), "04 03 02 01"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    D10ContentPackageManager manager(c.rate);
+    manager.RegisterMPEGTrackElement(0, 1000);
+    manager.SetStartTimecode(c.start_timecode);
+    manager.SetHaveInputUserTimecode(c.input_user_timecode);
+    manager.PrepareWrite();
+    MemoryMXFFile file;
+    for (int i = 0; i < 2; i++) {
+      WritePicture(manager, 0, 1000, 0);
+      EXPECT_EQ(!c.input_user_timecode, manager.HaveContentPackage());
+      if (c.input_user_timecode) manager.WriteUserTimecode(Timecode(k25, false, 1, 2, 3, 4));
+      ASSERT_TRUE(manager.HaveContentPackage());
+      manager.WriteNextContentPackage(file.get());
+    }
+    Bytes pack = ValueOf(file.bytes(), SYSTEM_PACK_KEY, 1);
+    ASSERT_EQ(pack.size(), 57u);
+    EXPECT_EQ(Slice(pack, 40, 5), Hex((std::string("81 ") + c.timecode).c_str()));
+  }
+}
+
+// A disk that fills while the user date/time stamp is written.
+TEST(D10ContentPackageTest, ShortWriteOfTheSystemItem) {
+  D10ContentPackageManager manager(k25);
+  manager.RegisterMPEGTrackElement(0, 1000);
+  manager.PrepareWrite();
+  WritePicture(manager, 0, 1000, 0);
+  kiv_test::ShortWriteMXFFile file(16 + 4 + 7 + 16 + 17);
+  EXPECT_EQ("'mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)' check failed",
+            failure_of([&] { manager.WriteNextContentPackage(file.get()); }));
+}
+
 // One frame at 25 Hz with one track of the given channels and sample size, written and read back.
 struct SoundFrame {
   Bytes element;

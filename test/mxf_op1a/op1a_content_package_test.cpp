@@ -22,6 +22,7 @@ namespace {
 
 const mxfRational k25 = {25, 1};
 const mxfRational k2997 = {30000, 1001};
+const mxfRational k50 = {50, 1};
 
 mxfKey Key(uint8_t item_type, uint8_t element_type) {
   return {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, item_type, 0x01, element_type, 0x01};
@@ -87,12 +88,17 @@ TEST(OP1AContentPackageTest, SystemItemBytes) {
     uint8_t rate_byte;
     const char *continuity;
     const char *timecode;
+    bool field_mark;
   } cases[] = {
-      {k25, 0, Timecode(), 0x04, "00 00", "00 00 00 00"},
-      {k25, 25, Timecode(), 0x04, "00 19", "00 01 00 00"},
-      {k25, 25, Timecode(k25, false, 10, 0, 0, 0), 0x04, "00 19", "00 01 00 10"},
-      {k25, 65536, Timecode(), 0x04, "00 00", "11 41 43 00"},
-      {k2997, 65537, Timecode(), 0x07, "00 01", "17 24 36 00"},
+      {k25, 0, Timecode(), 0x04, "00 00", "00 00 00 00", false},
+      {k25, 25, Timecode(), 0x04, "00 19", "00 01 00 00", false},
+      {k25, 25, Timecode(k25, false, 10, 0, 0, 0), 0x04, "00 19", "00 01 00 10", false},
+      {k25, 65536, Timecode(), 0x04, "00 00", "11 41 43 00", false},
+      {k2997, 65537, Timecode(), 0x07, "00 01", "17 24 36 00", false},
+      // above 30 Hz the digits count frame pairs, and the field mark flags the second field
+      {k50, 1, Timecode(), 0x0a, "00 01", "00 00 00 00", false},
+      {k50, 1, Timecode(), 0x0a, "00 01", "00 00 00 80", true},
+      {k50, 2, Timecode(), 0x0a, "00 02", "01 00 00 00", true},
   };
   for (const auto &c : cases) {
     MemoryMXFFile file;
@@ -100,7 +106,7 @@ TEST(OP1AContentPackageTest, SystemItemBytes) {
     table.RegisterSystemItem();
     table.PrepareWrite();
     OP1AContentPackage package(file.get(), &table, 1, 4, true, false, c.rate, 0x0c, {}, c.position, c.start_timecode,
-                               false);
+                               c.field_mark);
     ASSERT_TRUE(package.IsReady());
     package.UpdateIndexTable();
     EXPECT_EQ(97u, package.Write());
@@ -113,6 +119,18 @@ TEST(OP1AContentPackageTest, SystemItemBytes) {
     }
     EXPECT_EQ(expected, file.bytes()) << "position " << c.position;
   }
+}
+
+// A disk that fills while the user date/time stamp is written.
+TEST(OP1AContentPackageTest, ShortWriteOfTheSystemItem) {
+  kiv_test::ShortWriteMXFFile file(16 + 4 + 7 + 16 + 17);
+  OP1AIndexTable table(2, 1, k25, false);
+  table.RegisterSystemItem();
+  table.PrepareWrite();
+  OP1AContentPackage package(file.get(), &table, 1, 4, true, false, k25, 0, {}, 0, Timecode(), false);
+  package.UpdateIndexTable();
+  EXPECT_EQ("'mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)' check failed",
+            failure_of([&] { package.Write(); }));
 }
 
 TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {
@@ -338,6 +356,32 @@ TEST(OP1AContentPackageTest, UserTimecodeCompletesThePackage) {
   EXPECT_FALSE(writer.manager.HaveContentPackages(2));
   writer.WriteAll();
   EXPECT_EQ(Hex("81 04 03 02 01"), Slice(writer.file.bytes(), 60, 5));
+}
+
+// The manager keeps a start timecode only at the frame rate's base; else the timecodes count the
+// position from zero.
+TEST(OP1AContentPackageTest, StartTimecodeOfTheSystemItem) {
+  const struct {
+    Timecode start_timecode;
+    const char *timecode;  // of position 1
+  } cases[] = {
+      {Timecode(), "81 01 00 00 00"},
+      {Timecode(k25, false, 10, 0, 0, 0), "81 01 00 00 10"},
+      {Timecode({30, 1}, false, 10, 0, 0, 0), "81 01 00 00 00"},
+  };
+  for (const auto &c : cases) {
+    Writer writer(k25, 1);
+    writer.RegisterSystemItem();
+    writer.manager.SetStartTimecode(c.start_timecode);
+    writer.RegisterPicture(1, true);
+    writer.Prepare();
+    writer.WriteFrame(1, 100);
+    writer.WriteFrame(1, 100);
+    writer.WriteAll();
+    // each package: the 97-byte system item and the 120-byte picture element
+    ASSERT_EQ(2u * 217, writer.file.bytes().size());
+    EXPECT_EQ(Hex(c.timecode), Slice(writer.file.bytes(), 217 + 60, 5));
+  }
 }
 
 TEST(OP1AContentPackageTest, CallerSizesAreCheckedWithoutWrapping) {

@@ -134,6 +134,26 @@ TEST(OP1ALayoutTest, BodyOffsetsCountTheEssenceBefore) {
   }
 }
 
+// Single pass places the footer ahead and takes no output offsets; an offset out of range fails its
+// own check first.
+TEST(OP1ALayoutTest, CompleteSinglePassTakesNoOutputOffsets) {
+  Writer writer(kiv_test::TempPath("single_pass_offsets.mxf"), OP1A_SINGLE_PASS_WRITE_FLAVOUR);
+  writer.AddTracks();
+  writer.file->SetInputDuration(100);
+  writer.file->PrepareWrite();
+  ASSERT_TRUE(writer.file->SupportCompleteSinglePass());
+  EXPECT_EQ("'offset >= 0' check failed", failure_of([&] { writer.file->SetOutputStartOffset(-1); }));
+  EXPECT_EQ("'offset <= 0' check failed", failure_of([&] { writer.file->SetOutputEndOffset(1); }));
+  for (int64_t offset : {0, 1}) {
+    EXPECT_EQ("'!mSupportCompleteSinglePass' check failed",
+              failure_of([&] { writer.file->SetOutputStartOffset(offset); }));
+    EXPECT_EQ("'!mSupportCompleteSinglePass' check failed",
+              failure_of([&] { writer.file->SetOutputEndOffset(-offset); }));
+  }
+  EXPECT_EQ(0, writer.file->GetOutputStartOffset());
+  EXPECT_EQ(0, writer.file->GetOutputEndOffset());
+}
+
 TEST(OP1ALayoutTest, CompleteSinglePassNeedsTheSetDuration) {
   for (int64_t frames : {99, 101}) {
     std::string path = kiv_test::TempPath("single_pass.mxf");

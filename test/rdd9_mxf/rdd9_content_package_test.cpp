@@ -138,6 +138,58 @@ TEST(RDD9ContentPackageTest, SystemItemBytes) {
   }
 }
 
+// The user date/time stamp: the caller's timecode when it gives them, else the start timecode
+// counted on by the position (dropped when it is at another base than the frame rate's), else the
+// position from zero.
+TEST(RDD9ContentPackageTest, UserTimecodeChoice) {
+  struct Case {
+    const char *name;
+    bool input_user_timecode;
+    Timecode start_timecode;
+    const char *timecode;  // of position 1
+  };
+  const Case cases[] = {
+      {"no start", false, Timecode(), "01 00 00 00"},
+      {"start", false, Timecode(k25, false, 10, 0, 0, 0), "01 00 00 10"},
+      {"start at another base", false, Timecode({30, 1}, false, 10, 0, 0, 0), "01 00 00 00"},
+      {"input", true, Timecode(k25, false, 10, 0, 0, 0), "04 03 02 01"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Writer writer(k25);
+    writer.Picture(1);
+    writer.manager.SetStartTimecode(c.start_timecode);
+    writer.manager.SetHaveInputUserTimecode(c.input_user_timecode);
+    writer.Prepare();
+    for (int64_t position = 0; position < 2; position++) {
+      writer.WritePicture(1, position, 100);
+      EXPECT_EQ(!c.input_user_timecode, writer.manager.HaveContentPackage(false));
+      if (c.input_user_timecode) writer.manager.WriteUserTimecode(Timecode(k25, false, 1, 2, 3, 4));
+      ASSERT_TRUE(writer.manager.HaveContentPackage(false));
+      writer.manager.WriteNextContentPackage();
+    }
+    Bytes bytes = writer.file.bytes();
+    EXPECT_EQ(Hex((std::string("81 ") + c.timecode).c_str()), Slice(bytes, bytes.size() / 2 + 60, 5));
+  }
+}
+
+// A disk that fills while the system item is written.
+TEST(RDD9ContentPackageTest, ShortWriteOfTheSystemItem) {
+  kiv_test::ShortWriteMXFFile file(60);
+  RDD9IndexTable table(1, 2, k25, false);
+  RDD9ContentPackageManager manager(file.get(), &table, k25);
+  manager.RegisterPictureTrackElement(1, PICTURE_KEY);
+  table.RegisterPictureTrackElement(1);
+  manager.PrepareWrite();
+  table.PrepareWrite();
+  table.AddIndexEntry(1, 0, 0, 0, 0xc0, true);
+  std::vector<uint8_t> frame(100, 0);
+  manager.WriteSamples(1, frame.data(), 100, 1);
+  ASSERT_TRUE(manager.HaveContentPackage(false));
+  EXPECT_EQ("'mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)' check failed",
+            failure_of([&] { manager.WriteNextContentPackage(); }));
+}
+
 // Sound elements take a fixed size; one that would fill its slot exactly leaves room for the
 // fill item that the smaller counts of the sequence need.
 TEST(RDD9ContentPackageTest, SoundElementSizes) {

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "test/support/mxf/mem_test_util.h"
+#include "mxf/mxf_file.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_memory_file.h"
 #include "objects/File.h"
@@ -41,6 +44,41 @@ class MemoryMXFFile {
 
  private:
   MXFMemoryFile *mem_file_ = nullptr;
+  std::unique_ptr<klvobj::File> file_;
+};
+
+// A klvobj::File that takes the first accepted bytes and then writes short, as a full disk does.
+class ShortWriteMXFFile {
+ public:
+  explicit ShortWriteMXFFile(uint32_t accepted) {
+    static const MXFFileOperations OPERATIONS = {
+        [](MXFFileSysData *) {},
+        [](MXFFileSysData *, uint8_t *, uint32_t) -> uint32_t { return 0; },
+        [](MXFFileSysData *data, const uint8_t *, uint32_t count) -> uint32_t {
+          uint32_t *left = reinterpret_cast<uint32_t *>(data);
+          uint32_t taken = count < *left ? count : *left;
+          *left -= taken;
+          return taken;
+        },
+        [](MXFFileSysData *) -> int { return EOF; },
+        [](MXFFileSysData *, int) -> int { return EOF; },
+        [](MXFFileSysData *) -> int { return 1; },
+        [](MXFFileSysData *, int64_t, int) -> int { return 0; },
+        [](MXFFileSysData *) -> int64_t { return 0; },
+        [](MXFFileSysData *) -> int { return 0; },
+        [](MXFFileSysData *) -> int64_t { return 0; },
+        nullptr,
+        nullptr,
+    };
+    mLeft = accepted;
+    MXFFile *file = static_cast<MXFFile *>(calloc(1, sizeof(MXFFile)));
+    mxf_file_init(file, &OPERATIONS, reinterpret_cast<MXFFileSysData *>(&mLeft), nullptr);
+    file_.reset(new klvobj::File(file));
+  }
+  klvobj::File *get() { return file_.get(); }
+
+ private:
+  uint32_t mLeft = 0;
   std::unique_ptr<klvobj::File> file_;
 };
 
