@@ -1,5 +1,6 @@
 #include "apps/kivwrap/FirstFrameCheck.h"
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,68 @@ void check_vc3_frame(size_t index, const RawInput &input, RawEssenceReader *read
   }
 }
 
+// The long GOP types by what a sequence header and its extension fix: the descriptor helper's
+// rows of each type (one per frame rate, with the field layout) and its sampled picture.
+struct MPEG2LGRateRow {
+  EssenceType essence_type;
+  mxfRational rate;
+  bool separate_fields;
+};
+#define KIV_MPEG2LG_ESSENCE(type, regver, pc13, pc14, rate_num, rate_den, stored_width, resolution_id, frame_layout) \
+  {type, {rate_num, rate_den}, frame_layout == 1},
+const MPEG2LGRateRow MPEG2LG_RATES[] = {
+#include "src/mxf_helper/mpeg2lg_descriptor_rows.def"
+};
+
+struct MPEG2LGTypeRow {
+  EssenceType essence_type;
+  uint8_t profile_and_level;
+  uint32_t width;
+  uint32_t height;  // of a field where the type has separate fields
+};
+#define KIV_MPEG2LG_TYPE(type, sampling_422, sd, profile_and_level, display_width, display_height, stored_width, \
+                         stored_height, line1, line2, signal_standard, rdd9_max_gop)                             \
+  {type, profile_and_level, display_width, display_height},
+const MPEG2LGTypeRow MPEG2LG_TYPES[] = {
+#include "src/mxf_helper/mpeg2lg_descriptor_rows.def"
+};
+
+// The picture size, scan and profile and level of the sequence are those of the type.
+bool is_mpeg2lg_sequence_of(const MPEG2LGTypeRow &type, const MPEG2EssenceParser &mpeg2) {
+  bool separate_fields = false;
+  for (const MPEG2LGRateRow &row : MPEG2LG_RATES) {
+    if (row.essence_type == type.essence_type) separate_fields = row.separate_fields;
+  }
+  uint32_t frame_height = separate_fields ? 2 * type.height : type.height;
+  return mpeg2.GetHorizontalSize() == type.width && mpeg2.GetVerticalSize() == frame_height &&
+         mpeg2.GetProfileAndLevel() == type.profile_and_level && mpeg2.IsProgressive() != separate_fields;
+}
+
+void check_mpeg2lg_sequence(size_t index, const RawInput &input, const MPEG2EssenceParser &mpeg2) {
+  const MPEG2LGTypeRow *named = nullptr;
+  const MPEG2LGTypeRow *parsed = nullptr;
+  for (const MPEG2LGTypeRow &row : MPEG2LG_TYPES) {
+    if (row.essence_type == input.essence_type) named = &row;
+    if (is_mpeg2lg_sequence_of(row, mpeg2)) parsed = &row;
+  }
+  if (parsed && parsed != named) fail_first_frame(index, input, frame_is(parsed->essence_type));
+  if (!parsed) {
+    char what[128];
+    snprintf(what, sizeof(what), "its first frame is %ux%u %s with profile and level 0x%02x", mpeg2.GetHorizontalSize(),
+             mpeg2.GetVerticalSize(), mpeg2.IsProgressive() ? "progressive" : "interlaced", mpeg2.GetProfileAndLevel());
+    fail_first_frame(index, input, what);
+  }
+  mxfRational rate = mpeg2.GetFrameRate();
+  for (const MPEG2LGRateRow &row : MPEG2LG_RATES) {
+    if (row.essence_type == input.essence_type && row.rate.numerator == rate.numerator &&
+        row.rate.denominator == rate.denominator)
+      return;
+  }
+  fail_first_frame(index, input,
+                   "its first frame has the frame rate " + to_string(rate.numerator) + "/" +
+                       to_string(rate.denominator) + ", which the type does not have");
+}
+
 void check_mpeg2_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
   MPEG2EssenceParser *mpeg2 = new MPEG2EssenceParser();
   uint32_t size = read_parsed_frame(reader, mpeg2, 50000000);
@@ -99,6 +162,8 @@ void check_mpeg2_frame(size_t index, const RawInput &input, RawEssenceReader *re
   if (!mpeg2->HaveSequenceHeader()) fail_first_frame(index, input, "its first frame has no MPEG-2 sequence header");
   if (mpeg2->GetFrameType() == UNKNOWN_FRAME_TYPE)
     fail_first_frame(index, input, "its first frame has no MPEG-2 picture");
+  if (in_range(input.essence_type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p))
+    check_mpeg2lg_sequence(index, input, *mpeg2);
   if (!in_range(input.essence_type, D10_30, D10_50)) return;
   for (const D10TypeRow &row : D10_TYPES) {
     if (row.bit_rate == mpeg2->GetBitRate() && row.essence_type != input.essence_type)

@@ -174,6 +174,7 @@ uint32_t RawEssenceReader::ReadFixedSamples(uint32_t num_samples) {
 bool RawEssenceReader::ReadAndParseSample() {
   KIV_CHECK(mEssenceParser);
   uint32_t sample_start = mSampleDataSize;
+  bool is_first_sample = !mReadFirstSample;
 
   if (!mReadFirstSample) {
     uint32_t buffered = mSampleBuffer.GetSize() - sample_start;
@@ -214,6 +215,12 @@ bool RawEssenceReader::ReadAndParseSample() {
 
   if (frame_size.IsNull()) {
     mLastSampleRead = true;
+    // Data that is no frame after frames of the kind is damage, not the end of the essence:
+    // ending there would cut the clip short without a word
+    if (!is_first_sample) {
+      int64_t position = mTotalReadLength - (mSampleBuffer.GetSize() - sample_start);
+      KIV_THROW("No valid frame at byte %lld of the essence", (long long)position);
+    }
     return false;
   }
 

@@ -27,7 +27,8 @@ class RawEssenceReader {
   // Takes ownership of the parser; the one held before is deleted.
   virtual void SetEssenceParser(EssenceParser *essence_parser);
 
-  // The number of samples read, 0 at the end of the data.
+  // The number of samples read, 0 at the end of the data. Throws when the parser finds data
+  // that is not a frame after the first frame; such data at the start ends the essence.
   virtual uint32_t ReadSamples(uint32_t num_samples);
 
   virtual const uint8_t *GetSampleData() const { return mSampleBuffer.GetBytes(); }

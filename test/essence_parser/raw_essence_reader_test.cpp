@@ -200,13 +200,11 @@ TEST(RawEssenceReaderTest, EndsAndFailures) {
   };
   std::vector<uint8_t> truncated = header_frame(1000, 1);
   append(&truncated, slice(header_frame(1000, 2), 0, 900));
-  std::vector<uint8_t> not_a_frame = header_frame(500, 1);
-  append(&not_a_frame, std::vector<uint8_t>(600, 0x42));
   Case cases[] = {
       // 100 bytes missing from the second frame: no partial frame
       {truncated, 1, "Failed to read last remaining bytes 100 in frame\n"},
-      // a null frame ends the stream without a warning of its own
-      {not_a_frame, 1, nullptr},
+      // a null first frame ends the stream without a warning of its own
+      {std::vector<uint8_t>(600, 0x42), 0, nullptr},
       {{1, 2, 3}, 0, "Failed to find start of raw essence sample\n"},
       {{}, 0, "Failed to find start of raw essence sample\n"},
   };
@@ -223,6 +221,21 @@ TEST(RawEssenceReaderTest, EndsAndFailures) {
     else
       EXPECT_EQ(0u, log.Count(WARN_LOG_LEVEL));
   }
+
+  // Data that is no frame after a frame is damage: the read fails, naming where, and the stream
+  // ends there
+  std::vector<uint8_t> not_a_frame = header_frame(500, 1);
+  append(&not_a_frame, std::vector<uint8_t>(600, 0x42));
+  append(&not_a_frame, header_frame(500, 2));
+  LogCapture log;
+  RawEssenceReader reader(new MemorySource(not_a_frame));
+  reader.SetEssenceParser(new HeaderSizeParser);
+  ASSERT_EQ(1u, reader.ReadSamples(1));
+  EXPECT_EQ("No valid frame at byte 500 of the essence", failure_text([&] { reader.ReadSamples(1); }));
+  EXPECT_EQ(0u, reader.ReadSamples(1));
+  reader.Reset();
+  EXPECT_EQ(1u, reader.ReadSamples(1));
+  EXPECT_EQ(header_frame(500, 1), sample_bytes(reader));
 }
 
 // A source that fails is an error in the log, never a quiet end of the data.

@@ -22,6 +22,7 @@ using Bytes = vector<unsigned char>;
 
 const char *const VIDEO_1080 = "-f lavfi -i testsrc=size=1920x1080:rate=25 ";
 const char *const VIDEO_576 = "-f lavfi -i testsrc=size=720x576:rate=25 ";
+const char *const MPEG2_INTERLACED = "-flags +ildct+ilme -top 1 -f mpeg2video ";
 
 string sh(const string &command) { return kiv_test::Shell(command); }
 
@@ -70,6 +71,14 @@ string make_inputs() {
       "-f lavfi -i testsrc=size=640x480:rate=25 -frames:v 3 -c:v vc2 -f rawvideo video.vc2",
       "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 2 -c:v jpeg2000 -format j2k -pix_fmt yuv422p "
       "-start_number 0 -f image2 frame%d.j2c",
+      // MPEG-2 long GOP: 422P@ML 576i, and streams that differ from it in one property each
+      VIDEO_576 + string("-frames:v 2 -c:v mpeg2video -pix_fmt yuv422p ") + MPEG2_INTERLACED + "422p576i.m2v",
+      VIDEO_576 + string("-frames:v 2 -c:v mpeg2video -pix_fmt yuv420p ") + MPEG2_INTERLACED + "mp576i.m2v",
+      "-f lavfi -i testsrc=size=720x576:rate=30000/1001 -frames:v 2 -c:v mpeg2video -pix_fmt yuv422p " +
+          string(MPEG2_INTERLACED) + "422p576i2997.m2v",
+      "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 2 -c:v mpeg2video -pix_fmt yuv422p " +
+          string(MPEG2_INTERLACED) + "422p480i.m2v",
+      VIDEO_1080 + string("-frames:v 2 -c:v mpeg2video -pix_fmt yuv422p -b:v 30M -f mpeg2video 422p1080p.m2v"),
   });
   kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 2, dir);  // IMX 50 at 25 Hz
   sh("cd '" + dir +
@@ -149,6 +158,13 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
       {{"-o", "out.mxf", "--d10_30", "imx50.m2v"}, NOT + "('imx50.m2v') is not what '--d10_30' names: its first frame is D10 50\n", true},
       {{"-o", "out.mxf", "--rdd36_4444", "prores.raw"}, NOT + "('prores.raw') is not what '--rdd36_4444' names: its first frame is 4:2:2 RDD 36\n", true},
       {{"-o", "out.mxf", "--avci200_1080i", "avci100.h264"}, NOT + "('avci100.h264') is not what '--avci200_1080i' names: its first frame is AVCI 100 1080i\n", true},
+      {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080i", "422p576i.m2v"}, NOT + "('422p576i.m2v') is not what '--mpeg2lg_422p_hl_1080i' names: its first frame is MPEG-2 Long GOP 422P@ML 576i\n", true},
+      {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080i", "422p1080p.m2v"}, NOT + "('422p1080p.m2v') is not what '--mpeg2lg_422p_hl_1080i' names: its first frame is MPEG-2 Long GOP 422P@HL 1080p\n", true},
+      {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "mp576i.m2v"}, NOT + "('mp576i.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame is MPEG-2 Long GOP MP@ML 576i\n", true},
+      {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p480i.m2v"}, NOT + "('422p480i.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame is 720x480 interlaced with profile and level 0x85\n", true},
+      // a rate that the type does not have, even where "-f" gives the clip one it has
+      {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i2997.m2v"}, NOT + "('422p576i2997.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame has the frame rate 30000/1001, which the type does not have\n", true},
+      {{"-f", "25", "-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i2997.m2v"}, NOT + "('422p576i2997.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame has the frame rate 30000/1001, which the type does not have\n", true},
       // the input is named with its place in the list
       {{"-o", "out.mxf", "--vc3", "video.dnxhd", "--dv", "prores.raw"}, "ERROR: Input 1 ('prores.raw') is not what '--dv' names: no DV DIF header at its start\n", true},
       // ANC elements
@@ -204,6 +220,10 @@ TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
       // 1080p25 and 1080i50 frames have one size: the option names the scan, as "--avci-guess" does
       {{"-o", "out.mxf", "--avci100_1080p", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--avc", "video.h264"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i.m2v"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--mpeg2lg_mp_ml_576i", "mp576i.m2v"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080p", "422p1080p.m2v"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--mpeg2lg", "422p576i.m2v"}, "2 (00:00:00:02 @25Hz)"},
       {{"-o", "out.mxf", "--rdd36_422_hq", "prores.raw"}, "10 (00:00:00:10 @25Hz)"},
       {{"-o", "out.mxf", "--vc2", "video.vc2"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--j2c_cdci", "frame%d.j2c"}, "2 (00:00:00:02 @25Hz)"},

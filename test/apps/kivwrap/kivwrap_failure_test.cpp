@@ -38,6 +38,9 @@ string make_fixture_dir() {
   sh("cd '" + dir +
      "' && printf 'not essence\\n' > text.txt && printf '0\\nchL\\n' > labels.txt && "
      "(cat j001.j2c && head -c 100 j002.j2c) > later.j2c && printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
+     // the second codestream with its SIZ marker broken, or cut inside, and a third after it
+     "(cat j001.j2c && printf '\\377\\117\\000' && tail -c +4 j002.j2c && cat j003.j2c) > damaged.j2c && "
+     "(cat j001.j2c && head -c 1000 j002.j2c && cat j003.j2c) > cut_inside.j2c && "
      "printf 'file: doc.xml\\nencoding: UTF-8\\nprofile: imsc1/text\\nlanguages: en\\n' > manifest.txt");
   return dir;
 }
@@ -176,6 +179,14 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        "",
        {"-o", "out.mxf", "--j2c_cdci", "later.j2c"},
        {"ERROR: Input 0 ('later.j2c') frame 1 is not valid JPEG 2000 CDCI: it ends early\n", removed_out}},
+      {"later_frame_damaged",
+       "",
+       {"-o", "out.mxf", "--j2c_cdci", "damaged.j2c"},
+       {"ERROR: Reading frame 1 of input 0 ('damaged.j2c') failed: No valid frame at byte ", removed_out}},
+      {"later_frame_cut_inside",
+       "",
+       {"-o", "out.mxf", "--j2c_cdci", "cut_inside.j2c"},
+       {"ERROR: Reading frame 1 of input 0 ('cut_inside.j2c') failed: No valid frame at byte ", removed_out}},
       {"clip_wrap_video",
        "",
        {"-o", "out.mxf", "--clip-wrap", "--dv", "in.dv"},
