@@ -17,6 +17,8 @@ const uint32_t SAMPLE_BUFFER_BLOCK_SIZE = 8192;
 // it in steps as large as the buffer, so that a size claimed by a damaged or hostile stream
 // costs memory only as fast as data arrives.
 const uint32_t MAX_DIRECT_READ_SIZE = 16 * 1024 * 1024;
+// The bytes past a frame that a parser needs to see where the next one starts (a start code)
+const uint32_t NEXT_FRAME_START_SIZE = 4;
 
 }  // namespace
 
@@ -34,6 +36,8 @@ RawEssenceReader::RawEssenceReader(EssenceSource *essence_source) {
   mNumSamples = 0;
   mReadFirstSample = false;
   mLastSampleRead = false;
+  mLastParsedSize = 0;
+  mSteadyParsedSize = false;
 }
 
 RawEssenceReader::~RawEssenceReader() {
@@ -95,6 +99,8 @@ void RawEssenceReader::Reset() {
   mSampleBuffer.SetSize(0);
   mReadFirstSample = false;
   mLastSampleRead = false;
+  mLastParsedSize = 0;
+  mSteadyParsedSize = false;
   mSampleDataSize = 0;
   mNumSamples = 0;
 }
@@ -190,7 +196,7 @@ bool RawEssenceReader::ReadAndParseSample() {
     if (offset > 0) ShiftSampleData(sample_start, sample_start + offset);
     mReadFirstSample = true;
   } else {
-    ReadBytes(mReadBlockSize);
+    ReadBytes(NextReadSize(sample_start));
   }
 
   mEssenceParser->ResetParseFrameSize();
@@ -237,9 +243,22 @@ bool RawEssenceReader::ReadAndParseSample() {
     return false;
   }
 
+  mSteadyParsedSize = frame_size.GetSize() == mLastParsedSize;
+  mLastParsedSize = frame_size.GetSize();
   mSampleDataSize += frame_size.GetSize();
   mNumSamples++;
   return true;
+}
+
+// Frames of one size (intra-only streams) are most likely followed by one more of that size: it
+// and the start of the next come in one read, which goes straight from the file into the buffer
+// and leaves next to nothing to move for the next frame. Other streams are read block by block.
+uint32_t RawEssenceReader::NextReadSize(uint32_t sample_start) const {
+  if (!mSteadyParsedSize) return mReadBlockSize;
+  uint64_t expected = (uint64_t)mLastParsedSize + NEXT_FRAME_START_SIZE;
+  uint32_t buffered = mSampleBuffer.GetSize() - sample_start;
+  if (expected <= buffered + (uint64_t)mReadBlockSize) return mReadBlockSize;
+  return (uint32_t)std::min<uint64_t>(expected - buffered, MAX_DIRECT_READ_SIZE);
 }
 
 bool RawEssenceReader::ReadSampleRemainder(uint32_t sample_start, uint32_t size) {

@@ -52,6 +52,7 @@ class RawEssenceReader {
   void GrowSampleBuffer(uint32_t min_size);
   void ShiftSampleData(uint32_t to_offset, uint32_t from_offset);
   bool ReadAndParseSample();
+  uint32_t NextReadSize(uint32_t sample_start) const;
   uint32_t ReadFixedSamples(uint32_t num_samples);
   // Reads until the buffer holds at least size bytes from the sample start.
   bool ReadSampleRemainder(uint32_t sample_start, uint32_t size);
@@ -71,6 +72,8 @@ class RawEssenceReader {
   uint32_t mNumSamples;
   bool mReadFirstSample;
   bool mLastSampleRead;
+  uint32_t mLastParsedSize;
+  bool mSteadyParsedSize;
 };
 
 }  // namespace kiv

@@ -185,11 +185,38 @@ TEST(RawEssenceReaderTest, KnownSizeReadInOneRequest) {
     EXPECT_EQ(header_frame(144000, i + 1), sample_bytes(reader));
   }
   EXPECT_EQ(0u, reader.ReadSamples(1));
-  // 12000 to start and the first frame's rest; later frames take blocks until 12000 bytes are
-  // there, then the rest in one request; at the end two empty blocks
+  // 12000 to start and the first frame's rest; the second frame takes blocks until 12000 bytes
+  // are there, then the rest in one request; after two frames of one size the third is asked
+  // for whole, with the 4 bytes that would start a fourth; at the end one empty block
   const uint32_t rest = 144000 - 2 * 8192;
-  std::vector<uint32_t> expected = {12000, 132000, 8192, 8192, rest, 8192, 8192, rest, 8192, 8192};
+  std::vector<uint32_t> expected = {12000, 132000, 8192, 8192, rest, 144004, 144004, 8192};
   EXPECT_EQ(expected, source->mRequests);
+}
+
+TEST(RawEssenceReaderTest, SteadyFrameSizeReadWhole) {
+  // A run of one size, then larger, smaller and the same again: the guess of a whole frame
+  // per request never cuts or merges frames
+  const uint32_t sizes[] = {30000, 30000, 30000, 30000, 50000, 30000, 30000, 30000, 9000, 30000};
+  std::vector<std::vector<uint8_t>> frames;
+  std::vector<uint8_t> stream;
+  for (size_t i = 0; i < std::size(sizes); i++) {
+    frames.push_back(start_code_frame(sizes[i], (uint32_t)i + 1));
+    append(&stream, frames.back());
+  }
+  MemorySource *source = new MemorySource(stream);
+  StartCodeParser *parser = new StartCodeParser;
+  RawEssenceReader reader(source);
+  reader.SetEssenceParser(parser);
+  std::vector<std::vector<uint8_t>> got;
+  while (reader.ReadSamples(1) == 1) got.push_back(sample_bytes(reader));
+  EXPECT_EQ(frames, got);
+  EXPECT_LT(parser->mScanned, stream.size() + 8192 * 2);
+  // From the fourth frame on a request asks for a whole frame, less the 4 bytes read before
+  ASSERT_GT(source->mRequests.size(), 6u);
+  size_t third = 0;
+  while (third < source->mRequests.size() && source->mRequests[third] != 30000) third++;
+  ASSERT_LT(third + 1, source->mRequests.size());
+  EXPECT_EQ(30000u, source->mRequests[third + 1]);
 }
 
 TEST(RawEssenceReaderTest, EndsAndFailures) {
