@@ -1,6 +1,9 @@
 #include "src/essence_parser/EssenceParser.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "src/common/KIVException.h"
 
@@ -130,11 +133,26 @@ ParsedFrameSize EssenceParser::ParseFrameInfo2(const uint8_t *data, ParsedFrameS
   return frame_size;
 }
 
-// The 0x01 bytes are found with memchr, so the bytes between them cost little.
+// The 0x01 bytes are found with memchr, so the bytes between them cost little; where the vector
+// unit is there, 16 positions are tested at a time first: compressed pictures hold a 0x01 every
+// hundred bytes or so, and a memchr call for each costs more than the test.
 uint32_t kiv::find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t offset, uint32_t *resume) {
   if (size >= 3 && offset <= size - 3) {
     const uint8_t *end = data + size;
     const uint8_t *p = data + offset + 2;
+#if defined(__SSE2__)
+    // p - 2 is at or after offset, so every load lies in the data
+    const __m128i ones = _mm_set1_epi8(1);
+    const __m128i zeros = _mm_setzero_si128();
+    while (end - p >= 16) {
+      __m128i value = _mm_loadu_si128((const __m128i *)p);
+      __m128i before =
+          _mm_or_si128(_mm_loadu_si128((const __m128i *)(p - 1)), _mm_loadu_si128((const __m128i *)(p - 2)));
+      int mask = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(value, ones), _mm_cmpeq_epi8(before, zeros)));
+      if (mask != 0) return (uint32_t)(p - data) + (uint32_t)__builtin_ctz((unsigned)mask) - 2;
+      p += 16;
+    }
+#endif
     while (p < end) {
       p = (const uint8_t *)memchr(p, 0x01, end - p);
       if (!p) break;

@@ -201,4 +201,34 @@ TEST_F(EssenceParserTest, FindStartCodePrefix) {
   Bytes big(100000, 0x00);
   big[big.size() - 1] = 0x01;
   EXPECT_EQ(big.size() - 3, find_start_code_prefix(big.data(), (uint32_t)big.size(), 0));
+
+  // Every offset into bytes dense in 00 and 01, and a prefix at every place among near misses
+  // (a 01 after a single 00), against a plain byte by byte search: whatever stretch of the data
+  // is tested at once, the first prefix at or after the offset is found
+  auto reference = [](const Bytes &data, uint32_t offset) {
+    for (uint32_t i = offset; i + 3 <= data.size(); i++)
+      if (data[i] == 0x00 && data[i + 1] == 0x00 && data[i + 2] == 0x01) return i;
+    return ESSENCE_PARSER_NULL_OFFSET;
+  };
+  Bytes dense(300);
+  uint32_t state = 12345;
+  for (uint8_t &b : dense) {
+    state = state * 1103515245 + 12345;
+    uint32_t r = (state >> 16) % 8;
+    b = r < 4 ? 0x00 : (r < 6 ? 0x01 : (uint8_t)(0x80 + r));
+  }
+  for (uint32_t offset = 0; offset <= dense.size(); offset++)
+    ASSERT_EQ(reference(dense, offset), find_start_code_prefix(dense.data(), (uint32_t)dense.size(), offset)) << offset;
+  for (uint32_t at = 0; at + 3 <= 70; at++) {
+    Bytes misses(70);
+    for (size_t i = 0; i < misses.size(); i++) misses[i] = i % 2 ? 0x01 : 0x00;
+    misses[at] = 0x00;
+    misses[at + 1] = 0x00;
+    misses[at + 2] = 0x01;
+    for (uint32_t offset : {0u, 1u, 2u, at}) {
+      if (offset > at) continue;
+      ASSERT_EQ(reference(misses, offset), find_start_code_prefix(misses.data(), (uint32_t)misses.size(), offset))
+          << at << " " << offset;
+    }
+  }
 }
