@@ -8,6 +8,7 @@
 # KIV_BENCH_SECONDS (default 60) is the essence length. Prints the wall seconds and the ratios.
 # Usage: bench/kivwrap_clip_types.sh <build dir>
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:?usage: kivwrap_clip_types.sh <build dir>}" && pwd)
 kivwrap="$build/apps/kivwrap/kivwrap"
 seconds="${KIV_BENCH_SECONDS:-60}"
@@ -15,16 +16,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kivwrap_clip_types.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-ff() { ffmpeg -nostdin -v error -y "$@"; }
-ff -f lavfi -i testsrc=size=720x608:rate=25 -t "$seconds" -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M \
-  -minrate 50M -maxrate 50M -bufsize 2000000 -rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 \
-  -qmax 12 -dc 10 -ps 1 -flags +ildct+low_delay -top 1 -f mpeg2video imx50.m2v
-ff -f lavfi -i testsrc2=size=1920x1080:rate=25 -t "$seconds" -c:v mpeg2video -pix_fmt yuv422p \
-  -flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 50M -minrate 50M -maxrate 50M \
-  -bufsize 17825792 -f mpeg2video hd422.m2v
-ff -f lavfi -i testsrc=size=1920x1080:rate=25 -t "$seconds" -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd \
-  video.dnxhd
-ff -f lavfi -i anoisesrc=sample_rate=48000 -t "$seconds" -ac 8 -c:a pcm_s24le audio8.wav
+. "$here/clip_inputs.sh"
+make_imx50 imx50.m2v "$seconds"
+make_hd422 hd422.m2v "$seconds"
+make_dnxhd video.dnxhd "$seconds"
+make_wave audio8.wav "$seconds" 8
 sync
 
 # The wall seconds of a command, whose output goes away.

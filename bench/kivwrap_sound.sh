@@ -15,6 +15,7 @@
 # inputs, in KIV_BENCH_DIR (default <build dir>/bench/kivwrap_sound).
 # Usage: bench/kivwrap_sound.sh <build dir>
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:?usage: kivwrap_sound.sh <build dir>}" && pwd)
 kivwrap="$build/apps/kivwrap/kivwrap"
 work="${KIV_BENCH_DIR:-$build/bench/kivwrap_sound}"
@@ -25,28 +26,21 @@ dnxhd_seconds="${KIV_BENCH_DNXHD_SECONDS:-60}"
 mkdir -p "$work"
 cd "$work"
 
-ff() { ffmpeg -nostdin -v error -y "$@"; }
-# <name> <seconds> <channels>
-wave() { ff -f lavfi -i anoisesrc=sample_rate=48000 -t "$2" -ac "$3" -c:a pcm_s24le "$1"; }
+. "$here/clip_inputs.sh"
 # <output> <input> <times>: the input repeated; its frames are independent or its GOPs closed
 repeat() {
   : > "$1"
   for _ in $(seq "$3"); do cat "$2" >> "$1"; done
 }
-wave audio8_long.wav "$audio_seconds" 8
-wave audio8_long_x4.wav "$(( audio_seconds * 4 ))" 8
-wave audio8.wav "$seconds" 8
-wave audio8_x4.wav "$(( seconds * 4 ))" 8
-wave audio2.wav "$dnxhd_seconds" 2
-wave audio2_x4.wav "$(( dnxhd_seconds * 4 ))" 2
-ff -f lavfi -i testsrc=size=720x608:rate=25 -t "$seconds" -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M \
-  -minrate 50M -maxrate 50M -bufsize 2000000 -rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 \
-  -qmax 12 -dc 10 -ps 1 -flags +ildct+low_delay -top 1 -f mpeg2video imx50.m2v
-ff -f lavfi -i testsrc2=size=1920x1080:rate=25 -t "$seconds" -c:v mpeg2video -pix_fmt yuv422p \
-  -flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 50M -minrate 50M -maxrate 50M \
-  -bufsize 17825792 -f mpeg2video hd422.m2v
-ff -f lavfi -i testsrc=size=1920x1080:rate=25 -t "$seconds" -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f dnxhd \
-  video.dnxhd
+make_wave audio8_long.wav "$audio_seconds" 8
+make_wave audio8_long_x4.wav "$(( audio_seconds * 4 ))" 8
+make_wave audio8.wav "$seconds" 8
+make_wave audio8_x4.wav "$(( seconds * 4 ))" 8
+make_wave audio2.wav "$dnxhd_seconds" 2
+make_wave audio2_x4.wav "$(( dnxhd_seconds * 4 ))" 2
+make_imx50 imx50.m2v "$seconds"
+make_hd422 hd422.m2v "$seconds"
+make_dnxhd video.dnxhd "$seconds"
 repeat imx50_x4.m2v imx50.m2v 4
 repeat hd422_x4.m2v hd422.m2v 4
 repeat video_x4.dnxhd video.dnxhd 4

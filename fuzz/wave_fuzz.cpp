@@ -1,5 +1,6 @@
 // The WAVE reader over arbitrary bytes: open, the additional chunks and the BEXT and CHNA
-// values, every sample read to the end, then a read window and a seek picked by the last byte.
+// values, every sample read to the end, then a read window and a seek picked by the last byte;
+// last, every sample again as the file interleaves them, each byte of each read touched.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,20 @@ void ReadChunks(kiv::WaveReader *reader) {
   }
 }
 
+// Sums the bytes so that a read past the samples the reader hands out is seen.
+uint32_t ReadInterleaved(kiv::WaveReader *reader) {
+  reader->SetReadLimits();
+  reader->Seek(0);
+  reader->SetInterleavedRead(true);
+  uint32_t sum = 0;
+  while (reader->Read(1920) > 0) {
+    const uint8_t *samples = reader->GetInterleavedSamples();
+    size_t size = (size_t)reader->GetInterleavedSampleCount() * reader->GetBlockAlign();
+    for (size_t i = 0; i < size; i++) sum += samples[i];
+  }
+  return sum;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -70,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       track->GetDuration();
     }
     DropFrames(reader.get());
+    volatile uint32_t sum = ReadInterleaved(reader.get());
+    (void)sum;
   } catch (const kiv::KIVException &) {
   }
   return 0;

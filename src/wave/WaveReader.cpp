@@ -319,60 +319,54 @@ uint32_t WaveReader::Read(uint32_t num_samples) {
   uint32_t read_num_samples = (uint32_t)(read_end > mPosition ? read_end - mPosition : 0);
   KIV_ASSERT(read_num_samples > 0);
 
-  if (IsEnabled() && mInterleavedRead) {
+  if (IsEnabled()) {
     KIV_CHECK((uint64_t)read_num_samples * mBlockAlign <= UINT32_MAX);
-    uint32_t num_read_samples;
-    mInterleavedSamples = BlockSamples(read_num_samples, &num_read_samples);
-    if (num_read_samples < read_num_samples)
-      log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
-    mInterleavedSampleCount = num_read_samples;
-    read_num_samples = num_read_samples;
-  } else if (IsEnabled()) {
-    uint64_t read_size = (uint64_t)read_num_samples * mBlockAlign;
-    KIV_CHECK(read_size <= UINT32_MAX);
-
-    std::vector<std::unique_ptr<Frame>> frames(mTracks.size());
-    for (size_t i = 0; i < mTracks.size(); i++) {
-      WaveTrackReader *track = mTracks[i].get();
-      if (track->IsEnabled()) {
-        frames[i].reset(track->GetFrameBuffer()->CreateFrame());
-        frames[i]->Grow(read_num_samples * track->GetBlockAlign());
-      }
-    }
-
     uint32_t num_read_samples;
     const uint8_t *input = BlockSamples(read_num_samples, &num_read_samples);
     if (num_read_samples < read_num_samples)
       log_error("Failed to read %u samples of %u\n", read_num_samples - num_read_samples, read_num_samples);
-    if (mTracks.size() == 1)
-      memcpy(frames[0]->GetBytesAvailable(), input, (size_t)num_read_samples * mBlockAlign);
-    else
-      DeinterleaveFrames(frames, input, num_read_samples);
-
-    for (size_t i = 0; i < mTracks.size(); i++) {
-      Frame *frame = frames[i].get();
-      if (!frame) continue;
-      frame->SetSize(num_read_samples * mTracks[i]->GetBlockAlign());
-      frame->edit_rate = mSamplingRate;
-      frame->track_edit_rate = mSamplingRate;
-      frame->position = mPosition;
-      frame->track_position = mPosition;
-      frame->requested_samples = num_samples;
-      frame->skipped_samples = skip;
-      frame->read_samples = num_read_samples;
-      frame->file_position = mPosition * mBlockAlign + mDataStart;
+    if (mInterleavedRead) {
+      mInterleavedSamples = input;
+      mInterleavedSampleCount = num_read_samples;
+    } else if (num_read_samples > 0) {
+      PushTrackFrames(input, num_read_samples, num_samples, skip);
     }
     read_num_samples = num_read_samples;
-
-    if (read_num_samples > 0) {
-      for (size_t i = 0; i < mTracks.size(); i++) {
-        if (frames[i]) mTracks[i]->GetFrameBuffer()->PushFrame(frames[i].release());
-      }
-    }
   }
 
   mPosition = end;
   return read_num_samples;
+}
+
+// One frame per enabled track with its channel of the block's samples.
+void WaveReader::PushTrackFrames(const uint8_t *input, uint32_t num_read_samples, uint32_t num_samples, uint32_t skip) {
+  std::vector<std::unique_ptr<Frame>> frames(mTracks.size());
+  for (size_t i = 0; i < mTracks.size(); i++) {
+    WaveTrackReader *track = mTracks[i].get();
+    if (track->IsEnabled()) {
+      frames[i].reset(track->GetFrameBuffer()->CreateFrame());
+      frames[i]->Grow(num_read_samples * track->GetBlockAlign());
+    }
+  }
+  if (mTracks.size() == 1)
+    memcpy(frames[0]->GetBytesAvailable(), input, (size_t)num_read_samples * mBlockAlign);
+  else
+    DeinterleaveFrames(frames, input, num_read_samples);
+
+  for (size_t i = 0; i < mTracks.size(); i++) {
+    Frame *frame = frames[i].get();
+    if (!frame) continue;
+    frame->SetSize(num_read_samples * mTracks[i]->GetBlockAlign());
+    frame->edit_rate = mSamplingRate;
+    frame->track_edit_rate = mSamplingRate;
+    frame->position = mPosition;
+    frame->track_position = mPosition;
+    frame->requested_samples = num_samples;
+    frame->skipped_samples = skip;
+    frame->read_samples = num_read_samples;
+    frame->file_position = mPosition * mBlockAlign + mDataStart;
+    mTracks[i]->GetFrameBuffer()->PushFrame(frames[i].release());
+  }
 }
 
 // Runs over the buffer in pieces that stay in the first-level cache while every track takes its

@@ -43,7 +43,6 @@ class WaveReader {
   // channel in its order, and push no frames: the split and the join again would be copies for
   // nothing.
   void SetInterleavedRead(bool enable);
-  bool IsInterleavedRead() const { return mInterleavedRead; }
   // The samples of the last read in that mode; they stay until the next read.
   const uint8_t *GetInterleavedSamples() const { return mInterleavedSamples; }
   uint32_t GetInterleavedSampleCount() const { return mInterleavedSampleCount; }
@@ -84,6 +83,7 @@ class WaveReader {
   // The samples from mPosition on, at most num_samples of them, out of the block read ahead;
   // reads a new block when the block does not hold them all.
   const uint8_t *BlockSamples(uint32_t num_samples, uint32_t *num_available);
+  void PushTrackFrames(const uint8_t *input, uint32_t num_read_samples, uint32_t num_samples, uint32_t skip);
   void DeinterleaveFrames(const std::vector<std::unique_ptr<Frame>> &frames, const uint8_t *input,
                           uint32_t num_samples);
 
