@@ -363,8 +363,6 @@ void D10File::WriteContentPackages(bool final_write) {
       mFirstBodyPartitionPending = false;
     }
     mCPManager->WriteNextContentPackage(mMXFFile);
-    // whole content packages leave together, and a reader of the growing file sees each one
-    mMXFFile->flush();
   }
 }
 

@@ -264,9 +264,6 @@ void OP1AFile::WriteContentPackages(bool final_write) {
     mCPManager->WriteNextContentPackage();
     mEssenceBytesWritten += mMXFFile->tell() - package_start;
     if (mPartitionInterval > 0) mPartitionFrameCount++;
-    // whole content packages leave together, and a reader of the growing file sees each one;
-    // clip-wrapped sound stays in the stream's buffer until it fills
-    if (mFrameWrapped) mMXFFile->flush();
   }
 
   if (final_write) {

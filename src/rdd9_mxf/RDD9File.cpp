@@ -355,8 +355,6 @@ void RDD9File::WriteContentPackages(bool final_write) {
     }
     mCPManager->WriteNextContentPackage();
     if (mPartitionInterval > 0) mPartitionFrameCount++;
-    // whole content packages leave together, and a reader of the growing file sees each one
-    mMXFFile->flush();
   }
 }
 

@@ -70,12 +70,12 @@ std::string ffprobe(const std::string &path) {
 
 }  // namespace
 
-// A reader of the growing file finds every content package on the disk as soon as it is written,
-// and the stream's buffer takes the clip-wrapped sound between edit units.
-TEST(ClipWriterTest, FrameWrappedPackagesReachTheDiskOneByOne) {
+// Content packages, frame or clip wrapped, gather in the stream's buffer and leave it in large
+// writes rather than one per package; the completed file holds them all.
+TEST(ClipWriterTest, ContentPackagesGatherBeforeTheyReachTheDisk) {
   for (bool clip_wrap : {false, true}) {
     SCOPED_TRACE(clip_wrap);
-    std::string path = kiv_test::TempPath("growing.mxf");
+    std::string path = kiv_test::TempPath("gathered.mxf");
     std::unique_ptr<ClipWriter> clip = new_op1a_clip(path);
     if (clip_wrap) clip->GetOP1AClip()->SetClipWrapped(true);
     ClipWriterTrack *sound = clip->CreateTrack(WAVE_PCM);
@@ -85,16 +85,17 @@ TEST(ClipWriterTest, FrameWrappedPackagesReachTheDiskOneByOne) {
     clip->PrepareWrite();
     std::vector<uint8_t> samples(1920 * 6, 0x5a);
     klvobj::File *file = clip->GetOP1AClip()->GetMXFFile();
-    for (uint32_t i = 0; i < 5; i++) {
-      clip->WriteSamples(0, samples.data(), (uint32_t)samples.size(), 1920);
-      struct stat st;
-      ASSERT_EQ(0, stat(path.c_str(), &st));
-      if (clip_wrap)
-        EXPECT_LT(st.st_size, file->tell()) << i;
-      else
-        EXPECT_EQ(st.st_size, file->tell()) << i;
-    }
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    off_t size_before = st.st_size;
+    for (uint32_t i = 0; i < 3; i++) clip->WriteSamples(0, samples.data(), (uint32_t)samples.size(), 1920);
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(size_before, st.st_size);
+    EXPECT_LT(st.st_size, file->tell());
     clip->CompleteWrite();
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_GT(st.st_size, (off_t)(3 * samples.size()));
+    EXPECT_NE(std::string::npos, ffprobe(path).find("duration_ts=5760"));
   }
 }
 
