@@ -209,8 +209,11 @@ static int disk_file_open_name(const char *filename, const char *fopenMode, int 
   FILE *file = fopen(filename, fopenMode);
   if (!file) return 0;
   /* essence is read and written a few KB per element: a large buffer turns that into few system
-     calls */
-  char *buffer = (char *)malloc(DISK_FILE_BUFFER_SIZE);
+     calls. It starts on a memory page: the kernel copies between a buffer and file offsets that
+     are both on a page fastest, and on some processors several times slower when the
+     destination lies 1 to 31 bytes past the source within a page. */
+  char *buffer = nullptr;
+  if (posix_memalign((void **)&buffer, 4096, DISK_FILE_BUFFER_SIZE) != 0) buffer = nullptr;
   if (buffer && setvbuf(file, buffer, _IOFBF, DISK_FILE_BUFFER_SIZE) != 0) {
     free(buffer);
     buffer = nullptr;

@@ -44,8 +44,8 @@ void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, con
   // Frames arrive a few KB at a time (1920 samples of sound): gather them into larger writes
   // (64 KiB measured fastest here; a buffer past the CPU cache makes the copies slower).
   const size_t buffer_size = 64 * 1024;
-  info.buffer.reset(new char[buffer_size]);
-  setvbuf(file, info.buffer.get(), _IOFBF, buffer_size);
+  info.buffer = make_page_aligned_buffer(buffer_size);
+  if (info.buffer) setvbuf(file, info.buffer.get(), _IOFBF, buffer_size);
   info.name = name;
   info.file = file;
 }

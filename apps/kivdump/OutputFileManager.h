@@ -10,6 +10,7 @@
 
 #include "mxf/mxf_types.h"
 #include "src/common/ByteArray.h"
+#include "src/common/PageAlignedBuffer.h"
 
 namespace kiv {
 class Frame;
@@ -24,7 +25,7 @@ class OutputFileManager {
   struct FileInfo {
     std::string name;
     FILE *file = nullptr;
-    std::unique_ptr<char[]> buffer;  // the stream's buffer, alive until the stream is closed
+    kiv::PageAlignedBuffer buffer;  // the stream's buffer, alive until the stream is closed
   };
   // By child key: the channel index, a resource's stream id, or MAIN_FILE_KEY.
   typedef std::map<uint32_t, FileInfo> TrackFileInfo;

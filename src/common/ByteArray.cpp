@@ -1,15 +1,25 @@
 #include "src/common/ByteArray.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 #include "src/common/KIVException.h"
+#include "src/common/PageAlignedBuffer.h"
 
 using namespace kiv;
 
 namespace {
 
 const uint32_t DEFAULT_ALLOC_BLOCK_SIZE = 256;
+// Arrays of this size and more (frames, blocks of samples) are what essence is read into and
+// written from: they start on a page. Smaller ones come from the heap.
+const uint32_t PAGE_ALIGNED_MIN_SIZE = 64 * 1024;
+
+uint8_t *allocate_bytes(uint32_t size) {
+  if (size >= PAGE_ALIGNED_MIN_SIZE) return (uint8_t *)allocate_page_aligned(size);
+  return (uint8_t *)malloc(size);
+}
 
 }  // namespace
 
@@ -42,8 +52,9 @@ void ByteArray::Allocate(uint32_t size) {
   if (mAllocatedSize >= size) return;
 
   uint32_t alloc_size = GetAllocationSize(size);
-  uint8_t *bytes = (uint8_t *)calloc(alloc_size, 1);
+  uint8_t *bytes = allocate_bytes(alloc_size);
   if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  memset(bytes, 0, alloc_size);
   free(mBytes);
   mBytes = bytes;
   mSize = 0;
@@ -55,8 +66,20 @@ void ByteArray::Reallocate(uint32_t size) {
   if (mAllocatedSize >= size) return;
 
   uint32_t alloc_size = GetAllocationSize(size);
-  uint8_t *bytes = (uint8_t *)realloc(mBytes, alloc_size);
-  if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  uint8_t *bytes;
+  if (alloc_size < PAGE_ALIGNED_MIN_SIZE) {
+    bytes = (uint8_t *)realloc(mBytes, alloc_size);
+    if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
+  } else {
+    // A page-aligned array moves with a copy: it grows by half at least, so that growing one
+    // block at a time copies each byte a bounded number of times.
+    if (mAllocatedSize >= PAGE_ALIGNED_MIN_SIZE && alloc_size - mAllocatedSize < mAllocatedSize / 2)
+      alloc_size = GetAllocationSize(std::min<uint64_t>((uint64_t)mAllocatedSize + mAllocatedSize / 2, UINT32_MAX));
+    bytes = allocate_bytes(alloc_size);
+    if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
+    if (mSize > 0) memcpy(bytes, mBytes, mSize);
+    free(mBytes);
+  }
   memset(bytes + mSize, 0, alloc_size - mSize);
   mBytes = bytes;
   mAllocatedSize = alloc_size;

@@ -40,8 +40,8 @@ bool FileEssenceSource::Open(const std::string &filename, int64_t start_offset) 
     return false;
   }
   // the buffer stays with the source, so that it outlives the stream
-  mStreamBuffer.resize(STREAM_BUFFER_SIZE);
-  setvbuf(mFile, mStreamBuffer.data(), _IOFBF, mStreamBuffer.size());
+  if (!mStreamBuffer) mStreamBuffer = make_page_aligned_buffer(STREAM_BUFFER_SIZE);
+  if (mStreamBuffer) setvbuf(mFile, mStreamBuffer.get(), _IOFBF, STREAM_BUFFER_SIZE);
 
   // Seeking comes before the FIFO test, so a FIFO cannot start at an offset
   if (start_offset != 0 && !SeekStart()) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "src/common/PageAlignedBuffer.h"
 #include "src/essence_parser/EssenceSource.h"
 
 namespace kiv {
@@ -36,7 +37,7 @@ class FileEssenceSource : public EssenceSource {
 
  private:
   FILE *mFile;
-  std::vector<char> mStreamBuffer;
+  PageAlignedBuffer mStreamBuffer;
   int64_t mStartOffset;
   int mErrno;
   bool mIsFifo;

@@ -26,8 +26,9 @@ WaveFileIO *WaveFileIO::OpenNew(const std::string &filename) {
   if (!file) KIV_THROW("Failed to open wave file '%s' for writing: %s", filename.c_str(), kiv_strerror(errno).c_str());
   WaveFileIO *io = new WaveFileIO(file, false);
   // the stream is new: no byte has gone through it yet
-  io->mWriteBuffer.reset(new char[WRITE_BUFFER_SIZE]);
-  if (setvbuf(file, io->mWriteBuffer.get(), _IOFBF, WRITE_BUFFER_SIZE) != 0) io->mWriteBuffer.reset();
+  io->mWriteBuffer = make_page_aligned_buffer(WRITE_BUFFER_SIZE);
+  if (!io->mWriteBuffer || setvbuf(file, io->mWriteBuffer.get(), _IOFBF, WRITE_BUFFER_SIZE) != 0)
+    io->mWriteBuffer.reset();
   return io;
 }
 

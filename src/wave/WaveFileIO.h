@@ -6,6 +6,7 @@
 #include <string>
 
 #include "src/common/KIVFileIO.h"
+#include "src/common/PageAlignedBuffer.h"
 #include "src/wave/WaveIO.h"
 
 namespace kiv {
@@ -24,7 +25,7 @@ class WaveFileIO : public KIVFileIO, public WaveIO {
 
  private:
   // the written file's stream buffer; the stream is closed before it goes
-  std::unique_ptr<char[]> mWriteBuffer;
+  PageAlignedBuffer mWriteBuffer;
 };
 
 }  // namespace kiv

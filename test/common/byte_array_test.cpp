@@ -96,6 +96,31 @@ TEST(ByteArrayTest, ReallocateKeepsAndGrowFollowsBlocks) {
   EXPECT_EQ(g.GetAllocatedSize(), 768u);
 }
 
+TEST(ByteArrayTest, LargeArraysStartOnAPageAndKeepTheirBytes) {
+  auto on_page = [](const uint8_t *bytes) { return ((uintptr_t)bytes & 4095) == 0; };
+  ByteArray a;
+  std::vector<uint8_t> data(70000);
+  for (size_t i = 0; i < data.size(); i++) data[i] = (uint8_t)(i * 7 + 3);
+  a.Append(data.data(), 1000);  // from the heap
+  a.Append(data.data() + 1000, 69000);
+  EXPECT_TRUE(on_page(a.GetBytes()));
+  EXPECT_EQ(std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + a.GetSize()), data);
+  EXPECT_TRUE(all_zero(a.GetBytes(), a.GetSize(), a.GetAllocatedSize()));
+
+  // A page-aligned array moves with a copy, so it grows by half at least: growing a block at a
+  // time stays linear.
+  uint32_t before = a.GetAllocatedSize();
+  a.Append(data.data(), before - a.GetSize() + 1);
+  EXPECT_GE(a.GetAllocatedSize(), before + before / 2);
+  EXPECT_TRUE(on_page(a.GetBytes()));
+  EXPECT_EQ(std::vector<uint8_t>(a.GetBytes(), a.GetBytes() + 70000), data);
+  EXPECT_TRUE(all_zero(a.GetBytes(), a.GetSize(), a.GetAllocatedSize()));
+
+  ByteArray b(1 << 20);
+  EXPECT_TRUE(on_page(b.GetBytes()));
+  EXPECT_TRUE(all_zero(b.GetBytes(), 0, b.GetAllocatedSize()));
+}
+
 TEST(ByteArrayTest, SizeLimits) {
   ByteArray a(10);
   EXPECT_EQ(a.GetAllocatedSize(), 256u);
