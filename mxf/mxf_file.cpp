@@ -5,6 +5,10 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "mxf/mxf_check.h"
 #include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
@@ -16,7 +20,8 @@ struct DiskFile {
   FILE *file;
   int mode; /* 0 new, 1 read, 2 modify */
   int isSeekable;
-  char *buffer; /* the stream's buffer when it is ours; freed after the stream is closed */
+  char *buffer;     /* the stream's buffer when it is ours; freed after the stream is closed */
+  uint8_t *scratch; /* for writes whose bytes lie badly against their file offsets; see below */
   /* the stream position, kept so that tell needs no system call (ftello asks the kernel on a
      stream that was written); -1 when not known, after a failed transfer or a seek from the end */
   int64_t position;
@@ -37,6 +42,14 @@ const uint32_t SKIP_PIECE_SIZE = 2048;
 /* for reading and writing alike: larger buffers measured no faster, and each open track file
    of a clip holds one */
 const size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
+/* A copy whose destination lies 1 to 31 bytes past its source within a memory page runs
+   several times slower on some processors, in the kernel's copy to the page cache and in memcpy
+   alike. Large writes whose file offsets lie so against their bytes' addresses are copied in
+   blocks to the offsets' places in a page of a scratch buffer first, with vector moves that are
+   not slowed, and written from there. */
+const uint32_t SCRATCH_WRITE_MIN_SIZE = 16384;
+const uint32_t SCRATCH_BLOCK_SIZE = 64 * 1024;
+const uintptr_t MEMORY_PAGE_SIZE = 4096;
 const uint32_t ZEROS_BUFFER_MAX = 16384;
 const uint32_t ZEROS_BUFFER_STEP = 2048;
 
@@ -74,13 +87,68 @@ static uint32_t disk_file_read(MXFFileSysData *sysData, uint8_t *data, uint32_t 
   return numRead;
 }
 
+static int is_slow_copy_distance(uintptr_t to, uintptr_t from) {
+  uintptr_t distance = (to - from) & (MEMORY_PAGE_SIZE - 1);
+  return distance >= 1 && distance <= 31;
+}
+
+static void copy_with_vector_moves(uint8_t *to, const uint8_t *from, uint32_t count) {
+  uint32_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 64 <= count; i += 64) {
+    __m128i a = _mm_loadu_si128((const __m128i *)(from + i));
+    __m128i b = _mm_loadu_si128((const __m128i *)(from + i + 16));
+    __m128i c = _mm_loadu_si128((const __m128i *)(from + i + 32));
+    __m128i d = _mm_loadu_si128((const __m128i *)(from + i + 48));
+    _mm_storeu_si128((__m128i *)(to + i), a);
+    _mm_storeu_si128((__m128i *)(to + i + 16), b);
+    _mm_storeu_si128((__m128i *)(to + i + 32), c);
+    _mm_storeu_si128((__m128i *)(to + i + 48), d);
+  }
+#endif
+  memcpy(to + i, from + i, count - i);
+}
+
+/* Whether a write is one for the scratch buffer, which is made the first time it is needed (a
+   write goes direct when it cannot be). */
+static int goes_through_scratch(DiskFile *diskFile, const uint8_t *data, uint32_t count) {
+  if (count < SCRATCH_WRITE_MIN_SIZE || diskFile->position < 0 ||
+      !is_slow_copy_distance((uintptr_t)diskFile->position, (uintptr_t)data))
+    return 0;
+  if (!diskFile->scratch &&
+      posix_memalign((void **)&diskFile->scratch, MEMORY_PAGE_SIZE, SCRATCH_BLOCK_SIZE + MEMORY_PAGE_SIZE) != 0) {
+    diskFile->scratch = nullptr;
+    return 0;
+  }
+  return 1;
+}
+
+/* Writes count bytes through the scratch buffer, a block at a time; what fwrite wrote. */
+static uint32_t write_through_scratch(DiskFile *diskFile, const uint8_t *data, uint32_t count) {
+  uint32_t numWrite = 0;
+  int64_t position = diskFile->position;
+  while (numWrite < count) {
+    uint32_t block = count - numWrite < SCRATCH_BLOCK_SIZE ? count - numWrite : SCRATCH_BLOCK_SIZE;
+    uint8_t *place = diskFile->scratch + (uintptr_t)(position + numWrite) % MEMORY_PAGE_SIZE;
+    copy_with_vector_moves(place, data + numWrite, block);
+    uint32_t done = (uint32_t)fwrite(place, 1, block, diskFile->file);
+    numWrite += done;
+    if (done != block) break;
+  }
+  return numWrite;
+}
+
 static uint32_t disk_file_write(MXFFileSysData *sysData, const uint8_t *data, uint32_t count) {
   DiskFile *diskFile = disk(sysData);
   if (!data) {
     if (count != 0) mxf_log_error("fwrite failed: passed NULL data ptr\n");
     return 0;
   }
-  uint32_t numWrite = (uint32_t)fwrite(data, 1, count, diskFile->file);
+  uint32_t numWrite;
+  if (goes_through_scratch(diskFile, data, count))
+    numWrite = write_through_scratch(diskFile, data, count);
+  else
+    numWrite = (uint32_t)fwrite(data, 1, count, diskFile->file);
   if (numWrite != count) {
     /* stdio may have taken more of the bytes than it reports */
     diskFile->position = -1;
@@ -143,6 +211,7 @@ static int64_t disk_file_size(MXFFileSysData *sysData) {
 }
 
 static void disk_file_free_sys_data(MXFFileSysData *sysData) {
+  free(disk(sysData)->scratch);
   free(disk(sysData)->buffer);
   free(disk(sysData));
 }

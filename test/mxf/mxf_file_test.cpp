@@ -508,6 +508,37 @@ TEST_F(FileTest, DiskFilePositionAndFlush) {
   mxf_file_close(&file);
 }
 
+// Large writes whose bytes lie 1 to 31 bytes before their file offsets within a page go through
+// a scratch buffer: each case places the source so, or not, after a prefix that moves the file
+// position, and the file must hold exactly what was written.
+TEST_F(FileTest, LargeWritesAtEveryDistanceFromTheirOffsets) {
+  const std::string path = kiv_test::TempPath("distance.bin");
+  std::vector<uint8_t> source(8192 + 300000);
+  for (size_t i = 0; i < source.size(); i++) source[i] = (uint8_t)(i * 13 + i / 509);
+  uintptr_t page_start = ((uintptr_t)source.data() + 4095) & ~(uintptr_t)4095;
+  struct Case {
+    uint32_t prefix, distance, size;
+  } cases[] = {
+      {0, 16, 300000},     {0, 1, 70000}, {0, 31, 65536},    {0, 32, 70000},     {100, 20, 200001},
+      {65536, 16, 131072}, {3, 0, 16384}, {5000, 17, 16383}, {70000, 8, 250000},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(mxf_disk_file_open_new(path.c_str(), &file));
+    std::vector<uint8_t> expected(source.begin(), source.begin() + c.prefix);
+    ASSERT_EQ(mxf_file_write(file, source.data(), c.prefix), c.prefix);
+    EXPECT_EQ(mxf_file_tell(file), (int64_t)c.prefix);
+    // the data's address lies distance bytes before the file offset within a page
+    const uint8_t *data = (const uint8_t *)(page_start + ((c.prefix - c.distance) & 4095));
+    ASSERT_EQ(mxf_file_write(file, data, c.size), c.size);
+    expected.insert(expected.end(), data, data + c.size);
+    ASSERT_EQ(mxf_file_write(file, source.data(), 10), 10u);
+    expected.insert(expected.end(), source.data(), source.data() + 10);
+    EXPECT_EQ(mxf_file_tell(file), (int64_t)expected.size());
+    mxf_file_close(&file);
+    EXPECT_EQ(kiv_test::ReadFileBytes(path), expected) << c.prefix << " " << c.distance << " " << c.size;
+  }
+}
+
 // A handle's own free function replaces the plain free.
 int g_handlesFreed = 0;
 void FreeHandle(MXFFile *f) {
