@@ -4,6 +4,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "src/common/KIVException.h"
 
@@ -12,6 +15,39 @@ using namespace kiv;
 namespace {
 
 inline bool is_valid_size(uint32_t size) { return size != 0 && size != ESSENCE_PARSER_NULL_OFFSET; }
+
+#if defined(__x86_64__)
+// 64 positions at a time with the wider vector unit, where the processor has it: moves *p to the
+// 01 byte of the first prefix (true) or to where fewer than 64 bytes are left (false). p - 2 is in
+// the data, so every load lies in it.
+__attribute__((target("avx2"))) bool find_prefix_end_avx2(const uint8_t **p, const uint8_t *end) {
+  const __m256i ones = _mm256_set1_epi8(1);
+  const __m256i zeros = _mm256_setzero_si256();
+  const uint8_t *q = *p;
+  while (end - q >= 64) {
+    __m256i low = _mm256_loadu_si256((const __m256i *)q);
+    __m256i high = _mm256_loadu_si256((const __m256i *)(q + 32));
+    __m256i low_before =
+        _mm256_or_si256(_mm256_loadu_si256((const __m256i *)(q - 1)), _mm256_loadu_si256((const __m256i *)(q - 2)));
+    __m256i high_before =
+        _mm256_or_si256(_mm256_loadu_si256((const __m256i *)(q + 31)), _mm256_loadu_si256((const __m256i *)(q + 30)));
+    uint32_t low_mask = (uint32_t)_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(low, ones), _mm256_cmpeq_epi8(low_before, zeros)));
+    uint32_t high_mask = (uint32_t)_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(high, ones), _mm256_cmpeq_epi8(high_before, zeros)));
+    uint64_t mask = low_mask | ((uint64_t)high_mask << 32);
+    if (mask != 0) {
+      *p = q + __builtin_ctzll(mask);
+      return true;
+    }
+    q += 64;
+  }
+  *p = q;
+  return false;
+}
+
+const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+#endif
 
 }  // namespace
 
@@ -134,12 +170,15 @@ ParsedFrameSize EssenceParser::ParseFrameInfo2(const uint8_t *data, ParsedFrameS
 }
 
 // The 0x01 bytes are found with memchr, so the bytes between them cost little; where the vector
-// unit is there, 16 positions are tested at a time first: compressed pictures hold a 0x01 every
-// hundred bytes or so, and a memchr call for each costs more than the test.
+// unit is there, 64 or 16 positions are tested at a time first: compressed pictures hold a 0x01
+// every hundred bytes or so, and a memchr call for each costs more than the test.
 uint32_t kiv::find_start_code_prefix(const uint8_t *data, uint32_t size, uint32_t offset, uint32_t *resume) {
   if (size >= 3 && offset <= size - 3) {
     const uint8_t *end = data + size;
     const uint8_t *p = data + offset + 2;
+#if defined(__x86_64__)
+    if (HAVE_AVX2 && find_prefix_end_avx2(&p, end)) return (uint32_t)(p - data) - 2;
+#endif
 #if defined(__SSE2__)
     // p - 2 is at or after offset, so every load lies in the data
     const __m128i ones = _mm_set1_epi8(1);
