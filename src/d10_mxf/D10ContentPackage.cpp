@@ -1,6 +1,9 @@
 #include "src/d10_mxf/D10ContentPackage.h"
 
 #include <cstring>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "mxf/mxf_file.h"
 #include "mxf/mxf_item_values.h"
@@ -50,6 +53,27 @@ inline uint32_t aes3_word(uint8_t channel, const uint8_t *sample) {
   return channel | ((uint32_t)sample[0] << 12) | ((uint32_t)sample[1] << 20);
 }
 
+#if defined(__x86_64__)
+// The 8 AES3 words of each sample of 8 channels of 24 bits, two byte shuffles a sample: each
+// 3-byte sample widened to a word, shifted into place and its channel number set. The two loads
+// of a sample's 24 bytes (at 0 and at 8) stay inside it.
+__attribute__((target("ssse3"))) void copy_aes3_samples_8_24_ssse3(const uint8_t *in, uint8_t *out,
+                                                                   uint32_t num_samples) {
+  const __m128i widen_low = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i widen_high = _mm_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+  const __m128i channels_low = _mm_setr_epi32(0, 1, 2, 3);
+  const __m128i channels_high = _mm_setr_epi32(4, 5, 6, 7);
+  for (uint32_t s = 0; s < num_samples; s++, in += 24, out += AES3_SAMPLE_SIZE) {
+    __m128i low = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)in), widen_low);
+    __m128i high = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(in + 8)), widen_high);
+    _mm_storeu_si128((__m128i *)out, _mm_or_si128(_mm_slli_epi32(low, 4), channels_low));
+    _mm_storeu_si128((__m128i *)(out + 16), _mm_or_si128(_mm_slli_epi32(high, 4), channels_high));
+  }
+}
+
+const bool HAVE_SSSE3 = __builtin_cpu_supports("ssse3");
+#endif
+
 // Sets the AES3 words of the written channels (indices into the track's channels) of num_samples
 // samples; the width test stays out of the per-sample loop, and a track that writes all 8
 // channels has a loop of fixed length.
@@ -57,6 +81,12 @@ template <bool IS_24_BIT>
 void copy_aes3_samples(const uint8_t *in, uint32_t ch_sample_size, const D10SoundChannelInfo &channels,
                        const uint8_t *written, uint8_t written_count, uint8_t *out, uint32_t num_samples) {
   uint32_t in_step = ch_sample_size * channels.count;
+#if defined(__x86_64__)
+  if (IS_24_BIT && written_count == 8 && HAVE_SSSE3) {
+    copy_aes3_samples_8_24_ssse3(in, out, num_samples);
+    return;
+  }
+#endif
   if (written_count == 8) {
     for (uint32_t s = 0; s < num_samples; s++, in += in_step, out += AES3_SAMPLE_SIZE) {
       for (uint8_t c = 0; c < 8; c++) set_aes3_word(out + c * 4, aes3_word<IS_24_BIT>(c, in + c * ch_sample_size));

@@ -199,6 +199,31 @@ TEST(D10ContentPackageTest, AES3ElementBitByBit) {
   EXPECT_EQ(c.Word(0, 0), 0x08000000u);
 }
 
+TEST(D10ContentPackageTest, AES3ElementOfEightChannelsOf24Bits) {
+  // every sample and channel different, the last sample's last channel at the input's very end
+  D10ContentPackageManager manager(k25);
+  manager.RegisterMPEGTrackElement(0, 100);
+  manager.RegisterPCMTrackElement(1, 0, {1920}, 24, 8);
+  manager.PrepareWrite();
+  std::vector<uint8_t> audio(1920 * 24);
+  for (size_t i = 0; i < audio.size(); i++) audio[i] = (uint8_t)(i * 37 + i / 24);
+  memcpy(&audio[21], Hex("56 34 12").data(), 3);  // sample 0, channel 7
+  WritePicture(manager, 0, 100, 0);
+  manager.WriteSamples(1, audio.data(), (uint32_t)audio.size(), 1920);
+  MemoryMXFFile file;
+  manager.WriteNextContentPackage(file.get());
+  SoundFrame frame{ValueOf(file.bytes(), SOUND_KEY, 0)};
+  ASSERT_EQ(frame.element.size(), 4u + 32 * 1920);
+  EXPECT_EQ(Slice(frame.element, 4 + 28, 4), Hex("67 45 23 01"));
+  for (uint32_t sample = 0; sample < 1920; sample++) {
+    for (uint32_t channel = 0; channel < 8; channel++) {
+      const uint8_t *in = &audio[sample * 24 + channel * 3];
+      uint32_t expected = channel | ((uint32_t)in[0] << 4) | ((uint32_t)in[1] << 12) | ((uint32_t)in[2] << 20);
+      ASSERT_EQ(frame.Word(sample, channel), expected) << sample << " " << channel;
+    }
+  }
+}
+
 TEST(D10ContentPackageTest, MuteAndInvalidFlags) {
   // a stereo 24-bit track on channels 1-2, channels 3-4 muted
   SoundFrame muted = WriteSoundFrame(0, 2, 3, Hex("01 00 00 02 00 00"), 0x0c, 0);
