@@ -101,7 +101,8 @@ void split_portable(const uint8_t *in, uint64_t width, uint64_t channel_count, u
 }
 
 // A vector split of the first samples of a block: it returns how many it took, the rest being
-// left to the portable copy. None reads or writes outside the count samples.
+// left to the portable copy. None reads or writes outside the count samples. Their loops over
+// registers are unrolled so that the registers are not kept in memory.
 using SplitKernel = uint64_t (*)(const uint8_t *in, uint64_t count, uint8_t *const *out);
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -140,8 +141,10 @@ uint64_t split_16_8_sse2(const uint8_t *in, uint64_t count, uint8_t *const *out)
   for (; s + 8 <= count; s += 8) {
     const uint8_t *p = in + s * 16;
     __m128i r[8];
+#pragma GCC unroll 8
     for (int f = 0; f < 8; f++) r[f] = load_128(p + f * 16);
     __m128i a[8], b[8];
+#pragma GCC unroll 8
     for (int f = 0; f < 8; f += 2) {
       a[f] = _mm_unpacklo_epi16(r[f], r[f + 1]);
       a[f + 1] = _mm_unpackhi_epi16(r[f], r[f + 1]);
@@ -155,6 +158,7 @@ uint64_t split_16_8_sse2(const uint8_t *in, uint64_t count, uint8_t *const *out)
     b[5] = _mm_unpacklo_epi32(a[5], a[7]);
     b[6] = _mm_unpackhi_epi32(a[1], a[3]);
     b[7] = _mm_unpackhi_epi32(a[5], a[7]);
+#pragma GCC unroll 8
     for (int c = 0; c < 4; c++) {
       store_128(out[2 * c] + s * 2, _mm_unpacklo_epi64(b[2 * c], b[2 * c + 1]));
       store_128(out[2 * c + 1] + s * 2, _mm_unpackhi_epi64(b[2 * c], b[2 * c + 1]));
@@ -182,8 +186,10 @@ KIV_TARGET("ssse3") uint64_t split_16_4_ssse3(const uint8_t *in, uint64_t count,
   for (; s + 8 <= count; s += 8) {
     const uint8_t *p = in + s * 8;
     __m128i r[4];
+#pragma GCC unroll 8
     for (int i = 0; i < 4; i++) r[i] = _mm_shuffle_epi8(load_128(p + i * 16), pick);
     transpose_4x32(&r[0], &r[1], &r[2], &r[3]);
+#pragma GCC unroll 8
     for (int c = 0; c < 4; c++) store_128(out[c] + s * 2, r[c]);
   }
   return s;
@@ -227,6 +233,7 @@ KIV_TARGET("ssse3") uint64_t split_24_4_ssse3(const uint8_t *in, uint64_t count,
     r[3] = _mm_shuffle_epi8(load_128(p + 32), widen_at_4);
     transpose_4x32(&r[0], &r[1], &r[2], &r[3]);
     bool wide = s + 6 <= count;
+#pragma GCC unroll 8
     for (int c = 0; c < 4; c++) store_96(out[c] + s * 3, _mm_shuffle_epi8(r[c], narrow), wide);
   }
   return s;
@@ -241,6 +248,7 @@ KIV_TARGET("ssse3") uint64_t split_24_8_ssse3(const uint8_t *in, uint64_t count,
     // a frame of 24 bytes as channels 0-3 from its start and 4-7 from 8 bytes in
     const uint8_t *p = in + s * 24;
     __m128i lo[4], hi[4];
+#pragma GCC unroll 8
     for (int f = 0; f < 4; f++) {
       lo[f] = _mm_shuffle_epi8(load_128(p + f * 24), widen);
       hi[f] = _mm_shuffle_epi8(load_128(p + f * 24 + 8), widen_at_4);
@@ -248,6 +256,7 @@ KIV_TARGET("ssse3") uint64_t split_24_8_ssse3(const uint8_t *in, uint64_t count,
     transpose_4x32(&lo[0], &lo[1], &lo[2], &lo[3]);
     transpose_4x32(&hi[0], &hi[1], &hi[2], &hi[3]);
     bool wide = s + 6 <= count;
+#pragma GCC unroll 8
     for (int c = 0; c < 4; c++) {
       store_96(out[c] + s * 3, _mm_shuffle_epi8(lo[c], narrow), wide);
       store_96(out[c + 4] + s * 3, _mm_shuffle_epi8(hi[c], narrow), wide);
@@ -267,8 +276,10 @@ KIV_TARGET("avx2") uint64_t split_16_8_avx2(const uint8_t *in, uint64_t count, u
   for (; s + 16 <= count; s += 16) {
     const uint8_t *p = in + s * 16;
     __m256i r[8];
+#pragma GCC unroll 8
     for (int f = 0; f < 8; f++) r[f] = load_2x128(p + f * 16, p + (f + 8) * 16);
     __m256i a[8], b[8];
+#pragma GCC unroll 8
     for (int f = 0; f < 8; f += 2) {
       a[f] = _mm256_unpacklo_epi16(r[f], r[f + 1]);
       a[f + 1] = _mm256_unpackhi_epi16(r[f], r[f + 1]);
@@ -282,6 +293,7 @@ KIV_TARGET("avx2") uint64_t split_16_8_avx2(const uint8_t *in, uint64_t count, u
     b[5] = _mm256_unpacklo_epi32(a[5], a[7]);
     b[6] = _mm256_unpackhi_epi32(a[1], a[3]);
     b[7] = _mm256_unpackhi_epi32(a[5], a[7]);
+#pragma GCC unroll 8
     for (int c = 0; c < 4; c++) {
       _mm256_storeu_si256((__m256i *)(out[2 * c] + s * 2), _mm256_unpacklo_epi64(b[2 * c], b[2 * c + 1]));
       _mm256_storeu_si256((__m256i *)(out[2 * c + 1] + s * 2), _mm256_unpackhi_epi64(b[2 * c], b[2 * c + 1]));
@@ -302,12 +314,15 @@ KIV_TARGET("avx2") uint64_t split_24_8_avx2(const uint8_t *in, uint64_t count, u
   for (; s + 8 <= count; s += 8) {
     const uint8_t *p = in + s * 24;
     __m256i r[8];
+#pragma GCC unroll 8
     for (int f = 0; f < 8; f++) r[f] = _mm256_shuffle_epi8(load_2x128(p + f * 24, p + f * 24 + 8), widen);
     __m256i t[8], u[8];
+#pragma GCC unroll 8
     for (int f = 0; f < 8; f += 2) {
       t[f] = _mm256_unpacklo_epi32(r[f], r[f + 1]);
       t[f + 1] = _mm256_unpackhi_epi32(r[f], r[f + 1]);
     }
+#pragma GCC unroll 8
     for (int h = 0; h < 8; h += 4) {
       u[h] = _mm256_unpacklo_epi64(t[h], t[h + 2]);  // channels 0 | 4 of four frames
       u[h + 1] = _mm256_unpackhi_epi64(t[h], t[h + 2]);
@@ -315,10 +330,12 @@ KIV_TARGET("avx2") uint64_t split_24_8_avx2(const uint8_t *in, uint64_t count, u
       u[h + 3] = _mm256_unpackhi_epi64(t[h + 1], t[h + 3]);
     }
     bool wide = s + 11 <= count;
+#pragma GCC unroll 8
     for (int c = 0; c < 4; c++) {
       __m256i low = _mm256_permute2x128_si256(u[c], u[c + 4], 0x20);
       __m256i high = _mm256_permute2x128_si256(u[c], u[c + 4], 0x31);
       __m256i v[2] = {low, high};
+#pragma GCC unroll 8
       for (int k = 0; k < 2; k++) {
         __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(v[k], narrow), join);
         uint8_t *o = out[c + 4 * k] + s * 3;
