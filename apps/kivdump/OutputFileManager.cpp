@@ -118,20 +118,29 @@ void OutputFileManager::WriteFrame(size_t track_index, const MXFTrackInfo *info,
 
   const MXFSoundTrackInfo *sound = dynamic_cast<const MXFSoundTrackInfo *>(info);
   mChannelBuffer.Allocate(frame->GetSize());
+  bool is_aes3 = sound->essence_type == D10_AES3_PCM;
+  // interleaved PCM is split in one pass, channel c to the c-th slice of the buffer
+  uint32_t slice_size = sound->channel_count > 0 ? frame->GetSize() / sound->channel_count : 0;
+  if (!is_aes3 && sound->channel_count > 0) {
+    mChannelOutputs.resize(sound->channel_count);
+    for (uint32_t c = 0; c < sound->channel_count; c++) mChannelOutputs[c] = mChannelBuffer.GetBytes() + c * slice_size;
+    deinterleave_all_channels(frame->GetBytes(), frame->GetSize(), sound->bits_per_sample,
+                              (uint16_t)sound->channel_count, mChannelOutputs.data(), slice_size);
+  }
   for (uint32_t c = 0; c < sound->channel_count; c++) {
+    const uint8_t *channel_data = mChannelBuffer.GetBytes();
     uint32_t channel_size;
-    if (sound->essence_type == D10_AES3_PCM) {
+    if (is_aes3) {
       convert_aes3_to_pcm(frame->GetBytes(), frame->GetSize(), false, sound->bits_per_sample, (uint8_t)c,
                           mChannelBuffer.GetBytes(), mChannelBuffer.GetAllocatedSize());
       channel_size = (sound->block_align / sound->channel_count) *
                      (uint32_t)get_aes3_sample_count(frame->GetBytes(), frame->GetSize());
     } else {
-      deinterleave_audio(frame->GetBytes(), frame->GetSize(), sound->bits_per_sample, (uint16_t)sound->channel_count,
-                         (uint16_t)c, mChannelBuffer.GetBytes(), mChannelBuffer.GetAllocatedSize());
-      channel_size = frame->GetSize() / sound->channel_count;
+      channel_data = mChannelOutputs[c];
+      channel_size = slice_size;
     }
     GetTrackFile(track_index, c, &file, &name);
-    write_data(file, name, mChannelBuffer.GetBytes(), channel_size, wrap_klv, &frame->element_key);
+    write_data(file, name, channel_data, channel_size, wrap_klv, &frame->element_key);
   }
 }
 

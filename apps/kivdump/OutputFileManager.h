@@ -59,6 +59,7 @@ class OutputFileManager {
   std::map<size_t, TrackFileInfo> mTrackFiles;
   std::map<int, uint32_t> mKindCounts;
   kiv::ByteArray mChannelBuffer;
+  std::vector<uint8_t *> mChannelOutputs;
 };
 
 // Appends one frame, after its key and an 8-byte length when wrapped. A short write is logged

@@ -33,21 +33,19 @@ struct ChannelSamples {
   bool all_channels = false;  // every channel, interleaved, for the one output track
 };
 
-// The channel of interleaved samples, split out into the buffer.
-void take_channel(const RawInput &input, uint32_t input_channel_index, ByteArray *buffer, ChannelSamples *samples) {
-  uint32_t channel_size = samples->size / input.channel_count;
-  buffer->Allocate(channel_size);
-  deinterleave_audio(samples->data, samples->size, input.bits_per_sample, (uint16_t)input.channel_count,
-                     (uint16_t)input_channel_index, buffer->GetBytes(), channel_size);
-  buffer->SetSize(channel_size);
-  samples->data = buffer->GetBytes();
-  samples->size = channel_size;
-}
+// The channels of an input's last read, split apart: one reused buffer per channel, or for an
+// input that feeds one output channel only that channel's.
+struct SplitChannels {
+  std::vector<ByteArray> buffers;
+  std::vector<uint8_t *> outputs;
+  uint32_t channel_size = 0;
+};
 
-// With whole, a WAVE input gives all of its channels at once, as they are interleaved.
-ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bool pcm_block_mode, uint32_t count,
-                               bool whole, ByteArray *deinterleave_buffer) {
+// The samples of the last read of the input, interleaved as read; split is set for a
+// multichannel WAVE block whose channels go to their tracks one by one.
+ChannelSamples input_samples(RawInput *input, bool pcm_block_mode, uint32_t count, bool whole, bool *split) {
   ChannelSamples samples;
+  *split = false;
   if (input->raw_reader) {
     RawEssenceReader *reader = input->raw_reader;
     samples.num_samples = reader->GetNumSamples();
@@ -58,8 +56,7 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
       samples.num_samples = count;
       samples.size = count * reader->GetFixedSampleSize();
     }
-    if (input->essence_type == WAVE_PCM && input->channel_count >= 2)
-      take_channel(*input, input_channel_index, deinterleave_buffer, &samples);
+    *split = input->essence_type == WAVE_PCM && input->channel_count >= 2;
   } else if (input->klv_reader) {
     samples.size = input->klv_reader->GetValueSize();
     samples.data = input->klv_reader->GetValue();
@@ -72,9 +69,43 @@ ChannelSamples channel_samples(RawInput *input, uint32_t input_channel_index, bo
     samples.size = samples.num_samples * reader->GetBlockAlign();
     if (whole)
       samples.all_channels = true;
-    else if (input->channel_count >= 2)
-      take_channel(*input, input_channel_index, deinterleave_buffer, &samples);
+    else
+      *split = input->channel_count >= 2;
   }
+  return samples;
+}
+
+// Splits the block into its channels, in one pass when more than one output channel takes from
+// it, else only the one channel that is taken.
+void split_block(const RawInputTrack &input_track, const ChannelSamples &block, SplitChannels *split) {
+  const RawInput &input = *input_track.GetRawInput();
+  uint32_t channel_count = input.channel_count;
+  uint32_t channel_size = block.size / channel_count;
+  bool one_channel = input_track.GetOutputTrackCount() == 1;
+  split->buffers.resize(one_channel ? 1 : channel_count);
+  split->outputs.resize(split->buffers.size());
+  for (size_t c = 0; c < split->buffers.size(); c++) {
+    split->buffers[c].Allocate(channel_size);
+    split->buffers[c].SetSize(channel_size);
+    split->outputs[c] = split->buffers[c].GetBytes();
+  }
+  split->channel_size = channel_size;
+  if (one_channel) {
+    deinterleave_audio(block.data, block.size, input.bits_per_sample, (uint16_t)channel_count,
+                       (uint16_t)input_track.GetInputChannelIndex(0), split->outputs[0], channel_size);
+  } else {
+    deinterleave_all_channels(block.data, block.size, input.bits_per_sample, (uint16_t)channel_count,
+                              split->outputs.data(), channel_size);
+  }
+}
+
+// The samples of output k of the input track: its channel when the block was split.
+ChannelSamples output_samples(const RawInputTrack &input_track, size_t k, const ChannelSamples &block, bool split,
+                              const SplitChannels &channels) {
+  if (!split) return block;
+  ChannelSamples samples = block;
+  samples.data = channels.outputs[channels.outputs.size() == 1 ? 0 : input_track.GetInputChannelIndex(k)];
+  samples.size = channels.channel_size;
   return samples;
 }
 
@@ -192,7 +223,7 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
   }
 }
 
-// WAVE inputs are read interleaved and split channel by channel into one reused buffer; one
+// WAVE inputs are read interleaved and split into their channels once per edit unit; one
 // whose channels all go, in their order, to one track is not split at all: true for those.
 vector<bool> read_wave_inputs_interleaved(vector<RawInput> &inputs, const RunObjects &run) {
   vector<bool> whole_inputs(inputs.size());
@@ -231,7 +262,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   clip->PrepareWrite();
 
   vector<bool> whole_inputs = read_wave_inputs_interleaved(inputs, *run);
-  ByteArray deinterleave_buffer;
+  vector<SplitChannels> split_channels(inputs.size());
   // the input whose read ended the loop, and whether it failed rather than ended
   const RawInput *ending_input = nullptr;
   size_t ending_input_index = 0;
@@ -283,9 +314,12 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       for (RawInputTrack *input_track : run->input_tracks) {
         RawInput *input = input_track->GetRawInput();
         if (is_timed_text(*input)) continue;
+        size_t index = input - inputs.data();
+        bool split;
+        ChannelSamples block = input_samples(input, pcm_block_mode, count, whole_inputs[index], &split);
+        if (split) split_block(*input_track, block, &split_channels[index]);
         for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
-          ChannelSamples samples = channel_samples(input, input_track->GetInputChannelIndex(k), pcm_block_mode, count,
-                                                   whole_inputs[input - inputs.data()], &deinterleave_buffer);
+          ChannelSamples samples = output_samples(*input_track, k, block, split, split_channels[index]);
           if (samples.num_samples == 0) continue;  // an empty KLV value
           write_input_samples(input - inputs.data(), *input, total, pcm_block_mode, input_track->GetOutputTrack(k),
                               input_track->GetOutputChannelIndex(k), samples);

@@ -24,6 +24,17 @@ uint32_t convert_aes3_to_mc_pcm(const uint8_t *aes3_data, uint32_t aes3_data_siz
 void deinterleave_audio(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
                         uint16_t channel_count, uint16_t channel_index, uint8_t *output_data,
                         uint32_t output_data_size);
+// Copies every channel of interleaved PCM in one pass, channel c to output_data[c], each output
+// holding at least output_data_size bytes; a trailing partial block is ignored. 16- and 24-bit
+// samples of 2, 4 or 8 channels are moved with vector shuffles where the processor has them.
+void deinterleave_all_channels(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
+                               uint16_t channel_count, uint8_t *const *output_data, uint32_t output_data_size);
+// The same with the vector units up to max_unit only (and those the processor has), so that
+// tests can check each path against the portable copy.
+enum class SplitVectorUnit { NONE, SSSE3, AVX2 };
+void deinterleave_all_channels(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,
+                               uint16_t channel_count, uint8_t *const *output_data, uint32_t output_data_size,
+                               SplitVectorUnit max_unit);
 // Copies one channel's samples into its place in interleaved PCM, leaving the other channels'
 // bytes as they are.
 void interleave_audio(const uint8_t *input_data, uint32_t input_data_size, uint32_t bits_per_sample,

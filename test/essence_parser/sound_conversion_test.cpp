@@ -151,6 +151,73 @@ TEST_F(SoundConversionTest, Deinterleave) {
   }
 }
 
+// The one-pass split of every channel, with each vector unit and with none, must give what
+// the copy of each channel alone gives, into outputs of the exact size (for the address
+// sanitizer) and past a trailing partial block; the widths and counts cross every vector step.
+TEST_F(SoundConversionTest, DeinterleaveAllChannels) {
+  const SplitVectorUnit units[] = {SplitVectorUnit::NONE, SplitVectorUnit::SSSE3, SplitVectorUnit::AVX2};
+  const uint32_t bits_cases[] = {8, 16, 20, 24, 32};
+  const uint32_t sample_counts[] = {0, 1, 2, 3, 15, 16, 17, 33, 1000};
+  uint32_t seed = 12345;
+  for (uint32_t bits : bits_cases) {
+    uint32_t width = (bits + 7) / 8;
+    for (uint16_t channels = 1; channels <= 9; channels++) {
+      for (uint32_t samples : sample_counts) {
+        for (uint32_t partial : {0u, 1u}) {
+          std::vector<uint8_t> in((size_t)samples * channels * width + partial * (channels * width - 1));
+          for (uint8_t &b : in) {
+            seed = seed * 1103515245u + 12345u;
+            b = (uint8_t)(seed >> 16);
+          }
+          uint32_t size = samples * width;
+          std::vector<std::vector<uint8_t>> expected(channels, std::vector<uint8_t>(size));
+          for (uint16_t c = 0; c < channels; c++)
+            deinterleave_audio(in.data(), (uint32_t)in.size(), bits, channels, c, expected[c].data(), size);
+          for (SplitVectorUnit unit : units) {
+            std::vector<std::vector<uint8_t>> out(channels, std::vector<uint8_t>(size, 0xEE));
+            std::vector<uint8_t *> outputs;
+            for (std::vector<uint8_t> &o : out) outputs.push_back(o.data());
+            deinterleave_all_channels(in.data(), (uint32_t)in.size(), bits, channels, outputs.data(), size, unit);
+            EXPECT_TRUE(expected == out) << "unit " << (int)unit << ": " << bits << " bits, " << channels
+                                         << " channels, " << samples << " samples, partial " << partial;
+          }
+        }
+      }
+    }
+  }
+
+  // Known bytes: two 24-bit channels of four samples, and 16 bits of 8 channels
+  std::vector<uint8_t> pcm(24);
+  for (size_t i = 0; i < pcm.size(); i++) pcm[i] = (uint8_t)i;
+  std::vector<uint8_t> left(12), right(12);
+  uint8_t *lr[] = {left.data(), right.data()};
+  deinterleave_all_channels(pcm.data(), 24, 24, 2, lr, 12);
+  EXPECT_EQ(std::vector<uint8_t>({0, 1, 2, 6, 7, 8, 12, 13, 14, 18, 19, 20}), left);
+  EXPECT_EQ(std::vector<uint8_t>({3, 4, 5, 9, 10, 11, 15, 16, 17, 21, 22, 23}), right);
+  std::vector<uint8_t> eight(16 * 16);
+  for (size_t i = 0; i < eight.size(); i++) eight[i] = (uint8_t)i;
+  std::vector<std::vector<uint8_t>> channel(8, std::vector<uint8_t>(32));
+  std::vector<uint8_t *> channel_out;
+  for (std::vector<uint8_t> &o : channel) channel_out.push_back(o.data());
+  deinterleave_all_channels(eight.data(), (uint32_t)eight.size(), 16, 8, channel_out.data(), 32);
+  for (uint32_t s = 0; s < 16; s++) {
+    EXPECT_EQ(s * 16 + 14, channel[7][s * 2]);
+    EXPECT_EQ(s * 16 + 15, channel[7][s * 2 + 1]);
+  }
+
+  struct Case {
+    std::function<void()> call;
+    const char *message;
+  } cases[] = {
+      {[&] { deinterleave_all_channels(pcm.data(), 24, 24, 2, lr, 11); },
+       "'output_data_size >= sample_count * width' check failed"},
+      {[&] { deinterleave_all_channels(pcm.data(), 24, 24, 0, lr, 12); }, "'channel_count >= 1' check failed"},
+      {[&] { deinterleave_all_channels(pcm.data(), 24, 0, 2, lr, 12, SplitVectorUnit::NONE); },
+       "'bits_per_sample >= 1' check failed"},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.message, failure_text(c.call));
+}
+
 TEST_F(SoundConversionTest, Interleave) {
   std::vector<uint8_t> in = {0xA0, 0xA1, 0xA2, 0xB0, 0xB1, 0xB2};
   std::vector<uint8_t> out(18, 0x55);
