@@ -71,7 +71,8 @@ __attribute__((target("ssse3"))) void copy_aes3_samples_8_24_ssse3(const uint8_t
   }
 }
 
-const bool HAVE_SSSE3 = __builtin_cpu_supports("ssse3");
+// set before main, so the processor's features are read first
+const bool HAVE_SSSE3 = (__builtin_cpu_init(), __builtin_cpu_supports("ssse3"));
 #endif
 
 // Sets the AES3 words of the written channels (indices into the track's channels) of num_samples

@@ -46,7 +46,8 @@ __attribute__((target("avx2"))) bool find_prefix_end_avx2(const uint8_t **p, con
   return false;
 }
 
-const bool HAVE_AVX2 = __builtin_cpu_supports("avx2");
+// set before main, so the processor's features are read first
+const bool HAVE_AVX2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
 }  // namespace
