@@ -459,6 +459,7 @@ void kiv::deinterleave_audio(const uint8_t *input_data, uint32_t input_data_size
   uint64_t input_block_align = channel_count * output_block_align;
   uint64_t sample_count = input_data_size / input_block_align;
   KIV_CHECK(output_data_size >= sample_count * output_block_align);
+  if (sample_count == 0) return;  // the data may be null then
 
   copy_strided(input_data + channel_index * output_block_align, input_block_align, output_data, output_block_align,
                output_block_align, sample_count);
@@ -478,6 +479,7 @@ void kiv::deinterleave_all_channels(const uint8_t *input_data, uint32_t input_da
   uint64_t width = ((uint64_t)bits_per_sample + 7) / 8;
   uint64_t sample_count = input_data_size / (channel_count * width);
   KIV_CHECK(output_data_size >= sample_count * width);
+  if (sample_count == 0) return;  // the data may be null then
 
   uint64_t done = 0;
   SplitKernel kernel = find_split_kernel(width, channel_count, max_unit);
@@ -492,6 +494,7 @@ void kiv::interleave_audio(const uint8_t *input_data, uint32_t input_data_size, 
   uint64_t output_block_align = channel_count * input_block_align;
   uint64_t sample_count = input_data_size / input_block_align;
   KIV_CHECK(output_data_size >= sample_count * output_block_align);
+  if (sample_count == 0) return;  // the data may be null then
 
   copy_strided(input_data, input_block_align, output_data + channel_index * input_block_align, output_block_align,
                input_block_align, sample_count);
