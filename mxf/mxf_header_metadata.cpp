@@ -1,5 +1,6 @@
 #include "mxf/mxf_header_metadata.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -143,6 +144,22 @@ static int dereference_s_by_walk(MXFHeaderMetadata *headerMetadata, MXFListItera
 
 /* Lifecycle and membership ---------------------------------------------------------------------- */
 
+/* An item is made in one block with the element that holds it in its set's item list, the
+   element first, so that the list frees the block when it frees the element: a block is
+   {MXFListElement, MXFMetadataItem, ITEM_INLINE_VALUE_LEN bytes}. An item removed from its set
+   keeps its element, unlinked. */
+struct ItemBlock {
+  MXFListElement element;
+  MXFMetadataItem item;
+};
+
+static_assert(sizeof(ItemBlock) == offsetof(ItemBlock, item) + sizeof(MXFMetadataItem),
+              "the in-item value starts right after the item");
+
+static MXFListElement *item_element(MXFMetadataItem *item) {
+  return reinterpret_cast<MXFListElement *>(reinterpret_cast<uint8_t *>(item) - offsetof(ItemBlock, item));
+}
+
 uint8_t *item_inline_value(MXFMetadataItem *item) { return reinterpret_cast<uint8_t *>(item + 1); }
 
 void release_item_value(MXFMetadataItem *item) {
@@ -155,10 +172,8 @@ static void free_set_in_list(void *data) {
   mxf_free_set(&set);
 }
 
-static void free_item_in_list(void *data) {
-  MXFMetadataItem *item = static_cast<MXFMetadataItem *>(data);
-  mxf_free_item(&item);
-}
+/* The list frees the block with the element. */
+static void free_item_in_list(void *data) { release_item_value(static_cast<MXFMetadataItem *>(data)); }
 
 int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *newSet;
@@ -246,17 +261,25 @@ void mxf_free_set(MXFMetadataSet **set) {
 }
 
 int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMetadataItem **item) {
-  MXFMetadataItem *newItem;
-  MXF_CHECK_RETURN((newItem = (MXFMetadataItem *)malloc(sizeof(MXFMetadataItem) + ITEM_INLINE_VALUE_LEN)) != NULL);
+  MXFList *items = &set->items;
+  MXF_CHECK_RETURN(items->len + 1 != MXF_LIST_NPOS);
+  ItemBlock *block;
+  MXF_CHECK_RETURN((block = (ItemBlock *)malloc(sizeof(ItemBlock) + ITEM_INLINE_VALUE_LEN)) != NULL);
+  MXFMetadataItem *newItem = &block->item;
   memset(newItem, 0, sizeof(*newItem));
   newItem->key = *key;
   newItem->tag = tag;
   newItem->set = set;
-  if (!mxf_append_list_element(&set->items, newItem)) {
-    MXF_LOG_CHECK_FAILED("mxf_append_list_element(&set->items, newItem)");
-    free(newItem);
-    return 0;
-  }
+
+  block->element.next = nullptr;
+  block->element.data = newItem;
+  if (items->lastElement)
+    items->lastElement->next = &block->element;
+  else
+    items->elements = &block->element;
+  items->lastElement = &block->element;
+  items->len++;
+
   *item = newItem;
   return 1;
 }
@@ -264,21 +287,28 @@ int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMet
 void mxf_free_item(MXFMetadataItem **item) {
   if (!item || !*item) return;
   release_item_value(*item);
-  free(*item);
+  free(item_element(*item));
   *item = nullptr;
 }
 
-static int eq_item_key(void *data, void *info) {
-  return mxf_equals_key(&static_cast<MXFMetadataItem *>(data)->key, static_cast<const mxfKey *>(info));
-}
-
 int mxf_remove_item(MXFMetadataSet *set, const mxfKey *key, MXFMetadataItem **item) {
-  MXFMetadataItem *removed =
-      static_cast<MXFMetadataItem *>(mxf_remove_list_element(&set->items, const_cast<mxfKey *>(key), eq_item_key));
-  if (!removed) return 0;
-  removed->set = nullptr;
-  *item = removed;
-  return 1;
+  MXFList *items = &set->items;
+  MXFListElement *prev = nullptr;
+  for (MXFListElement *element = items->elements; element; prev = element, element = element->next) {
+    MXFMetadataItem *candidate = static_cast<MXFMetadataItem *>(element->data);
+    if (!mxf_equals_key(&candidate->key, key)) continue;
+    if (prev)
+      prev->next = element->next;
+    else
+      items->elements = element->next;
+    if (items->lastElement == element) items->lastElement = prev;
+    items->len--;
+    element->next = nullptr;
+    candidate->set = nullptr;
+    *item = candidate;
+    return 1;
+  }
+  return 0;
 }
 
 void mxf_set_fixed_set_space_allocation(MXFMetadataSet *set, uint64_t size) { set->fixedSpaceAllocation = size; }

@@ -409,6 +409,54 @@ TEST_F(HeaderMetadata, RemoveAndCloneItems) {
   EXPECT_TRUE(log.Has("'mxf_get_item(sourceSet, itemKey, &sourceItem)' for item key", MXF_ELOG));
 }
 
+std::vector<uint16_t> ItemTags(MXFMetadataSet *set) {
+  std::vector<uint16_t> tags;
+  for (size_t i = 0; i < mxf_get_list_length(&set->items); i++)
+    tags.push_back(static_cast<MXFMetadataItem *>(mxf_get_list_element(&set->items, i))->tag);
+  return tags;
+}
+
+// Items live in one block with their list element: removals from any place keep the list whole,
+// and items appended afterwards go last.
+TEST_F(HeaderMetadata, RemovingItemsKeepsTheOthersInOrder) {
+  MXFMetadataSet *set = NewSet(MXF_SET_K(Identification));
+  const mxfKey &uid = MXF_ITEM_K(InterchangeObject, InstanceUID);
+  const mxfKey &product = MXF_ITEM_K(Identification, ProductUID);
+  const mxfKey &name = MXF_ITEM_K(Identification, ProductName);
+  const mxfKey &company = MXF_ITEM_K(Identification, CompanyName);
+  const mxfUTF16Char longName[] = L"a name that does not fit in the item itself";
+  ASSERT_TRUE(mxf_set_uuid_item(set, &product, &set->instanceUID));
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &name, longName));
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &company, L"c"));
+  EXPECT_EQ((std::vector<uint16_t>{0x3c0a, 0x3c05, 0x3c02, 0x3c01}), ItemTags(set));
+
+  struct Case {
+    const mxfKey *key;
+    std::vector<uint16_t> left;
+  };
+  const Case cases[] = {{&name, {0x3c0a, 0x3c05, 0x3c01}}, {&company, {0x3c0a, 0x3c05}}, {&uid, {0x3c05}}};
+  for (const Case &c : cases) {
+    MXFMetadataItem *item = nullptr;
+    ASSERT_TRUE(mxf_remove_item(set, c.key, &item));
+    EXPECT_TRUE(mxf_equals_key(&item->key, c.key));
+    mxf_free_item(&item);
+    EXPECT_EQ(c.left, ItemTags(set));
+    EXPECT_EQ(c.left.back(), static_cast<MXFMetadataItem *>(mxf_get_last_list_element(&set->items))->tag);
+  }
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &name, longName));
+  EXPECT_EQ((std::vector<uint16_t>{0x3c05, 0x3c02}), ItemTags(set));
+  MXFMetadataItem *item = nullptr;
+  for (const mxfKey *key : {&product, &name}) {
+    ASSERT_TRUE(mxf_remove_item(set, key, &item));
+    mxf_free_item(&item);
+  }
+  EXPECT_EQ(0u, mxf_get_list_length(&set->items));
+  EXPECT_EQ(nullptr, mxf_get_first_list_element(&set->items));
+  EXPECT_EQ(nullptr, mxf_get_last_list_element(&set->items));
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &company, L"c"));
+  EXPECT_EQ((std::vector<uint16_t>{0x3c01}), ItemTags(set));
+}
+
 TEST_F(HeaderMetadata, RegisterSetItemsNearestFirst) {
   ASSERT_TRUE(mxf_register_set_items(hm_, &MXF_SET_K(Preface)));
   MXFPrimerPackEntry *first = static_cast<MXFPrimerPackEntry *>(mxf_get_first_list_element(&hm_->primerPack->entries));
