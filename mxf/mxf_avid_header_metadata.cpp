@@ -21,54 +21,45 @@
 
 /* Object directory ------------------------------------------------------------------------------- */
 
-static int create_object_directory(MXFAvidObjectDirectory **objectDirectory) {
-  MXFAvidObjectDirectory *newDirectory;
-  MXF_MALLOC_OR_RETURN(newDirectory, MXFAvidObjectDirectory);
-  memset(newDirectory, 0, sizeof(*newDirectory));
-  *objectDirectory = newDirectory;
-  return 1;
-}
-
-static void free_object_directory(MXFAvidObjectDirectory **objectDirectory) {
-  if (!*objectDirectory) return;
-  MXFAvidObjectReference *entry = (*objectDirectory)->head;
-  while (entry) {
-    MXFAvidObjectReference *next = entry->next;
-    free(entry);
-    entry = next;
-  }
-  MXF_FREE(*objectDirectory);
-}
-
 static int add_object_directory_entry(MXFAvidObjectDirectory *objectDirectory, const mxfUUID *instanceUID,
                                       uint64_t offset, uint8_t flags) {
-  MXFAvidObjectReference *newEntry;
-  MXF_MALLOC_OR_RETURN(newEntry, MXFAvidObjectReference);
+  if (objectDirectory->count == objectDirectory->capacity) {
+    size_t capacity = objectDirectory->capacity ? 2 * objectDirectory->capacity : 512;
+    MXFAvidObjectReference *entries;
+    MXF_CHECK_RETURN((entries = (MXFAvidObjectReference *)realloc(objectDirectory->entries,
+                                                                  capacity * sizeof(MXFAvidObjectReference))) != NULL);
+    objectDirectory->entries = entries;
+    objectDirectory->capacity = capacity;
+  }
+  MXFAvidObjectReference *newEntry = &objectDirectory->entries[objectDirectory->count++];
   newEntry->instanceUID = *instanceUID;
   newEntry->offset = offset;
   newEntry->flags = flags;
-  newEntry->next = nullptr;
-  if (objectDirectory->tail)
-    objectDirectory->tail->next = newEntry;
-  else
-    objectDirectory->head = newEntry;
-  objectDirectory->tail = newEntry;
-  objectDirectory->count++;
   return 1;
 }
 
+/* The entries go out in blocks, not one write each. */
+#define DIRECTORY_BLOCK_ENTRIES 256
+
 static int write_object_directory(MXFFile *mxfFile, const MXFAvidObjectDirectory *objectDirectory) {
   MXF_CHECK_RETURN(mxf_write_kl(mxfFile, &g_AvidObjectDirectory_key,
-                                DIRECTORY_HEADER_LEN + DIRECTORY_ENTRY_LEN * objectDirectory->count));
+                                DIRECTORY_HEADER_LEN + DIRECTORY_ENTRY_LEN * (uint64_t)objectDirectory->count));
   MXF_CHECK_RETURN(mxf_write_uint64(mxfFile, objectDirectory->count));
   MXF_CHECK_RETURN(mxf_write_uint8(mxfFile, DIRECTORY_ENTRY_LEN));
 
-  uint8_t buffer[DIRECTORY_ENTRY_LEN];
-  for (const MXFAvidObjectReference *entry = objectDirectory->head; entry; entry = entry->next) {
-    mxf_set_uuid(&entry->instanceUID, &buffer[0]);
-    mxf_set_uint64(entry->offset, &buffer[16]);
-    buffer[24] = entry->flags;
-    MXF_CHECK_RETURN(mxf_file_write(mxfFile, buffer, DIRECTORY_ENTRY_LEN) == DIRECTORY_ENTRY_LEN);
+  uint8_t buffer[DIRECTORY_BLOCK_ENTRIES * DIRECTORY_ENTRY_LEN];
+  for (size_t first = 0; first < objectDirectory->count; first += DIRECTORY_BLOCK_ENTRIES) {
+    size_t count = objectDirectory->count - first;
+    if (count > DIRECTORY_BLOCK_ENTRIES) count = DIRECTORY_BLOCK_ENTRIES;
+    uint8_t *pos = buffer;
+    for (size_t i = first; i < first + count; i++, pos += DIRECTORY_ENTRY_LEN) {
+      const MXFAvidObjectReference *entry = &objectDirectory->entries[i];
+      mxf_set_uuid(&entry->instanceUID, &pos[0]);
+      mxf_set_uint64(entry->offset, &pos[16]);
+      pos[24] = entry->flags;
+    }
+    uint32_t len = (uint32_t)(count * DIRECTORY_ENTRY_LEN);
+    MXF_CHECK_RETURN(mxf_file_write(mxfFile, buffer, len) == len);
   }
   return 1;
 }
@@ -101,62 +92,84 @@ static int write_set(MXFFile *mxfFile, MXFMetadataSet *set, uint64_t *offset, MX
   return 1;
 }
 
-static int is_metadef_set(MXFHeaderMetadata *headerMetadata, const MXFMetadataSet *set) {
-  return mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDefinition));
+enum SetGroup { METADEF_GROUP, PREFACE_GROUP, NO_GROUP };
+
+/* Meta-definitions go with the MetaDictionary; every other set but the MetaDictionary and the
+   Preface themselves goes with the Preface. Runs of sets share a key, so the last answer is
+   kept. */
+struct SetGrouper {
+  MXFDataModel *dataModel;
+  const mxfKey *lastKey;
+  SetGroup lastGroup;
+};
+
+static SetGroup set_group(SetGrouper *grouper, const MXFMetadataSet *set) {
+  if (grouper->lastKey && mxf_equals_key(grouper->lastKey, &set->key)) return grouper->lastGroup;
+  SetGroup group;
+  if (mxf_is_subclass_of(grouper->dataModel, &set->key, &MXF_SET_K(MetaDefinition)))
+    group = METADEF_GROUP;
+  else if (mxf_is_subclass_of(grouper->dataModel, &set->key, &MXF_SET_K(MetaDictionary)) ||
+           mxf_equals_key(&set->key, &MXF_SET_K(Preface)))
+    group = NO_GROUP;
+  else
+    group = PREFACE_GROUP;
+  grouper->lastKey = &set->key;
+  grouper->lastGroup = group;
+  return group;
 }
 
-/* Neither meta-dictionary nor meta-definition, and not the Preface itself. */
-static int is_preface_group_set(MXFHeaderMetadata *headerMetadata, const MXFMetadataSet *set) {
-  return !mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDictionary)) &&
-         !mxf_is_subclass_of(headerMetadata->dataModel, &set->key, &MXF_SET_K(MetaDefinition)) &&
-         !mxf_equals_key(&set->key, &MXF_SET_K(Preface));
-}
+/* The MetaDictionary and the meta-definitions, then the Preface and its group, each group in
+   header order; the offsets run on from the position the MetaDictionary is written at. The sets
+   are walked once: the Preface group waits in a list while the meta-definitions are written. */
+static int write_set_groups(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, MXFMetadataSet *metaDictSet,
+                            MXFMetadataSet *prefaceSet, MXFAvidObjectDirectory *objectDirectory) {
+  MXFMetadataSet **prefaceGroup = nullptr;
+  size_t prefaceGroupCount = 0;
+  size_t setCount = mxf_get_list_length(&headerMetadata->sets);
+  if (setCount) MXF_CHECK_RETURN((prefaceGroup = (MXFMetadataSet **)malloc(setCount * sizeof(*prefaceGroup))) != NULL);
 
-/* The first set, then every set of the group in header order; the offsets run on
-   from the position the first set is written at. */
-static int write_set_group(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, MXFMetadataSet *firstSet,
-                           int (*inGroup)(MXFHeaderMetadata *, const MXFMetadataSet *),
-                           MXFAvidObjectDirectory *objectDirectory) {
+  SetGrouper grouper = {headerMetadata->dataModel, nullptr, NO_GROUP};
   int64_t filePos;
-  MXF_CHECK_RETURN((filePos = mxf_file_tell(mxfFile)) >= 0);
-  uint64_t offset = (uint64_t)filePos;
-  MXF_CHECK_RETURN(write_set(mxfFile, firstSet, &offset, objectDirectory));
-
-  MXFListIterator iter;
-  mxf_initialise_sets_iter(headerMetadata, &iter);
-  while (mxf_next_list_iter_element(&iter)) {
-    MXFMetadataSet *set = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
-    if (inGroup(headerMetadata, set)) MXF_CHECK_RETURN(write_set(mxfFile, set, &offset, objectDirectory));
+  uint64_t offset;
+  MXF_CHECK_FAIL((filePos = mxf_file_tell(mxfFile)) >= 0);
+  offset = (uint64_t)filePos;
+  MXF_CHECK_FAIL(write_set(mxfFile, metaDictSet, &offset, objectDirectory));
+  for (MXFListElement *element = headerMetadata->sets.elements; element; element = element->next) {
+    MXFMetadataSet *set = static_cast<MXFMetadataSet *>(element->data);
+    switch (set_group(&grouper, set)) {
+      case METADEF_GROUP:
+        MXF_CHECK_FAIL(write_set(mxfFile, set, &offset, objectDirectory));
+        break;
+      case PREFACE_GROUP:
+        prefaceGroup[prefaceGroupCount++] = set;
+        break;
+      case NO_GROUP:
+        break;
+    }
   }
-  return 1;
-}
 
-static int write_metadict_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
-                               MXFAvidObjectDirectory *objectDirectory) {
-  MXFMetadataSet *metaDictSet;
-  MXF_CHECK_RETURN(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(MetaDictionary), &metaDictSet));
-  MXF_CHECK_RETURN(write_set_group(mxfFile, headerMetadata, metaDictSet, is_metadef_set, objectDirectory));
-  return 1;
-}
+  MXF_CHECK_FAIL((filePos = mxf_file_tell(mxfFile)) >= 0);
+  offset = (uint64_t)filePos;
+  MXF_CHECK_FAIL(write_set(mxfFile, prefaceSet, &offset, objectDirectory));
+  for (size_t i = 0; i < prefaceGroupCount; i++)
+    MXF_CHECK_FAIL(write_set(mxfFile, prefaceGroup[i], &offset, objectDirectory));
 
-/* So the Dictionary, its definitions and all ordinary sets follow the Preface in header order. */
-static int write_preface_sets(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata,
-                              MXFAvidObjectDirectory *objectDirectory) {
-  MXFMetadataSet *prefaceSet;
-  MXF_CHECK_RETURN(mxf_find_singular_set_by_key(headerMetadata, &MXF_SET_K(Preface), &prefaceSet));
-  MXF_CHECK_RETURN(write_set_group(mxfFile, headerMetadata, prefaceSet, is_preface_group_set, objectDirectory));
+  free(prefaceGroup);
   return 1;
+
+fail:
+  free(prefaceGroup);
+  return 0;
 }
 
 int mxf_avid_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMetadata, MXFPartition *headerPartition) {
-  MXFAvidObjectDirectory *objectDirectory = nullptr;
+  MXFAvidObjectDirectory directory = {nullptr, 0, 0};
+  MXFAvidObjectDirectory *objectDirectory = &directory;
   MXFAvidMetadataRoot root;
   MXFMetadataSet *metaDictSet;
   MXFMetadataSet *prefaceSet;
   int64_t rootPos;
   int64_t endPos;
-
-  MXF_CHECK_RETURN(create_object_directory(&objectDirectory));
 
   memset(&root, 0, sizeof(root));
   mxf_generate_uuid(&root.id);
@@ -174,8 +187,7 @@ int mxf_avid_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMe
   MXF_CHECK_FAIL(add_object_directory_entry(objectDirectory, &root.id, (uint64_t)rootPos, 0x00));
   MXF_CHECK_FAIL(write_root_set(mxfFile, &root));
 
-  MXF_CHECK_FAIL(write_metadict_sets(mxfFile, headerMetadata, objectDirectory));
-  MXF_CHECK_FAIL(write_preface_sets(mxfFile, headerMetadata, objectDirectory));
+  MXF_CHECK_FAIL(write_set_groups(mxfFile, headerMetadata, metaDictSet, prefaceSet, objectDirectory));
 
   MXF_CHECK_FAIL((root.directoryOffset = mxf_file_tell(mxfFile)) >= 0);
   MXF_CHECK_FAIL(write_object_directory(mxfFile, objectDirectory));
@@ -186,11 +198,11 @@ int mxf_avid_write_header_metadata(MXFFile *mxfFile, MXFHeaderMetadata *headerMe
   MXF_CHECK_FAIL(write_root_set(mxfFile, &root));
   MXF_CHECK_FAIL(mxf_file_seek(mxfFile, endPos, SEEK_SET));
 
-  free_object_directory(&objectDirectory);
+  free(directory.entries);
   return 1;
 
 fail:
-  free_object_directory(&objectDirectory);
+  free(directory.entries);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #ifndef MXF_AVID_HEADER_METADATA_H_
 #define MXF_AVID_HEADER_METADATA_H_
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include "mxf/mxf_types.h"
@@ -24,18 +25,17 @@ typedef struct {
 } MXFAvidMetadataRoot;
 
 /* One set of the object directory: its InstanceUID and the file position of its key. */
-typedef struct MXFAvidObjectReference {
+typedef struct {
   mxfUUID instanceUID;
   uint64_t offset;
   uint8_t flags;
-  struct MXFAvidObjectReference *next;
 } MXFAvidObjectReference;
 
-/* The directory's entries in the order they were added; it owns them. */
+/* The directory's entries in the order they were added, in an array it owns. */
 typedef struct {
-  MXFAvidObjectReference *head;
-  MXFAvidObjectReference *tail;
-  uint64_t count;
+  MXFAvidObjectReference *entries;
+  size_t count;
+  size_t capacity;
 } MXFAvidObjectDirectory;
 
 /* The read filter of an Avid header: the meta-dictionary and dictionary filters, and the filter

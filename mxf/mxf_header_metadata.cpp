@@ -1,5 +1,6 @@
 #include "mxf/mxf_header_metadata.h"
 
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -39,9 +40,13 @@ struct SetSlot {
 
 /* Covers the first `count` sets of the list, `last` being the element of the last of them.
    Appends extend it; a removal only marks it stale, and it is built again at the next look-up,
-   so moving sets around costs one rebuild however many are moved. */
+   so moving sets around costs one rebuild however many are moved. byKey holds the sets of each
+   key in header order, so that the singular sets (Preface, MetaDictionary) asked for on every
+   write are not searched for among all the others. */
 struct MXFSetIndex {
   std::unordered_map<mxfUUID, SetSlot, mxf_index::IdHash<mxfUUID>, mxf_index::IdEqual<mxfUUID>> byUID;
+  std::unordered_map<mxfKey, std::vector<MXFMetadataSet *>, mxf_index::IdHash<mxfKey>, mxf_index::IdEqual<mxfKey>>
+      byKey;
   size_t count = 0;
   MXFListElement *last = nullptr;
   bool stale = false;
@@ -57,6 +62,7 @@ static void index_set(MXFSetIndex *index, MXFMetadataSet *set, MXFListElement *e
   SetRef ref = {set, element, index->count};
   auto result = index->byUID.emplace(set->instanceUID, SetSlot{ref, {}});
   if (!result.second) result.first->second.more.push_back(ref);
+  index->byKey[set->key].push_back(set);
   index->count++;
   index->last = element;
 }
@@ -74,6 +80,7 @@ static MXFSetIndex *get_set_index(MXFHeaderMetadata *headerMetadata) {
     if (!headerMetadata->setIndex) headerMetadata->setIndex = new MXFSetIndex();
     MXFSetIndex *index = headerMetadata->setIndex;
     index->byUID.clear();
+    index->byKey.clear();
     index->count = 0;
     index->last = nullptr;
     index->stale = false;
@@ -137,15 +144,36 @@ static int dereference_s_by_walk(MXFHeaderMetadata *headerMetadata, MXFListItera
 
 /* Lifecycle and membership ---------------------------------------------------------------------- */
 
+/* An item is made in one block with the element that holds it in its set's item list, the
+   element first, so that the list frees the block when it frees the element: a block is
+   {MXFListElement, MXFMetadataItem, ITEM_INLINE_VALUE_LEN bytes}. An item removed from its set
+   keeps its element, unlinked. */
+struct ItemBlock {
+  MXFListElement element;
+  MXFMetadataItem item;
+};
+
+static_assert(sizeof(ItemBlock) == offsetof(ItemBlock, item) + sizeof(MXFMetadataItem),
+              "the in-item value starts right after the item");
+
+static MXFListElement *item_element(MXFMetadataItem *item) {
+  return reinterpret_cast<MXFListElement *>(reinterpret_cast<uint8_t *>(item) - offsetof(ItemBlock, item));
+}
+
+uint8_t *item_inline_value(MXFMetadataItem *item) { return reinterpret_cast<uint8_t *>(item + 1); }
+
+void release_item_value(MXFMetadataItem *item) {
+  if (item->value != item_inline_value(item)) free(item->value);
+  item->value = nullptr;
+}
+
 static void free_set_in_list(void *data) {
   MXFMetadataSet *set = static_cast<MXFMetadataSet *>(data);
   mxf_free_set(&set);
 }
 
-static void free_item_in_list(void *data) {
-  MXFMetadataItem *item = static_cast<MXFMetadataItem *>(data);
-  mxf_free_item(&item);
-}
+/* The list frees the block with the element. */
+static void free_item_in_list(void *data) { release_item_value(static_cast<MXFMetadataItem *>(data)); }
 
 int create_empty_set(const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *newSet;
@@ -233,39 +261,54 @@ void mxf_free_set(MXFMetadataSet **set) {
 }
 
 int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMetadataItem **item) {
-  MXFMetadataItem *newItem;
-  MXF_MALLOC_OR_RETURN(newItem, MXFMetadataItem);
+  MXFList *items = &set->items;
+  MXF_CHECK_RETURN(items->len + 1 != MXF_LIST_NPOS);
+  ItemBlock *block;
+  MXF_CHECK_RETURN((block = (ItemBlock *)malloc(sizeof(ItemBlock) + ITEM_INLINE_VALUE_LEN)) != NULL);
+  MXFMetadataItem *newItem = &block->item;
   memset(newItem, 0, sizeof(*newItem));
   newItem->key = *key;
   newItem->tag = tag;
   newItem->set = set;
-  if (!mxf_append_list_element(&set->items, newItem)) {
-    MXF_LOG_CHECK_FAILED("mxf_append_list_element(&set->items, newItem)");
-    free(newItem);
-    return 0;
-  }
+
+  block->element.next = nullptr;
+  block->element.data = newItem;
+  if (items->lastElement)
+    items->lastElement->next = &block->element;
+  else
+    items->elements = &block->element;
+  items->lastElement = &block->element;
+  items->len++;
+
   *item = newItem;
   return 1;
 }
 
 void mxf_free_item(MXFMetadataItem **item) {
   if (!item || !*item) return;
-  free((*item)->value);
-  free(*item);
+  release_item_value(*item);
+  free(item_element(*item));
   *item = nullptr;
 }
 
-static int eq_item_key(void *data, void *info) {
-  return mxf_equals_key(&static_cast<MXFMetadataItem *>(data)->key, static_cast<const mxfKey *>(info));
-}
-
 int mxf_remove_item(MXFMetadataSet *set, const mxfKey *key, MXFMetadataItem **item) {
-  MXFMetadataItem *removed =
-      static_cast<MXFMetadataItem *>(mxf_remove_list_element(&set->items, const_cast<mxfKey *>(key), eq_item_key));
-  if (!removed) return 0;
-  removed->set = nullptr;
-  *item = removed;
-  return 1;
+  MXFList *items = &set->items;
+  MXFListElement *prev = nullptr;
+  for (MXFListElement *element = items->elements; element; prev = element, element = element->next) {
+    MXFMetadataItem *candidate = static_cast<MXFMetadataItem *>(element->data);
+    if (!mxf_equals_key(&candidate->key, key)) continue;
+    if (prev)
+      prev->next = element->next;
+    else
+      items->elements = element->next;
+    if (items->lastElement == element) items->lastElement = prev;
+    items->len--;
+    element->next = nullptr;
+    candidate->set = nullptr;
+    *item = candidate;
+    return 1;
+  }
+  return 0;
 }
 
 void mxf_set_fixed_set_space_allocation(MXFMetadataSet *set, uint64_t size) { set->fixedSpaceAllocation = size; }
@@ -296,9 +339,33 @@ int mxf_register_set_items(MXFHeaderMetadata *headerMetadata, const mxfKey *key)
 
 /* Look-up ---------------------------------------------------------------------------------------- */
 
+/* The sets of the key in header order, or NULL when the index cannot be had; `none` stands for
+   a key without sets. */
+static const std::vector<MXFMetadataSet *> *indexed_sets_of_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key,
+                                                                const std::vector<MXFMetadataSet *> &none) {
+  MXFSetIndex *index = get_set_index(headerMetadata);
+  if (!index) return nullptr;
+  auto it = index->byKey.find(*key);
+  return it == index->byKey.end() ? &none : &it->second;
+}
+
 int mxf_find_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFList **setList) {
   MXFList *newList;
   MXF_CHECK_RETURN(mxf_create_list(&newList, NULL));
+  const std::vector<MXFMetadataSet *> none;
+  const std::vector<MXFMetadataSet *> *indexed = indexed_sets_of_key(headerMetadata, key, none);
+  if (indexed) {
+    for (MXFMetadataSet *set : *indexed) {
+      if (!mxf_append_list_element(newList, set)) {
+        MXF_LOG_CHECK_FAILED("mxf_append_list_element(newList, set)");
+        mxf_free_list(&newList);
+        return 0;
+      }
+    }
+    *setList = newList;
+    return 1;
+  }
+
   MXFListIterator iter;
   mxf_initialise_list_iter(&iter, &headerMetadata->sets);
   while (mxf_next_list_iter_element(&iter)) {
@@ -318,13 +385,20 @@ int mxf_find_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MX
 int mxf_find_singular_set_by_key(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *found = nullptr;
   size_t count = 0;
-  MXFListIterator iter;
-  mxf_initialise_list_iter(&iter, &headerMetadata->sets);
-  while (mxf_next_list_iter_element(&iter)) {
-    MXFMetadataSet *candidate = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
-    if (mxf_equals_key(&candidate->key, key)) {
-      if (!found) found = candidate;
-      count++;
+  const std::vector<MXFMetadataSet *> none;
+  const std::vector<MXFMetadataSet *> *indexed = indexed_sets_of_key(headerMetadata, key, none);
+  if (indexed) {
+    count = indexed->size();
+    if (count) found = indexed->front();
+  } else {
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &headerMetadata->sets);
+    while (mxf_next_list_iter_element(&iter)) {
+      MXFMetadataSet *candidate = static_cast<MXFMetadataSet *>(mxf_get_iter_element(&iter));
+      if (mxf_equals_key(&candidate->key, key)) {
+        if (!found) found = candidate;
+        count++;
+      }
     }
   }
   if (count == 0) return 0;
@@ -385,13 +459,18 @@ int get_or_create_set_item(MXFHeaderMetadata *headerMetadata, MXFMetadataSet *se
   return 1;
 }
 
-/* Gives the item a buffer of exactly len bytes, reusing the current one when it has that size. */
+/* Gives the item a buffer of exactly len bytes, reusing the current one when it has that size.
+   Short values live in the item itself. */
 static int mxf_alloc_item_value(MXFMetadataItem *item, uint16_t len, uint8_t **value) {
   if (!item->value || item->length != len) {
     uint8_t *newValue;
-    /* at least one byte, so that an empty value is not mistaken for a failed allocation */
-    MXF_CHECK_RETURN((newValue = (uint8_t *)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
-    free(item->value);
+    if (len <= ITEM_INLINE_VALUE_LEN) {
+      newValue = item_inline_value(item);
+    } else {
+      /* at least one byte, so that an empty value is not mistaken for a failed allocation */
+      MXF_CHECK_RETURN((newValue = (uint8_t *)malloc(sizeof(uint8_t) * (len ? len : 1))) != NULL);
+    }
+    if (item->value != newValue) release_item_value(item);
     item->value = newValue;
     item->length = len;
   }
@@ -416,7 +495,7 @@ int mxf_set_item_value(MXFMetadataItem *item, const uint8_t *value, uint16_t len
 
   uint8_t *itemValue = nullptr;
   MXF_CHECK_RETURN(mxf_alloc_item_value(item, length, &itemValue));
-  if (length) memcpy(itemValue, value, length);
+  if (length) memmove(itemValue, value, length);
   item->isPersistent = 0;
   return 1;
 }
@@ -879,9 +958,20 @@ int mxf_grow_array_item(MXFMetadataSet *set, const mxfKey *itemKey, uint32_t ele
   }
 
   uint8_t *newValue;
-  MXF_CHECK_RETURN((newValue = (uint8_t *)realloc(newItem->value, (size_t)itemLen)) != NULL);
-  newItem->value = newValue;
   size_t oldLen = (size_t)(ARRAY_HEADER_LEN + existLen * elementLen);
+  if (itemLen <= ITEM_INLINE_VALUE_LEN) {
+    newValue = item_inline_value(newItem);
+    if (newItem->value != newValue) {
+      if (newItem->value) memcpy(newValue, newItem->value, oldLen);
+      release_item_value(newItem);
+    }
+  } else if (newItem->value && newItem->value == item_inline_value(newItem)) {
+    MXF_CHECK_RETURN((newValue = (uint8_t *)malloc((size_t)itemLen)) != NULL);
+    memcpy(newValue, newItem->value, oldLen);
+  } else {
+    MXF_CHECK_RETURN((newValue = (uint8_t *)realloc(newItem->value, (size_t)itemLen)) != NULL);
+  }
+  newItem->value = newValue;
   mxf_set_array_header((uint32_t)arrayLen, elementLen, newValue);
   memset(newValue + oldLen, 0, (size_t)itemLen - oldLen);
   newItem->length = (uint16_t)itemLen;

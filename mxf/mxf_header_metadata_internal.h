@@ -23,6 +23,15 @@
     }                                               \
   } while (0)
 
+/* Items are made with room for a value of up to this many bytes after them, which a value that
+   fits takes instead of a buffer of its own: most values are identifiers, numbers and short
+   names, and a header metadata holds thousands of them. */
+#define ITEM_INLINE_VALUE_LEN 32
+
+uint8_t *item_inline_value(MXFMetadataItem *item);
+/* Frees the value unless it lives in the item, and leaves the item without one. */
+void release_item_value(MXFMetadataItem *item);
+
 /* A set of that key with a null instance UID, no items and no header metadata. */
 int create_empty_set(const mxfKey *key, MXFMetadataSet **set);
 

@@ -32,14 +32,20 @@ int mxf_read_item_tl(MXFFile *mxfFile, uint16_t *itemTag, uint16_t *itemLen) {
 
 int mxf_read_item(MXFFile *mxfFile, MXFMetadataItem *item, uint16_t len) {
   uint8_t *buffer;
-  /* at least one byte, so that an empty value is not mistaken for a failed allocation */
-  MXF_CHECK_RETURN((buffer = (uint8_t *)malloc(len ? len : 1)) != NULL);
+  /* a value held in the item is read over only by a value that replaces it */
+  bool inlined = len <= ITEM_INLINE_VALUE_LEN && !item->value;
+  if (inlined) {
+    buffer = item_inline_value(item);
+  } else {
+    /* at least one byte, so that an empty value is not mistaken for a failed allocation */
+    MXF_CHECK_RETURN((buffer = (uint8_t *)malloc(len ? len : 1)) != NULL);
+  }
   if (mxf_file_read(mxfFile, buffer, len) != len) {
     MXF_LOG_CHECK_FAILED("mxf_file_read(mxfFile, buffer, len) == len");
-    free(buffer);
+    if (!inlined) free(buffer);
     return 0;
   }
-  free(item->value);
+  if (!inlined) release_item_value(item);
   item->value = buffer;
   item->length = len;
   item->isPersistent = 1;

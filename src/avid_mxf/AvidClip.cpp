@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
-#include <set>
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
@@ -109,13 +108,16 @@ MXFDataDefEnum track_data_def(klvobj::Track *track) {
 }
 
 // What a measurement adds to a material package and must take away again: the sets created
-// after it started and the two arrays it appends to.
+// after it started and the two arrays it appends to. The measurement only appends sets, so the
+// new ones are those after the last set it started with.
 class HeaderMetadataUndo {
  public:
   HeaderMetadataUndo(klvobj::HeaderMetadata *header_metadata, klvobj::MetadataSet *set,
                      std::vector<const mxfKey *> item_keys)
-      : mHeaderMetadata(header_metadata), mSet(set), mItemKeys(item_keys) {
-    for (MXFMetadataSet *c_set : CSets()) mSetsBefore.insert(c_set);
+      : mHeaderMetadata(header_metadata),
+        mSet(set),
+        mItemKeys(item_keys),
+        mLastBefore(header_metadata->getCHeaderMetadata()->sets.lastElement) {
     for (const mxfKey *key : mItemKeys) {
       std::vector<uint8_t> bytes;
       bool have = mSet->haveItem(key);
@@ -134,8 +136,7 @@ class HeaderMetadataUndo {
       else if (mSet->haveItem(mItemKeys[i]))
         mSet->removeItem(mItemKeys[i]);
     }
-    for (MXFMetadataSet *c_set : CSets()) {
-      if (mSetsBefore.count(c_set)) continue;
+    for (MXFMetadataSet *c_set : NewCSets()) {
       delete mHeaderMetadata->wrap(c_set);
       mxf_remove_set(mHeaderMetadata->getCHeaderMetadata(), c_set);
       mxf_free_set(&c_set);
@@ -143,11 +144,11 @@ class HeaderMetadataUndo {
   }
 
  private:
-  std::vector<MXFMetadataSet *> CSets() const {
+  std::vector<MXFMetadataSet *> NewCSets() const {
     std::vector<MXFMetadataSet *> sets;
-    MXFListIterator iter;
-    mxf_initialise_list_iter(&iter, &mHeaderMetadata->getCHeaderMetadata()->sets);
-    while (mxf_next_list_iter_element(&iter)) sets.push_back((MXFMetadataSet *)mxf_get_iter_element(&iter));
+    const MXFList &all = mHeaderMetadata->getCHeaderMetadata()->sets;
+    for (MXFListElement *element = mLastBefore ? mLastBefore->next : all.elements; element; element = element->next)
+      sets.push_back((MXFMetadataSet *)element->data);
     return sets;
   }
 
@@ -155,7 +156,7 @@ class HeaderMetadataUndo {
   klvobj::MetadataSet *mSet;
   std::vector<const mxfKey *> mItemKeys;
   std::vector<std::pair<bool, std::vector<uint8_t>>> mItems;
-  std::set<MXFMetadataSet *> mSetsBefore;
+  MXFListElement *mLastBefore;
 };
 
 }  // namespace

@@ -106,6 +106,52 @@ TEST_F(HeaderMetadata, FindSetsByKey) {
   EXPECT_FALSE(mxf_set_is_subclass_of(a, &MXF_SET_K(Preface)));
 }
 
+std::vector<MXFMetadataSet *> SetsOfKey(MXFHeaderMetadata *hm, const mxfKey &key) {
+  MXFList *list = nullptr;
+  std::vector<MXFMetadataSet *> sets;
+  if (!mxf_find_set_by_key(hm, &key, &list)) return {nullptr};
+  for (size_t i = 0; i < mxf_get_list_length(list); i++)
+    sets.push_back(static_cast<MXFMetadataSet *>(mxf_get_list_element(list, i)));
+  mxf_free_list(&list);
+  return sets;
+}
+
+MXFMetadataSet *SingularSet(MXFHeaderMetadata *hm, const mxfKey &key) {
+  MXFMetadataSet *set = nullptr;
+  LogCapture log;
+  return mxf_find_singular_set_by_key(hm, &key, &set) ? set : nullptr;
+}
+
+// Look-ups by key answer from an index that appends, moves and removals must keep in step.
+TEST_F(HeaderMetadata, FindSetsByKeyFollowsAdditionsMovesAndRemovals) {
+  MXFMetadataSet *preface = NewSet(MXF_SET_K(Preface));
+  EXPECT_EQ(preface, SingularSet(hm_, MXF_SET_K(Preface)));
+  MXFMetadataSet *a = NewSet(MXF_SET_K(Identification));
+  MXFMetadataSet *b = NewSet(MXF_SET_K(Identification));
+  EXPECT_EQ((std::vector<MXFMetadataSet *>{a, b}), SetsOfKey(hm_, MXF_SET_K(Identification)));
+  EXPECT_EQ(nullptr, SingularSet(hm_, MXF_SET_K(Identification)));
+
+  // a set added again moves to the end
+  ASSERT_TRUE(mxf_add_set(hm_, a));
+  EXPECT_EQ((std::vector<MXFMetadataSet *>{b, a}), SetsOfKey(hm_, MXF_SET_K(Identification)));
+  ASSERT_TRUE(mxf_remove_set(hm_, b));
+  EXPECT_EQ(a, SingularSet(hm_, MXF_SET_K(Identification)));
+  MXFMetadataSet *second = NewSet(MXF_SET_K(Preface));
+  EXPECT_EQ(nullptr, SingularSet(hm_, MXF_SET_K(Preface)));
+  EXPECT_EQ((std::vector<MXFMetadataSet *>{preface, second}), SetsOfKey(hm_, MXF_SET_K(Preface)));
+
+  // a set taken into another header metadata leaves this one's look-ups
+  MXFHeaderMetadata *other = nullptr;
+  ASSERT_TRUE(mxf_create_header_metadata(&other, model_));
+  ASSERT_TRUE(mxf_add_set(other, preface));
+  EXPECT_EQ(second, SingularSet(hm_, MXF_SET_K(Preface)));
+  EXPECT_EQ(preface, SingularSet(other, MXF_SET_K(Preface)));
+  EXPECT_EQ(std::vector<MXFMetadataSet *>{}, SetsOfKey(other, MXF_SET_K(Identification)));
+  ASSERT_TRUE(mxf_add_set(hm_, b));
+  EXPECT_EQ((std::vector<MXFMetadataSet *>{a, b}), SetsOfKey(hm_, MXF_SET_K(Identification)));
+  mxf_free_header_metadata(&other);
+}
+
 /* Items ----------------------------------------------------------------------------------------- */
 
 TEST_F(HeaderMetadata, SettingAnItemAgainReusesItsBuffer) {
@@ -122,6 +168,42 @@ TEST_F(HeaderMetadata, SettingAnItemAgainReusesItsBuffer) {
   EXPECT_EQ(0, item->isPersistent);
   EXPECT_EQ((Bytes{0x01, 0x03}), ItemBytes(set, key));
   EXPECT_EQ(0x3b05, item->tag);
+}
+
+// Short values are held in the item itself, longer ones in a buffer of their own: a value that
+// moves between the two keeps its bytes.
+TEST_F(HeaderMetadata, ValuesAcrossTheInItemLimit) {
+  MXFMetadataSet *set = NewSet(MXF_SET_K(Identification));
+  const mxfKey &key = MXF_ITEM_K(Identification, ProductName);
+  for (size_t len : {32, 33, 0, 31, 300, 33, 32, 1}) {
+    SCOPED_TRACE(len);
+    Bytes value(len);
+    for (size_t i = 0; i < len; i++) value[i] = (uint8_t)(len + i);
+    ASSERT_TRUE(mxf_set_item(set, &key, value.data(), (uint16_t)len));
+    EXPECT_EQ(value, ItemBytes(set, key));
+  }
+
+  // an array grows out of the item at its fourth element (8 + 32 bytes) and keeps its elements
+  MXFMetadataSet *package = NewSet(MXF_SET_K(SourcePackage));
+  const mxfKey &tracks = MXF_ITEM_K(GenericPackage, Tracks);
+  Bytes expected = {0, 0, 0, 5, 0, 0, 0, 8};
+  uint8_t *element = nullptr;
+  for (uint8_t i = 0; i < 5; i++) {
+    ASSERT_TRUE(mxf_grow_array_item(package, &tracks, 8, 1, &element));
+    memset(element, 0x11 * (i + 1), 8);
+    expected.insert(expected.end(), 8, (uint8_t)(0x11 * (i + 1)));
+  }
+  EXPECT_EQ(expected, ItemBytes(package, tracks));
+  ASSERT_TRUE(mxf_set_empty_array_item(package, &tracks, 8));
+  ASSERT_TRUE(mxf_grow_array_item(package, &tracks, 8, 1, &element));
+  memset(element, 0x77, 8);
+  EXPECT_EQ((Bytes{0, 0, 0, 1, 0, 0, 0, 8, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77, 0x77}),
+            ItemBytes(package, tracks));
+
+  MXFMetadataItem *item = nullptr;
+  ASSERT_TRUE(mxf_remove_item(package, &tracks, &item));
+  mxf_free_item(&item);
+  EXPECT_EQ(nullptr, item);
 }
 
 TEST_F(HeaderMetadata, GetterFailuresLeaveTheOutputAlone) {
@@ -325,6 +407,54 @@ TEST_F(HeaderMetadata, RemoveAndCloneItems) {
   LogCapture log;
   EXPECT_FALSE(mxf_clone_item(a, &key, b));
   EXPECT_TRUE(log.Has("'mxf_get_item(sourceSet, itemKey, &sourceItem)' for item key", MXF_ELOG));
+}
+
+std::vector<uint16_t> ItemTags(MXFMetadataSet *set) {
+  std::vector<uint16_t> tags;
+  for (size_t i = 0; i < mxf_get_list_length(&set->items); i++)
+    tags.push_back(static_cast<MXFMetadataItem *>(mxf_get_list_element(&set->items, i))->tag);
+  return tags;
+}
+
+// Items live in one block with their list element: removals from any place keep the list whole,
+// and items appended afterwards go last.
+TEST_F(HeaderMetadata, RemovingItemsKeepsTheOthersInOrder) {
+  MXFMetadataSet *set = NewSet(MXF_SET_K(Identification));
+  const mxfKey &uid = MXF_ITEM_K(InterchangeObject, InstanceUID);
+  const mxfKey &product = MXF_ITEM_K(Identification, ProductUID);
+  const mxfKey &name = MXF_ITEM_K(Identification, ProductName);
+  const mxfKey &company = MXF_ITEM_K(Identification, CompanyName);
+  const mxfUTF16Char longName[] = L"a name that does not fit in the item itself";
+  ASSERT_TRUE(mxf_set_uuid_item(set, &product, &set->instanceUID));
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &name, longName));
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &company, L"c"));
+  EXPECT_EQ((std::vector<uint16_t>{0x3c0a, 0x3c05, 0x3c02, 0x3c01}), ItemTags(set));
+
+  struct Case {
+    const mxfKey *key;
+    std::vector<uint16_t> left;
+  };
+  const Case cases[] = {{&name, {0x3c0a, 0x3c05, 0x3c01}}, {&company, {0x3c0a, 0x3c05}}, {&uid, {0x3c05}}};
+  for (const Case &c : cases) {
+    MXFMetadataItem *item = nullptr;
+    ASSERT_TRUE(mxf_remove_item(set, c.key, &item));
+    EXPECT_TRUE(mxf_equals_key(&item->key, c.key));
+    mxf_free_item(&item);
+    EXPECT_EQ(c.left, ItemTags(set));
+    EXPECT_EQ(c.left.back(), static_cast<MXFMetadataItem *>(mxf_get_last_list_element(&set->items))->tag);
+  }
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &name, longName));
+  EXPECT_EQ((std::vector<uint16_t>{0x3c05, 0x3c02}), ItemTags(set));
+  MXFMetadataItem *item = nullptr;
+  for (const mxfKey *key : {&product, &name}) {
+    ASSERT_TRUE(mxf_remove_item(set, key, &item));
+    mxf_free_item(&item);
+  }
+  EXPECT_EQ(0u, mxf_get_list_length(&set->items));
+  EXPECT_EQ(nullptr, mxf_get_first_list_element(&set->items));
+  EXPECT_EQ(nullptr, mxf_get_last_list_element(&set->items));
+  ASSERT_TRUE(mxf_set_utf16string_item(set, &company, L"c"));
+  EXPECT_EQ((std::vector<uint16_t>{0x3c01}), ItemTags(set));
 }
 
 TEST_F(HeaderMetadata, RegisterSetItemsNearestFirst) {
