@@ -32,12 +32,16 @@ class FileEssenceSource : public EssenceSource {
 
  private:
   void Close();
+  uint32_t ReadDescriptor(uint8_t *data, uint32_t size);
   uint32_t ReadFifo(uint8_t *data, uint32_t size);
   bool SkipFifo(int64_t offset);
 
  private:
   FILE *mFile;
   PageAlignedBuffer mStreamBuffer;
+  // a file's bytes read ahead into the buffer, from mBufferPos to mBufferEnd
+  uint32_t mBufferPos;
+  uint32_t mBufferEnd;
   int64_t mStartOffset;
   int mErrno;
   bool mIsFifo;

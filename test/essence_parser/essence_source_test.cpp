@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <unistd.h>
 #include <vector>
 
@@ -37,6 +39,41 @@ TEST(FileEssenceSourceTest, RegularFile) {
   EXPECT_FALSE(missing.Open(kiv_test::TempPath("missing.raw"), 0));
   EXPECT_EQ(ENOENT, missing.GetErrno());
   EXPECT_EQ("error code 2", missing.GetStrError());
+}
+
+// Reads of every size against the read-ahead buffer (small ones from it, large ones straight
+// into the caller's memory) mixed with skips inside and past it, back and forth, and rewinds.
+TEST(FileEssenceSourceTest, ReadsAndSkipsAcrossTheBuffer) {
+  std::vector<uint8_t> data = pattern_bytes(600000);
+  std::string path = kiv_test::TempPath("mixed.raw");
+  kiv_test::WriteFileBytes(path, data);
+  FileEssenceSource source;
+  ASSERT_TRUE(source.Open(path, 7));
+  struct Step {
+    int64_t skip;  // before the read; INT64_MIN rewinds
+    uint32_t read;
+  } steps[] = {
+      {0, 10},        {0, 65535}, {0, 65536},  {100, 3},    {-50, 70000},   {0, 1},      {40000, 200000}, {-1000, 8},
+      {INT64_MIN, 5}, {0, 65537}, {-65000, 9}, {1, 131072}, {250000, 2000}, {0, 100000}, {-10, 20},       {0, 500000},
+  };
+  uint64_t position = 7;
+  for (const Step &step : steps) {
+    if (step.skip == INT64_MIN) {
+      ASSERT_TRUE(source.SeekStart());
+      position = 7;
+    } else {
+      ASSERT_TRUE(source.Skip(step.skip));
+      position += step.skip;
+    }
+    uint64_t available = position < data.size() ? data.size() - position : 0;
+    uint32_t expected = (uint32_t)std::min<uint64_t>(step.read, available);
+    ASSERT_EQ(slice(data, (uint32_t)position, expected), read_bytes(&source, step.read))
+        << step.skip << " " << step.read;
+    position += expected;
+  }
+  EXPECT_FALSE(source.HaveError());
+  EXPECT_FALSE(source.Skip(-(int64_t)position - 1));  // before the file's start
+  EXPECT_EQ(EINVAL, source.GetErrno());
 }
 
 TEST(FileEssenceSourceTest, FifoReplaysAfterRewind) {
