@@ -59,10 +59,14 @@ jobs=(
 )
 field() { local IFS='|'; read -r -a parts <<< "$1"; echo "${parts[$2]//X4/$3}"; }
 
-# "<wall> <max RSS kB>" of a command, whose output goes away.
+# "<wall> <max RSS kB>" of a command, whose output goes away. The wall time is read in
+# nanoseconds: time's own figure has 10 ms steps, an eighth of copying a 30-second clip.
 measure() {
-  /usr/bin/time -f "%e %M" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-  cat time.txt
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  end=$(date +%s%N)
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }') $(cat time.txt)"
 }
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 clean() { rm -rf copy out.mxf out_*.mxf; }
@@ -98,5 +102,5 @@ for job in "${jobs[@]}"; do
   # shellcheck disable=SC2046
   read -r _ rss_4 <<< "$(measure "$kivwrap" $(field "$job" 2 "_x4"))"
   clean
-  printf "%-11s %9.2f %9.2f %9.2f %10d %10d\n" "$name" "$cp_s" "$kw_s" "$ratio" "$rss_1" "$rss_4"
+  printf "%-11s %9.3f %9.3f %9.2f %10d %10d\n" "$name" "$cp_s" "$kw_s" "$ratio" "$rss_1" "$rss_4"
 done
