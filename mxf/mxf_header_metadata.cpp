@@ -261,8 +261,6 @@ void mxf_free_set(MXFMetadataSet **set) {
 }
 
 int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMetadataItem **item) {
-  MXFList *items = &set->items;
-  MXF_CHECK_RETURN(items->len + 1 != MXF_LIST_NPOS);
   ItemBlock *block;
   MXF_CHECK_RETURN((block = (ItemBlock *)malloc(sizeof(ItemBlock) + ITEM_INLINE_VALUE_LEN)) != NULL);
   MXFMetadataItem *newItem = &block->item;
@@ -271,15 +269,11 @@ int mxf_create_item(MXFMetadataSet *set, const mxfKey *key, uint16_t tag, MXFMet
   newItem->tag = tag;
   newItem->set = set;
 
-  block->element.next = nullptr;
   block->element.data = newItem;
-  if (items->lastElement)
-    items->lastElement->next = &block->element;
-  else
-    items->elements = &block->element;
-  items->lastElement = &block->element;
-  items->len++;
-
+  if (!mxf_append_list_node(&set->items, &block->element)) {
+    free(block);
+    return 0;
+  }
   *item = newItem;
   return 1;
 }
@@ -291,24 +285,18 @@ void mxf_free_item(MXFMetadataItem **item) {
   *item = nullptr;
 }
 
+static int eq_item_key(void *data, void *info) {
+  return mxf_equals_key(&static_cast<MXFMetadataItem *>(data)->key, static_cast<const mxfKey *>(info));
+}
+
+/* The item keeps its element, unlinked: they are one block. */
 int mxf_remove_item(MXFMetadataSet *set, const mxfKey *key, MXFMetadataItem **item) {
-  MXFList *items = &set->items;
-  MXFListElement *prev = nullptr;
-  for (MXFListElement *element = items->elements; element; prev = element, element = element->next) {
-    MXFMetadataItem *candidate = static_cast<MXFMetadataItem *>(element->data);
-    if (!mxf_equals_key(&candidate->key, key)) continue;
-    if (prev)
-      prev->next = element->next;
-    else
-      items->elements = element->next;
-    if (items->lastElement == element) items->lastElement = prev;
-    items->len--;
-    element->next = nullptr;
-    candidate->set = nullptr;
-    *item = candidate;
-    return 1;
-  }
-  return 0;
+  MXFListElement *element = mxf_unlink_list_node(&set->items, const_cast<mxfKey *>(key), eq_item_key);
+  if (!element) return 0;
+  MXFMetadataItem *removed = static_cast<MXFMetadataItem *>(element->data);
+  removed->set = nullptr;
+  *item = removed;
+  return 1;
 }
 
 void mxf_set_fixed_set_space_allocation(MXFMetadataSet *set, uint64_t size) { set->fixedSpaceAllocation = size; }

@@ -53,7 +53,12 @@ static int create_element(MXFList *list, void *data, MXFListElement **element) {
 int mxf_append_list_element(MXFList *list, void *data) {
   MXFListElement *element;
   MXF_CHECK_RETURN(create_element(list, data, &element));
+  return mxf_append_list_node(list, element);
+}
 
+int mxf_append_list_node(MXFList *list, MXFListElement *element) {
+  MXF_CHECK_RETURN(list->len + 1 != MXF_LIST_NPOS);
+  element->next = nullptr;
   if (list->lastElement)
     list->lastElement->next = element;
   else
@@ -123,26 +128,41 @@ void *mxf_find_list_element(MXFList *list, void *info, eq_func_type eqFunc) {
   return nullptr;
 }
 
-static void *unlink_element(MXFList *list, MXFListElement *prev, MXFListElement *element) {
+static void detach_element(MXFList *list, MXFListElement *prev, MXFListElement *element) {
   if (prev)
     prev->next = element->next;
   else
     list->elements = element->next;
   if (list->lastElement == element) list->lastElement = prev;
   list->len--;
+  element->next = nullptr;
+}
 
+static void *unlink_element(MXFList *list, MXFListElement *prev, MXFListElement *element) {
+  detach_element(list, prev, element);
   void *data = element->data;
   free(element);
   return data;
 }
 
-void *mxf_remove_list_element(MXFList *list, void *info, eq_func_type eqFunc) {
+MXFListElement *mxf_unlink_list_node(MXFList *list, void *info, eq_func_type eqFunc) {
   MXFListElement *prev = nullptr;
   for (MXFListElement *element = list->elements; element; element = element->next) {
-    if (eqFunc(element->data, info)) return unlink_element(list, prev, element);
+    if (eqFunc(element->data, info)) {
+      detach_element(list, prev, element);
+      return element;
+    }
     prev = element;
   }
   return nullptr;
+}
+
+void *mxf_remove_list_element(MXFList *list, void *info, eq_func_type eqFunc) {
+  MXFListElement *element = mxf_unlink_list_node(list, info, eqFunc);
+  if (!element) return nullptr;
+  void *data = element->data;
+  free(element);
+  return data;
 }
 
 void *mxf_remove_list_element_at_index(MXFList *list, size_t index) {

@@ -43,6 +43,9 @@ int mxf_prepend_list_element(MXFList *list, void *data);
 /* With before set the element gets the index (0 to len); otherwise it goes after the element at
    the index, which must exist. An empty list takes it whatever the index. */
 int mxf_insert_list_element(MXFList *list, size_t index, int before, void *data);
+/* Appends an element the caller made (with malloc, its data set), so that the element can share
+   a block with what it holds: the list frees it like its own. */
+int mxf_append_list_node(MXFList *list, MXFListElement *element);
 
 size_t mxf_get_list_length(MXFList *list);
 void *mxf_get_list_element(MXFList *list, size_t index);
@@ -53,6 +56,8 @@ void *mxf_find_list_element(MXFList *list, void *info, eq_func_type eqFunc);
 /* Unlink and return the data without freeing it; null when there is no such element. */
 void *mxf_remove_list_element(MXFList *list, void *info, eq_func_type eqFunc);
 void *mxf_remove_list_element_at_index(MXFList *list, size_t index);
+/* Unlinks the element and returns it, not freed; null when there is no such element. */
+MXFListElement *mxf_unlink_list_node(MXFList *list, void *info, eq_func_type eqFunc);
 void mxf_free_list_element_data(MXFList *list, void *data);
 
 void mxf_initialise_list_iter(MXFListIterator *iter, const MXFList *list);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "mxf/mxf.h"
@@ -75,6 +76,34 @@ TEST_F(ListTest, InsertIntoEmptyListIgnoresIndex) {
   EXPECT_TRUE(mxf_insert_list_element(list, 5, 0, &values[4]));
   EXPECT_EQ(Contents(list), (std::vector<int>{4}));
   EXPECT_EQ(mxf_get_last_list_element(list), &values[4]);
+}
+
+// Elements the caller made go last and are freed by the list; an unlinked one is handed back
+// whole, the rest of the list in order.
+TEST_F(ListTest, CallerMadeNodes) {
+  Fill3();
+  MXFListElement *node = static_cast<MXFListElement *>(malloc(sizeof(MXFListElement)));
+  node->next = node;  // whatever the caller left there
+  node->data = &values[5];
+  ASSERT_TRUE(mxf_append_list_node(list, node));
+  EXPECT_EQ(Contents(list), (std::vector<int>{0, 1, 2, 5}));
+  EXPECT_EQ(mxf_get_last_list_element(list), &values[5]);
+
+  int one = 1, five = 5, nine = 9;
+  MXFListElement *unlinked = mxf_unlink_list_node(list, &one, EqualsInt);
+  ASSERT_NE(unlinked, nullptr);
+  EXPECT_EQ(unlinked->data, &values[1]);
+  EXPECT_EQ(unlinked->next, nullptr);
+  free(unlinked);
+  EXPECT_EQ(mxf_unlink_list_node(list, &nine, EqualsInt), nullptr);
+  EXPECT_EQ(Contents(list), (std::vector<int>{0, 2, 5}));
+  unlinked = mxf_unlink_list_node(list, &five, EqualsInt);
+  ASSERT_EQ(unlinked, node);
+  EXPECT_EQ(mxf_get_last_list_element(list), &values[2]);
+  ASSERT_TRUE(mxf_append_list_node(list, node));  // the list frees it at the end
+  EXPECT_EQ(Contents(list), (std::vector<int>{0, 2, 5}));
+  EXPECT_EQ(mxf_get_list_length(list), 3u);
+  EXPECT_EQ(g_freed, 0);
 }
 
 TEST_F(ListTest, FindAndRemoveDoNotFree) {
