@@ -147,9 +147,12 @@ bool FileEssenceSource::Skip(int64_t offset) {
     mErrno = EINVAL;
     return false;
   }
+  if (lseek(fileno(mFile), (off_t)(offset - (int64_t)buffered), SEEK_CUR) < 0) {
+    mErrno = errno;  // the position stays where it was
+    return false;
+  }
   mBufferPos = mBufferEnd = 0;
-  if (lseek(fileno(mFile), (off_t)(offset - (int64_t)buffered), SEEK_CUR) < 0) mErrno = errno;
-  return mErrno == 0;
+  return true;
 }
 
 std::string FileEssenceSource::GetStrError() const { return kiv_strerror(mErrno); }

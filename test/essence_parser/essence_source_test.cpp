@@ -74,6 +74,13 @@ TEST(FileEssenceSourceTest, ReadsAndSkipsAcrossTheBuffer) {
   EXPECT_FALSE(source.HaveError());
   EXPECT_FALSE(source.Skip(-(int64_t)position - 1));  // before the file's start
   EXPECT_EQ(EINVAL, source.GetErrno());
+
+  // a failed skip leaves the position, and what is buffered, where they were
+  ASSERT_TRUE(source.SeekStart());
+  EXPECT_EQ(slice(data, 7, 100), read_bytes(&source, 100));  // 100 read, the rest buffered
+  EXPECT_FALSE(source.Skip(-108));
+  EXPECT_EQ(EINVAL, source.GetErrno());
+  EXPECT_EQ(slice(data, 107, 10), read_bytes(&source, 10));  // from where it was
 }
 
 TEST(FileEssenceSourceTest, FifoReplaysAfterRewind) {
