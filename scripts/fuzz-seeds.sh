@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence file_source rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -57,6 +57,11 @@ raw 9 vc2.drc -c:v vc2 -b:v 1M -f dirac
 raw 10 dnxhr.vc3 -vf scale=256:144 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f rawvideo
 # JPEG XS has no encoder here: its parser gets the other streams behind its byte.
 { printf '\x04'; head -c 2000 "$work/j2k.j2c"; } > "$out/essence_fuzz/jxs_from_j2k"
+
+# The file source's script (a small read, a large one, a skip back, a rewind) over a stream's
+# bytes.
+{ printf '\x03\x05\x00\x00\x10\x00\x01\x01\x00\x00\x02\x01\x00\x00\x03\x00\x00\x00'
+  cat "$work/mpeg2.m2v" "$work/avc.h264"; } > "$out/file_source_fuzz/reads_and_skips"
 
 # RDD 6: one frame's two subframes (sync, a raw segment, end of segments), split where the
 # subframes meet, in the 8-bit form (even first byte) and behind ST 2020 headers (odd byte).
