@@ -282,7 +282,7 @@ static int disk_file_open_name(const char *filename, const char *fopenMode, int 
      are both on a page fastest, and on some processors several times slower when the
      destination lies 1 to 31 bytes past the source within a page. */
   char *buffer = nullptr;
-  if (posix_memalign((void **)&buffer, 4096, DISK_FILE_BUFFER_SIZE) != 0) buffer = nullptr;
+  if (posix_memalign((void **)&buffer, MEMORY_PAGE_SIZE, DISK_FILE_BUFFER_SIZE) != 0) buffer = nullptr;
   if (buffer && setvbuf(file, buffer, _IOFBF, DISK_FILE_BUFFER_SIZE) != 0) {
     free(buffer);
     buffer = nullptr;
