@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/kivdump/CheckedOutput.h"
 #include "apps/kivdump/LogCapture.h"
 #include "apps/kivdump/OutputFileManager.h"
 #include "apps/kivdump/ReportNames.h"
@@ -30,6 +31,7 @@
 #include "src/apps/AppUtils.h"
 #include "src/apps/CHNATextFile.h"
 #include "src/common/Utils.h"
+#include "src/common/XMLWriter.h"
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
 #include "src/mxf_reader/FrameMetadataReader.h"
@@ -54,6 +56,7 @@ namespace {
 
 // What the run owns, released in this order whatever way the run ends.
 struct RunState {
+  CheckedOutput report;
   unique_ptr<ZurMXFFileFactory> file_factory;
   unique_ptr<MXFReader> reader;
   unique_ptr<ZurInfoWriter> info_writer;
@@ -179,21 +182,17 @@ int64_t claimed_edit_units(MXFReader *reader) {
 struct SideFile {
   string name;
   FILE *file = nullptr;
-  ~SideFile() {
-    if (file) fclose(file);
-  }
+  CheckedOutput output;
   void Open(const string &filename, const char *failure) {
     name = filename;
-    file = fopen(filename.c_str(), "wb");
-    if (!file) {
-      log_error(failure, filename.c_str(), kiv_strerror(errno).c_str());
-      throw LoggedFailure();
-    }
+    output.Open(filename, failure);
+    file = output.File();
   }
-  void Close(const char *done) {
+  // what names the content in a failure text.
+  void Close(const char *what, const char *done) {
     if (!file) return;
-    fclose(file);
     file = nullptr;
+    output.Finish(what);
     log_info(done, name.c_str());
   }
 };
@@ -490,7 +489,13 @@ bool write_rdd6_xml(RDD6State *rdd6, const DumpOptions &options) {
     if (!rdd6->complete && options.rdd6_last > options.rdd6_first + 2)
       log_warn("RDD-6 program description text is incomplete\n");
   }
-  if (!rdd6->frame.UnparseXML(options.rdd6_filename)) {
+  try {
+    CheckedOutput output;
+    output.Open(options.rdd6_filename, "Failed to open XML file '%s' for writing: %s\n");
+    XMLWriter writer(output.File(), false);
+    if (!rdd6->frame.UnparseXML(&writer)) throw LoggedFailure();
+    output.Finish("RDD-6 XML");
+  } catch (const LoggedFailure &) {
     log_error("Failed to write RDD-6 XML file '%s'\n", options.rdd6_filename.c_str());
     return false;
   }
@@ -662,7 +667,7 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
       SideFile text_file;
       text_file.Open(options.text_out_prefix + suffix, "Failed to open text output file '%s': %s\n");
       text_object->Read(text_file.file);
-      text_file.Close("Extracted text object to '%s'\n");
+      text_file.Close("text object", "Extracted text object to '%s'\n");
     }
   }
 
@@ -778,20 +783,16 @@ void write_report(ZurInfoWriter *writer, const DumpOptions &options, MXFReader *
 
 // The info file and the report writer, when a report is asked for.
 void start_report_writer(const DumpOptions &options, bool do_report, RunState *state) {
-  FILE *info_file = stdout;
-  if (do_report && !options.info_filename.empty()) {
-    info_file = fopen(options.info_filename.c_str(), "wb");
-    if (!info_file) {
-      log_error("Failed to open info file '%s': %s\n", options.info_filename.c_str(), kiv_strerror(errno).c_str());
-      throw LoggedFailure();
-    }
-  }
-  if (do_report) {
-    if (options.info_format == XML_INFO_FORMAT)
-      state->info_writer.reset(new_xml_report_writer(info_file));
-    else
-      state->info_writer.reset(new ZurTextInfoWriter(info_file));
-  }
+  if (!do_report) return;
+  if (options.info_filename.empty())
+    state->report.AttachStdout();
+  else
+    state->report.Open(options.info_filename, "Failed to open info file '%s': %s\n");
+  FILE *info_file = state->report.File();
+  if (options.info_format == XML_INFO_FORMAT)
+    state->info_writer.reset(new_xml_report_writer(info_file));
+  else
+    state->info_writer.reset(new ZurTextInfoWriter(info_file, false));
 }
 
 ZurMXFFileFactory *create_file_factory(const DumpOptions &options, RunState *state) {
@@ -895,6 +896,7 @@ void prepare_read_outputs(const DumpOptions &options, bool single_input, RunStat
   }
   if (!options.all_tc_filename.empty()) {
     loop->all_tc_file.Open(options.all_tc_filename, "Failed to open all timecode file '%s': %s\n");
+    // written with the lines, checked when the file is closed
     fprintf(loop->all_tc_file.file, "# %9s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|%11s|\n",
             "position", "material p", "file src p", "phys src p", "aux 1", "aux 2", "aux 3", "aux 4", "aux 5",
             "sys user", "sys create", "ss1 1", "ss1 2", "ss1 3", "ss1 4");
@@ -1032,9 +1034,9 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
     log_info("Read %lld samples (%s)\n", (long long)loop.total_read,
              get_generic_duration_string_2(loop.total_read, clip_edit_rate).c_str());
-    loop.zel_crc32_file.Close("Extracted CRC-32 codes to '%s'\n");
-    loop.zel_tc_file.Close("Extracted ZEL timecodes to '%s'\n");
-    loop.all_tc_file.Close("Extracted all timecodes to '%s'\n");
+    loop.zel_crc32_file.Close("CRC-32 codes", "Extracted CRC-32 codes to '%s'\n");
+    loop.zel_tc_file.Close("ZEL timecodes", "Extracted ZEL timecodes to '%s'\n");
+    loop.all_tc_file.Close("all timecodes", "Extracted all timecodes to '%s'\n");
     if (options.do_index && writer) writer->EndSection();
   }
 
@@ -1050,9 +1052,12 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   factory->FinalizeInputChecksum();
 
-  if (writer)
+  if (writer) {
     write_report(writer, options, reader, single_reader != nullptr, factory, state->zel_output.get(),
                  loop.track_checksums, loop.crc32_data, is_complete, last_frame, no_zel_issues, crc32_result);
+    state->report.Finish("report");
+  }
+  if (state->output_manager) state->output_manager->CloseFiles();
 
   return cmd_result;
 }

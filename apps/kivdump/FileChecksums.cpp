@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "apps/kivdump/CheckedOutput.h"
 #include "apps/kivdump/ReportNames.h"
 #include "apps/kivdump/RunHandler.h"
 #include "src/common/KIVException.h"
@@ -12,6 +13,8 @@ using namespace kiv;
 using namespace std;
 
 void calc_file_checksums(const vector<const char *> &inputs, const vector<ChecksumType> &types) {
+  CheckedOutput output;
+  output.AttachStdout();
   for (const char *input : inputs) {
     bool is_stdin = input[0] == '\0';
     vector<string> digests =
@@ -22,13 +25,13 @@ void calc_file_checksums(const vector<const char *> &inputs, const vector<Checks
     }
     const char *name = is_stdin ? "-" : input;
     if (types.size() == 1) {
-      printf("%s  %s\n", digests[0].c_str(), name);
+      fprintf(output.File(), "%s  %s\n", digests[0].c_str(), name);
     } else {
       for (size_t i = 0; i < types.size() && i < digests.size(); i++)
-        printf("%s: %s  %s\n", get_checksum_type_str(types[i]).c_str(), digests[i].c_str(), name);
+        fprintf(output.File(), "%s: %s  %s\n", get_checksum_type_str(types[i]).c_str(), digests[i].c_str(), name);
     }
   }
-  fflush(stdout);
+  output.Finish("checksums");
 }
 
 int run_file_checksums_only(const vector<const char *> &inputs, const vector<ChecksumType> &types) {

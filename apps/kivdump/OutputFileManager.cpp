@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "apps/kivdump/CheckedOutput.h"
 #include "src/apps/AppUtils.h"
 #include "src/common/KIVException.h"
 #include "src/common/KIVFileIO.h"
@@ -24,6 +25,17 @@ OutputFileManager::~OutputFileManager() {
   for (auto &track : mTrackFiles) {
     for (auto &child : track.second) {
       if (child.second.file) fclose(child.second.file);
+    }
+  }
+}
+
+void OutputFileManager::CloseFiles() {
+  for (auto &track : mTrackFiles) {
+    for (auto &child : track.second) {
+      FILE *file = child.second.file;
+      if (!file) continue;
+      child.second.file = nullptr;
+      finish_output(file, true, "essence", "raw file '" + child.second.name + "'");
     }
   }
 }
@@ -168,6 +180,7 @@ void write_wave_chunk(MXFWaveChunk *chunk, const string &prefix) {
   string name = prefix + "_" + get_wave_chunk_id_str(chunk->Id()) + suffix;
   unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
   output->Write(chunk);
+  if (!output->Close()) fail_output("wave chunk", "'" + name + "'", errno);
   output.reset();
   log_info("Extracted wave chunk to '%s'\n", name.c_str());
 }

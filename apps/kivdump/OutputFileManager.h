@@ -47,6 +47,10 @@ class OutputFileManager {
   // The names of the files opened so far, in track and child order.
   std::vector<std::string> GetFileNames() const;
 
+  // Flushes and closes every file, checked: a failure logs "Failed to write essence to raw file '<name>':
+  // <reason>" and throws false.
+  void CloseFiles();
+
   // One frame of the track, per channel when its sound is de-interleaved.
   void WriteFrame(size_t track_index, const kiv::MXFTrackInfo *info, const kiv::Frame *frame, bool wrap_klv);
 

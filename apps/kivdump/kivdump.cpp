@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -16,6 +17,9 @@ using namespace kiv;
 using namespace std;
 
 int main(int argc, const char **argv) {
+  // Past a file size limit a write should fail and be reported, not end the process unseen.
+  signal(SIGXFSZ, SIG_IGN);
+
   DumpOptions options;
   int cmdline_result = parse_command_line(argc, argv, &options);
   if (cmdline_result >= 0) return cmdline_result;

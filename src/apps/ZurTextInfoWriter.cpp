@@ -19,10 +19,13 @@ ZurTextInfoWriter *ZurTextInfoWriter::Open(const string &filename) {
   return new ZurTextInfoWriter(file);
 }
 
-ZurTextInfoWriter::ZurTextInfoWriter(FILE *file) : mFile(file), mLevel(0) { mItemValueIndents.push_back(16); }
+ZurTextInfoWriter::ZurTextInfoWriter(FILE *file, bool own_file)
+    : mFile(file), mOwnFile(own_file && file != stdout && file != stderr), mLevel(0) {
+  mItemValueIndents.push_back(16);
+}
 
 ZurTextInfoWriter::~ZurTextInfoWriter() {
-  if (mFile && mFile != stdout && mFile != stderr) fclose(mFile);
+  if (mFile && mOwnFile) fclose(mFile);
 }
 
 void ZurTextInfoWriter::StartLine() {

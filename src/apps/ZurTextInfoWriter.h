@@ -17,8 +17,9 @@ class ZurTextInfoWriter : public ZurInfoWriter {
   static ZurTextInfoWriter *Open(const std::string &filename);
 
  public:
-  // Takes the stream over; it is closed at destruction unless it is stdout or stderr.
-  explicit ZurTextInfoWriter(FILE *file);
+  // Takes the stream over unless own_file is false; it is closed at destruction unless it is
+  // stdout or stderr or not owned.
+  explicit ZurTextInfoWriter(FILE *file, bool own_file = true);
   ~ZurTextInfoWriter() override;
 
   void Start(const std::string &name) override;
@@ -48,6 +49,7 @@ class ZurTextInfoWriter : public ZurInfoWriter {
   void EndLevel();
 
   FILE *mFile;
+  bool mOwnFile;
   int mLevel;
   std::vector<int> mItemValueIndents;
 };

@@ -57,6 +57,15 @@ bool KIVFileIO::Flush() {
   return false;
 }
 
+bool KIVFileIO::Close() {
+  if (!mFile) return true;
+  FILE *file = mFile;
+  mFile = nullptr;
+  int error = finish_output_stream(file, true);
+  errno = error;
+  return error == 0;
+}
+
 int64_t KIVFileIO::Size() {
   // bytes held back by the stream would be missing from the size, and a failure to write them
   // would go unseen

@@ -25,6 +25,8 @@ class KIVFileIO : public virtual KIVIO {
   int64_t Tell() override;
   int64_t Size() override;
   bool Flush() override;
+  // Flushes and closes the file; false with errno set when a byte written to it did not go out.
+  bool Close();
 
  protected:
   FILE *mFile;

@@ -159,6 +159,20 @@ bool kiv::check_is_abs_path(const std::string &path) { return !path.empty() && p
 
 bool kiv::check_ends_with_dir_separator(const std::string &path) { return !path.empty() && path.back() == '/'; }
 
+int kiv::finish_output_stream(FILE *file, bool close) {
+  // A failed write leaves its bytes in the stream: with the error flag cleared the flush tries
+  // them again and tells why they cannot go.
+  bool failed = ferror(file) != 0;
+  clearerr(file);
+  int error = 0;
+  if (fflush(file) != 0)
+    error = errno ? errno : EIO;
+  else if (failed)
+    error = EIO;
+  if (close && fclose(file) != 0 && error == 0) error = errno ? errno : EIO;
+  return error;
+}
+
 bool kiv::check_file_exists(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "rb");
   if (!file) return false;

@@ -44,6 +44,10 @@ bool check_is_abs_path(const std::string &path);
 bool check_ends_with_dir_separator(const std::string &path);
 
 bool check_file_exists(const std::string &filename);
+// Ends the writing of a stream: 0 when every byte written to it went out (no write failed, the
+// flush and, with close, the close succeeded), else the errno of the failure. The stream is
+// closed either way when close is true.
+int finish_output_stream(FILE *file, bool close);
 bool check_is_dir(const std::string &path);
 // Both throw KIVIOException (without log lines) when the size cannot be taken.
 int64_t get_file_size(const std::string &filename);

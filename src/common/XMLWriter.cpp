@@ -63,8 +63,9 @@ XMLWriter *XMLWriter::Open(const std::string &filename) {
   return new XMLWriter(xml_file);
 }
 
-XMLWriter::XMLWriter(FILE *xml_file)
+XMLWriter::XMLWriter(FILE *xml_file, bool own_file)
     : mXMLFile(xml_file),
+      mOwnFile(own_file && !is_standard_stream(xml_file)),
       mPrevWriteType(NONE),
       mLevel(0),
       mEscapeCR(false),
@@ -73,7 +74,7 @@ XMLWriter::XMLWriter(FILE *xml_file)
 
 XMLWriter::~XMLWriter() {
   for (Element *element : mElementStack) delete element;
-  if (mXMLFile && !is_standard_stream(mXMLFile)) fclose(mXMLFile);
+  if (mXMLFile && mOwnFile) fclose(mXMLFile);
 }
 
 void XMLWriter::EscapeCR(bool enable) { mEscapeCR = enable; }
@@ -92,8 +93,9 @@ void XMLWriter::WriteDocumentEnd() {
   KIV_CHECK(mXMLFile);
   while (!mElementStack.empty()) WriteElementEnd();
 
-  // The standard streams belong to the process: hand them back flushed, never closed.
-  if (is_standard_stream(mXMLFile))
+  // The standard streams belong to the process, a stream not owned to the caller: hand them back
+  // flushed, never closed.
+  if (!mOwnFile)
     fflush(mXMLFile);
   else
     fclose(mXMLFile);

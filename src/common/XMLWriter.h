@@ -17,8 +17,9 @@ class XMLWriter {
   static XMLWriter *Open(const std::string &filename);
 
  public:
-  // Writes to an open file, which the writer closes unless it is standard output or error.
-  explicit XMLWriter(FILE *xml_file);
+  // Writes to an open file, which the writer closes unless it is standard output or error, or
+  // own_file is false: the caller then closes it (and checks the close) after the document end.
+  explicit XMLWriter(FILE *xml_file, bool own_file = true);
   virtual ~XMLWriter();
 
   void EscapeCR(bool enable);
@@ -100,6 +101,7 @@ class XMLWriter {
 
  private:
   FILE *mXMLFile;
+  bool mOwnFile;
   WriteType mPrevWriteType;
   std::vector<Element *> mElementStack;
   int mLevel;
