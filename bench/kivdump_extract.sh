@@ -1,44 +1,83 @@
-#!/bin/sh
-# Throughput of kivdump's essence extraction and file checksums on large files, against cat,
-# ffmpeg's stream copy and md5sum. Run by hand: bench/kivdump_extract.sh <kivdump> [dir]
-# The files (about 1 GiB each) are made in the directory (default: a new temporary one).
-set -e
-KIVDUMP=${1:?usage: $0 <kivdump> [dir]}
-DIR=${2:-$(mktemp -d)}
-cd "$DIR"
+#!/usr/bin/env bash
+# Measures kivdump's reading against its peers on the same bytes: about KIV_BENCH_SIZE_MB
+# (default 1024) MB of OP-1A (DNxHD 185 1080p25, a short ffmpeg clip repeated with cat, and a
+# stereo 24-bit WAVE of the same duration, wrapped by kivwrap). Each of KIV_BENCH_RUNS (default 7)
+# rounds runs, one after the other: cp of the file; ffmpeg's demux of it to raw (the bytes that
+# `kivdump -p` writes); `kivdump -p`, indexed and walked ("--disable-indexing-file"); md5sum of the
+# file; `kivdump -i --track-chksum md5` and `--file-chksum-only md5`. The report gives the medians
+# of the per-round ratios of wall time, and the maximum RSS of `kivdump -p` on an eighth of the
+# file and on all of it (memory must not grow with the clip's length).
+# Usage: bench/kivdump_extract.sh <build dir>
+set -euo pipefail
+build=$(cd "${1:?usage: kivdump_extract.sh <build dir>}" && pwd)
+kivwrap="$build/apps/kivwrap/kivwrap"
+kivdump="$build/apps/kivdump/kivdump"
+work="${KIV_BENCH_DIR:-$build/bench/kivdump_extract}"
+size_mb="${KIV_BENCH_SIZE_MB:-1024}"
+runs="${KIV_BENCH_RUNS:-7}"
+mkdir -p "$work"
+cd "$work"
 
-seconds() {
-  # earlier runs' dirty pages would otherwise be written back during this one
-  sync
-  start=$(date +%s.%N)
-  "$@" > /dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc
+# The inputs: 50 frames of DNxHD repeated to the size with a WAVE as long as the frames, wrapped.
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 50 -c:v dnxhd -b:v 185M \
+  -pix_fmt yuv422p -f dnxhd clip.dnxhd
+clip_bytes=$(stat -c %s clip.dnxhd)
+repeats=$(( (size_mb * 1024 * 1024 + clip_bytes - 1) / clip_bytes ))
+make_input() {  # <name> <repeats>
+  : > "$1.dnxhd"
+  for _ in $(seq "$2"); do cat clip.dnxhd >> "$1.dnxhd"; done
+  ffmpeg -nostdin -v error -y -f lavfi -i anoisesrc=sample_rate=48000 -ac 2 -t "$(( $2 * 2 ))" \
+    -c:a pcm_s24le "$1.wav"
+  "$kivwrap" -o "$1.mxf" --vc3 "$1.dnxhd" --wave "$1.wav" > /dev/null
+  rm -f "$1.dnxhd" "$1.wav"
+}
+make_input full "$repeats"
+make_input eighth "$(( (repeats + 7) / 8 ))"
+
+# The wall seconds of a command, whose output streams go away.
+measure() {
+  /usr/bin/time -f "%e" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  cat time.txt
 }
 
-# A frame-wrapped OP-1A file of constant-size DNxHD frames (about 1 GiB) and a clip-wrapped PCM file.
-[ -f video.mxf ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=1920x1080:rate=25 -t 48 \
-  -c:v dnxhd -b:v 185M -pix_fmt yuv422p -f mxf video.mxf
-[ -f pcm.mxf ] || ffmpeg -hide_banner -loglevel error -y -f lavfi -i "sine=sample_rate=48000" -t 7500 \
-  -c:a pcm_s24le -f mxf_opatom pcm.mxf
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-for f in video.mxf pcm.mxf; do
-  cat "$f" > /dev/null
-  t_cat=$(seconds sh -c "cat $f > /dev/null")
-  if [ "$f" = video.mxf ]; then
-    t_ffmpeg=$(seconds ffmpeg -y -i "$f" -map 0:v:0 -c copy -f rawvideo ffmpeg.raw)
-  else
-    t_ffmpeg=$(seconds ffmpeg -y -i "$f" -c copy -f s24le ffmpeg.raw)
-  fi
-  rm -f ffmpeg.raw
-  # Both write their output into the directory.
-  t_dump=$(seconds "$KIVDUMP" -p out "$f")
+cat full.mxf > /dev/null  # into the page cache before the first round
+: > rounds.txt
+for round in $(seq "$runs"); do
+  cp_s=$(measure cp full.mxf copy.mxf)
+  rm -f copy.mxf
+  ff_s=$(measure ffmpeg -nostdin -y -i full.mxf -map 0:v -c copy -f rawvideo v.raw -map 0:a:0 -c copy -f s24le \
+    a0.raw -map 0:a:1 -c copy -f s24le a1.raw)
+  rm -f v.raw a0.raw a1.raw
+  p_s=$(measure "$kivdump" -p out full.mxf)
   rm -f out_*
-  echo "$f: $(stat -c %s "$f") bytes; cat ${t_cat}s, ffmpeg ${t_ffmpeg}s, kivdump -p ${t_dump}s," \
-    "ffmpeg/kivdump $(echo "scale=2; $t_ffmpeg / $t_dump" | bc)"
+  walk_s=$(measure "$kivdump" --disable-indexing-file -p out full.mxf)
+  rm -f out_*
+  md5_s=$(measure md5sum full.mxf)
+  track_s=$(measure "$kivdump" -i --track-chksum md5 full.mxf)
+  file_s=$(measure "$kivdump" --file-chksum-only md5 full.mxf)
+  echo "$round cp $cp_s ffmpeg $ff_s p $p_s walked $walk_s md5sum $md5_s track_md5 $track_s file_md5 $file_s" |
+    tee -a rounds.txt
 done
 
-t_md5sum=$(seconds md5sum video.mxf)
-t_chksum=$(seconds "$KIVDUMP" --file-chksum-only md5 video.mxf)
-echo "md5: md5sum ${t_md5sum}s, kivdump --file-chksum-only ${t_chksum}s," \
-  "ratio $(echo "scale=2; $t_chksum / $t_md5sum" | bc)"
+ratio() {  # <column a> <column b>: the median over the rounds of a / b
+  awk -v a="$1" -v b="$2" '{ print ($b > 0 ? $a / $b : 0) }' rounds.txt | median
+}
+# columns: 1 round, 3 cp, 5 ffmpeg, 7 -p, 9 walked -p, 11 md5sum, 13 track MD5s, 15 file MD5
+echo "input: $(( $(stat -c %s full.mxf) / 1048576 )) MB OP-1A, $runs rounds; medians of per-round ratios"
+echo "kivdump -p / ffmpeg demux:         $(ratio 7 5)"
+echo "kivdump -p / cp:                   $(ratio 7 3)"
+echo "walked -p / indexed -p:            $(ratio 9 7)"
+echo "--track-chksum md5 / md5sum:       $(ratio 13 11)"
+echo "--file-chksum-only md5 / md5sum:   $(ratio 15 11)"
+echo "median seconds: cp $(awk '{print $3}' rounds.txt | median), ffmpeg $(awk '{print $5}' rounds.txt | median)," \
+  "-p $(awk '{print $7}' rounds.txt | median), walked $(awk '{print $9}' rounds.txt | median)," \
+  "md5sum $(awk '{print $11}' rounds.txt | median), track md5 $(awk '{print $13}' rounds.txt | median)"
+
+/usr/bin/time -f "%M" -o rss.txt "$kivdump" -p out eighth.mxf > /dev/null 2>&1
+rss_eighth=$(cat rss.txt)
+/usr/bin/time -f "%M" -o rss.txt "$kivdump" -p out full.mxf > /dev/null 2>&1
+rss_full=$(cat rss.txt)
+rm -f out_*
+echo "kivdump -p max RSS: ${rss_eighth} kB at 1x, ${rss_full} kB at 8x"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "src/common/KIVException.h"
 #include "src/common/PageAlignedBuffer.h"
@@ -16,9 +17,78 @@ const uint32_t DEFAULT_ALLOC_BLOCK_SIZE = 256;
 // written from: they start on a page. Smaller ones come from the heap.
 const uint32_t PAGE_ALIGNED_MIN_SIZE = 64 * 1024;
 
-uint8_t *allocate_bytes(uint32_t size) {
-  if (size >= PAGE_ALIGNED_MIN_SIZE) return (uint8_t *)allocate_page_aligned(size);
-  return (uint8_t *)malloc(size);
+// Page-aligned blocks that arrays freed, kept for the next arrays of about their size: a frame
+// read, converted or written per edit unit would otherwise get a block of its own from the
+// allocator, which maps a block of this size, has every page faulted in and zeroed, and unmaps it
+// again when it is freed. A few blocks cover the frames of every track of one edit unit.
+class BlockCache {
+ public:
+  ~BlockCache() {
+    for (const Block &block : mBlocks) free(block.bytes);
+    cache_gone = true;
+  }
+
+  // A block of at least *size bytes and not much more, its size in *size; null when none is kept.
+  uint8_t *Take(uint32_t *size) {
+    size_t best = mBlocks.size();
+    for (size_t i = 0; i < mBlocks.size(); i++) {
+      const Block &block = mBlocks[i];
+      if (block.size >= *size && block.size - *size <= *size / 2 &&
+          (best == mBlocks.size() || block.size < mBlocks[best].size))
+        best = i;
+    }
+    if (best == mBlocks.size()) return nullptr;
+    Block block = mBlocks[best];
+    mBlocks[best] = mBlocks.back();
+    mBlocks.pop_back();
+    mTotalSize -= block.size;
+    *size = block.size;
+    return block.bytes;
+  }
+
+  void Give(uint8_t *bytes, uint32_t size) {
+    if (mBlocks.size() >= MAX_BLOCKS || mTotalSize + size > MAX_TOTAL_SIZE) {
+      free(bytes);
+      return;
+    }
+    mBlocks.push_back({bytes, size});
+    mTotalSize += size;
+  }
+
+  // Arrays destroyed after the cache (static ones at exit) free their blocks themselves.
+  static thread_local bool cache_gone;
+
+ private:
+  struct Block {
+    uint8_t *bytes;
+    uint32_t size;
+  };
+  static const size_t MAX_BLOCKS = 16;
+  static const uint64_t MAX_TOTAL_SIZE = 256 * 1024 * 1024;
+
+  std::vector<Block> mBlocks;
+  uint64_t mTotalSize = 0;
+};
+
+thread_local bool BlockCache::cache_gone = false;
+thread_local BlockCache block_cache;
+
+// size bytes or more, the number in *size.
+uint8_t *allocate_bytes(uint32_t *size) {
+  if (*size < PAGE_ALIGNED_MIN_SIZE) return (uint8_t *)malloc(*size);
+  if (!BlockCache::cache_gone) {
+    uint8_t *bytes = block_cache.Take(size);
+    if (bytes) return bytes;
+  }
+  return (uint8_t *)allocate_page_aligned(*size);
+}
+
+// Owned bytes of an allocation of the size.
+void free_bytes(uint8_t *bytes, uint32_t size) {
+  if (bytes && size >= PAGE_ALIGNED_MIN_SIZE && !BlockCache::cache_gone)
+    block_cache.Give(bytes, size);
+  else
+    free(bytes);
 }
 
 }  // namespace
@@ -31,7 +101,7 @@ ByteArray::ByteArray(uint32_t size) : ByteArray() { Allocate(size); }
 ByteArray::ByteArray(const ByteArray &other) : ByteArray() { Append(other.mBytes, other.mSize); }
 
 ByteArray::~ByteArray() {
-  if (!mIsCopy) free(mBytes);
+  if (!mIsCopy) free_bytes(mBytes, mAllocatedSize);
 }
 
 void ByteArray::SetAllocBlockSize(uint32_t block_size) {
@@ -52,10 +122,10 @@ void ByteArray::Allocate(uint32_t size) {
   if (mAllocatedSize >= size) return;
 
   uint32_t alloc_size = GetAllocationSize(size);
-  uint8_t *bytes = allocate_bytes(alloc_size);
+  uint8_t *bytes = allocate_bytes(&alloc_size);
   if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
   memset(bytes, 0, alloc_size);
-  free(mBytes);
+  free_bytes(mBytes, mAllocatedSize);
   mBytes = bytes;
   mSize = 0;
   mAllocatedSize = alloc_size;
@@ -75,10 +145,10 @@ void ByteArray::Reallocate(uint32_t size) {
     // block at a time copies each byte a bounded number of times.
     if (mAllocatedSize >= PAGE_ALIGNED_MIN_SIZE && alloc_size - mAllocatedSize < mAllocatedSize / 2)
       alloc_size = GetAllocationSize(std::min<uint64_t>((uint64_t)mAllocatedSize + mAllocatedSize / 2, UINT32_MAX));
-    bytes = allocate_bytes(alloc_size);
+    bytes = allocate_bytes(&alloc_size);
     if (!bytes) KIV_THROW("Failed to allocate %u bytes", alloc_size);
     if (mSize > 0) memcpy(bytes, mBytes, mSize);
-    free(mBytes);
+    free_bytes(mBytes, mAllocatedSize);
   }
   memset(bytes + mSize, 0, alloc_size - mSize);
   mBytes = bytes;
@@ -125,7 +195,7 @@ void ByteArray::IncrementSize(uint32_t inc) {
 }
 
 void ByteArray::AssignBytes(uint8_t *bytes, uint32_t size) {
-  if (!mIsCopy) free(mBytes);
+  if (!mIsCopy) free_bytes(mBytes, mAllocatedSize);
   mBytes = bytes;
   mSize = size;
   mAllocatedSize = 0;
@@ -140,7 +210,7 @@ void ByteArray::TakeBytes() {
 }
 
 void ByteArray::Clear() {
-  if (!mIsCopy) free(mBytes);
+  if (!mIsCopy) free_bytes(mBytes, mAllocatedSize);
   mBytes = nullptr;
   mSize = 0;
   mAllocatedSize = 0;
