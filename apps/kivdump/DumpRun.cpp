@@ -52,7 +52,9 @@ using namespace std;
 
 namespace {
 
-// What the run owns, released in this order whatever way the run ends.
+// What the run owns, released in this order whatever way the run ends. The essence outputs, opened
+// after the reader, are closed before it: a run that ran out of file descriptors opening them has
+// them back before the reader is torn down.
 struct RunState {
   unique_ptr<ZurMXFFileFactory> file_factory;
   unique_ptr<MXFReader> reader;
@@ -62,8 +64,8 @@ struct RunState {
 
   ~RunState() {
     info_writer.reset();
-    reader.reset();
     output_manager.reset();
+    reader.reset();
     file_factory.reset();
   }
 };
