@@ -304,9 +304,14 @@ TEST(KivdumpEssence, OutOfFileDescriptorsForChannelFiles) {
       kiv_test::RunProgramWithInput("/bin/sh", {"-c", "ulimit -n 8 && exec '" KIVDUMP_PATH "' -p p --deint eight.mxf"},
                                     dir, kiv_test::MakeCaptureDir(), "/dev/null");
   EXPECT_EQ(result.exit_code, 1) << result.err;
-  size_t failure = result.err.find("ERROR: Failed to open raw file 'p_a0_");
-  ASSERT_NE(failure, string::npos) << result.err;
-  EXPECT_EQ(result.err.substr(result.err.find('\'', failure + 36), 19), "': error code 24\n") << result.err;
+  // that line alone: nothing reported about the teardown (a sanitizer report, or its failure to
+  // open a log file for one)
+  const string start = "ERROR: Failed to open raw file 'p_a0_";
+  const string end = ".raw': error code 24\n";
+  EXPECT_EQ(result.err.compare(0, start.size(), start), 0) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  ASSERT_GT(result.err.size(), end.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end) << result.err;
 }
 
 // Sound alone at 48 kHz is read 1920 samples at a time: one index entry per block.

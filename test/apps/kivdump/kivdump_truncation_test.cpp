@@ -50,6 +50,12 @@ map<string, Bytes> folder_files(const string &dir) {
   return files;
 }
 
+string hex_tag(uint16_t tag) {
+  char text[8];
+  snprintf(text, sizeof(text), "0x%04x", tag);
+  return text;
+}
+
 void empty_folder(const string &dir) {
   for (const auto &file : folder_files(dir)) unlink((dir + "/" + file.first).c_str());
 }
@@ -283,7 +289,7 @@ TEST(KivdumpTruncation, IndexAndSoundDescriptorItemsChangedEndCleanly) {
         set<unsigned char> values = {(unsigned char)(old ^ 0x01), (unsigned char)(old ^ 0x80), 0x00, 0xff};
         values.erase(old);
         for (unsigned char value : values) {
-          edits.push_back({"index item " + to_string(item.tag) + " byte " + to_string(i) + " " + to_string(value),
+          edits.push_back({"index item " + hex_tag(item.tag) + " byte " + to_string(i) + " " + to_string(value),
                            item.position + i,
                            {value}});
         }
@@ -302,7 +308,7 @@ TEST(KivdumpTruncation, IndexAndSoundDescriptorItemsChangedEndCleanly) {
           kiv_test::SetItemValue(&copy, item, value);
           Bytes encoded(copy.begin() + item.position, copy.begin() + item.position + item.size);
           if (!equal(encoded.begin(), encoded.end(), bytes.begin() + item.position))
-            edits.push_back({"sound item " + to_string(tag) + " " + to_string(value), item.position, encoded});
+            edits.push_back({"sound item " + hex_tag(tag) + " " + to_string(value), item.position, encoded});
         }
       }
     }
