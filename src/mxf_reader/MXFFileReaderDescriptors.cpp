@@ -129,8 +129,8 @@ void MXFFileReader::ProcessSoundDescriptor(klvobj::FileDescriptor *file_descript
     // whose three disagree is damaged, and no reading of its samples can be trusted.
     uint64_t whole_block = (uint64_t)sound_track_info->channel_count * ((sound_track_info->bits_per_sample + 7) / 8);
     if (sound_track_info->essence_type == WAVE_PCM && whole_block != sound_track_info->block_align) {
-      KIV_THROW("Sound track %u's descriptor gives %u channels of %u bits, a block of %" PRIu64
-                " bytes, but a BlockAlign of %u",
+      KIV_THROW("Sound track %u's descriptor states ChannelCount %u and QuantizationBits %u, a block of %" PRIu64
+                " bytes, but BlockAlign %u",
                 sound_track_info->file_track_id, sound_track_info->channel_count, sound_track_info->bits_per_sample,
                 whole_block, sound_track_info->block_align);
     }

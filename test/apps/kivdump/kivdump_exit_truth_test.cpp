@@ -315,13 +315,17 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       {"channels-60533.mxf",
        "two.mxf",
        set_item(kiv_test::WAVE_DESCRIPTOR_KEY, kiv_test::CHANNEL_COUNT_TAG, 60533),
-       {"Sound track 2001's descriptor gives 60533 channels of 16 bits, a block of 121066 bytes, but a BlockAlign of 2",
-        "Sound track 2001's descriptor gives 60533 channels of 16 bits, a block of 121066 bytes, but a BlockAlign of 2"}},
+       {"Sound track 2001's descriptor states ChannelCount 60533 and QuantizationBits 16, "
+        "a block of 121066 bytes, but BlockAlign 2",
+        "Sound track 2001's descriptor states ChannelCount 60533 and QuantizationBits 16, "
+        "a block of 121066 bytes, but BlockAlign 2"}},
       {"channels-2.mxf",
        "two.mxf",
        set_item(kiv_test::WAVE_DESCRIPTOR_KEY, kiv_test::CHANNEL_COUNT_TAG, 2),
-       {"Sound track 2001's descriptor gives 2 channels of 16 bits, a block of 4 bytes, but a BlockAlign of 2",
-        "Sound track 2001's descriptor gives 2 channels of 16 bits, a block of 4 bytes, but a BlockAlign of 2"}},
+       {"Sound track 2001's descriptor states ChannelCount 2 and QuantizationBits 16, "
+        "a block of 4 bytes, but BlockAlign 2",
+        "Sound track 2001's descriptor states ChannelCount 2 and QuantizationBits 16, "
+        "a block of 4 bytes, but BlockAlign 2"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
