@@ -54,7 +54,9 @@ using namespace std;
 
 namespace {
 
-// What the run owns, released in this order whatever way the run ends.
+// What the run owns, released in this order whatever way the run ends. The essence outputs, opened
+// after the reader, are closed before it: a run that ran out of file descriptors opening them has
+// them back before the reader is torn down.
 struct RunState {
   CheckedOutput report;
   unique_ptr<ZurMXFFileFactory> file_factory;
@@ -65,8 +67,8 @@ struct RunState {
 
   ~RunState() {
     info_writer.reset();
-    reader.reset();
     output_manager.reset();
+    reader.reset();
     file_factory.reset();
   }
 };

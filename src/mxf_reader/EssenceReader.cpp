@@ -39,6 +39,21 @@ bool is_essence_element(const mxfKey *key) {
   return mxf_is_gc_essence_element(key) || mxf_avid_is_essence_element(key);
 }
 
+// Picture kinds whose descriptor fixes the size of every frame.
+bool has_fixed_frame_size(EssenceType essence_type) {
+  switch (essence_type) {
+    case IEC_DV_25:
+    case DV_Based_DV_25:
+    case DV_50:
+    case DV_100_1080i:
+    case DV_100_720p:
+      return true;
+    default:
+      return (essence_type >= Unc_SD && essence_type <= Avid_Unc_Alpha_HD_720p) ||
+             (essence_type >= VC3_1080p_1235 && essence_type <= VC3_1080i_1260);
+  }
+}
+
 MXFDescriptorHelper *create_descriptor_helper(MXFFileReader *file_reader, MXFTrackReader *track_reader) {
   return MXFDescriptorHelper::Create(track_reader->GetFileDescriptor(), file_reader->GetMXFVersion(),
                                      track_reader->GetTrackInfo()->essence_container_label);
@@ -133,6 +148,9 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
     mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
   }
 
+  // a complete file's index was read above; a walked file's segments are checked as they are met
+  mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
+
   if (!mIndexTableHelper.IsComplete()) {
     mIndexTableHelper.SetEditRate(mFileReader->GetEditRate());
     if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED) {
@@ -188,21 +206,7 @@ uint32_t EssenceReader::GetConstantEditUnitSize() {
       create_descriptor_helper(mFileReader, mFileReader->GetInternalTrackReader(0)));
   EssenceType essence_type = helper->GetEssenceType();
 
-  bool picture_size = false;
-  switch (essence_type) {
-    case IEC_DV_25:
-    case DV_Based_DV_25:
-    case DV_50:
-    case DV_100_1080i:
-    case DV_100_720p:
-      picture_size = true;
-      break;
-    default:
-      picture_size = (essence_type >= Unc_SD && essence_type <= Avid_Unc_Alpha_HD_720p) ||
-                     (essence_type >= VC3_1080p_1235 && essence_type <= VC3_1080i_1260);
-      break;
-  }
-  if (picture_size) {
+  if (has_fixed_frame_size(essence_type)) {
     PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
     return picture_helper ? picture_helper->GetEditUnitSize() : 0;
   }
@@ -215,6 +219,28 @@ uint32_t EssenceReader::GetConstantEditUnitSize() {
       return sequence[0] * sound_helper->GetSampleSize();
   }
   return 0;
+}
+
+uint32_t EssenceReader::GetDescriptorEditUnitSize() {
+  if (mFileReader->GetEssenceWrapping() != MXF_CLIP_WRAPPED || mFileReader->GetNumInternalTrackReaders() != 1) return 0;
+  MXFTrackReader *track_reader = mFileReader->GetInternalTrackReader(0);
+  const MXFTrackInfo *info = track_reader->GetTrackInfo();
+  const MXFSoundTrackInfo *sound_info = dynamic_cast<const MXFSoundTrackInfo *>(info);
+  if (sound_info) {
+    std::vector<uint32_t> sequence;
+    if (sound_info->essence_type != WAVE_PCM ||
+        !get_sample_sequence(mFileReader->GetEditRate(), sound_info->sampling_rate, &sequence) || sequence.size() != 1)
+      return 0;
+    uint64_t size = (uint64_t)sequence[0] * sound_info->block_align;
+    return size <= UINT32_MAX ? (uint32_t)size : 0;
+  }
+  if (info->data_def != MXF_PICTURE_DDEF || !has_fixed_frame_size(info->essence_type)) return 0;
+  std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mFileReader, track_reader));
+  uint32_t sample_size = helper->GetSampleSize();
+  if (sample_size == 0) return 0;
+  // the image offsets as this reader takes them, an end offset from the alignment included
+  uint64_t size = (uint64_t)mImageStartOffset + sample_size + mImageEndOffset;
+  return size <= UINT32_MAX ? (uint32_t)size : 0;
 }
 
 int64_t EssenceReader::GetReadLimitEnd() const {
@@ -412,7 +438,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
       }
     }
 
-    if (frame && !have_size && !mPCMElementSizes.empty()) CheckWalkedElementSize(&key, len);
+    if (frame && !mPCMElementSizes.empty()) CheckSoundElementSize(&key, len);
     if (frame) {
       if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
         KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64 " bytes makes a frame of 4 GiB or more",
@@ -971,7 +997,7 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
   }
 }
 
-void EssenceReader::CheckWalkedElementSize(const mxfKey *key, uint64_t len) {
+void EssenceReader::CheckSoundElementSize(const mxfKey *key, uint64_t len) {
   auto sizes = mPCMElementSizes.find(mxf_get_track_number(key));
   if (sizes == mPCMElementSizes.end()) return;
   for (uint32_t size : sizes->second) {

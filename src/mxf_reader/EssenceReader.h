@@ -70,6 +70,9 @@ class EssenceReader {
                         uint32_t *num_samples);
   void GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size);
   uint32_t GetConstantEditUnitSize();
+  // The size of each clip-wrapped edit unit by the descriptor: the block align times the samples
+  // of an edit unit, or the frame size of a picture kind that fixes one; 0 when it gives none.
+  uint32_t GetDescriptorEditUnitSize();
 
   // Positioning on content packages.
   bool SeekEssence(int64_t base_position);
@@ -82,8 +85,9 @@ class EssenceReader {
   // A walked content package whose element at the current file position (after its key and
   // length) breaks the layout.
   [[noreturn]] void ThrowLayoutMismatch(uint64_t kl_size);
-  // A walked element of a PCM track must have a size that the track's sample sequence gives.
-  void CheckWalkedElementSize(const mxfKey *key, uint64_t len);
+  // An element of a PCM track must have a size that the track's sample sequence gives, whether
+  // the index sizes its package or the package is walked.
+  void CheckSoundElementSize(const mxfKey *key, uint64_t len);
   // The pack whose key and length were just read becomes the current partition.
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.

@@ -337,6 +337,7 @@ int64_t IndexTableHelper::AddSegment(IndexTableHelperSegment *new_segment) {
     log_warn("Ignoring index table segment that is invalid or could not be processed\n");
     return -1;
   }
+  CheckDescriptorEditUnitSize(segment.get());
 
   int64_t end = segment->getIndexStartPosition() + segment->getIndexDuration();
   if (segment->getEditUnitByteCount() > 0) {
@@ -474,6 +475,22 @@ void IndexTableHelper::SetConstantEditUnitSize(mxfRational edit_rate, uint32_t s
   mSegments.push_back(segment.release());
   mEditRate = edit_rate;
   mEditUnitSize = size;
+}
+
+void IndexTableHelper::SetDescriptorEditUnitSize(uint32_t size) {
+  mDescriptorEditUnitSize = size;
+  for (const IndexTableHelperSegment *segment : mSegments) CheckDescriptorEditUnitSize(segment);
+}
+
+void IndexTableHelper::CheckDescriptorEditUnitSize(const IndexTableHelperSegment *segment) const {
+  // the reader's own constant size segment comes from the descriptor
+  if (mDescriptorEditUnitSize == 0 || !segment->IsFileSegment() || !segment->HaveConstantEditUnitSize()) return;
+  if (segment->GetEditUnitSize() != mDescriptorEditUnitSize) {
+    KIV_THROW(
+        "Index table segment's edit unit byte count %u contradicts the essence descriptor, whose edit units "
+        "are %u bytes",
+        segment->GetEditUnitSize(), mDescriptorEditUnitSize);
+  }
 }
 
 void IndexTableHelper::SetIsComplete() {

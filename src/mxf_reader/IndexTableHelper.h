@@ -105,6 +105,9 @@ class IndexTableHelper {
   void SetEditRate(mxfRational edit_rate);
   void SetConstantEditUnitSize(mxfRational edit_rate, uint32_t size);
   void SetIsComplete();
+  // The size of every edit unit by the essence descriptor (0 when it fixes none): a file's
+  // constant edit unit byte count must equal it, in the segments read so far and those to come.
+  void SetDescriptorEditUnitSize(uint32_t size);
 
   bool IsComplete() const { return mIsComplete; }
   mxfRational GetEditRate() const { return mEditRate; }
@@ -144,10 +147,12 @@ class IndexTableHelper {
   void InsertCBEIndexSegment(IndexTableHelperSegment *segment);
   void InsertVBEIndexSegment(IndexTableHelperSegment *segment);
   void UpdateDurationFromEssenceSize();
+  void CheckDescriptorEditUnitSize(const IndexTableHelperSegment *segment) const;
 
   MXFFileReader *mFileReader;
   klvobj::File *mFile;
   bool mIsComplete;
+  uint32_t mDescriptorEditUnitSize = 0;
   std::vector<IndexTableHelperSegment *> mSegments;
   size_t mCurrentSegment;
   uint32_t mEditUnitSize;

@@ -1,5 +1,6 @@
 // The track information that a file reader takes from a track's file descriptor and its MCA
 // labels.
+#include <cinttypes>
 #include <memory>
 
 #include "mxf/mxf_labels_and_keys.h"
@@ -124,6 +125,15 @@ void MXFFileReader::ProcessSoundDescriptor(klvobj::FileDescriptor *file_descript
     if (wave_descriptor->haveSequenceOffset()) sound_track_info->sequence_offset = wave_descriptor->getSequenceOffset();
     if (wave_descriptor->haveChannelAssignment())
       sound_track_info->channel_assignment = wave_descriptor->getChannelAssignment();
+    // The block align is stated beside the channel count and sample size it follows from: a file
+    // whose three disagree is damaged, and no reading of its samples can be trusted.
+    uint64_t whole_block = (uint64_t)sound_track_info->channel_count * ((sound_track_info->bits_per_sample + 7) / 8);
+    if (sound_track_info->essence_type == WAVE_PCM && whole_block != sound_track_info->block_align) {
+      KIV_THROW("Sound track %u's descriptor states ChannelCount %u and QuantizationBits %u, a block of %" PRIu64
+                " bytes, but BlockAlign %u",
+                sound_track_info->file_track_id, sound_track_info->channel_count, sound_track_info->bits_per_sample,
+                whole_block, sound_track_info->block_align);
+    }
   } else {
     uint32_t bytes_per_sample = (sound_track_info->bits_per_sample + 7) / 8;
     uint32_t channel_count = sound_track_info->channel_count == 0 ? 1 : sound_track_info->channel_count;

@@ -187,6 +187,47 @@ TEST_F(AvidDescriptors, BlockAlignWithoutWaveDescriptor) {
             "'sound_descriptor' check failed");
 }
 
+// A PCM WAVE descriptor's block align must be its channel count times whole bytes per sample.
+TEST_F(AvidDescriptors, BlockAlignAgreesWithChannelsAndBits) {
+  struct Case {
+    uint32_t channels;
+    uint32_t bits;
+    uint16_t block_align;
+    const char *failure;
+  } cases[] = {
+      {1, 16, 2, "(no exception)"},
+      {2, 24, 6, "(no exception)"},
+      {1, 20, 3, "(no exception)"},
+      {2, 16, 2,
+       "Sound track 3's descriptor states ChannelCount 2 and QuantizationBits 16, "
+       "a block of 4 bytes, but BlockAlign 2"},
+      {60533, 16, 2,
+       "Sound track 3's descriptor states ChannelCount 60533 and QuantizationBits 16, "
+       "a block of 121066 bytes, but BlockAlign 2"},
+      {1, 24, 2,
+       "Sound track 3's descriptor states ChannelCount 1 and QuantizationBits 24, "
+       "a block of 3 bytes, but BlockAlign 2"},
+      {0, 16, 2,
+       "Sound track 3's descriptor states ChannelCount 0 and QuantizationBits 16, "
+       "a block of 0 bytes, but BlockAlign 2"},
+  };
+  for (const Case &c : cases) {
+    auto *wave = new klvobj::WaveAudioDescriptor(&header_metadata_);
+    wave->setEssenceContainer(g_Null_UL);
+    wave->setSampleRate({25, 1});
+    wave->setAudioSamplingRate({48000, 1});
+    wave->setChannelCount(c.channels);
+    wave->setQuantizationBits(c.bits);
+    wave->setBlockAlign(c.block_align);
+    wave->setAvgBps(96000);
+    MXFSoundTrackInfo info;
+    info.essence_type = WAVE_PCM;
+    info.file_track_id = 3;
+    EXPECT_EQ(kiv_test::failure_of([&] { reader_.ProcessSoundDescriptor(wave, &info); }), c.failure)
+        << c.channels << " " << c.bits << " " << c.block_align;
+  }
+}
+
 TEST_F(AvidDescriptors, MCAChannelLabelChecks) {
   struct Case {
     uint32_t channels;

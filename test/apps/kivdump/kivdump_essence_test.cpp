@@ -288,6 +288,32 @@ TEST(KivdumpEssence, DamagedElementKeyFails) {
   EXPECT_LT(bytes_of(dir + "/b_v0.raw").size(), bytes_of(dir + "/g_v0.raw").size());
 }
 
+// Out of file descriptors while opening the channel files of an 8-channel track: the run fails
+// naming the output and the system's reason, and is torn down with the descriptors it has back
+// (the sanitizer build checks the teardown: its checks of the reader's objects need descriptors).
+TEST(KivdumpEssence, OutOfFileDescriptorsForChannelFiles) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i "
+        "'aevalsrc=sin(100*t)|sin(200*t)|sin(300*t)|sin(400*t)|sin(500*t)|sin(600*t)|sin(700*t)|sin(800*t):"
+        "s=48000:d=0.12' -c:a pcm_s16le eight.wav && '" KIVWRAP_PATH
+        "' -t op1a -o eight.mxf --track-map 0-7 --wave eight.wav");
+  // standard input, output and error, the input file and some channel files
+  ProgramResult result =
+      kiv_test::RunProgramWithInput("/bin/sh", {"-c", "ulimit -n 8 && exec '" KIVDUMP_PATH "' -p p --deint eight.mxf"},
+                                    dir, kiv_test::MakeCaptureDir(), "/dev/null");
+  EXPECT_EQ(result.exit_code, 1) << result.err;
+  // that line alone: nothing reported about the teardown (a sanitizer report, or its failure to
+  // open a log file for one)
+  const string start = "ERROR: Failed to open raw file 'p_a0_";
+  const string end = ".raw': error code 24\n";
+  EXPECT_EQ(result.err.compare(0, start.size(), start), 0) << result.err;
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  ASSERT_GT(result.err.size(), end.size());
+  EXPECT_EQ(result.err.substr(result.err.size() - end.size()), end) << result.err;
+}
+
 // Sound alone at 48 kHz is read 1920 samples at a time: one index entry per block.
 TEST(KivdumpEssence, SoundClipReadInBlocks) {
   KIV_REQUIRE_TOOL("ffmpeg");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
 #include "test/support/test_util.h"
@@ -222,6 +223,9 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
           {"-t", "op1a", "-o", "pcm3.mxf", "--head-fill", "0", "--dur", "3", "--wave", "a.wav", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "clip.mxf", "--clip-wrap", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dnx.mxf", "--vc3", "dnx.dnxhd", "--wave", "a.wav"});
+  kivwrap(dir, {"-t", "rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-i v.dv -i b.wav -c:v copy -c:a pcm_s16le -f mxf ffmpeg_dv.mxf");
 
   typedef function<void(Bytes *)> Damage;
   auto set_origins = [](uint8_t origin) {
@@ -229,6 +233,28 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       vector<size_t> origins = file_package_track_origins(*bytes);
       ASSERT_FALSE(origins.empty());
       for (size_t origin_pos : origins) (*bytes)[origin_pos + 7] = origin;
+    });
+  };
+  // an item of every local set with the key given a value
+  auto set_item = [](const kiv_test::SetKey &key, uint16_t tag, uint64_t value) {
+    return Damage([key, tag, value](Bytes *bytes) {
+      vector<kiv_test::SetItem> items = kiv_test::LocalSetItems(*bytes, key, tag);
+      ASSERT_FALSE(items.empty());
+      for (const kiv_test::SetItem &item : items) kiv_test::SetItemValue(bytes, item, value);
+    });
+  };
+  // the last sound element's 4-byte BER length made smaller by shorten
+  auto shorten_last_sound = [](uint32_t shorten) {
+    return Damage([shorten](Bytes *bytes) {
+      size_t last = 0;
+      for (size_t key : element_keys(*bytes)) {
+        if ((*bytes)[key + 12] == 0x16 || (*bytes)[key + 12] == 0x06) last = key;
+      }
+      ASSERT_NE(last, 0u);
+      ASSERT_EQ((*bytes)[last + 16], 0x83);
+      uint32_t length =
+          (uint32_t)((*bytes)[last + 17] << 16 | (*bytes)[last + 18] << 8 | (*bytes)[last + 19]) - shorten;
+      for (size_t i = 0; i < 3; i++) (*bytes)[last + 19 - i] = (uint8_t)(length >> 8 * i);
     });
   };
   struct Case {
@@ -267,6 +293,39 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          (*bytes)[keys[0] + 13] ^= 0xff;
        },
        {"", "ERROR: Read 0 of the 11520 edit units that 'clip-key.mxf' claims\n"}},
+      // The descriptor and the index state one size twice. An index edit unit byte count that is
+      // not the block align of clip-wrapped 16-bit mono PCM; an element of 16 bytes less than a
+      // sound frame of RDD 9 and of ffmpeg's DV; channel counts that are not the block align of
+      // 16-bit mono PCM.
+      {"unit-byte-count.mxf",
+       "clip.mxf",
+       set_item(kiv_test::INDEX_SEGMENT_KEY, kiv_test::EDIT_UNIT_BYTE_COUNT_TAG, 1),
+       {"Index table segment's edit unit byte count 1 contradicts the essence descriptor, whose edit units are 2 "
+        "bytes",
+        "Index table segment's edit unit byte count 1 contradicts the essence descriptor, whose edit units are 2 "
+        "bytes"}},
+      {"rdd9-short-sound.mxf",
+       "rdd9.mxf",
+       shorten_last_sound(16),
+       {"Sound element of 3824 bytes", "Sound element of 3824 bytes"}},
+      {"dv-short-sound.mxf",
+       "ffmpeg_dv.mxf",
+       shorten_last_sound(16),
+       {"Sound element of 3824 bytes", "Sound element of 3824 bytes"}},
+      {"channels-60533.mxf",
+       "two.mxf",
+       set_item(kiv_test::WAVE_DESCRIPTOR_KEY, kiv_test::CHANNEL_COUNT_TAG, 60533),
+       {"Sound track 2001's descriptor states ChannelCount 60533 and QuantizationBits 16, "
+        "a block of 121066 bytes, but BlockAlign 2",
+        "Sound track 2001's descriptor states ChannelCount 60533 and QuantizationBits 16, "
+        "a block of 121066 bytes, but BlockAlign 2"}},
+      {"channels-2.mxf",
+       "two.mxf",
+       set_item(kiv_test::WAVE_DESCRIPTOR_KEY, kiv_test::CHANNEL_COUNT_TAG, 2),
+       {"Sound track 2001's descriptor states ChannelCount 2 and QuantizationBits 16, "
+        "a block of 4 bytes, but BlockAlign 2",
+        "Sound track 2001's descriptor states ChannelCount 2 and QuantizationBits 16, "
+        "a block of 4 bytes, but BlockAlign 2"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "src/common/Logging.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "test/support/apps/kivdump_run.h"
+#include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
@@ -45,6 +48,12 @@ map<string, Bytes> folder_files(const string &dir) {
   }
   closedir(d);
   return files;
+}
+
+string hex_tag(uint16_t tag) {
+  char text[8];
+  snprintf(text, sizeof(text), "0x%04x", tag);
+  return text;
 }
 
 void empty_folder(const string &dir) {
@@ -221,5 +230,110 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
         }
       }
     }
+  }
+}
+
+// Every index table segment item, byte by byte, and the sound descriptor's channel count,
+// quantization bits and block align, whole, each changed in a copy of a frame-wrapped and a
+// clip-wrapped kivwrap file and an ffmpeg file, read through the index and walked with each
+// channel to a file of its own: a clean result every time, and exit 0 only with the intact file's
+// essence.
+TEST(KivdumpTruncation, IndexAndSoundDescriptorItemsChangedEndCleanly) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
+       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
+  for (const vector<string> &wrap :
+       {vector<string>{"-t", "op1a", "-o", "frames.mxf", "--head-fill", "0", "--wave", "mono.wav"},
+        vector<string>{"-t", "op1a", "-o", "clip.mxf", "--clip-wrap", "--head-fill", "0", "--wave", "mono.wav"}}) {
+    kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, wrap);
+    ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+  }
+  const Command modes[] = {
+      {"indexed", {"-p", "OUT", "--deint", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
+      {"walked",
+       {"--disable-indexing-file", "-p", "OUT", "--deint", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"},
+       true},
+  };
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  connect_klvcore_logging();
+  string out_dir = dir + "/out";
+  kiv_test::Shell("mkdir -p '" + out_dir + "'");
+
+  // A value written over a copy of the file.
+  struct Edit {
+    string what;
+    size_t position;
+    Bytes value;
+  };
+  for (const char *file_name : {"frames.mxf", "clip.mxf", "ffmpeg.mxf"}) {
+    SCOPED_TRACE(file_name);
+    string full_path = dir + "/" + file_name;
+    Bytes bytes = kiv_test::ReadFileBytes(full_path);
+    vector<map<string, Bytes>> full_essence;
+    for (const Command &mode : modes) {
+      empty_folder(out_dir);
+      bool do_report = false;
+      ASSERT_EQ(run_dump(mode.Parse(out_dir, full_path, &do_report), do_report), 0) << mode.name;
+      full_essence.push_back(folder_files(out_dir));
+      ASSERT_FALSE(full_essence.back().empty());
+    }
+
+    vector<Edit> edits;
+    vector<kiv_test::SetItem> index_items = kiv_test::LocalSetItems(bytes, kiv_test::INDEX_SEGMENT_KEY);
+    ASSERT_FALSE(index_items.empty());
+    for (const kiv_test::SetItem &item : index_items) {
+      for (size_t i = 0; i < item.size && i < 64; i++) {
+        unsigned char old = bytes[item.position + i];
+        set<unsigned char> values = {(unsigned char)(old ^ 0x01), (unsigned char)(old ^ 0x80), 0x00, 0xff};
+        values.erase(old);
+        for (unsigned char value : values) {
+          edits.push_back({"index item " + hex_tag(item.tag) + " byte " + to_string(i) + " " + to_string(value),
+                           item.position + i,
+                           {value}});
+        }
+      }
+    }
+    size_t sound_items = 0;
+    for (uint16_t tag : {kiv_test::CHANNEL_COUNT_TAG, kiv_test::QUANTIZATION_BITS_TAG, kiv_test::BLOCK_ALIGN_TAG}) {
+      vector<kiv_test::SetItem> items = kiv_test::LocalSetItems(bytes, kiv_test::WAVE_DESCRIPTOR_KEY, tag);
+      for (const kiv_test::SetItem &item : kiv_test::LocalSetItems(bytes, kiv_test::AES3_DESCRIPTOR_KEY, tag))
+        items.push_back(item);
+      for (const kiv_test::SetItem &item : items) {
+        sound_items++;
+        for (uint64_t value :
+             {0ull, 1ull, 2ull, 3ull, 4ull, 6ull, 8ull, 20ull, 24ull, 32ull, 255ull, 60533ull, 0xffffffffull}) {
+          Bytes copy = bytes;
+          kiv_test::SetItemValue(&copy, item, value);
+          Bytes encoded(copy.begin() + item.position, copy.begin() + item.position + item.size);
+          if (!equal(encoded.begin(), encoded.end(), bytes.begin() + item.position))
+            edits.push_back({"sound item " + hex_tag(tag) + " " + to_string(value), item.position, encoded});
+        }
+      }
+    }
+    ASSERT_EQ(sound_items, 3u);
+
+    vector<string> failures = check_in_children(edits.size(), dir, [&](size_t i, const string &worker_dir) {
+      const Edit &edit = edits[i];
+      Bytes changed = bytes;
+      copy(edit.value.begin(), edit.value.end(), changed.begin() + edit.position);
+      string path = worker_dir + "/input.mxf";
+      unlink(path.c_str());
+      kiv_test::WriteFileBytes(path, changed);
+      string worker_out = worker_dir + "/out";
+      for (size_t m = 0; m < 2; m++) {
+        bool report = false;
+        DumpOptions options = modes[m].Parse(worker_out, path, &report);
+        empty_folder(worker_out);
+        int result = run_dump(options, report);
+        string what = edit.what + " " + modes[m].name;
+        if (result != 0 && result != 1) return what + ": exit code " + to_string(result);
+        if (result == 0 && folder_files(worker_out) != full_essence[m]) return what + ": exit 0 but other essence";
+      }
+      return string();
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures of " << edits.size()
+                                  << ", first: " << failures.front();
   }
 }
