@@ -75,6 +75,17 @@ void HeaderMetadata::write(File *file, Partition *partition, FillerWriter *fille
   });
 }
 
+void HeaderMetadata::noteUnresolvedReference(const MXFMetadataSet *cMetadataSet, const mxfKey *itemKey) {
+  MXFSetDef *setDef = 0;
+  MXFItemDef *itemDef = 0;
+  std::string text = "a reference of the ";
+  text += mxf_find_set_def(_cHeaderMetadata->dataModel, &cMetadataSet->key, &setDef) ? setDef->name : "unknown";
+  text += " set's ";
+  text += mxf_find_item_def(_cHeaderMetadata->dataModel, itemKey, &itemDef) ? itemDef->name : "unknown";
+  text += " item names no set in the file";
+  if (_unresolvedReferenceSet.insert(text).second) _unresolvedReferences.push_back(text);
+}
+
 bool HeaderMetadata::isHeaderMetadata(const mxfUL *key) { return mxf_is_header_metadata(key) != 0; }
 
 mxfProductVersion HeaderMetadata::getToolkitVersion() { return *mxf_get_version(); }

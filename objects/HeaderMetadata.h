@@ -2,7 +2,9 @@
 #define KLVOBJ_HEADER_METADATA_H_
 
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "mxf/mxf_header_metadata.h"
 #include "objects/DataModel.h"
@@ -88,6 +90,11 @@ class HeaderMetadata {
   // The wrapper of the one Preface set; throws when there is not exactly one.
   Preface *getPreface();
 
+  // A strong reference of the set's item that was followed and named no set here: the header
+  // metadata is damaged. Each reference kind (set and item) is kept once, in the order found.
+  void noteUnresolvedReference(const MXFMetadataSet *cMetadataSet, const mxfKey *itemKey);
+  const std::vector<std::string> &getUnresolvedReferences() const { return _unresolvedReferences; }
+
  protected:
   // The built-in factories, registered by both constructors.
   void initialiseObjectFactory();
@@ -103,6 +110,8 @@ class HeaderMetadata {
   std::map<mxfUUID, MetadataSet *> _objectDirectory;
   bool _initGenerationUID;
   mxfUUID _generationUID;
+  std::vector<std::string> _unresolvedReferences;
+  std::set<std::string> _unresolvedReferenceSet;
 };
 
 }  // namespace klvobj

@@ -276,6 +276,7 @@ MetadataSet *MetadataSet::getRefItem(const mxfKey *itemKey, bool weak, bool ligh
       char keyText[48];
       mxf_sprint_key(keyText, itemKey);
       mxf_log_warn("Failed to de-reference %s reference property (item key = %s)\n", weak ? "weak" : "strong", keyText);
+      if (!weak && _headerMetadata) _headerMetadata->noteUnresolvedReference(_cMetadataSet, itemKey);
     }
     return 0;
   }
@@ -293,11 +294,11 @@ MetadataSet *MetadataSet::getWeakRefItem(const mxfKey *itemKey) const { return g
 MetadataSet *MetadataSet::getWeakRefItemLight(const mxfKey *itemKey) const { return getRefItem(itemKey, true, true); }
 
 ObjectIterator *MetadataSet::getStrongRefArrayItem(const mxfKey *itemKey) const {
-  return new ReferencedObjectIterator(_headerMetadata, this, itemKey);
+  return new ReferencedObjectIterator(_headerMetadata, this, itemKey, true);
 }
 
 ObjectIterator *MetadataSet::getWeakRefArrayItem(const mxfKey *itemKey) const {
-  return new ReferencedObjectIterator(_headerMetadata, this, itemKey);
+  return new ReferencedObjectIterator(_headerMetadata, this, itemKey, false);
 }
 
 void MetadataSet::setStrongRefItem(const mxfKey *itemKey, MetadataSet *value) {

@@ -8,8 +8,14 @@
 using namespace klvobj;
 
 ReferencedObjectIterator::ReferencedObjectIterator(HeaderMetadata *headerMetadata, const MetadataSet *metadataSet,
-                                                   const mxfKey *itemKey)
-    : _headerMetadata(headerMetadata), _itemKey(*itemKey), _value(0), _length(0), _haveNext(true), _currentObject(0) {
+                                                   const mxfKey *itemKey, bool strong)
+    : _headerMetadata(headerMetadata),
+      _strongRefSet(strong ? metadataSet->getCMetadataSet() : 0),
+      _itemKey(*itemKey),
+      _value(0),
+      _length(0),
+      _haveNext(true),
+      _currentObject(0) {
   KLVOBJ_CHECK(headerMetadata != 0);
   mxf_initialise_sets_iter(headerMetadata->getCHeaderMetadata(), &_setsIter);
   KLVOBJ_CHECK(mxf_initialise_array_item_iterator(metadataSet->getCMetadataSet(), itemKey, &_arrayIter));
@@ -38,6 +44,7 @@ bool ReferencedObjectIterator::next() {
     char keyText[48];
     mxf_sprint_key(keyText, &_itemKey);
     mxf_log_warn("Failed to de-reference strong reference array element (item key = %s)\n", keyText);
+    if (_strongRefSet) _headerMetadata->noteUnresolvedReference(_strongRefSet, &_itemKey);
   }
   return false;
 }

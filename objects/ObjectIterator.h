@@ -58,11 +58,12 @@ class WrapObjectVectorIterator : public ObjectIterator {
 }  // namespace klvobj
 
 // Resolves the elements of one strong or weak reference array item to wrappers. Elements that
-// do not resolve are skipped with a warning. No set may leave the header metadata meanwhile.
+// do not resolve are skipped with a warning; the header metadata notes those of a strong array.
+// No set may leave the header metadata meanwhile.
 class ReferencedObjectIterator : public klvobj::ObjectIterator {
  public:
   ReferencedObjectIterator(klvobj::HeaderMetadata *headerMetadata, const klvobj::MetadataSet *metadataSet,
-                           const mxfKey *itemKey);
+                           const mxfKey *itemKey, bool strong);
   ~ReferencedObjectIterator() override {}
 
   bool next() override;
@@ -73,6 +74,7 @@ class ReferencedObjectIterator : public klvobj::ObjectIterator {
 
  private:
   klvobj::HeaderMetadata *_headerMetadata;
+  MXFMetadataSet *_strongRefSet;  // null for a weak array
   mxfKey _itemKey;
   uint8_t *_value;
   uint32_t _length;

@@ -39,6 +39,7 @@
 #include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFWaveChunk.h"
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
+#include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFGroupReader.h"
@@ -608,10 +609,28 @@ void read_essence(ReadLoop *loop) {
   }
 }
 
+// What the opens of the inputs found damaged and went past (a reference that names no set, an
+// edit rate that does not map): the essence read need not be the file's. Logs each with its file;
+// whether there was any.
+bool report_open_damage(MXFReader *reader) {
+  bool damaged = false;
+  for (size_t file_id : reader->GetFileIds(false)) {
+    MXFFileReader *file_reader = reader->GetFileReader(file_id);
+    if (!file_reader) continue;
+    string name = reader->GetFileIndex()->GetFilename(file_id);
+    for (const string &damage : file_reader->GetDamage()) {
+      log_error("'%s' is damaged: %s\n", name.empty() ? "stdin:" : name.c_str(), damage.c_str());
+      damaged = true;
+    }
+  }
+  return damaged;
+}
+
 // After the loop: whether the read delivered every edit unit it owes (claimed, -1 for a file
-// still being written) without damage. A partial read fails the run with its file named, leaves
-// the track checksums out and says which outputs are partial. The reader ends a file still being
-// written at its last whole edit unit without a read error: every read error is damage.
+// still being written) without damage, from files whose opens found none. A partial read, or one
+// from a damaged file, fails the run with its file named, leaves the track checksums out and says
+// which outputs are partial. The reader ends a file still being written at its last whole edit
+// unit without a read error: every read error is damage.
 bool judge_read(const DumpOptions &options, ReadLoop *loop, int64_t claimed) {
   MXFReader *reader = loop->reader;
   bool partial = false;
@@ -621,12 +640,13 @@ bool judge_read(const DumpOptions &options, ReadLoop *loop, int64_t claimed) {
   }
   if (loop->gf_retries_used_up) log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
   if (!loop->tracks_missing_essence.empty() || (claimed >= 0 && loop->whole_read < claimed)) partial = true;
-  if (!partial) return true;
+  bool damaged = report_open_damage(reader);
+  if (!partial && !damaged) return true;
 
-  if (claimed >= 0) {
+  if (partial && claimed >= 0) {
     log_error("Read %lld of the %lld edit units that %s claims\n", (long long)loop->whole_read, (long long)claimed,
               input_names(options).c_str());
-  } else {
+  } else if (partial) {
     log_error("Read %lld whole edit units of %s before the read failed\n", (long long)loop->whole_read,
               input_names(options).c_str());
   }
@@ -1001,6 +1021,8 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   bool have_anc = find_anc_track(options, reader);
 
   set_read_limits(options, reader, check_after_read, &last_frame, &cmd_result);
+  // The checks vouch for the essence without reading it all; the read judges damage itself.
+  if (!reads_essence && (options.check_end || options.check_complete) && report_open_damage(reader)) cmd_result = 1;
 
   bool no_zel_issues = !single_reader || check_zel_info(options, state->zel_output.get(), &cmd_result);
   bool zel_event_timecodes = single_reader && options.zel_events_mask != 0 && options.zel_events_tc;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cstdio>
 #include <memory>
 #include <set>
 
@@ -84,6 +85,28 @@ bool compare_track_readers(const MXFTrackReader *left_reader, const MXFTrackRead
 MXFDataDefEnum get_data_def(klvobj::StructuralComponent *component) {
   mxfUL label = component->getDataDefinition();
   return mxf_get_ddef_enum(&label);
+}
+
+// Whether the edit units of a material track map onto those of its file package track, in which
+// the essence is read: the rates relate by a whole factor or a sample sequence, and a known
+// duration converts there and back unchanged (else the clip ends inside an essence edit unit).
+bool edit_rates_map(mxfRational mp_edit_rate, mxfRational fsp_edit_rate, int64_t duration) {
+  if (mp_edit_rate.numerator <= 0 || mp_edit_rate.denominator <= 0 || fsp_edit_rate.numerator <= 0 ||
+      fsp_edit_rate.denominator <= 0)
+    return false;
+  int64_t mp_side = (int64_t)mp_edit_rate.numerator * fsp_edit_rate.denominator;
+  int64_t fsp_side = (int64_t)fsp_edit_rate.numerator * mp_edit_rate.denominator;
+  bool mp_lower = mp_side < fsp_side;
+  int64_t higher = mp_lower ? fsp_side : mp_side;
+  int64_t lower = mp_lower ? mp_side : fsp_side;
+  // more samples per edit unit than a sequence entry holds is no pair of rates in use
+  if (higher / lower > (int64_t)UINT32_MAX) return false;
+  std::vector<uint32_t> sequence;
+  if (!get_sample_sequence(mp_lower ? mp_edit_rate : fsp_edit_rate, mp_lower ? fsp_edit_rate : mp_edit_rate, &sequence))
+    return false;
+  if (duration < 0) return true;
+  int64_t converted = convert_duration(mp_edit_rate, duration, fsp_edit_rate, ROUNDING_AUTO);
+  return convert_duration(fsp_edit_rate, converted, mp_edit_rate, ROUNDING_AUTO) == duration;
 }
 
 }  // namespace
@@ -358,6 +381,8 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     if (mEmptyFramesSet) {
       for (MXFTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(mEmptyFrames);
     }
+    const std::vector<std::string> &unresolved = mHeaderMetadata->getUnresolvedReferences();
+    mDamage.insert(mDamage.end(), unresolved.begin(), unresolved.end());
     return MXF_RESULT_SUCCESS;
   } catch (const OpenResultException &ex) {
     result = ex.result;
@@ -397,6 +422,7 @@ void MXFFileReader::DeleteOpenState() {
   mInternalTextObjects.clear();
   mTextObjects.clear();
   mFileDescriptorsByTrackId.clear();
+  mDamage.clear();
 }
 
 klvobj::SourceClip *MXFFileReader::FindMaterialClip(klvobj::StructuralComponent *mp_sequence,
@@ -811,6 +837,15 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
   if (fsp_edit_rate != mp_edit_rate) {
     log_warn("Unsupported FSP track edit rate %d/%d that does not equal MP track edit rate %d/%d\n",
              fsp_edit_rate.numerator, fsp_edit_rate.denominator, mp_edit_rate.numerator, mp_edit_rate.denominator);
+    // the clip's duration and positions would be read in edit units that are not the essence's
+    if (!edit_rates_map(mp_edit_rate, fsp_edit_rate, track_info->duration)) {
+      char text[200];
+      snprintf(text, sizeof(text),
+               "material package track %u's edit rate %d/%d does not map onto its file package track's %d/%d",
+               track_info->material_track_id, mp_edit_rate.numerator, mp_edit_rate.denominator, fsp_edit_rate.numerator,
+               fsp_edit_rate.denominator);
+      mDamage.push_back(text);
+    }
   }
 
   // An OP-Atom partition pack names the one container of the file; some writers put the picture
@@ -952,6 +987,7 @@ void MXFFileReader::IndexMCALabels(klvobj::GenericDescriptor *descriptor) {
     if (!next) continue;
     if (!entered.insert(next->getCMetadataSet()).second) {
       log_warn("Ignoring a multiple descriptor's sub-descriptor reference to a descriptor already entered\n");
+      mDamage.push_back("a multiple descriptor's sub-descriptors name a descriptor already entered");
       continue;
     }
     if (next->haveSubDescriptors()) {

@@ -166,6 +166,11 @@ class MXFFileReader : public MXFReader {
   EssenceReader *GetEssenceReader() const { return mEssenceReader; }
   // The first frames still to be read for track information that only the essence tells.
   uint32_t GetRequireFrameInfoCount() const { return mRequireFrameInfoCount; }
+  // What the open found damaged and went past, one text each: a strong reference that names no
+  // set, a multiple descriptor that names a descriptor again, a material track whose edit rate
+  // does not map onto its essence's. The open reads what it can use; essence read from such a
+  // file may not be all or only what the file holds.
+  const std::vector<std::string> &GetDamage() const { return mDamage; }
 
   // The track information of a file descriptor; these throw KIVException for a descriptor of
   // the wrong kind and for MCA channel labels that do not fit the channels.
@@ -262,6 +267,7 @@ class MXFFileReader : public MXFReader {
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;
   std::map<klvobj::GenericDescriptor *, std::map<uint32_t, klvobj::FileDescriptor *>> mFileDescriptorsByTrackId;
+  std::vector<std::string> mDamage;
 };
 
 }  // namespace kiv

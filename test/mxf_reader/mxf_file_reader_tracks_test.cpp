@@ -1,6 +1,7 @@
 // The track readers of an opened file: the tracks of ffmpeg-made files against ffprobe, and the
 // material track walk, its rejections and the track order on hand-made headers.
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -362,6 +363,43 @@ TEST(MXFFileReaderTracksTest, OPAtomStartPositionMovesTheOrigin) {
   EXPECT_TRUE(reader.GetEditRate() == mxfRational({50, 1}));
   EXPECT_EQ(reader.GetDuration(), 40);
   EXPECT_TRUE(log.contains("W: Unsupported FSP track edit rate 50/1 that does not equal MP track edit rate 25/1\n"));
+}
+
+// A material track rate that differs from its file track's is read through the file track's; the
+// open notes as damage the rates that do not relate or a duration that does not convert whole.
+TEST(MXFFileReaderTracksTest, EditRatesThatDoNotMapAreDamage) {
+  struct Case {
+    mxfRational fsp_rate;
+    mxfRational mp_rate;
+    int64_t mp_duration;
+    bool damaged;
+  } cases[] = {
+      {{50, 1}, {25, 1}, 20, false},
+      {{48000, 1}, {25, 1}, 6, false},
+      {{25, 1}, {48000, 1}, 11520, false},
+      {{25, 1}, {16777241, 1}, 3, true},
+      {{16825216, 1}, {48000, 1}, 11520, true},
+      {{48000, 16777217}, {48000, 1}, 11520, true},
+      {{25, 1}, {48000, 1}, 11521, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.fsp_rate.numerator) + "/" + std::to_string(c.fsp_rate.denominator) + " " +
+                 std::to_string(c.mp_rate.numerator) + " " + std::to_string(c.mp_duration));
+    HeaderBuilder builder;
+    builder.AddFileTrack(MXF_PICTURE_DDEF, 1, 0x15010500, 100, c.fsp_rate);
+    builder.AddMaterialTrack(MXF_PICTURE_DDEF, 2, 1, {builder.Clip(MXF_PICTURE_DDEF, c.mp_duration, 1)}, c.mp_rate);
+    std::string path = kiv_test::TempPath("rates.mxf");
+    kiv_test::WriteHeaderOnly(path, builder.get(), g_MultiTrack_Stream_Internal_op_1a_label);
+    ReaderLogCapture log;
+    MXFFileReader reader;
+    ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+    EXPECT_TRUE(log.contains("W: Unsupported FSP track edit rate "));
+    char text[200];
+    snprintf(text, sizeof(text),
+             "material package track 2's edit rate %d/%d does not map onto its file package track's %d/%d",
+             c.mp_rate.numerator, c.mp_rate.denominator, c.fsp_rate.numerator, c.fsp_rate.denominator);
+    EXPECT_EQ(reader.GetDamage(), c.damaged ? std::vector<std::string>{text} : std::vector<std::string>());
+  }
 }
 
 TEST(MXFFileReaderTracksTest, FileDescriptorOfATrack) {

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -107,6 +108,42 @@ TEST_F(ReferencesTest, UnresolvedSingleReferencesGiveNull) {
   EXPECT_EQ(tracks[1]->getStrongRefItemLight(TEST_SEQUENCE), (MetadataSet *)0);
   EXPECT_NE(log.text().find("ERROR: 'mxf_get_item(set, itemKey, &item)' for item key"), std::string::npos);
   EXPECT_EQ(log.text().find("Warning"), std::string::npos);
+}
+
+// A strong reference followed to no set is damage that the header metadata keeps, once per set
+// kind and item; weak references and the light look-up are left out.
+TEST_F(ReferencesTest, DanglingStrongReferencesAreNoted) {
+  MetadataSet *sequence = headerMetadata.createAndWrap(&MXF_SET_K(Sequence));
+  tracks[0]->setStrongRefItem(TEST_SEQUENCE, sequence);
+  tracks[2]->setStrongRefItem(TEST_SEQUENCE, sequence);
+  MetadataSet *preface = headerMetadata.createAndWrap(&MXF_SET_K(Preface));
+  preface->setWeakRefItem(PRIMARY_PACKAGE, package);
+  drop(sequence);
+  drop(package);
+
+  ObjectsLogCapture log;
+  EXPECT_EQ(preface->getWeakRefItem(PRIMARY_PACKAGE), (MetadataSet *)0);
+  EXPECT_EQ(tracks[0]->getStrongRefItemLight(TEST_SEQUENCE), (MetadataSet *)0);
+  MetadataSet *other = headerMetadata.createAndWrap(&MXF_SET_K(MaterialPackage));
+  for (MetadataSet *track : {tracks[0], tracks[2]}) other->appendStrongRefArrayItem(TEST_TRACKS, track);
+  std::vector<uint8_t> dangling(16, 0xab);
+  mxfUUID uuid;
+  memcpy(&uuid, dangling.data(), 16);
+  other->appendUUIDArrayItem(TEST_TRACKS, uuid);
+  std::unique_ptr<ObjectIterator> iter(other->getWeakRefArrayItem(TEST_TRACKS));
+  Drain(iter.get());
+  EXPECT_TRUE(headerMetadata.getUnresolvedReferences().empty());
+
+  EXPECT_EQ(tracks[0]->getStrongRefItem(TEST_SEQUENCE), (MetadataSet *)0);
+  EXPECT_EQ(tracks[2]->getStrongRefItem(TEST_SEQUENCE), (MetadataSet *)0);
+  for (int i = 0; i < 2; i++) {
+    iter.reset(other->getStrongRefArrayItem(TEST_TRACKS));
+    EXPECT_EQ(Drain(iter.get()).size(), 2u);
+  }
+  EXPECT_EQ(
+      headerMetadata.getUnresolvedReferences(),
+      std::vector<std::string>({"a reference of the Track set's Sequence item names no set in the file",
+                                "a reference of the MaterialPackage set's Tracks item names no set in the file"}));
 }
 
 TEST_F(ReferencesTest, ArraysSkipDanglingElements) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <set>
@@ -129,6 +130,69 @@ vector<size_t> file_package_track_origins(const Bytes &bytes) {
   return origins;
 }
 
+// The local sets of every header metadata copy of a file: the kind byte of the key (its 15th)
+// and the value position of each item, with the sets of each instance UID (one per copy).
+struct LocalSets {
+  struct Set {
+    uint8_t kind;
+    map<uint16_t, size_t> items;
+  };
+  vector<Set> sets;
+  multimap<Bytes, size_t> by_uid;
+
+  explicit LocalSets(const Bytes &bytes) {
+    for (size_t pos = 0; pos + 17 <= bytes.size();) {
+      size_t llen;
+      uint64_t length = ber_length(bytes, pos + 16, &llen);
+      size_t value = pos + 16 + llen;
+      if (value + length > bytes.size()) break;
+      if (bytes[pos + 4] == 0x02 && bytes[pos + 5] == 0x53) {
+        map<uint16_t, size_t> items = local_items(bytes, value, value + length);
+        if (items.count(0x3c0a)) by_uid.emplace(Uid(bytes, items[0x3c0a]), sets.size());
+        sets.push_back({bytes[pos + 14], items});
+      }
+      pos = value + length;
+    }
+  }
+  static Bytes Uid(const Bytes &bytes, size_t pos) { return Bytes(bytes.begin() + pos, bytes.begin() + pos + 16); }
+  // The 16-byte elements of a reference array value.
+  static vector<size_t> Elements(const Bytes &bytes, size_t value) {
+    uint32_t count = (uint32_t)(bytes[value] << 24 | bytes[value + 1] << 16 | bytes[value + 2] << 8 | bytes[value + 3]);
+    vector<size_t> elements;
+    for (uint32_t i = 0; i < count; i++) elements.push_back(value + 8 + 16 * i);
+    return elements;
+  }
+  // The value positions of the item in every copy of the set with the instance UID.
+  vector<size_t> Values(const Bytes &uid, uint16_t tag) const {
+    vector<size_t> values;
+    for (auto range = by_uid.equal_range(uid); range.first != range.second; ++range.first) {
+      const Set &s = sets[range.first->second];
+      if (s.items.count(tag)) values.push_back(s.items.at(tag));
+    }
+    return values;
+  }
+  // The instance UIDs of the tracks of the first package of the kind (0x36 material, 0x37 source
+  // with a descriptor) whose sequence has the data definition (byte 13 of its label: 1 picture,
+  // 2 sound), in the package's order.
+  vector<Bytes> Tracks(const Bytes &bytes, uint8_t package_kind, uint8_t ddef) const {
+    vector<Bytes> tracks;
+    for (const Set &package : sets) {
+      if (package.kind != package_kind || !package.items.count(0x4403) ||
+          (package_kind == 0x37 && !package.items.count(0x4701)))
+        continue;
+      for (size_t element : Elements(bytes, package.items.at(0x4403))) {
+        Bytes track = Uid(bytes, element);
+        vector<size_t> sequence = Values(track, 0x4803);
+        if (sequence.empty()) continue;
+        vector<size_t> ddefs = Values(Uid(bytes, sequence[0]), 0x0201);
+        if (!ddefs.empty() && bytes[ddefs[0] + 11] == 0x02 && bytes[ddefs[0] + 12] == ddef) tracks.push_back(track);
+      }
+      break;
+    }
+    return tracks;
+  }
+};
+
 // The MD5 track checksums of a text report, in track order.
 vector<string> report_checksums(const string &report) {
   vector<string> checksums;
@@ -226,6 +290,10 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
   kivwrap(dir, {"-t", "rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
                   "-i v.dv -i b.wav -c:v copy -c:a pcm_s16le -f mxf ffmpeg_dv.mxf");
+  // the sources of the edit rate and reference damage
+  kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
+  kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
+  kivwrap(dir, {"-t", "as02", "-o", "rates", "--wave", "b.wav"});
 
   typedef function<void(Bytes *)> Damage;
   auto set_origins = [](uint8_t origin) {
@@ -255,6 +323,26 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       uint32_t length =
           (uint32_t)((*bytes)[last + 17] << 16 | (*bytes)[last + 18] << 8 | (*bytes)[last + 19]) - shorten;
       for (size_t i = 0; i < 3; i++) (*bytes)[last + 19 - i] = (uint8_t)(length >> 8 * i);
+    });
+  };
+  // One byte of the edit rate of the first track of the kind in every header metadata copy: the
+  // numerator grows by 2^24, a rate that no sample sequence relates to the other track's.
+  auto track_edit_rate = [](uint8_t package_kind, uint8_t ddef) {
+    return Damage([package_kind, ddef](Bytes *bytes) {
+      LocalSets sets(*bytes);
+      vector<Bytes> tracks = sets.Tracks(*bytes, package_kind, ddef);
+      ASSERT_FALSE(tracks.empty());
+      vector<size_t> rates = sets.Values(tracks[0], 0x4b01);
+      ASSERT_FALSE(rates.empty());
+      for (size_t rate : rates) (*bytes)[rate] ^= 0x01;
+    });
+  };
+  // One byte of an element of a reference array, found from the set of the kind, in every copy.
+  auto reference_element = [](function<vector<size_t>(const LocalSets &, const Bytes &)> find) {
+    return Damage([find](Bytes *bytes) {
+      vector<size_t> elements = find(LocalSets(*bytes), *bytes);
+      ASSERT_FALSE(elements.empty());
+      for (size_t element : elements) (*bytes)[element] ^= 0xff;
     });
   };
   struct Case {
@@ -326,6 +414,83 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
         "a block of 4 bytes, but BlockAlign 2",
         "Sound track 2001's descriptor states ChannelCount 2 and QuantizationBits 16, "
         "a block of 4 bytes, but BlockAlign 2"}},
+      // a material package track's edit rate, and a file package track's, that the other does not map onto
+      {"mp-rate-mpeg2.mxf",
+       "lg.mxf",
+       track_edit_rate(0x36, 1),
+       {"ERROR: 'mp-rate-mpeg2.mxf' is damaged: material package track 1001's edit rate 16777241/1 does not map "
+        "onto its file package track's 25/1\n",
+        "ERROR: 'mp-rate-mpeg2.mxf' is damaged: material package track 1001's edit rate 16777241/1 does not map "
+        "onto its file package track's 25/1\n"}},
+      {"mp-rate-dv.mxf",
+       "dv.mxf",
+       track_edit_rate(0x36, 1),
+       {"edit rate 16777241/1 does not map onto its file package track's 25/1\n",
+        "edit rate 16777241/1 does not map onto its file package track's 25/1\n"}},
+      {"mp-rate-as02-audio.mxf",
+       "rates/media/rates_a0.mxf",
+       track_edit_rate(0x36, 2),
+       {"does not map onto its file package track's", "does not map onto its file package track's"}},
+      // the file package's rate 48000/1 becomes 48000/8193 (16000/2731) in its track and its index
+      // table segment: the clip's 11520 samples become 1 edit unit
+      {"fsp-rate-clip.mxf",
+       "clip.mxf",
+       [](Bytes *bytes) {
+         LocalSets sets(*bytes);
+         vector<Bytes> tracks = sets.Tracks(*bytes, 0x37, 2);
+         ASSERT_EQ(tracks.size(), 1u);
+         vector<size_t> rates = sets.Values(tracks[0], 0x4b01);
+         for (const LocalSets::Set &s : sets.sets) {
+           if (s.kind == 0x01 && s.items.count(0x3f0b)) rates.push_back(s.items.at(0x3f0b));
+         }
+         ASSERT_GE(rates.size(), 2u);
+         for (size_t rate : rates) (*bytes)[rate + 6] = 0x20;
+       },
+       {"edit rate 48000/1 does not map onto its file package track's 16000/2731\n",
+        "edit rate 48000/1 does not map onto its file package track's 16000/2731\n"}},
+      // the second sound track's sequence naming a component that is not there, the material
+      // package's last track not there, and a multiple descriptor naming itself as a sub-descriptor
+      {"components-uuid.mxf",
+       "pcm3.mxf",
+       reference_element([](const LocalSets &sets, const Bytes &bytes) {
+         vector<size_t> elements;
+         vector<Bytes> tracks = sets.Tracks(bytes, 0x36, 2);
+         if (tracks.size() != 2) return elements;
+         for (size_t sequence : sets.Values(tracks[1], 0x4803)) {
+           for (size_t components : sets.Values(LocalSets::Uid(bytes, sequence), 0x1001))
+             elements.push_back(LocalSets::Elements(bytes, components).at(0));
+         }
+         return elements;
+       }),
+       {"is damaged: a reference of the Sequence set's StructuralComponents item names no set in the file\n",
+        "is damaged: a reference of the Sequence set's StructuralComponents item names no set in the file\n"}},
+      {"tracks-item.mxf",
+       "pcm3.mxf",
+       reference_element([](const LocalSets &sets, const Bytes &bytes) {
+         vector<size_t> elements;
+         for (const LocalSets::Set &s : sets.sets) {
+           if (s.kind == 0x36 && s.items.count(0x4403))
+             elements.push_back(LocalSets::Elements(bytes, s.items.at(0x4403)).back());
+         }
+         return elements;
+       }),
+       {"is damaged: a reference of the MaterialPackage set's Tracks item names no set in the file\n",
+        "is damaged: a reference of the MaterialPackage set's Tracks item names no set in the file\n"}},
+      {"descriptor-cycle.mxf",
+       "pcm3.mxf",
+       [](Bytes *bytes) {
+         LocalSets sets(*bytes);
+         bool found = false;
+         for (const LocalSets::Set &s : sets.sets) {
+           if (s.kind != 0x44 || !s.items.count(0x3f01) || !s.items.count(0x3c0a)) continue;
+           size_t first = LocalSets::Elements(*bytes, s.items.at(0x3f01)).at(0);
+           copy(bytes->begin() + s.items.at(0x3c0a), bytes->begin() + s.items.at(0x3c0a) + 16, bytes->begin() + first);
+           found = true;
+         }
+         ASSERT_TRUE(found);
+       },
+       {"is damaged: a multiple descriptor's sub-descriptors name a descriptor already entered\n",
+        "is damaged: a multiple descriptor's sub-descriptors name a descriptor already entered\n"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

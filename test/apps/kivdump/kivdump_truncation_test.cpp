@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -16,6 +17,8 @@
 
 #include "apps/kivdump/CommandLine.h"
 #include "apps/kivdump/DumpRun.h"
+#include "mxf/mxf_data_model.h"
+#include "objects/DataModel.h"
 #include "src/common/Logging.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "test/support/apps/kivdump_run.h"
@@ -335,5 +338,132 @@ TEST(KivdumpTruncation, IndexAndSoundDescriptorItemsChangedEndCleanly) {
     });
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures of " << edits.size()
                                   << ", first: " << failures.front();
+  }
+}
+
+namespace {
+
+// A one-byte change of the header metadata: the position and the bits flipped there.
+struct HeaderDamage {
+  string what;
+  size_t pos;
+  unsigned char bits;
+};
+
+// One byte of each reference and UUID item of every header metadata set of the file (of each
+// element of an array of them: its first byte, so that it names no set), and the top byte of
+// each edit rate's numerator and denominator, which no rate in use has set.
+vector<HeaderDamage> reference_and_rate_damage(const Bytes &bytes) {
+  static const unsigned char PRIMER_KEY[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
+                                               0x0d, 0x01, 0x02, 0x01, 0x01, 0x05, 0x01, 0x00};
+  klvobj::DataModel data_model;
+  map<uint16_t, mxfUL> primer;
+  vector<HeaderDamage> damage;
+  for (size_t pos = 0; pos + 17 <= bytes.size();) {
+    uint64_t length = bytes[pos + 16];
+    size_t value = pos + 17;
+    if (length & 0x80) {
+      size_t count = length & 0x7f;
+      length = 0;
+      for (size_t i = 0; i < count && value < bytes.size(); i++) length = length << 8 | bytes[value++];
+    }
+    if (value + length > bytes.size()) break;
+    size_t end = value + (size_t)length;
+    if (equal(PRIMER_KEY, PRIMER_KEY + 16, bytes.begin() + pos)) {
+      primer.clear();
+      for (size_t entry = value + 8; entry + 18 <= end; entry += 18)
+        memcpy(&primer[(uint16_t)(bytes[entry] << 8 | bytes[entry + 1])], &bytes[entry + 2], 16);
+    } else if (bytes[pos + 4] == 0x02 && bytes[pos + 5] == 0x53 && bytes[pos + 13] != 0x10) {
+      // a local set other than an index table segment
+      for (size_t item = value; item + 4 <= end;) {
+        uint16_t tag = (uint16_t)(bytes[item] << 8 | bytes[item + 1]);
+        size_t item_length = (size_t)(bytes[item + 2] << 8 | bytes[item + 3]);
+        size_t item_value = item + 4;
+        item = item_value + item_length;
+        klvobj::ItemDef *item_def = nullptr;
+        if (item > end || !primer.count(tag) || !data_model.findItemDef(&primer[tag], &item_def)) continue;
+        unique_ptr<klvobj::ItemDef> owned(item_def);
+        string name = item_def->getCItemDef()->name;
+        uint32_t type = item_def->getCItemDef()->typeId;
+        string what = name + " at " + to_string(item_value);
+        if (type == MXF_STRONGREF_TYPE || type == MXF_WEAKREF_TYPE || type == MXF_UUID_TYPE) {
+          if (item_length == 16) damage.push_back({what, item_value, 0x80});
+        } else if (type == MXF_STRONGREFARRAY_TYPE || type == MXF_STRONGREFBATCH_TYPE ||
+                   type == MXF_WEAKREFARRAY_TYPE || type == MXF_WEAKREFBATCH_TYPE || type == MXF_UUIDARRAY_TYPE ||
+                   type == MXF_UUIDBATCH_TYPE) {
+          for (size_t element = item_value + 8; element + 16 <= item; element += 16)
+            damage.push_back({what + " element at " + to_string(element), element, 0x80});
+        } else if (name == "EditRate" && item_length == 8) {
+          damage.push_back({what + " numerator", item_value, 0x01});
+          damage.push_back({what + " denominator", item_value + 4, 0x01});
+        }
+      }
+    }
+    pos = end;
+  }
+  return damage;
+}
+
+}  // namespace
+
+// One byte of each reference and UUID item of the header sets, and of each edit rate, in a small
+// ffmpeg-made file and a small two-track kivwrap-made one, read through the index and walked: a
+// variant may exit 0 only with the intact file's essence.
+TEST(KivdumpTruncation, ReferencesAndEditRatesEndCleanly) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
+       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
+  kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(
+      KIVWRAP_PATH, dir, {"-t", "op1a", "-o", "kivwrap.mxf", "--wave", "mono.wav", "--wave", "mono.wav"});
+  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+
+  const Command commands[] = {
+      {"indexed", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
+      {"walked", {"--disable-indexing-file", "-p", "OUT", "--track-chksum", "md5"}, true},
+  };
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  connect_klvcore_logging();
+  string out_dir = dir + "/out";
+  kiv_test::Shell("mkdir -p '" + out_dir + "'");
+
+  for (const char *file_name : {"ffmpeg.mxf", "kivwrap.mxf"}) {
+    SCOPED_TRACE(file_name);
+    string full_path = dir + "/" + file_name;
+    Bytes bytes = kiv_test::ReadFileBytes(full_path);
+    vector<map<string, Bytes>> full_essence;
+    for (const Command &command : commands) {
+      empty_folder(out_dir);
+      bool do_report = false;
+      ASSERT_EQ(run_dump(command.Parse(out_dir, full_path, &do_report), do_report), 0) << command.name;
+      full_essence.push_back(folder_files(out_dir));
+      ASSERT_FALSE(full_essence.back().empty());
+    }
+
+    vector<HeaderDamage> damage = reference_and_rate_damage(bytes);
+    // the preface, storage, packages, tracks, sequences, clips and descriptors each hold some
+    EXPECT_GT(damage.size(), 30u);
+    vector<string> failures = check_in_children(damage.size(), dir, [&](size_t i, const string &worker_dir) {
+      Bytes damaged = bytes;
+      damaged[damage[i].pos] ^= damage[i].bits;
+      string path = worker_dir + "/input.mxf";
+      unlink(path.c_str());
+      kiv_test::WriteFileBytes(path, damaged);
+      string worker_out = worker_dir + "/out";
+      string failure;
+      for (size_t c = 0; c < 2; c++) {
+        bool report = false;
+        DumpOptions options = commands[c].Parse(worker_out, path, &report);
+        empty_folder(worker_out);
+        int result = run_dump(options, report);
+        if (result != 0 && result != 1)
+          failure += damage[i].what + " " + commands[c].name + ": exit code " + to_string(result) + "; ";
+        else if (result == 0 && folder_files(worker_out) != full_essence[c])
+          failure += damage[i].what + " " + commands[c].name + ": exit 0 but other essence; ";
+      }
+      return failure;
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
   }
 }
