@@ -18,8 +18,8 @@ cd "$work"
 make_stream() {
   [ -s "$1" ] || ffmpeg -nostdin -v error -y -f lavfi -i "testsrc=size=1280x720:rate=25" -t "$2" $3 -f "$4" "$1"
 }
-make_stream m2v_2min.m2v 120 "-c:v mpeg2video -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
-make_stream m2v_8min.m2v 480 "-c:v mpeg2video -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
+make_stream m2v_2min.m2v 120 "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
+make_stream m2v_8min.m2v 480 "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
 make_stream avc_2min.h264 120 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
 make_stream avc_8min.h264 480 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
 
@@ -55,5 +55,5 @@ bench_stream() {
     "kivwrap max RSS $(col 3) kB at 2 min, $(col 6) kB at 8 min"
 }
 
-bench_stream m2v "--mpeg2lg" mpeg2video
+bench_stream m2v "--mpeg2lg" mpegvideo
 bench_stream avc "--avc" h264
