@@ -11,6 +11,7 @@
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Utils.h"
+#include "src/essence_parser/FrameStartCheck.h"
 #include "src/essence_parser/JPEG2000EssenceParser.h"
 #include "src/essence_parser/JPEGXSEssenceParser.h"
 #include "src/essence_parser/MJPEGEssenceParser.h"
@@ -160,6 +161,47 @@ bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32
   return wave_position_before + wave_num_read < available;
 }
 
+// What the input held after its last whole frame, once its data has ended: zero padding, which
+// is ignored, or a partial frame (an edit unit of sound, or a sample where blocks of samples are
+// read), which is dropped. A WAVE input tells this only when its reads reached its last sample.
+// num_read of the num_wanted samples came in the input's last read; fewer is a partial edit unit.
+void report_stream_end(size_t index, const RawInput &input, int64_t frame, bool pcm_block_mode, uint32_t num_read,
+                       uint32_t num_wanted) {
+  StreamEnd end;
+  uint32_t sample_size = 0;
+  if (input.raw_reader) {
+    end = input.raw_reader->GetStreamEnd();
+    sample_size = input.raw_reader->GetFixedSampleSize();
+  } else if (input.wave_reader) {
+    const WaveReader *reader = input.wave_reader;
+    if (reader->GetPosition() < reader->GetSampleCount()) return;
+    end = reader->GetDataEnd();
+    sample_size = reader->GetBlockAlign();
+  } else {
+    return;
+  }
+  const char *unit = "frame";
+  if (input.essence_type == WAVE_PCM) {
+    unit = pcm_block_mode ? "sample" : "edit unit";
+    if (!pcm_block_mode && num_read < num_wanted && (num_read > 0 || end.HavePartialFrame())) {
+      // the edit unit lacks its missing samples as well as the rest of a partial one
+      uint64_t have = (uint64_t)num_read * sample_size + end.partial_size;
+      end.partial_size = have;
+      end.missing_size = (uint64_t)num_wanted * sample_size - have;
+    }
+  }
+  if (end.HavePartialFrame() && end.missing_size > 0) {
+    log_warn("Input %zu ('%s') ends inside %s %lld, which lacks %llu bytes: the partial %s is dropped\n", index,
+             input_name(input), unit, (long long)frame, (unsigned long long)end.missing_size, unit);
+  } else if (end.HavePartialFrame()) {
+    log_warn("Input %zu ('%s') ends inside %s %lld after %llu of its bytes: the partial %s is dropped\n", index,
+             input_name(input), unit, (long long)frame, (unsigned long long)end.partial_size, unit);
+  } else if (end.zero_padding > 0) {
+    log_warn("Input %zu ('%s') ends with %llu zero bytes after its last whole %s, which are ignored\n", index,
+             input_name(input), (unsigned long long)end.zero_padding, unit);
+  }
+}
+
 }  // namespace
 
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
@@ -180,12 +222,28 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
     auto parser = [&](EssenceParser *essence_parser, uint32_t limit) {
       reader->SetEssenceParser(essence_parser);
       reader->SetCheckMaxSampleSize(limit);
+      // these frames end by their own structure, not where the next begins
+      reader->SetDataEndEndsFrame(in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p) ||
+                                  in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra) ||
+                                  in_range(type, MJPEG_2_1, MJPEG_15_1_S));
     };
-    if (in_range(type, IEC_DV_25, DV_100_720p) || is_avci_type(type) ||
-        in_range(type, Unc_SD, Avid_Unc_Alpha_HD_720p) || in_range(type, VC3_1080p_1235, VC3_DNXHR_LB)) {
+    // frames cut by size must each start as a frame of the kind
+    if (in_range(type, IEC_DV_25, DV_100_720p)) {
+      fixed_size_from_track();
+      reader->SetFrameStartCheck(new DVFrameStartCheck());
+    } else if (is_avci_type(type)) {
+      fixed_size_from_track();
+      reader->SetFrameStartCheck(new AVCIFrameStartCheck());
+    } else if (in_range(type, VC3_1080p_1235, VC3_DNXHR_LB)) {
+      fixed_size_from_track();
+      reader->SetFrameStartCheck(new VC3FrameStartCheck());
+    } else if (in_range(type, Unc_SD, Avid_Unc_Alpha_HD_720p)) {
       fixed_size_from_track();
     } else if (in_range(type, D10_30, D10_50)) {
-      if (KIV_REGRESSION_TEST || input->d10_fixed_frame_size) fixed_size_from_track();
+      if (KIV_REGRESSION_TEST || input->d10_fixed_frame_size) {
+        fixed_size_from_track();
+        reader->SetFrameStartCheck(new D10FrameStartCheck());
+      }
     } else if (in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
       parser(new MPEG2EssenceParser(), 50000000);
     } else if (in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
@@ -268,6 +326,8 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   size_t ending_input_index = 0;
   bool read_failed = false;
   bool stopped_for_regtest = false;
+  uint32_t ending_num_read = 0;
+  uint32_t ending_num_wanted = 0;
   int64_t total = 0;
   if (settings.duration != 0 && have_essence_input) {
     while (true) {
@@ -304,6 +364,8 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
         if (!complete) {
           ending_input = input;
           ending_input_index = i;
+          ending_num_read = num_read;
+          ending_num_wanted = num_frame_samples;
         }
       }
       if (!complete) break;
@@ -335,6 +397,15 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       if (count < max_samples_per_read) break;
       if (settings.realtime) rt_sleep(settings.rt_factor, start_tick, pace_rate, total);
       if (settings.duration >= 0 && total >= settings.duration) break;
+    }
+  }
+  if (!read_failed && !stopped_for_regtest) {
+    for (size_t i = 0; i < inputs.size(); i++) {
+      const RawInput &input = inputs[i];
+      if (input.disabled || is_timed_text(input)) continue;
+      bool ended_loop = &input == ending_input;
+      report_stream_end(i, input, total, pcm_block_mode, ended_loop ? ending_num_read : 0,
+                        ended_loop ? ending_num_wanted : 0);
     }
   }
   return {ending_input, ending_input_index, read_failed, stopped_for_regtest, total};

@@ -42,6 +42,7 @@ uint32_t AVCIRawEssenceReader::ReadSamples(uint32_t num_samples) {
   if (mSampleBuffer.GetSize() < mCurrentSampleSize) ReadBytes(mCurrentSampleSize - mSampleBuffer.GetSize());
 
   uint32_t without_header_size = mFixedSampleSize - AVCI_HEADER_SIZE;
+  uint32_t expected_size = mCurrentSampleSize;
   if (mSampleBuffer.GetSize() >= without_header_size) {
     uint32_t sample_size;
     if (!mAVCEssenceParser->CheckFrameHasAVCIHeader(mSampleBuffer.GetBytes(), mSampleBuffer.GetSize())) {
@@ -50,7 +51,9 @@ uint32_t AVCIRawEssenceReader::ReadSamples(uint32_t num_samples) {
       sample_size = mFixedSampleSize;
       if (mSampleBuffer.GetSize() < sample_size) ReadBytes(sample_size - mSampleBuffer.GetSize());
     }
+    expected_size = sample_size;
     if (mSampleBuffer.GetSize() >= sample_size) {
+      if (!CheckFrameStart(0, sample_size)) return 0;
       mCurrentSampleSize = sample_size;
       mSampleDataSize = sample_size;
       mNumSamples = 1;
@@ -58,7 +61,7 @@ uint32_t AVCIRawEssenceReader::ReadSamples(uint32_t num_samples) {
     }
   }
 
-  // The end of the data, or a partial frame: dropped
-  mLastSampleRead = true;
+  // The end of the data inside a frame, sized as the last one was where its start tells nothing
+  EndInsideFrame(0, expected_size);
   return 0;
 }

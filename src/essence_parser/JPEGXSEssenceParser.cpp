@@ -83,6 +83,8 @@ uint32_t JXSEssenceParser::ParseFrameSize(const uint8_t *data, uint32_t data_siz
 void JXSEssenceParser::ParseFrameInfo(const uint8_t *data, uint32_t data_size) {
   mFrameSize = 0;
   if (data_size == 0) throw InsufficientBytes();
+  // a codestream starts with its SOC marker: anything else is no frame, however long
+  if (data[0] != (JXS_MARKER_SOC >> 8) || (data_size >= 2 && data[1] != (JXS_MARKER_SOC & 0xFF))) throw InvalidData();
 
   const uint8_t *cursor = data;
   const uint8_t *end = data + data_size;

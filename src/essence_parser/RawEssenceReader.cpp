@@ -38,11 +38,14 @@ RawEssenceReader::RawEssenceReader(EssenceSource *essence_source) {
   mLastSampleRead = false;
   mLastParsedSize = 0;
   mSteadyParsedSize = false;
+  mFrameStartCheck = nullptr;
+  mDataEndEndsFrame = true;
 }
 
 RawEssenceReader::~RawEssenceReader() {
   delete mEssenceSource;
   delete mEssenceParser;
+  delete mFrameStartCheck;
 }
 
 void RawEssenceReader::SetMaxReadLength(int64_t len) { mMaxReadLength = len; }
@@ -61,6 +64,11 @@ void RawEssenceReader::SetReadBlockSize(int64_t len) {
 }
 
 void RawEssenceReader::SetFixedSampleSize(uint32_t size) { mFixedSampleSize = size; }
+
+void RawEssenceReader::SetFrameStartCheck(FrameStartCheck *check) {
+  delete mFrameStartCheck;
+  mFrameStartCheck = check;
+}
 
 void RawEssenceReader::SetCheckMaxSampleSize(uint32_t size) { mCheckMaxSampleSize = size; }
 
@@ -103,6 +111,7 @@ void RawEssenceReader::Reset() {
   mSteadyParsedSize = false;
   mSampleDataSize = 0;
   mNumSamples = 0;
+  mStreamEnd.Clear();
 }
 
 uint32_t RawEssenceReader::AppendBytes(const uint8_t *bytes, uint32_t size) {
@@ -164,17 +173,61 @@ uint32_t RawEssenceReader::ReadFixedSamples(uint32_t num_samples) {
   if (read_size > mSampleBuffer.GetSize()) ReadBytes((uint32_t)(read_size - mSampleBuffer.GetSize()));
 
   uint32_t buffer_size = mSampleBuffer.GetSize();
-  if (buffer_size < read_size) {
-    // The end of the data: a trailing partial sample is dropped
-    mLastSampleRead = true;
-    mNumSamples = buffer_size / mFixedSampleSize;
-    mSampleBuffer.SetSize(mNumSamples * mFixedSampleSize);
-  } else {
-    // Bytes beyond the samples asked for (appended ahead of the first read) stay for the next
-    mNumSamples = num_samples;
+  uint32_t whole = std::min(num_samples, buffer_size / mFixedSampleSize);
+  for (uint32_t i = 0; i < whole; i++) {
+    if (!CheckFrameStart(i * mFixedSampleSize, mFixedSampleSize)) {
+      whole = i;
+      break;
+    }
   }
+  if (!mLastSampleRead && buffer_size < read_size) EndInsideFrame(whole * mFixedSampleSize, mFixedSampleSize);
+  // Bytes beyond the samples asked for (appended ahead of the first read) stay for the next
+  mNumSamples = whole;
   mSampleDataSize = mNumSamples * mFixedSampleSize;
   return mNumSamples;
+}
+
+int64_t RawEssenceReader::GetEssencePosition(uint32_t offset) const {
+  return mTotalReadLength - (int64_t)(mSampleBuffer.GetSize() - offset);
+}
+
+bool RawEssenceReader::TakeZeroPadding(uint32_t offset) {
+  uint64_t count = mSampleBuffer.GetSize() - offset;
+  if (!is_zero_bytes(mSampleBuffer.GetBytes() + offset, count)) return false;
+  mSampleBuffer.SetSize(offset);
+  uint32_t num_read;
+  while ((num_read = ReadBytes(mReadBlockSize)) > 0) {
+    bool zero = is_zero_bytes(mSampleBuffer.GetBytes() + offset, num_read);
+    mSampleBuffer.SetSize(offset);
+    if (!zero) return false;
+    count += num_read;
+  }
+  mLastSampleRead = true;
+  mStreamEnd.zero_padding = count;
+  return true;
+}
+
+void RawEssenceReader::EndInsideFrame(uint32_t offset, uint64_t frame_size) {
+  mLastSampleRead = true;
+  uint32_t size = mSampleBuffer.GetSize() - offset;
+  if (size == 0 || TakeZeroPadding(offset)) return;
+  if (mFrameStartCheck && !mFrameStartCheck->IsFrameStart(mSampleBuffer.GetBytes() + offset, size))
+    ThrowNoValidFrame(GetEssencePosition(offset));
+  mStreamEnd.partial_size = size;
+  mStreamEnd.missing_size = frame_size > size ? frame_size - size : 0;
+  mSampleBuffer.SetSize(offset);
+}
+
+bool RawEssenceReader::CheckFrameStart(uint32_t offset, uint32_t size) {
+  if (!mFrameStartCheck || mFrameStartCheck->IsFrameStart(mSampleBuffer.GetBytes() + offset, size)) return true;
+  int64_t position = GetEssencePosition(offset);
+  if (TakeZeroPadding(offset)) return false;
+  ThrowNoValidFrame(position);
+}
+
+void RawEssenceReader::ThrowNoValidFrame(int64_t position) {
+  mLastSampleRead = true;
+  KIV_THROW("No valid frame at byte %lld of the essence", (long long)position);
 }
 
 bool RawEssenceReader::ReadAndParseSample() {
@@ -214,27 +267,31 @@ bool RawEssenceReader::ReadAndParseSample() {
     CheckMaxSampleSize(size);
     if (!ReadSampleRemainder(sample_start, size)) {
       log_warn("Failed to read last remaining bytes %u in frame\n", size - (mSampleBuffer.GetSize() - sample_start));
-      mLastSampleRead = true;
+      EndInsideFrame(sample_start, size);
       return false;
     }
   }
 
   if (frame_size.IsNull()) {
     mLastSampleRead = true;
+    int64_t position = GetEssencePosition(sample_start);
+    if (TakeZeroPadding(sample_start)) return false;
     // Data that is no frame after frames of the kind is damage, not the end of the essence:
     // ending there would cut the clip short without a word
-    if (!is_first_sample) {
-      int64_t position = mTotalReadLength - (mSampleBuffer.GetSize() - sample_start);
-      KIV_THROW("No valid frame at byte %lld of the essence", (long long)position);
-    }
+    if (!is_first_sample) ThrowNoValidFrame(position);
     return false;
   }
 
   if (frame_size.IsUnknown()) {
-    // The data ended before the parser could tell: the rest is the last sample if the size
-    // can be completed with it
+    // The data ended before the parser could tell: zero padding, a partial frame of a kind whose
+    // frames end by their own structure, else the last sample if the size can be completed
     mLastSampleRead = true;
     uint32_t available = mSampleBuffer.GetSize() - sample_start;
+    if (available == 0 || TakeZeroPadding(sample_start)) return false;
+    if (!mDataEndEndsFrame) {
+      EndInsideFrame(sample_start, 0);
+      return false;
+    }
     if (frame_size.CompleteSize(available)) {
       CheckMaxSampleSize(frame_size.GetSize());
       mSampleDataSize += frame_size.GetSize();
@@ -253,10 +310,14 @@ bool RawEssenceReader::ReadAndParseSample() {
 // Frames of one size (intra-only streams) are most likely followed by one more of that size: it
 // and the start of the next come in one read, which goes straight from the file into the buffer
 // and leaves next to nothing to move for the next frame. Other streams are read block by block.
+// Nothing is read while the buffer already holds what the next frame most likely needs: a
+// block read before every frame smaller than a block would grow the read-ahead with the clip,
+// and every frame would move all of it.
 uint32_t RawEssenceReader::NextReadSize(uint32_t sample_start) const {
-  if (!mSteadyParsedSize) return mReadBlockSize;
-  uint64_t expected = (uint64_t)mLastParsedSize + NEXT_FRAME_START_SIZE;
   uint32_t buffered = mSampleBuffer.GetSize() - sample_start;
+  if (!mSteadyParsedSize) return buffered >= mReadBlockSize ? 0 : mReadBlockSize;
+  uint64_t expected = (uint64_t)mLastParsedSize + NEXT_FRAME_START_SIZE;
+  if (expected <= buffered) return 0;
   if (expected <= buffered + (uint64_t)mReadBlockSize) return mReadBlockSize;
   return (uint32_t)std::min<uint64_t>(expected - buffered, MAX_DIRECT_READ_SIZE);
 }

@@ -6,6 +6,8 @@
 #include "src/common/ByteArray.h"
 #include "src/essence_parser/EssenceParser.h"
 #include "src/essence_parser/EssenceSource.h"
+#include "src/essence_parser/FrameStartCheck.h"
+#include "src/essence_parser/StreamEnd.h"
 
 namespace kiv {
 
@@ -26,10 +28,20 @@ class RawEssenceReader {
   void SetCheckMaxSampleSize(uint32_t size);
   // Takes ownership of the parser; the one held before is deleted.
   virtual void SetEssenceParser(EssenceParser *essence_parser);
+  // Every fixed-size sample must pass the check (taken over; null for none): one that does not
+  // is damage, unless it and all after it are zero padding.
+  void SetFrameStartCheck(FrameStartCheck *check);
+  // True (the default) where a parsed frame ends where the next begins, so that the end of the
+  // data ends the last frame; false where frames end by their own structure, so that data which
+  // ends before the parser can tell is a partial frame.
+  void SetDataEndEndsFrame(bool ends_frame) { mDataEndEndsFrame = ends_frame; }
 
-  // The number of samples read, 0 at the end of the data. Throws when the parser finds data
-  // that is not a frame after the first frame; such data at the start ends the essence.
+  // The number of samples read, 0 at the end of the data. Throws when the parser or the frame
+  // start check finds data that is not a frame (after the first frame for a parser: such data at
+  // the start ends the essence) and that is not zero padding to the end.
   virtual uint32_t ReadSamples(uint32_t num_samples);
+  // What followed the last whole sample once the data has ended.
+  const StreamEnd &GetStreamEnd() const { return mStreamEnd; }
 
   virtual const uint8_t *GetSampleData() const { return mSampleBuffer.GetBytes(); }
   uint32_t GetSampleDataSize() const { return mSampleDataSize; }
@@ -57,6 +69,17 @@ class RawEssenceReader {
   // Reads until the buffer holds at least size bytes from the sample start.
   bool ReadSampleRemainder(uint32_t sample_start, uint32_t size);
   void CheckMaxSampleSize(uint64_t size) const;
+  // The position in the essence of the byte at the offset in the buffer.
+  int64_t GetEssencePosition(uint32_t offset) const;
+  // True when the buffer from the offset and the rest of the data are zero bytes: the stream
+  // ends at the offset with them as padding. Bytes read past the buffer to tell are not kept.
+  bool TakeZeroPadding(uint32_t offset);
+  // The data ended inside the frame of frame_size bytes (0: not known) that starts at the offset;
+  // the stream ends at the offset.
+  void EndInsideFrame(uint32_t offset, uint64_t frame_size);
+  // A sample at the offset that fails the frame start check: false when it is zero padding.
+  bool CheckFrameStart(uint32_t offset, uint32_t size);
+  [[noreturn]] void ThrowNoValidFrame(int64_t position);
 
  protected:
   EssenceSource *mEssenceSource;
@@ -74,6 +97,9 @@ class RawEssenceReader {
   bool mLastSampleRead;
   uint32_t mLastParsedSize;
   bool mSteadyParsedSize;
+  FrameStartCheck *mFrameStartCheck;
+  bool mDataEndEndsFrame;
+  StreamEnd mStreamEnd;
 };
 
 }  // namespace kiv

@@ -239,6 +239,23 @@ void WaveReader::ReadChunks(bool is_rf64) {
   if (mChannelCount == 0) fail_open("No channels in Wave file\n");
 
   mSampleCount = sizes.GetSampleCount(mBlockAlign);
+  ReadDataEnd(sizes.data_size);
+}
+
+// A data chunk whose size is no multiple of the block align ends inside a sample.
+void WaveReader::ReadDataEnd(uint64_t data_size) {
+  uint64_t whole_size = (uint64_t)mSampleCount * mBlockAlign;
+  if (data_size <= whole_size || data_size - whole_size >= mBlockAlign) return;
+  uint32_t size = (uint32_t)(data_size - whole_size);
+  uint8_t tail[UINT16_MAX];
+  KIV_CHECK(mInput->Seek(mDataStart + (int64_t)whole_size, SEEK_SET));
+  if (mInput->Read(tail, size) != size) return;
+  if (is_zero_bytes(tail, size)) {
+    mDataEnd.zero_padding = size;
+  } else {
+    mDataEnd.partial_size = size;
+    mDataEnd.missing_size = mBlockAlign - size;
+  }
 }
 
 void WaveReader::ReadMetadataChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t bytes_left) {

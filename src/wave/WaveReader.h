@@ -8,6 +8,7 @@
 
 #include "src/frame/Frame.h"
 #include "mxf/mxf_types.h"
+#include "src/essence_parser/StreamEnd.h"
 #include "src/wave/WaveBEXT.h"
 #include "src/wave/WaveCHNA.h"
 #include "src/wave/WaveChunk.h"
@@ -67,6 +68,8 @@ class WaveReader {
   int64_t GetPosition() const { return mPosition; }
   WaveBEXT *GetBEXT() const { return mBEXT.get(); }
   WaveCHNA *GetCHNA() const { return mCHNA.get(); }
+  // The bytes of the data chunk after its last whole sample: zero padding or a partial sample.
+  const StreamEnd &GetDataEnd() const { return mDataEnd; }
 
  private:
   WaveReader(const WaveReader &) = delete;
@@ -79,6 +82,7 @@ class WaveReader {
   void ReadMetadataChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t bytes_left);
   // A chunk that is not interpreted stays in the file, to be read on demand.
   void KeepOtherChunk(mxfRIFFChunkIDType id, uint32_t size, int64_t start, int64_t bytes_left);
+  void ReadDataEnd(uint64_t data_size);
   void SeekToSample(int64_t position);
   // The samples from mPosition on, at most num_samples of them, out of the block read ahead;
   // reads a new block when the block does not hold them all.
@@ -108,6 +112,7 @@ class WaveReader {
   bool mInterleavedRead;
   const uint8_t *mInterleavedSamples;
   uint32_t mInterleavedSampleCount;
+  StreamEnd mDataEnd;
   std::vector<std::unique_ptr<WaveFileChunk>> mChunks;
 };
 

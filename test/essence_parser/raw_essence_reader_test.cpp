@@ -219,6 +219,30 @@ TEST(RawEssenceReaderTest, SteadyFrameSizeReadWhole) {
   EXPECT_EQ(30000u, source->mRequests[third + 1]);
 }
 
+// Frames much smaller than a read block: the read-ahead stays within a frame and a block or two
+// however long the stream, and the buffer with it.
+TEST(RawEssenceReaderTest, ReadAheadBoundedForSmallFrames) {
+  const uint32_t frame_size = 500;
+  const uint32_t num_frames = 400;
+  std::vector<uint8_t> stream;
+  for (uint32_t i = 0; i < num_frames; i++) append(&stream, start_code_frame(frame_size, i + 1));
+  MemorySource *source = new MemorySource(stream);
+  ProbeReader reader(source);
+  reader.SetEssenceParser(new StartCodeParser);
+  uint64_t consumed = 0;
+  uint64_t max_ahead = 0;
+  uint32_t max_allocated = 0;
+  while (reader.ReadSamples(1) == 1) {
+    ASSERT_EQ(start_code_frame(frame_size, (uint32_t)(consumed / frame_size) + 1), sample_bytes(reader));
+    consumed += frame_size;
+    max_ahead = std::max<uint64_t>(max_ahead, source->mPos - consumed);
+    max_allocated = std::max(max_allocated, reader.GetAllocatedSize());
+  }
+  EXPECT_EQ(stream.size(), consumed);
+  EXPECT_LE(max_ahead, 2 * 8192u);
+  EXPECT_LE(max_allocated, 4 * 8192u);
+}
+
 TEST(RawEssenceReaderTest, EndsAndFailures) {
   struct Case {
     std::vector<uint8_t> stream;

@@ -85,7 +85,7 @@ string make_inputs() {
      "' && cat f001.m2v f002.m2v > imx50.m2v && rm f00?.m2v"
      // a container's bytes ahead of the first VC-3 frame
      " && (printf 'ftypqt  \\0\\0\\0\\0qt  \\0\\0\\0\\bwide' && cat video.dnxhd) > offset.dnxhd"
-     " && head -c 100 frame0.j2c > first100.j2c && (cat frame0.j2c && head -c 100 frame1.j2c) > later100.j2c"
+     " && head -c 100 frame0.j2c > first100.j2c"
      " && echo 'not a video at all' > notes.txt");
   // a second RDD 36 frame whose header claims 256 MiB
   Bytes prores = kiv_test::ReadFileBytes(dir + "/prores.raw");
@@ -182,7 +182,6 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
        "ERROR: Input 1 ('anc_third_bad.bin') frame 2 is not a valid ST 436 ANC element: ST 436 line payload byte array size 200 exceeds available size 154\n", false},
       // a later frame that the reader or the parser refuses
       {{"-o", "out.mxf", "--rdd36_422_hq", "huge_second.rdd36"}, "ERROR: Reading frame 1 of input 0 ('huge_second.rdd36') failed: Max raw sample size (100000000) exceeded\n", false},
-      {{"-o", "out.mxf", "--j2c_cdci", "later100.j2c"}, NOT + "('later100.j2c') frame 1 is not valid JPEG 2000 CDCI: it ends early\n", false},
   };
   // clang-format on
   for (const Case &c : cases) {

@@ -37,7 +37,7 @@ string make_fixture_dir() {
   sh("cat '" + d10_dir + "'/f*.m2v > '" + dir + "/d10.m2v' && rm -r '" + d10_dir + "'");
   sh("cd '" + dir +
      "' && printf 'not essence\\n' > text.txt && printf '0\\nchL\\n' > labels.txt && "
-     "(cat j001.j2c && head -c 100 j002.j2c) > later.j2c && printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
+     "printf '<doc/>\\n' > doc.xml && printf 'x\\n' > chna.txt && "
      // the second codestream with its SIZ marker broken, or cut inside, and a third after it
      "(cat j001.j2c && printf '\\377\\117\\000' && tail -c +4 j002.j2c && cat j003.j2c) > damaged.j2c && "
      "(cat j001.j2c && head -c 1000 j002.j2c && cat j003.j2c) > cut_inside.j2c && "
@@ -175,10 +175,6 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        {"-l", "in.dv", "-o", "out.mxf", "--dv", "in.dv"},
        {"ERROR: Log file 'in.dv' is the input file 'in.dv'; nothing was written\n"}},
       // a failure after the output was opened removes it
-      {"later_frame_cut_short",
-       "",
-       {"-o", "out.mxf", "--j2c_cdci", "later.j2c"},
-       {"ERROR: Input 0 ('later.j2c') frame 1 is not valid JPEG 2000 CDCI: it ends early\n", removed_out}},
       {"later_frame_damaged",
        "",
        {"-o", "out.mxf", "--j2c_cdci", "damaged.j2c"},
@@ -204,7 +200,7 @@ TEST(KivwrapFailureTest, FailedRunsKeepInputsAndLeaveNoOutput) {
        20},
       {"replaced_output",
        "printf old > out.mxf",
-       {"-o", "out.mxf", "--j2c_cdci", "later.j2c"},
+       {"-o", "out.mxf", "--j2c_cdci", "damaged.j2c"},
        {removed_out},
        {"out.mxf"}},
       {"output_kept_before_opening",

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Measures that wrapping a parsed stream takes time and memory linear in the clip's length: 720p
+# MPEG-2 long GOP at 1 Mbit/s (about 5 KB a frame) and AVC at 500 kbit/s, 2 and 8 minutes of each
+# made by ffmpeg, wrapped into OP-1A by kivwrap and by `ffmpeg -c copy -f mxf`. Each of
+# KIV_BENCH_RUNS (default 5) rounds runs the four wraps of a stream; the report gives, per
+# stream, the median wall times, the ratio of 8 to 2 minutes (4 when linear), kivwrap's wall time
+# over ffmpeg's on the 8 minutes, and kivwrap's maximum RSS on 2 and on 8 minutes.
+# Usage: bench/kivwrap_long_clip.sh <build dir>
+set -euo pipefail
+build=$(cd "${1:?usage: kivwrap_long_clip.sh <build dir>}" && pwd)
+kivwrap="$build/apps/kivwrap/kivwrap"
+work="${KIV_BENCH_DIR:-$build/bench/kivwrap_long_clip}"
+runs="${KIV_BENCH_RUNS:-5}"
+mkdir -p "$work"
+cd "$work"
+
+# <name> <seconds> <codec options> <format>
+make_stream() {
+  [ -s "$1" ] || ffmpeg -nostdin -v error -y -f lavfi -i "testsrc=size=1280x720:rate=25" -t "$2" $3 -f "$4" "$1"
+}
+make_stream m2v_2min.m2v 120 "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
+make_stream m2v_8min.m2v 480 "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
+make_stream avc_2min.h264 120 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
+make_stream avc_8min.h264 480 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
+
+# "<wall> <max RSS kB>" of a command, whose output goes away.
+measure() {
+  /usr/bin/time -f "%e %M" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  cat time.txt
+}
+
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+# <stream stem> <kivwrap input option> <ffmpeg input format>
+bench_stream() {
+  cat "$1_2min".* "$1_8min".* > /dev/null  # into the page cache before the first round
+  : > rounds.txt
+  for round in $(seq "$runs"); do
+    row="$round"
+    for length in 2min 8min; do
+      input=$(ls "$1_$length".*)
+      read -r kw_wall kw_rss <<< "$(measure "$kivwrap" -o out.mxf "$2" "$input")"
+      rm -f out.mxf
+      read -r ff_wall _ <<< "$(measure ffmpeg -nostdin -y -f "$3" -i "$input" -c copy -f mxf out_ff.mxf)"
+      rm -f out_ff.mxf
+      row="$row $kw_wall $kw_rss $ff_wall"
+    done
+    echo "$row" >> rounds.txt
+  done
+  # columns: 1 round, 2/3/4 kivwrap wall, kivwrap RSS, ffmpeg wall at 2 minutes, 5/6/7 the same at 8
+  col() { awk -v c="$1" '{ print $c }' rounds.txt | median; }
+  ratio() { awk -v a="$1" -v b="$2" '{ print ($b > 0 ? $a / $b : 0) }' rounds.txt | median; }
+  echo "$1 ($runs rounds): kivwrap $(col 2) s at 2 min, $(col 5) s at 8 min, 8/2 min $(ratio 5 2);" \
+    "ffmpeg $(col 4) s at 2 min, $(col 7) s at 8 min; kivwrap/ffmpeg at 8 min $(ratio 5 7);" \
+    "kivwrap max RSS $(col 3) kB at 2 min, $(col 6) kB at 8 min"
+}
+
+bench_stream m2v "--mpeg2lg" mpegvideo
+bench_stream avc "--avc" h264
