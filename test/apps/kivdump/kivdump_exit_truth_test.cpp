@@ -432,7 +432,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        track_edit_rate(0x36, 2),
        {"does not map onto its file package track's", "does not map onto its file package track's"}},
       // the file package's rate 48000/1 becomes 48000/8193 (16000/2731) in its track and its index
-      // table segment: the clip's 11520 samples become 1 edit unit
+      // table segment: the clip's 11520 samples would become 1 edit unit, of a size that the index's
+      // byte count of a sample contradicts
       {"fsp-rate-clip.mxf",
        "clip.mxf",
        [](Bytes *bytes) {
@@ -446,8 +447,10 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          ASSERT_GE(rates.size(), 2u);
          for (size_t rate : rates) (*bytes)[rate + 6] = 0x20;
        },
-       {"edit rate 48000/1 does not map onto its file package track's 16000/2731\n",
-        "edit rate 48000/1 does not map onto its file package track's 16000/2731\n"}},
+       {"Index table segment's edit unit byte count 2 contradicts the essence descriptor, whose edit units are "
+        "16386 bytes\n",
+        "Index table segment's edit unit byte count 2 contradicts the essence descriptor, whose edit units are "
+        "16386 bytes\n"}},
       // the second sound track's sequence naming a component that is not there, the material
       // package's last track not there, and a multiple descriptor naming itself as a sub-descriptor
       {"components-uuid.mxf",
