@@ -957,8 +957,7 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
       if (ends_package) {
         KIV_THROW("Bytes at file position 0x%" PRIx64 " after the content package of edit unit %" PRId64
                   " at file position 0x%" PRIx64 " are neither the next content package, a partition pack nor fill",
-                  (uint64_t)(mFile->tell() - (int64_t)(mxfKey_extlen + *llen)), mBasePosition,
-                  (uint64_t)mFilePosition);
+                  (uint64_t)(mFile->tell() - (int64_t)(mxfKey_extlen + *llen)), mBasePosition, (uint64_t)mFilePosition);
       }
     }
     return true;

@@ -203,8 +203,8 @@ std::string MXFFileReader::PackagePastClaimMessage() const {
   if (last_known - mFileOrigin < claimed) return "";
   char message[200];
   snprintf(message, sizeof(message),
-           "Content package of edit unit %" PRId64 " at file position 0x%" PRIx64
-           " lies past the %" PRId64 " edit units that the header claims",
+           "Content package of edit unit %" PRId64 " at file position 0x%" PRIx64 " lies past the %" PRId64
+           " edit units that the header claims",
            last_known - mFileOrigin, (uint64_t)file_position, claimed);
   return message;
 }
