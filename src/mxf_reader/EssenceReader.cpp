@@ -940,10 +940,11 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
       return false;
     }
     if (walked && !mxf_is_filler(key)) {
-      // A walked package holds the elements of the first one, in its order, each once. A KLV past
-      // them (or a second one of a track in the first package) is not the next package's start,
-      // which was matched above: the bytes before the next package or partition are damaged, as
-      // where an element was cut short. The package fails, also when it is the last one read.
+      // A walked package holds the elements of the first one, in its order, each once. An element
+      // past them (or a second one of a track in the first package) starts the next package, whose
+      // first key then fails it: two edit units are never handed out as one. Past the read limit
+      // no read would meet that first key: the bytes after the last package read are damaged, as
+      // where its last element was cut short, and fail it.
       bool ends_package;
       if (mHaveLayout) {
         ends_package = mLayoutIndex == mLayout.size();
@@ -952,12 +953,23 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
       } else {
         ends_package = false;
         for (const mxfKey &seen : mFirstPackageKeys) ends_package = ends_package || mxf_equals_key(&seen, key);
-        if (!ends_package) mFirstPackageKeys.push_back(*key);
+        if (ends_package) {
+          mLayout = mFirstPackageKeys;
+          mHaveLayout = true;
+        } else {
+          mFirstPackageKeys.push_back(*key);
+        }
       }
       if (ends_package) {
-        KIV_THROW("Bytes at file position 0x%" PRIx64 " after the content package of edit unit %" PRId64
-                  " at file position 0x%" PRIx64 " are neither the next content package, a partition pack nor fill",
-                  (uint64_t)(mFile->tell() - (int64_t)(mxfKey_extlen + *llen)), mBasePosition, (uint64_t)mFilePosition);
+        if (mBasePosition >= GetReadLimitEnd() - 1) {
+          KIV_THROW("Bytes at file position 0x%" PRIx64 " after the content package of edit unit %" PRId64
+                    " at file position 0x%" PRIx64 " are neither the next content package, a partition pack nor fill",
+                    (uint64_t)(mFile->tell() - (int64_t)(mxfKey_extlen + *llen)), mBasePosition,
+                    (uint64_t)mFilePosition);
+        }
+        SetNextKL(key, *llen, *len);
+        SetContentPackageStart(mBasePosition + 1, -1, false);
+        return false;
       }
     }
     return true;

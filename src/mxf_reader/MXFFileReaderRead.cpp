@@ -139,8 +139,15 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
   return GuardedRead(is_top, [&](int64_t current_position) -> uint32_t {
     uint32_t max_num_read = 0;
     if (InternalReadEnabled()) {
-      if (!mPartitionDamage.empty()) throw KIVException("%s", mPartitionDamage.c_str());
       max_num_read = mEssenceReader->Read(num_samples);
+      // damage the walk meets on its way fails the read there; what the open found, at its end
+      if (!mPartitionDamage.empty()) {
+        int64_t start = mEssenceReader->GetReadStartPosition();
+        int64_t duration = mEssenceReader->GetReadDuration();
+        int64_t limit_end = duration > INT64_MAX - start ? INT64_MAX : start + duration;
+        if (max_num_read < num_samples || mEssenceReader->GetPosition() >= limit_end)
+          throw KIVException("%s", mPartitionDamage.c_str());
+      }
       std::string past_claim_error = PackagePastClaimMessage();
       if (!past_claim_error.empty()) throw KIVException(past_claim_error);
       // walking a file may find out only at its end that the origin lies past its essence
