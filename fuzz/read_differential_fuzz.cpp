@@ -1,8 +1,8 @@
 // The MXF file reader over arbitrary bytes, opened twice: once through the file's index (every
-// partition read) and once walking the essence with file indexing off. Where both opens succeed,
-// both reads end without a read error and both tell the same tracks, they must deliver the same
-// edit units with the same frame bytes per track: a read may fail, but never hand out other data
-// than the other way of reading finds.
+// partition read) and once walking the essence with file indexing off. Where both opens succeed
+// and both reads end without a read error, they must deliver the same edit units, as many, of the
+// same tracks, with the same frame bytes per track: a read may fail, but never hand out other
+// data than the other way of reading finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -83,7 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   ReadOut indexed = read_all(data, size, true);
   ReadOut walked = read_all(data, size, false);
   if (!indexed.opened || !walked.opened || indexed.read_error || walked.read_error) return 0;
-  if (indexed.track_numbers != walked.track_numbers) return 0;
+  // tracks that only one way of reading finds differ as soon as either delivers an edit unit
+  if (indexed.track_numbers != walked.track_numbers && (!indexed.edit_units.empty() || !walked.edit_units.empty())) {
+    fprintf(stderr, "indexed read delivered %zu edit units of %zu tracks, walked read %zu of %zu, neither failed\n",
+            indexed.edit_units.size(), indexed.track_numbers.size(), walked.edit_units.size(),
+            walked.track_numbers.size());
+    abort();
+  }
   // a read that stopped at MAX_READS is compared as far as it went
   size_t compared = indexed.edit_units.size();
   if (compared > walked.edit_units.size()) compared = walked.edit_units.size();

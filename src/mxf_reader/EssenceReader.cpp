@@ -968,7 +968,9 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
     if (walked && !mxf_is_filler(key)) {
       // A walked package holds the elements of the first one, in its order, each once. An element
       // past them (or a second one of a track in the first package) starts the next package, whose
-      // first key then fails it: two edit units are never handed out as one.
+      // first key then fails it: two edit units are never handed out as one. Past the read limit
+      // no read would meet that first key: the bytes after the last package read are damaged, as
+      // where its last element was cut short, and fail it.
       bool ends_package;
       if (mHaveLayout) {
         ends_package = mLayoutIndex == mLayout.size();
@@ -985,6 +987,12 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
         }
       }
       if (ends_package) {
+        if (mBasePosition >= GetReadLimitEnd() - 1) {
+          KIV_THROW("Bytes at file position 0x%" PRIx64 " after the content package of edit unit %" PRId64
+                    " at file position 0x%" PRIx64 " are neither the next content package, a partition pack nor fill",
+                    (uint64_t)(mFile->tell() - (int64_t)(mxfKey_extlen + *llen)), mBasePosition,
+                    (uint64_t)mFilePosition);
+        }
         SetNextKL(key, *llen, *len);
         SetContentPackageStart(mBasePosition + 1, -1, false);
         return false;

@@ -48,6 +48,11 @@ class EssenceReader {
 
   bool GetIndexEntry(MXFIndexEntryExt *entry, int64_t position);
   bool IsComplete() const { return mEssenceChunkHelper.IsComplete() && mIndexTableHelper.IsComplete(); }
+  // The furthest content package whose start was found, with its file position; -1 before the first.
+  int64_t GetLastKnownContentPackage(int64_t *file_position) const {
+    *file_position = mLastKnownFilePosition;
+    return mLastKnownBasePosition;
+  }
   void SetBufferFrames(bool enable) { mBuffer.SetBufferFrames(enable); }
 
   const IndexTableHelper &GetIndexTableHelper() const { return mIndexTableHelper; }

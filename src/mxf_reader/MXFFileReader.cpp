@@ -9,6 +9,7 @@
 #include "mxf/mxf_data_model_keys.h"
 #include "mxf/mxf_file.h"
 #include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_partition.h"
 #include "objects/AvidHeaderMetadata.h"
 #include "objects/DataModel.h"
 #include "objects/File.h"
@@ -56,6 +57,41 @@ const char *const RESULT_STRINGS[] = {
     "incomplete index table",
     "general error",
 };
+
+// The first partition that the file's random index pack lists where the file holds no partition
+// pack, as a message; empty when the file ends with no such pack or every partition it lists (with
+// last_only its last, the footer) is there. A pack that lists partitions elsewhere belongs to other
+// bytes than the file holds: essence was added or removed before them.
+std::string misplaced_rip_partition(klvobj::File *file, bool last_only) {
+  MXFFile *c_file = file->getCFile();
+  MXFRIP rip;
+  std::string message;
+  if (mxf_read_rip(c_file, &rip)) {
+    int64_t run_in = mxf_get_runin_len(c_file);
+    const MXFRIPEntry *last = (const MXFRIPEntry *)mxf_get_last_list_element(&rip.entries);
+    MXFListIterator iter;
+    mxf_initialise_list_iter(&iter, &rip.entries);
+    while (mxf_next_list_iter_element(&iter)) {
+      const MXFRIPEntry *entry = (const MXFRIPEntry *)mxf_get_iter_element(&iter);
+      if (last_only && entry != last) continue;
+      mxfKey key;
+      uint8_t llen;
+      uint64_t len;
+      if (entry->thisPartition <= (uint64_t)(INT64_MAX - run_in) &&
+          mxf_file_seek(c_file, run_in + (int64_t)entry->thisPartition, SEEK_SET) &&
+          mxf_read_kl(c_file, &key, &llen, &len) && mxf_is_partition_pack(&key))
+        continue;
+      char text[160];
+      snprintf(text, sizeof(text),
+               "The random index pack lists a partition at offset 0x%" PRIx64 " where the file holds none",
+               entry->thisPartition);
+      message = text;
+      break;
+    }
+  }
+  mxf_clear_rip(&rip);
+  return message;
+}
 
 // The edit rate search starts below this bound, as single-precision quotients.
 const float MAX_EDIT_RATE = 1000000.0f;
@@ -297,6 +333,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
         // an open header without a footer offset is a file still being written
         if (mFile->getPartitions()[0]->isClosed() || mFile->getPartitions()[0]->getFooterPartition() != 0)
           log_warn("Failed to read all partitions. File may be incomplete or invalid\n");
+        mPartitionDamage = misplaced_rip_partition(mFile, false);
         metadata_partition = mFile->getPartitions()[0];
       }
     } else if (mEnableIndexFile) {
@@ -305,6 +342,8 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
       if (is_seekable) {
         footer_partition.reset(mFile->readFooterPartition());
         if (footer_partition && footer_partition->getHeaderByteCount() > 0) metadata_partition = footer_partition.get();
+        // the footer is found through the random index pack first
+        if (!footer_partition) mPartitionDamage = misplaced_rip_partition(mFile, true);
       }
       if (!metadata_partition) {
         if (header_partition->getHeaderByteCount() == 0) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);

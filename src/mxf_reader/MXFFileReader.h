@@ -230,6 +230,8 @@ class MXFFileReader : public MXFReader {
   void CheckPrechargeRolloutAvailable() const;
   // Empty unless the essence is known whole and the internal tracks' origin lies at or past its end.
   std::string OriginPastEssenceMessage() const;
+  // Empty unless walking found a content package past the edit units the header claims.
+  std::string PackagePastClaimMessage() const;
 
  private:
   size_t mFileId;
@@ -263,6 +265,8 @@ class MXFFileReader : public MXFReader {
   std::vector<MXFTextObject *> mInternalTextObjects;
   bool mEnableIndexFile;
   EssenceReader *mEssenceReader;
+  // What the open found wrong with the partitions that fails every read of the internal essence.
+  std::string mPartitionDamage;
   uint32_t mRequireFrameInfoCount;
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;

@@ -8,6 +8,7 @@
 
 #include "objects/File.h"
 #include "objects/MXFException.h"
+#include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
@@ -139,6 +140,16 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
     uint32_t max_num_read = 0;
     if (InternalReadEnabled()) {
       max_num_read = mEssenceReader->Read(num_samples);
+      // damage the walk meets on its way fails the read there; what the open found, at its end
+      if (!mPartitionDamage.empty()) {
+        int64_t start = mEssenceReader->GetReadStartPosition();
+        int64_t duration = mEssenceReader->GetReadDuration();
+        int64_t limit_end = duration > INT64_MAX - start ? INT64_MAX : start + duration;
+        if (max_num_read < num_samples || mEssenceReader->GetPosition() >= limit_end)
+          throw KIVException("%s", mPartitionDamage.c_str());
+      }
+      std::string past_claim_error = PackagePastClaimMessage();
+      if (!past_claim_error.empty()) throw KIVException(past_claim_error);
       // walking a file may find out only at its end that the origin lies past its essence
       if (max_num_read < num_samples) {
         std::string origin_error = OriginPastEssenceMessage();
@@ -178,6 +189,30 @@ std::string MXFFileReader::OriginPastEssenceMessage() const {
   snprintf(message, sizeof(message),
            "File package track origin %" PRId64 " is at or beyond the end of the essence (%" PRId64 " edit units)",
            mFileOrigin, mEssenceReader->GetIndexedDuration());
+  return message;
+}
+
+std::string MXFFileReader::PackagePastClaimMessage() const {
+  // only a walk finds packages beyond the index, and only a closed or complete header claims a duration
+  if (mDuration < 0 || mEssenceReader->IsComplete() || mEssenceWrapping != MXF_FRAME_WRAPPED) return "";
+  const klvobj::Partition *header = mFile->getPartitions()[0];
+  if (!header->isClosed() && !header->isComplete()) return "";
+  int64_t file_position;
+  int64_t last_known = mEssenceReader->GetLastKnownContentPackage(&file_position);
+  if (last_known < mFileOrigin || last_known - mFileOrigin < mDuration) return "";
+  // the file's duration is its shortest track's: the essence may hold the longest one's
+  int64_t claimed = mDuration;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) {
+    const MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+    int64_t converted = convert_duration(track_info->edit_rate, track_info->duration, mEditRate, ROUNDING_AUTO);
+    if (converted > claimed) claimed = converted;
+  }
+  if (last_known - mFileOrigin < claimed) return "";
+  char message[200];
+  snprintf(message, sizeof(message),
+           "Content package of edit unit %" PRId64 " at file position 0x%" PRIx64 " lies past the %" PRId64
+           " edit units that the header claims",
+           last_known - mFileOrigin, (uint64_t)file_position, claimed);
   return message;
 }
 

@@ -294,6 +294,10 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "as02", "-o", "rates", "--wave", "b.wav"});
+  // packages placed where the file's partitions say (picture and sound: lg.mxf), picture alone, a growing file
+  kivwrap(dir, {"-t", "op1a", "-o", "lg_picture.mxf", "--mpeg2lg", "lg.m2v"});
+  kivwrap(dir, {"-t", "op1a", "-o", "growing3.mxf", "--single-pass", "--dur", "3", "--mpeg2lg", "lg.m2v", "--wave",
+                "b.wav"});
 
   typedef function<void(Bytes *)> Damage;
   auto set_origins = [](uint8_t origin) {
@@ -494,6 +498,42 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        },
        {"is damaged: a multiple descriptor's sub-descriptors name a descriptor already entered\n",
         "is damaged: a multiple descriptor's sub-descriptors name a descriptor already entered\n"}},
+      // the first content package copied once more right after itself: the footer and the random
+      // index pack's offsets are one package short of where the partitions now are
+      {"package-copied.mxf",
+       "lg.mxf",
+       [](Bytes *bytes) {
+         vector<size_t> keys = element_keys(*bytes);
+         ASSERT_EQ(keys.size(), 12u);
+         Bytes package(bytes->begin() + keys[0], bytes->begin() + keys[2]);
+         bytes->insert(bytes->begin() + keys[2], package.begin(), package.end());
+       },
+       {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
+        "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
+      // the last picture element's length 16 smaller: 16 bytes of it before the next partition
+      {"picture-cut-short.mxf",
+       "lg_picture.mxf",
+       [](Bytes *bytes) {
+         vector<size_t> keys = element_keys(*bytes);
+         ASSERT_EQ(keys.size(), 6u);
+         size_t length = keys[5] + 16;
+         ASSERT_EQ((*bytes)[length], 0x83);
+         uint32_t value = ((*bytes)[length + 1] << 16 | (*bytes)[length + 2] << 8 | (*bytes)[length + 3]) - 16;
+         for (size_t i = 0; i < 3; i++) (*bytes)[length + 1 + i] = (uint8_t)(value >> (16 - 8 * i));
+       },
+       {"does not match size in index", "after the content package of edit unit 5 at file position 0x"}},
+      // a growing file (its header open and incomplete) with its second of three content packages
+      // deleted, while its random index pack still lists the partitions where they were
+      {"growing-package-deleted.mxf",
+       "growing3.mxf",
+       [](Bytes *bytes) {
+         ASSERT_EQ((*bytes)[14], 0x01);
+         vector<size_t> keys = element_keys(*bytes);
+         ASSERT_EQ(keys.size(), 6u);
+         bytes->erase(bytes->begin() + keys[2], bytes->begin() + keys[4]);
+       },
+       {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
+        "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -18,12 +18,15 @@
 #include "apps/kivdump/CommandLine.h"
 #include "apps/kivdump/DumpRun.h"
 #include "mxf/mxf_data_model.h"
+#include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_partition.h"
 #include "objects/DataModel.h"
 #include "src/common/Logging.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "test/support/apps/kivdump_run.h"
 #include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
+#include "test/support/mxf_reader/essence_file_support.h"
 #include "test/support/test_util.h"
 
 using namespace kiv;
@@ -465,5 +468,77 @@ TEST(KivdumpTruncation, ReferencesAndEditRatesEndCleanly) {
       return failure;
     });
     EXPECT_TRUE(failures.empty()) << failures.size() << " failures, first: " << failures.front();
+  }
+}
+
+// Every content package of the two files copied once more right after itself, and deleted, read
+// in process through the index and walked: a variant may exit 0 only with all of the intact
+// file's essence. A package runs from each KLV with the key of the first essence container item
+// (a system item or an element) to the next one, a partition pack or the random index pack.
+TEST(KivdumpTruncation, PackagesCopiedOrDeletedEndCleanly) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
+       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
+  kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(
+      KIVWRAP_PATH, dir, {"-t", "op1a", "-o", "kivwrap.mxf", "--head-fill", "0", "--wave", "mono.wav"});
+  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+
+  const Command commands[] = {
+      {"-p with the report", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
+      {"-p walked", {"-p", "OUT", "--track-chksum", "md5", "--disable-indexing-file"}, true},
+  };
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  connect_klvcore_logging();
+  string out_dir = dir + "/out";
+  kiv_test::Shell("mkdir -p '" + out_dir + "'");
+
+  for (const char *file_name : {"ffmpeg.mxf", "kivwrap.mxf"}) {
+    SCOPED_TRACE(file_name);
+    string full_path = dir + "/" + file_name;
+    Bytes bytes = kiv_test::ReadFileBytes(full_path);
+    vector<pair<size_t, size_t>> packages;
+    vector<kiv_test::FileKLV> klvs = kiv_test::ReadFileKLVs(full_path);
+    const mxfKey *start_key = nullptr;
+    for (const kiv_test::FileKLV &klv : klvs) {
+      bool item = klv.key.octet8 == 0x0d && klv.key.octet9 == 0x01 && klv.key.octet10 == 0x03 &&
+                  klv.key.octet11 == 0x01 && (!start_key || mxf_equals_key(&klv.key, start_key));
+      bool ends = item || mxf_is_partition_pack(&klv.key) || mxf_equals_key(&klv.key, &g_RandomIndexPack_key);
+      if (ends && !packages.empty() && packages.back().second == 0) packages.back().second = (size_t)klv.position;
+      if (!item) continue;
+      if (!start_key) start_key = &klv.key;
+      packages.push_back({(size_t)klv.position, 0});
+    }
+    ASSERT_FALSE(packages.empty());
+    ASSERT_NE(packages.back().second, 0u);
+
+    for (const Command &command : commands) {
+      SCOPED_TRACE(command.name);
+      empty_folder(out_dir);
+      bool do_report = false;
+      ASSERT_EQ(run_dump(command.Parse(out_dir, full_path, &do_report), do_report), 0);
+      map<string, Bytes> full_essence = folder_files(out_dir);
+      ASSERT_FALSE(full_essence.empty());
+      for (size_t i = 0; i < packages.size(); i++) {
+        for (bool copied : {true, false}) {
+          SCOPED_TRACE(string(copied ? "copied " : "deleted ") + to_string(i));
+          Bytes variant = bytes;
+          Bytes package(bytes.begin() + packages[i].first, bytes.begin() + packages[i].second);
+          if (copied)
+            variant.insert(variant.begin() + packages[i].second, package.begin(), package.end());
+          else
+            variant.erase(variant.begin() + packages[i].first, variant.begin() + packages[i].second);
+          string path = dir + "/variant.mxf";
+          kiv_test::WriteFileBytes(path, variant);
+          empty_folder(out_dir);
+          int result = run_dump(command.Parse(out_dir, path, &do_report), do_report);
+          EXPECT_TRUE(result == 0 || result == 1) << result;
+          if (result == 0) {
+            EXPECT_TRUE(folder_files(out_dir) == full_essence);
+          }
+        }
+      }
+    }
   }
 }
