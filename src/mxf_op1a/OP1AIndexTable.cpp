@@ -206,7 +206,7 @@ void OP1AIndexTable::UpdateIndex(uint32_t size, uint32_t num_samples) {
 }
 
 void OP1AIndexTable::CreateDeltaEntries(const std::vector<uint32_t> &element_sizes) {
-  OP1ADeltaEntryBuilder delta_entries(&mDeltaEntries);
+  DeltaEntryBuilder delta_entries(&mDeltaEntries);
   for (size_t i = 0; i < mIndexElements.size(); i++) {
     OP1AIndexTableElement *element = mIndexElements[i];
     delta_entries.Add(element->slice_offset, element->apply_temporal_reordering, element_sizes[i]);

@@ -37,9 +37,6 @@ const char TIMECODE_TRACK_NAME[] = "TC1";
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int GENERIC_STREAM_ID_TYPE = 1026;
 
-const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
-                                   0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
-
 // the rates the delivery rules list, with the default partition interval of each
 struct RatePartitionInterval {
   mxfRational rate;
@@ -262,7 +259,7 @@ void RDD9File::CreateHeaderMetadata() {
   preface->setVersion((mFlavour & RDD9_SMPTE_377_2004_FLAVOUR) ? 0x0102 : 0x0103);
   preface->setOperationalPattern(g_MultiTrack_Stream_Internal_op_1a_label);
   for (const mxfUL &label : mEssenceContainerULs) preface->appendEssenceContainers(label);
-  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
+  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{RDD9XMLTrack::DM_SCHEME_LABEL});
   if (mFlavour & (RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR | RDD9_AS10_FLAVOUR)) preface->setIsRIPPresent(true);
 
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,

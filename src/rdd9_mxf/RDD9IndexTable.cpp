@@ -178,7 +178,7 @@ bool RDD9IndexTable::CanStartPartition() const {
 }
 
 void RDD9IndexTable::CreateDeltaEntries(const std::vector<uint32_t> &element_sizes) {
-  OP1ADeltaEntryBuilder delta_entries(&mDeltaEntries);
+  DeltaEntryBuilder delta_entries(&mDeltaEntries);
   for (size_t i = 0; i < mIndexElements.size(); i++) {
     RDD9IndexTableElement *element = mIndexElements[i];
     delta_entries.Add(element->slice, element->apply_temporal_reordering, element_sizes[i]);
