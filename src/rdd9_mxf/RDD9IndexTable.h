@@ -105,13 +105,8 @@ class RDD9IndexTable {
   void AddSegment();
   void WriteSegment(klvobj::File *mxf_file, klvobj::Partition *partition, RDD9IndexTableSegment *segment);
 
-  uint32_t mIndexSID;
-  uint32_t mBodySID;
-  mxfRational mEditRate;
+  IndexSegmentSettings mSegmentSettings;
   bool mRepeatIndexTable;
-  mxfOptBool mSingleIndexLocation;
-  mxfOptBool mSingleEssenceLocation;
-  mxfOptBool mForwardIndexDirection;
 
   std::vector<RDD9IndexTableElement *> mIndexElements;
   std::map<uint32_t, RDD9IndexTableElement *> mIndexElementsMap;

@@ -14,6 +14,21 @@ const uint32_t ENTRY_ALLOC_BLOCK = 250;
 
 }  // namespace
 
+IndexSegmentSettings::IndexSegmentSettings(uint32_t index_sid_, uint32_t body_sid_, mxfRational edit_rate_)
+    : index_sid(index_sid_),
+      body_sid(body_sid_),
+      edit_rate(edit_rate_),
+      single_index_location(MXF_OPT_BOOL_NOT_PRESENT),
+      single_essence_location(MXF_OPT_BOOL_NOT_PRESENT),
+      forward_index_direction(MXF_OPT_BOOL_NOT_PRESENT) {}
+
+void IndexSegmentSettings::SetExtensions(mxfOptBool single_index_location_, mxfOptBool single_essence_location_,
+                                         mxfOptBool forward_index_direction_) {
+  single_index_location = single_index_location_;
+  single_essence_location = single_essence_location_;
+  forward_index_direction = forward_index_direction_;
+}
+
 IndexSegment::IndexSegment(uint32_t index_sid, uint32_t body_sid, mxfRational edit_rate, int64_t start_position,
                            uint32_t index_entry_size, uint32_t slice_count, bool force_write_slice_count,
                            bool force_write_cbe_duration0, mxfOptBool single_index_location,
@@ -37,6 +52,12 @@ IndexSegment::IndexSegment(uint32_t index_sid, uint32_t body_sid, mxfRational ed
   mSegment->setSingleEssenceLocation(single_essence_location);
   mSegment->setForwardIndexDirection(forward_index_direction);
 }
+
+IndexSegment::IndexSegment(const IndexSegmentSettings &settings, int64_t start_position, uint32_t index_entry_size,
+                           uint32_t slice_count, bool force_write_slice_count, bool force_write_cbe_duration0)
+    : IndexSegment(settings.index_sid, settings.body_sid, settings.edit_rate, start_position, index_entry_size,
+                   slice_count, force_write_slice_count, force_write_cbe_duration0, settings.single_index_location,
+                   settings.single_essence_location, settings.forward_index_direction) {}
 
 IndexSegment::~IndexSegment() { delete mSegment; }
 

@@ -11,6 +11,21 @@
 
 namespace kiv {
 
+// What the segments of one index share: the stream ids, the edit rate and the extension flags.
+struct IndexSegmentSettings {
+  IndexSegmentSettings(uint32_t index_sid_, uint32_t body_sid_, mxfRational edit_rate_);
+
+  void SetExtensions(mxfOptBool single_index_location_, mxfOptBool single_essence_location_,
+                     mxfOptBool forward_index_direction_);
+
+  uint32_t index_sid;
+  uint32_t body_sid;
+  mxfRational edit_rate;
+  mxfOptBool single_index_location;
+  mxfOptBool single_essence_location;
+  mxfOptBool forward_index_direction;
+};
+
 // One index table segment: the segment set, and the index entry array held as the bytes that are
 // streamed into the file, so that a long VBE segment costs no allocation per entry.
 class IndexSegment {
@@ -19,6 +34,8 @@ class IndexSegment {
                uint32_t index_entry_size, uint32_t slice_count, bool force_write_slice_count,
                bool force_write_cbe_duration0, mxfOptBool single_index_location, mxfOptBool single_essence_location,
                mxfOptBool forward_index_direction);
+  IndexSegment(const IndexSegmentSettings &settings, int64_t start_position, uint32_t index_entry_size,
+               uint32_t slice_count, bool force_write_slice_count, bool force_write_cbe_duration0);
   ~IndexSegment();
 
   IndexSegment(const IndexSegment &) = delete;
