@@ -23,10 +23,10 @@ LEVELS = [
     ["src/common", "src/frame"],
     ["src/essence_parser", "src/wave"],
     ["src/mxf_helper", "src/writer_helper"],
-    ["src/mxf_op1a", "src/st436"],
-    # D-10 and RDD 9 files share the XML track (RDD 9 also the VBE index segment) of OP-1A; the
-    # reader's ANC and VBI tracks hold ST 436 elements.
-    ["src/as02", "src/avid_mxf", "src/d10_mxf", "src/mxf_reader", "src/rdd9_mxf"],
+    # The reader's ANC and VBI tracks hold ST 436 elements.
+    ["src/st436"],
+    # The writer kinds stand side by side on the writer helpers and include none of each other.
+    ["src/as02", "src/avid_mxf", "src/d10_mxf", "src/mxf_op1a", "src/mxf_reader", "src/rdd9_mxf"],
     # The facade drives each writer flavour.
     ["src/clip_writer"],
     # The AS-10 and AS-11 helpers add their metadata to a clip the facade writes.

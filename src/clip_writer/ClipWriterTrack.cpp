@@ -106,7 +106,7 @@ void ClipWriterTrack::CheckEssenceTrack() const {
     KIV_THROW("Essence track operation on an XML track");
 }
 
-OP1AXMLTrack *ClipWriterTrack::XMLTrack() const {
+EmbeddedXMLTrack *ClipWriterTrack::XMLTrack() const {
   if (mD10XMLTrack) return mD10XMLTrack;
   if (mRDD9XMLTrack) return mRDD9XMLTrack;
   return mOP1AXMLTrack;
@@ -235,15 +235,15 @@ void ClipWriterTrack::SetMaxDataSize(uint32_t size) {
 }
 
 void ClipWriterTrack::SetXMLSource(const std::string &filename) {
-  if (OP1AXMLTrack *track = XMLTrack()) track->SetSource(filename);
+  if (EmbeddedXMLTrack *track = XMLTrack()) track->SetSource(filename);
 }
 
 void ClipWriterTrack::SetXMLSchemeId(mxfUL id) {
-  if (OP1AXMLTrack *track = XMLTrack()) track->SetSchemeId(id);
+  if (EmbeddedXMLTrack *track = XMLTrack()) track->SetSchemeId(id);
 }
 
 void ClipWriterTrack::SetXMLLanguageCode(const std::string &code) {
-  if (OP1AXMLTrack *track = XMLTrack()) track->SetLanguageCode(code);
+  if (EmbeddedXMLTrack *track = XMLTrack()) track->SetLanguageCode(code);
 }
 
 void ClipWriterTrack::SetTimedTextSource(const TimedTextManifest *manifest) {

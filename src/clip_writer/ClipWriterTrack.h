@@ -24,6 +24,7 @@ namespace kiv {
 class AS02Track;
 class D10Track;
 class D10XMLTrack;
+class EmbeddedXMLTrack;
 class AvidTrack;
 class MXFDescriptorHelper;
 class OP1ATrack;
@@ -126,7 +127,7 @@ class ClipWriterTrack {
   void FindCapabilities(Track *track);
   void CheckEssenceTrack() const;
   // Every kind's XML track is the OP-1A one underneath; null for an essence track.
-  OP1AXMLTrack *XMLTrack() const;
+  EmbeddedXMLTrack *XMLTrack() const;
 
   ClipWriterType mClipType;
   EssenceType mEssenceType;

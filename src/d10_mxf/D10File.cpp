@@ -90,7 +90,6 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
 
 D10File::~D10File() {
   for (D10Track *track : mTracks) delete track;
-  for (D10XMLTrack *track : mXMLTracks) delete track;
   delete mMXFFile;
   delete mHeaderMetadata;
   delete mDataModel;
@@ -124,10 +123,8 @@ D10Track *D10File::CreateTrack(EssenceType essence_type) {
 }
 
 D10XMLTrack *D10File::CreateXMLTrack() {
-  D10XMLTrack *track = new D10XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
-                                       mStreamIdHelper.GetNextId(GENERIC_STREAM_ID_TYPE));
-  mXMLTracks.push_back(track);
-  return track;
+  return mXMLTracks.Add(new D10XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
+                                        mStreamIdHelper.GetNextId(GENERIC_STREAM_ID_TYPE)));
 }
 
 D10Track *D10File::GetTrack(uint32_t track_index) {
@@ -192,7 +189,7 @@ void D10File::CreateHeaderMetadata() {
   preface->setVersion(258);
   preface->setOperationalPattern(g_MultiTrack_Stream_Internal_op_1a_label);
   preface->appendEssenceContainers(mEssenceContainerUL);
-  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{D10XMLTrack::DM_SCHEME_LABEL});
+  preface->setDMSchemes(mXMLTracks.GetDMSchemes());
 
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
                      mCreationDate, mGenerationUID);
@@ -278,7 +275,7 @@ void D10File::CreateHeaderMetadata() {
     sound_descriptor->setQuantizationBits(16);
   }
 
-  for (D10XMLTrack *track : mXMLTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
+  mXMLTracks.AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
 }
 
 void D10File::PrepareWrite() {
@@ -290,8 +287,7 @@ void D10File::PrepareWrite() {
 void D10File::CreateFile() {
   KIV_ASSERT(mHeaderMetadata);
 
-  for (D10XMLTrack *track : mXMLTracks) {
-    if (!track->IsGenericStream()) continue;
+  if (mXMLTracks.HaveGenericStreams()) {
     // single pass places the footer from the package count alone
     if (mInputDuration >= 0)
       KIV_THROW("XML track's Generic Stream partition is currently incompatible with single pass flavours");
@@ -334,11 +330,7 @@ void D10File::CreateFile() {
   WriteGenericStreamPartitions();
 }
 
-void D10File::WriteGenericStreamPartitions() {
-  for (D10XMLTrack *track : mXMLTracks) {
-    if (track->IsGenericStream()) track->WriteGenericStreamPartition(mMXFFile);
-  }
-}
+void D10File::WriteGenericStreamPartitions() { mXMLTracks.WriteGenericStreamPartitions(mMXFFile); }
 
 void D10File::WriteUserTimecode(Timecode user_timecode) {
   mCPManager->WriteUserTimecode(user_timecode);

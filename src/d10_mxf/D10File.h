@@ -10,6 +10,7 @@
 #include "src/common/Timecode.h"
 #include "src/mxf_helper/UniqueIdHelper.h"
 #include "src/writer_helper/ClipProperties.h"
+#include "src/writer_helper/EmbeddedXMLTrackList.h"
 
 namespace klvobj {
 class DataModel;
@@ -93,7 +94,7 @@ class D10File : public ClipProperties {
   std::map<uint32_t, D10Track *> mTrackMap;
   D10MPEGTrack *mPictureTrack;
   D10PCMTrack *mFirstSoundTrack;
-  std::vector<D10XMLTrack *> mXMLTracks;
+  EmbeddedXMLTrackList<D10XMLTrack> mXMLTracks;
 
   mxfUL mEssenceContainerUL;
   klvobj::DataModel *mDataModel;

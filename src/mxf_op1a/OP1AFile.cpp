@@ -111,7 +111,6 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
 
 OP1AFile::~OP1AFile() {
   for (OP1ATrack *track : mTracks) delete track;
-  for (OP1AXMLTrack *track : mXMLTracks) delete track;
   for (WaveChunk *chunk : mOwnedWaveChunks) delete chunk;
   delete mMXFFile;
   // the header metadata is made over the data model, which outlives it
@@ -221,10 +220,8 @@ OP1ATrack *OP1AFile::CreateTrack(EssenceType essence_type) {
 
 OP1AXMLTrack *OP1AFile::CreateXMLTrack() {
   KIV_CHECK(!mHavePreparedHeaderMetadata);
-  OP1AXMLTrack *track = new OP1AXMLTrack((uint32_t)(mTracks.size() + mXMLTracks.size()),
-                                         mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE), CreateStreamId());
-  mXMLTracks.push_back(track);
-  return track;
+  return mXMLTracks.Add(new OP1AXMLTrack((uint32_t)(mTracks.size() + mXMLTracks.size()),
+                                         mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE), CreateStreamId()));
 }
 
 uint32_t OP1AFile::AddWaveChunk(WaveChunk *chunk, bool take_ownership) {

@@ -12,6 +12,7 @@
 #include "src/mxf_helper/UniqueIdHelper.h"
 #include "src/wave/WaveChunk.h"
 #include "src/writer_helper/ClipProperties.h"
+#include "src/writer_helper/EmbeddedXMLTrackList.h"
 #include "mxf/mxf_types.h"
 #include "objects/ValueOperators.h"
 
@@ -196,7 +197,7 @@ class OP1AFile : public ClipProperties {
   bool mSignalST3792;
 
   std::vector<OP1ATrack *> mTracks;
-  std::vector<OP1AXMLTrack *> mXMLTracks;
+  EmbeddedXMLTrackList<OP1AXMLTrack> mXMLTracks;
   std::map<uint32_t, OP1ATrack *> mTrackMap;
   std::map<MXFDataDefEnum, uint8_t> mTrackCounts;
   bool mHaveANCTrack;

@@ -144,7 +144,7 @@ void OP1AFile::CreateHeaderMetadata() {
   preface->setVersion((mFlavour & OP1A_SMPTE_377_2004_FLAVOUR) ? 258 : 259);
   preface->setOperationalPattern(mOPLabel);
   for (const mxfUL &label : mEssenceContainerULs) preface->appendEssenceContainers(label);
-  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{OP1AXMLTrack::DM_SCHEME_LABEL});
+  preface->setDMSchemes(mXMLTracks.GetDMSchemes());
   if (mFlavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) preface->setIsRIPPresent(true);
 
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
@@ -201,7 +201,7 @@ void OP1AFile::CreateHeaderMetadata() {
     first_timed_text_package = false;
     track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage, package);
   }
-  for (OP1AXMLTrack *track : mXMLTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
+  mXMLTracks.AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
 
   if (mFileSourcePackage && mFileSourcePackage->haveDescriptor()) {
     klvobj::GenericDescriptor *descriptor = mFileSourcePackage->getDescriptor();

@@ -21,14 +21,9 @@ void delete_segments(std::vector<OP1AIndexTableSegment *> *segments) {
 
 OP1AIndexTable::OP1AIndexTable(uint32_t index_sid, uint32_t body_sid, mxfRational edit_rate,
                                bool force_write_slice_count)
-    : mIndexSID(index_sid),
-      mBodySID(body_sid),
-      mEditRate(edit_rate),
+    : mSegmentSettings(index_sid, body_sid, edit_rate),
       mForceWriteSliceCount(force_write_slice_count),
       mForceWriteCBEDuration0(false),
-      mSingleIndexLocation(MXF_OPT_BOOL_NOT_PRESENT),
-      mSingleEssenceLocation(MXF_OPT_BOOL_NOT_PRESENT),
-      mForwardIndexDirection(MXF_OPT_BOOL_NOT_PRESENT),
       mRepeatIndexTable(false),
       mInputDuration(-1),
       mIsCBE(true),
@@ -50,14 +45,12 @@ OP1AIndexTable::~OP1AIndexTable() {
 
 void OP1AIndexTable::SetEditRate(mxfRational edit_rate) {
   KIV_ASSERT(mIndexSegments.empty());
-  mEditRate = edit_rate;
+  mSegmentSettings.edit_rate = edit_rate;
 }
 
 void OP1AIndexTable::SetExtensions(mxfOptBool single_index_location, mxfOptBool single_essence_location,
                                    mxfOptBool forward_index_direction) {
-  mSingleIndexLocation = single_index_location;
-  mSingleEssenceLocation = single_essence_location;
-  mForwardIndexDirection = forward_index_direction;
+  mSegmentSettings.SetExtensions(single_index_location, single_essence_location, forward_index_direction);
 }
 
 void OP1AIndexTable::RegisterElement(OP1AIndexTableElement *element, bool in_map) {
@@ -96,9 +89,8 @@ OP1AIndexTableElement *OP1AIndexTable::GetElement(uint32_t track_index) const {
 }
 
 OP1AIndexTableSegment *OP1AIndexTable::CreateSegment(int64_t start_position, bool force_write_cbe_duration0) const {
-  return new OP1AIndexTableSegment(mIndexSID, mBodySID, mEditRate, start_position, mIndexEntrySize, mSliceCount,
-                                   mForceWriteSliceCount, force_write_cbe_duration0, mSingleIndexLocation,
-                                   mSingleEssenceLocation, mForwardIndexDirection);
+  return new OP1AIndexTableSegment(mSegmentSettings, start_position, mIndexEntrySize, mSliceCount,
+                                   mForceWriteSliceCount, force_write_cbe_duration0);
 }
 
 void OP1AIndexTable::PrepareWrite() {
@@ -206,7 +198,7 @@ void OP1AIndexTable::UpdateIndex(uint32_t size, uint32_t num_samples) {
 }
 
 void OP1AIndexTable::CreateDeltaEntries(const std::vector<uint32_t> &element_sizes) {
-  OP1ADeltaEntryBuilder delta_entries(&mDeltaEntries);
+  DeltaEntryBuilder delta_entries(&mDeltaEntries);
   for (size_t i = 0; i < mIndexElements.size(); i++) {
     OP1AIndexTableElement *element = mIndexElements[i];
     delta_entries.Add(element->slice_offset, element->apply_temporal_reordering, element_sizes[i]);

@@ -93,14 +93,9 @@ class OP1AIndexTable {
   void WriteVBESegments(klvobj::File *mxf_file, klvobj::Partition *partition);
   void WriteVBESegment(klvobj::File *mxf_file, klvobj::Partition *partition, OP1AIndexTableSegment *segment);
 
-  uint32_t mIndexSID;
-  uint32_t mBodySID;
-  mxfRational mEditRate;
+  IndexSegmentSettings mSegmentSettings;
   bool mForceWriteSliceCount;
   bool mForceWriteCBEDuration0;
-  mxfOptBool mSingleIndexLocation;
-  mxfOptBool mSingleEssenceLocation;
-  mxfOptBool mForwardIndexDirection;
   bool mRepeatIndexTable;
   int64_t mInputDuration;
 

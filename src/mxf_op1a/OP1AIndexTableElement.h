@@ -7,50 +7,13 @@
 #include <set>
 #include <vector>
 
+#include "src/writer_helper/IndexEntry.h"
+
 namespace kiv {
 
-// The values of one index entry, with a hint for the writer that a body partition may begin at
-// its edit unit (never written to the file).
-class OP1AIndexEntry {
- public:
-  OP1AIndexEntry();
-  OP1AIndexEntry(int8_t temporal_offset_, int8_t key_frame_offset_, uint8_t flags_, bool can_start_partition_);
-
-  // No reordering, its own key frame, random access; the partition hint is not compared.
-  bool IsDefault() const;
-  // A default entry gives way to any other.
-  bool IsCompatible(const OP1AIndexEntry &entry) const;
-
-  int8_t temporal_offset;
-  int8_t key_frame_offset;
-  uint8_t flags;
-  bool can_start_partition;
-};
-
-class OP1ADeltaEntry {
- public:
-  OP1ADeltaEntry();
-
-  int8_t pos_table_index;
-  uint8_t slice;
-  uint32_t element_delta;
-};
-
-// Builds the delta entries of a content package's elements, given in element order: each element's
-// delta counts from the start of its slice.
-class OP1ADeltaEntryBuilder {
- public:
-  // Starts the entries afresh.
-  explicit OP1ADeltaEntryBuilder(std::vector<OP1ADeltaEntry> *entries);
-
-  void Add(uint8_t slice, bool apply_temporal_reordering, uint32_t element_size);
-  // A single all-zero entry says nothing that no entries do not, and is dropped.
-  void Complete();
-
- private:
-  std::vector<OP1ADeltaEntry> *mEntries;
-  uint32_t mElementDelta;
-};
+// The entries and delta entries of an OP-1A index are the shared ones.
+typedef IndexEntry OP1AIndexEntry;
+typedef DeltaEntry OP1ADeltaEntry;
 
 // One element of the content package as the index sees it. Entries of edit units that are not yet
 // in a segment wait in a cache, where tracks that learn their values later can still update them.

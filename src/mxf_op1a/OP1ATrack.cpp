@@ -40,6 +40,19 @@ constexpr SampleRateSupport OP1A_SAMPLE_RATE_SUPPORT[] = {
 const mxfKey ELEMENT_KEY_PREFIX = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                    0x0d, 0x01, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00};
 
+int descriptor_flavour(int file_flavour) {
+  int flavour = (file_flavour & OP1A_SMPTE_377_2004_FLAVOUR) ? MXFDescriptorHelper::MXFDESC_SMPTE_377_2004_FLAVOUR
+                                                             : MXFDescriptorHelper::MXFDESC_SMPTE_377_1_FLAVOUR;
+  if (file_flavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) {
+    flavour |= MXFDescriptorHelper::MXFDESC_ARD_ZDF_HDF_PROFILE_FLAVOUR;
+    if (file_flavour & OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)
+      flavour |= MXFDescriptorHelper::MXFDESC_ARD_ZDF_XDF_PROFILE_FLAVOUR;
+  } else if (file_flavour & OP1A_IMF_FLAVOUR) {
+    flavour |= MXFDescriptorHelper::MXFDESC_IMF_FLAVOUR;
+  }
+  return flavour;
+}
+
 }  // namespace
 
 bool OP1ATrack::IsSupported(EssenceType essence_type, mxfRational edit_rate) {
@@ -59,47 +72,15 @@ OP1ATrack *OP1ATrack::Create(OP1AFile *file, uint32_t track_index, uint32_t trac
 
 OP1ATrack::OP1ATrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                      mxfRational edit_rate, EssenceType essence_type)
-    : mOP1AFile(file),
+    : EssenceTrackBase(track_index, track_id, edit_rate, essence_type, descriptor_flavour(file->GetFlavour()),
+                       file->IsFrameWrapped()),
+      mOP1AFile(file),
       mCPManager(essence_type == Timed_Text ? nullptr : file->GetContentPackageManager()),
       mIndexTable(essence_type == Timed_Text ? nullptr : file->GetIndexTable()),
-      mTrackIndex(track_index),
-      mTrackId(track_id),
-      mOutputTrackNumber(0),
-      mOutputTrackNumberSet(false),
-      mDataDef(convert_essence_type_to_data_def(essence_type)),
-      mFrameRate(edit_rate),
-      mEditRate(edit_rate),
-      mTrackNumber(0),
-      mEssenceElementKey(g_Null_Key),
       mTrackTypeNumber(track_type_number),
-      mEssenceType(essence_type),
-      mDescriptorHelper(nullptr),
       mHaveLowerLevelSourcePackage(false),
       mLowerLevelSourcePackageUID(g_Null_UMID),
-      mLowerLevelTrackId(0) {
-  mDescriptorHelper = MXFDescriptorHelper::Create(essence_type);
-
-  int file_flavour = file->GetFlavour();
-  int flavour = (file_flavour & OP1A_SMPTE_377_2004_FLAVOUR) ? MXFDescriptorHelper::MXFDESC_SMPTE_377_2004_FLAVOUR
-                                                             : MXFDescriptorHelper::MXFDESC_SMPTE_377_1_FLAVOUR;
-  if (file_flavour & OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR) {
-    flavour |= MXFDescriptorHelper::MXFDESC_ARD_ZDF_HDF_PROFILE_FLAVOUR;
-    if (file_flavour & OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR)
-      flavour |= MXFDescriptorHelper::MXFDESC_ARD_ZDF_XDF_PROFILE_FLAVOUR;
-  } else if (file_flavour & OP1A_IMF_FLAVOUR) {
-    flavour |= MXFDescriptorHelper::MXFDESC_IMF_FLAVOUR;
-  }
-  mDescriptorHelper->SetFlavour(flavour);
-  mDescriptorHelper->SetFrameWrapped(file->IsFrameWrapped());
-  mDescriptorHelper->SetSampleRate(edit_rate);
-}
-
-OP1ATrack::~OP1ATrack() { delete mDescriptorHelper; }
-
-void OP1ATrack::SetOutputTrackNumber(uint32_t track_number) {
-  mOutputTrackNumber = track_number;
-  mOutputTrackNumberSet = true;
-}
+      mLowerLevelTrackId(0) {}
 
 void OP1ATrack::SetLowerLevelSourcePackage(klvobj::SourcePackage *package, uint32_t track_id, std::string uri) {
   SetLowerLevelSourcePackage(package->getPackageUID(), track_id);
@@ -112,10 +93,6 @@ void OP1ATrack::SetLowerLevelSourcePackage(mxfUMID package_uid, uint32_t track_i
   mLowerLevelTrackId = track_id;
   mHaveLowerLevelSourcePackage = true;
 }
-
-mxfUL OP1ATrack::GetEssenceContainerUL() const { return mDescriptorHelper->GetEssenceContainerUL(); }
-
-uint32_t OP1ATrack::GetSampleSize() const { return mDescriptorHelper->GetSampleSize(); }
 
 void OP1ATrack::SetElementKeyAndTrackNumber(uint8_t item_type, uint8_t element_count, uint8_t element_type,
                                             uint8_t element_number) {

@@ -7,6 +7,7 @@
 #include "src/common/CDataBuffer.h"
 #include "src/common/EssenceType.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/writer_helper/EssenceTrackBase.h"
 #include "mxf/mxf_types.h"
 
 namespace klvobj {
@@ -25,12 +26,13 @@ class OP1AFile;
 class OP1AIndexTable;
 
 // The base of every essence track of an OP-1A file: which essence types and edit rates the file
-// supports, the kind made for each type, and what the kinds share: ids, rates, the element key
-// and track number, the descriptor helper and the package tracks. Four numbers differ: the track
-// type number (0-based per data definition, the element number), the output track number
-// (1-based, in track names and material track numbers), the track number of the element key and
-// the track id. Failures throw KIVException after logging.
-class OP1ATrack {
+// supports, the kind made for each type, and what the kinds share beyond the writers' common
+// essence track: the element key's form, the descriptor's flavour and the package tracks, with a
+// lower-level source package. Four numbers differ: the track type number (0-based per data
+// definition, the element number), the output track number (1-based, in track names and material
+// track numbers), the track number of the element key and the track id. Failures throw
+// KIVException after logging.
+class OP1ATrack : public EssenceTrackBase {
  public:
   static bool IsSupported(EssenceType essence_type, mxfRational edit_rate);
   // The kind for the essence type; the file owns it.
@@ -38,12 +40,6 @@ class OP1ATrack {
                            mxfRational edit_rate, EssenceType essence_type);
 
  public:
-  virtual ~OP1ATrack();
-
-  OP1ATrack(const OP1ATrack &) = delete;
-  OP1ATrack &operator=(const OP1ATrack &) = delete;
-
-  void SetOutputTrackNumber(uint32_t track_number);
   // Once; the file source package track's clip references the package's track.
   void SetLowerLevelSourcePackage(klvobj::SourcePackage *package, uint32_t track_id, std::string uri);
   void SetLowerLevelSourcePackage(mxfUMID package_uid, uint32_t track_id);
@@ -64,20 +60,8 @@ class OP1ATrack {
   virtual void WriteSampleInt(const CDataBuffer *data_array, uint32_t array_size);
   virtual void CompleteWrite() {}
 
-  mxfUL GetEssenceContainerUL() const;
-  uint32_t GetSampleSize() const;
-
-  uint32_t GetTrackIndex() const { return mTrackIndex; }
-  uint32_t GetTrackId() const { return mTrackId; }
-  uint32_t GetOutputTrackNumber() const { return mOutputTrackNumber; }
-  bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
-  MXFDataDefEnum GetDataDef() const { return mDataDef; }
   mxfRational GetEditRate() const { return mEditRate; }
-  EssenceType GetEssenceType() const { return mEssenceType; }
-  uint32_t GetTrackNumber() const { return mTrackNumber; }
-  mxfKey GetEssenceElementKey() const { return mEssenceElementKey; }
   uint8_t GetTrackTypeNumber() const { return mTrackTypeNumber; }
-  MXFDescriptorHelper *GetMXFDescriptorHelper() const { return mDescriptorHelper; }
   OP1AFile *GetOP1AFile() const { return mOP1AFile; }
 
  protected:
@@ -101,18 +85,7 @@ class OP1ATrack {
   OP1AFile *mOP1AFile;
   OP1AContentPackageManager *mCPManager;
   OP1AIndexTable *mIndexTable;
-  uint32_t mTrackIndex;
-  uint32_t mTrackId;
-  uint32_t mOutputTrackNumber;
-  bool mOutputTrackNumberSet;
-  MXFDataDefEnum mDataDef;
-  mxfRational mFrameRate;
-  mxfRational mEditRate;
-  uint32_t mTrackNumber;
-  mxfKey mEssenceElementKey;
   uint8_t mTrackTypeNumber;
-  EssenceType mEssenceType;
-  MXFDescriptorHelper *mDescriptorHelper;
   bool mHaveLowerLevelSourcePackage;
   mxfUMID mLowerLevelSourcePackageUID;
   uint32_t mLowerLevelTrackId;

@@ -37,9 +37,6 @@ const char TIMECODE_TRACK_NAME[] = "TC1";
 // any value apart from the helper's other types serves (OP-1A happens to use 1027).
 const int GENERIC_STREAM_ID_TYPE = 1026;
 
-const mxfUL XML_DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
-                                   0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
-
 // the rates the delivery rules list, with the default partition interval of each
 struct RatePartitionInterval {
   mxfRational rate;
@@ -147,7 +144,6 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
 
 RDD9File::~RDD9File() {
   for (RDD9Track *track : mTracks) delete track;
-  for (RDD9XMLTrack *track : mXMLTracks) delete track;
   delete mMXFFile;
   // the header metadata is made over the data model, which outlives it
   delete mHeaderMetadata;
@@ -194,10 +190,8 @@ RDD9Track *RDD9File::CreateTrack(EssenceType essence_type) {
 
 RDD9XMLTrack *RDD9File::CreateXMLTrack() {
   KIV_CHECK(!mHavePreparedHeaderMetadata);
-  RDD9XMLTrack *track = new RDD9XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
-                                         mStreamIdHelper.GetNextId(GENERIC_STREAM_ID_TYPE));
-  mXMLTracks.push_back(track);
-  return track;
+  return mXMLTracks.Add(new RDD9XMLTrack(this, (uint32_t)mTracks.size(), mTrackIdHelper.GetNextId(XML_TRACK_ID_TYPE),
+                                         mStreamIdHelper.GetNextId(GENERIC_STREAM_ID_TYPE)));
 }
 
 RDD9Track *RDD9File::GetTrack(uint32_t track_index) {
@@ -262,7 +256,7 @@ void RDD9File::CreateHeaderMetadata() {
   preface->setVersion((mFlavour & RDD9_SMPTE_377_2004_FLAVOUR) ? 0x0102 : 0x0103);
   preface->setOperationalPattern(g_MultiTrack_Stream_Internal_op_1a_label);
   for (const mxfUL &label : mEssenceContainerULs) preface->appendEssenceContainers(label);
-  preface->setDMSchemes(mXMLTracks.empty() ? std::vector<mxfUL>() : std::vector<mxfUL>{XML_DM_SCHEME_LABEL});
+  preface->setDMSchemes(mXMLTracks.GetDMSchemes());
   if (mFlavour & (RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR | RDD9_AS10_FLAVOUR)) preface->setIsRIPPresent(true);
 
   add_identification(mHeaderMetadata, preface, mCompanyName, mProductName, mVersionString, mProductUID, mProductVersion,
@@ -289,7 +283,7 @@ void RDD9File::CreateHeaderMetadata() {
   mult_descriptor->setEssenceContainer(g_MultipleWrappings_esscont_label);
 
   for (RDD9Track *track : mTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage, mFileSourcePackage);
-  for (RDD9XMLTrack *track : mXMLTracks) track->AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
+  mXMLTracks.AddHeaderMetadata(mHeaderMetadata, mMaterialPackage);
 }
 
 void RDD9File::PrepareWrite() {
@@ -331,9 +325,7 @@ void RDD9File::CreateFile() {
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
 
-  for (RDD9XMLTrack *track : mXMLTracks) {
-    if (track->IsGenericStream()) track->WriteGenericStreamPartition(mMXFFile);
-  }
+  mXMLTracks.WriteGenericStreamPartitions(mMXFFile);
 }
 
 void RDD9File::WriteUserTimecode(Timecode user_timecode) {

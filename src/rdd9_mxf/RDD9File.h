@@ -12,6 +12,7 @@
 #include "src/common/Timecode.h"
 #include "src/mxf_helper/UniqueIdHelper.h"
 #include "src/writer_helper/ClipProperties.h"
+#include "src/writer_helper/EmbeddedXMLTrackList.h"
 
 namespace klvobj {
 class DataModel;
@@ -118,7 +119,7 @@ class RDD9File : public ClipProperties {
 
   std::vector<RDD9Track *> mTracks;
   std::map<uint32_t, RDD9Track *> mTrackMap;
-  std::vector<RDD9XMLTrack *> mXMLTracks;
+  EmbeddedXMLTrackList<RDD9XMLTrack> mXMLTracks;
   std::map<MXFDataDefEnum, uint8_t> mTrackCounts;
   bool mHaveANCTrack;
   bool mHaveVBITrack;

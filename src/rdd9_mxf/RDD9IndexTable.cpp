@@ -60,13 +60,8 @@ RDD9IndexEntry RDD9IndexTableElement::TakeIndexEntry(int64_t position) {
 }
 
 RDD9IndexTable::RDD9IndexTable(uint32_t index_sid, uint32_t body_sid, mxfRational edit_rate, bool repeat_index_table)
-    : mIndexSID(index_sid),
-      mBodySID(body_sid),
-      mEditRate(edit_rate),
+    : mSegmentSettings(index_sid, body_sid, edit_rate),
       mRepeatIndexTable(repeat_index_table),
-      mSingleIndexLocation(0),
-      mSingleEssenceLocation(0),
-      mForwardIndexDirection(0),
       mSliceCount(0),
       mIndexEntrySize(11),
       mDuration(0),
@@ -81,9 +76,7 @@ RDD9IndexTable::~RDD9IndexTable() {
 
 void RDD9IndexTable::SetExtensions(mxfOptBool single_index_location, mxfOptBool single_essence_location,
                                    mxfOptBool forward_index_direction) {
-  mSingleIndexLocation = single_index_location;
-  mSingleEssenceLocation = single_essence_location;
-  mForwardIndexDirection = forward_index_direction;
+  mSegmentSettings.SetExtensions(single_index_location, single_essence_location, forward_index_direction);
 }
 
 void RDD9IndexTable::RegisterElement(RDD9IndexTableElement *element) {
@@ -132,9 +125,8 @@ void RDD9IndexTable::PrepareWrite() {
 }
 
 void RDD9IndexTable::AddSegment() {
-  mSegments.push_back(new RDD9IndexTableSegment(mIndexSID, mBodySID, mEditRate, mDuration, mIndexEntrySize, mSliceCount,
-                                                false, false, mSingleIndexLocation, mSingleEssenceLocation,
-                                                mForwardIndexDirection));
+  mSegments.push_back(
+      new RDD9IndexTableSegment(mSegmentSettings, mDuration, mIndexEntrySize, mSliceCount, false, false));
 }
 
 void RDD9IndexTable::AddIndexEntry(uint32_t track_index, int64_t position, int8_t temporal_offset,
@@ -178,7 +170,7 @@ bool RDD9IndexTable::CanStartPartition() const {
 }
 
 void RDD9IndexTable::CreateDeltaEntries(const std::vector<uint32_t> &element_sizes) {
-  OP1ADeltaEntryBuilder delta_entries(&mDeltaEntries);
+  DeltaEntryBuilder delta_entries(&mDeltaEntries);
   for (size_t i = 0; i < mIndexElements.size(); i++) {
     RDD9IndexTableElement *element = mIndexElements[i];
     delta_entries.Add(element->slice, element->apply_temporal_reordering, element_sizes[i]);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
-#include "src/mxf_op1a/OP1AIndexTableElement.h"
-#include "src/mxf_op1a/OP1AIndexTableSegment.h"
+#include "src/writer_helper/IndexEntry.h"
+#include "src/writer_helper/IndexSegment.h"
 
 namespace klvobj {
 class File;
@@ -16,11 +16,11 @@ class Partition;
 
 namespace kiv {
 
-// The entry, delta entry and segment kinds are those of OP-1A VBE indexing, whose on-disk form
-// is the same.
-typedef OP1AIndexEntry RDD9IndexEntry;
-typedef OP1ADeltaEntry RDD9DeltaEntry;
-typedef OP1AIndexTableSegment RDD9IndexTableSegment;
+// The entry, delta entry and segment kinds are those of the shared VBE indexing, whose on-disk
+// form is the same.
+typedef IndexEntry RDD9IndexEntry;
+typedef DeltaEntry RDD9DeltaEntry;
+typedef IndexSegment RDD9IndexTableSegment;
 
 // One element of the content package as the index sees it; picture entries wait in the cache
 // until their content package is indexed.
@@ -105,13 +105,8 @@ class RDD9IndexTable {
   void AddSegment();
   void WriteSegment(klvobj::File *mxf_file, klvobj::Partition *partition, RDD9IndexTableSegment *segment);
 
-  uint32_t mIndexSID;
-  uint32_t mBodySID;
-  mxfRational mEditRate;
+  IndexSegmentSettings mSegmentSettings;
   bool mRepeatIndexTable;
-  mxfOptBool mSingleIndexLocation;
-  mxfOptBool mSingleEssenceLocation;
-  mxfOptBool mForwardIndexDirection;
 
   std::vector<RDD9IndexTableElement *> mIndexElements;
   std::map<uint32_t, RDD9IndexTableElement *> mIndexElementsMap;

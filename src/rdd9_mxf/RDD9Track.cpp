@@ -26,6 +26,16 @@ constexpr SampleRateSupport RDD9_SAMPLE_RATE_SUPPORT[] = {
 #include "src/rdd9_mxf/rdd9_sample_rate_support.def"
 };
 
+int descriptor_flavour(int file_flavour) {
+  int flavour = MXFDescriptorHelper::MXFDESC_RDD9_FLAVOUR;
+  flavour |= (file_flavour & RDD9File::RDD9_SMPTE_377_2004_FLAVOUR)
+                 ? MXFDescriptorHelper::MXFDESC_SMPTE_377_2004_FLAVOUR
+                 : MXFDescriptorHelper::MXFDESC_SMPTE_377_1_FLAVOUR;
+  // the file's ARD ZDF HDF and AS-10 bits are the helper's
+  flavour |= file_flavour & (RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR | RDD9File::RDD9_AS10_FLAVOUR);
+  return flavour;
+}
+
 }  // namespace
 
 bool RDD9Track::IsSupported(EssenceType essence_type, mxfRational rate) {
@@ -48,39 +58,11 @@ RDD9Track *RDD9Track::Create(RDD9File *file, uint32_t track_index, uint32_t trac
 
 RDD9Track::RDD9Track(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
                      mxfRational frame_rate, EssenceType essence_type)
-    : mRDD9File(file),
+    : EssenceTrackBase(track_index, track_id, frame_rate, essence_type, descriptor_flavour(file->GetFlavour()), true),
+      mRDD9File(file),
       mCPManager(file->GetContentPackageManager()),
       mIndexTable(file->GetIndexTable()),
-      mTrackIndex(track_index),
-      mTrackId(track_id),
-      mOutputTrackNumber(0),
-      mOutputTrackNumberSet(false),
-      mDataDef(convert_essence_type_to_data_def(essence_type)),
-      mFrameRate(frame_rate),
-      mEditRate(frame_rate),
-      mTrackNumber(0),
-      mEssenceElementKey(g_Null_Key),
-      mElementNumber(element_number),
-      mEssenceType(essence_type),
-      mDescriptorHelper(MXFDescriptorHelper::Create(essence_type)) {
-  int file_flavour = file->GetFlavour();
-  int flavour = MXFDescriptorHelper::MXFDESC_RDD9_FLAVOUR;
-  flavour |= (file_flavour & RDD9File::RDD9_SMPTE_377_2004_FLAVOUR)
-                 ? MXFDescriptorHelper::MXFDESC_SMPTE_377_2004_FLAVOUR
-                 : MXFDescriptorHelper::MXFDESC_SMPTE_377_1_FLAVOUR;
-  // the file's ARD ZDF HDF and AS-10 bits are the helper's
-  flavour |= file_flavour & (RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR | RDD9File::RDD9_AS10_FLAVOUR);
-  mDescriptorHelper->SetFlavour(flavour);
-  mDescriptorHelper->SetFrameWrapped(true);
-  mDescriptorHelper->SetSampleRate(frame_rate);
-}
-
-RDD9Track::~RDD9Track() { delete mDescriptorHelper; }
-
-void RDD9Track::SetOutputTrackNumber(uint32_t track_number) {
-  mOutputTrackNumber = track_number;
-  mOutputTrackNumberSet = true;
-}
+      mElementNumber(element_number) {}
 
 void RDD9Track::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   mRDD9File->WriteSamples(mTrackIndex, data, size, num_samples);
@@ -90,10 +72,6 @@ void RDD9Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num
   KIV_ASSERT(data && size && num_samples);
   mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
 }
-
-mxfUL RDD9Track::GetEssenceContainerUL() const { return mDescriptorHelper->GetEssenceContainerUL(); }
-
-uint32_t RDD9Track::GetSampleSize() const { return mDescriptorHelper->GetSampleSize(); }
 
 int64_t RDD9Track::GetDuration() const { return mRDD9File->GetDuration(); }
 

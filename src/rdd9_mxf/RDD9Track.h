@@ -6,6 +6,7 @@
 #include "mxf/mxf_types.h"
 #include "src/common/EssenceType.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/writer_helper/EssenceTrackBase.h"
 
 namespace klvobj {
 class HeaderMetadata;
@@ -20,10 +21,11 @@ class RDD9File;
 class RDD9IndexTable;
 
 // The base of the essence tracks of an RDD 9 file: the essence types and rates the file takes,
-// the kind made for each, and what the kinds share: ids, element key and track number, the
-// descriptor helper and the package tracks. The element number is the track's 0-based position
-// among the file's tracks of its data definition. Failures throw KIVException after logging.
-class RDD9Track {
+// the kind made for each, and what the kinds share beyond the writers' common essence track: the
+// completion of the element key, the descriptor's flavour and the package tracks. The element
+// number is the track's 0-based position among the file's tracks of its data definition. Failures
+// throw KIVException after logging.
+class RDD9Track : public EssenceTrackBase {
  public:
   static bool IsSupported(EssenceType essence_type, mxfRational rate);
   // The kind for the essence type; the file owns it.
@@ -31,13 +33,6 @@ class RDD9Track {
                            mxfRational frame_rate, EssenceType essence_type);
 
  public:
-  virtual ~RDD9Track();
-
-  RDD9Track(const RDD9Track &) = delete;
-  RDD9Track &operator=(const RDD9Track &) = delete;
-
-  void SetOutputTrackNumber(uint32_t track_number);
-
   // The material and file source package tracks and the file descriptor in the multiple one.
   virtual void AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata, klvobj::MaterialPackage *material_package,
                                  klvobj::SourcePackage *file_source_package);
@@ -49,22 +44,11 @@ class RDD9Track {
   virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
   virtual void CompleteWrite() {}
 
-  mxfUL GetEssenceContainerUL() const;
-  uint32_t GetSampleSize() const;
   int64_t GetDuration() const;
   int64_t GetContainerDuration() const;
 
   bool IsPicture() const { return mDataDef == MXF_PICTURE_DDEF; }
-  uint32_t GetTrackIndex() const { return mTrackIndex; }
-  uint32_t GetTrackId() const { return mTrackId; }
-  uint32_t GetOutputTrackNumber() const { return mOutputTrackNumber; }
-  bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
-  MXFDataDefEnum GetDataDef() const { return mDataDef; }
-  EssenceType GetEssenceType() const { return mEssenceType; }
-  uint32_t GetTrackNumber() const { return mTrackNumber; }
-  mxfKey GetEssenceElementKey() const { return mEssenceElementKey; }
   uint8_t GetElementNumber() const { return mElementNumber; }
-  MXFDescriptorHelper *GetMXFDescriptorHelper() const { return mDescriptorHelper; }
 
  protected:
   RDD9Track(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number, mxfRational frame_rate,
@@ -77,18 +61,7 @@ class RDD9Track {
   RDD9File *mRDD9File;
   RDD9ContentPackageManager *mCPManager;
   RDD9IndexTable *mIndexTable;
-  uint32_t mTrackIndex;
-  uint32_t mTrackId;
-  uint32_t mOutputTrackNumber;
-  bool mOutputTrackNumberSet;
-  MXFDataDefEnum mDataDef;
-  mxfRational mFrameRate;
-  mxfRational mEditRate;
-  uint32_t mTrackNumber;
-  mxfKey mEssenceElementKey;
   uint8_t mElementNumber;
-  EssenceType mEssenceType;
-  MXFDescriptorHelper *mDescriptorHelper;
 };
 
 }  // namespace kiv

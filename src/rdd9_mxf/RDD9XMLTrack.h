@@ -3,18 +3,17 @@
 
 #include <cstdint>
 
-#include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/writer_helper/EmbeddedXMLTrack.h"
 
 namespace kiv {
 
 class RDD9File;
 
-// The XML track of an RDD 9 file: the same text-based metadata track as OP-1A's, which knows
-// nothing of the file that owns it.
-class RDD9XMLTrack : public OP1AXMLTrack {
+// The XML track of an RDD 9 file: the shared embedded XML track, with the file that owns it.
+class RDD9XMLTrack : public EmbeddedXMLTrack {
  public:
   RDD9XMLTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint32_t stream_id)
-      : OP1AXMLTrack(track_index, track_id, stream_id), mRDD9File(file) {}
+      : EmbeddedXMLTrack(track_index, track_id, stream_id), mRDD9File(file) {}
 
   RDD9File *GetFile() const { return mRDD9File; }
 

@@ -47,7 +47,7 @@ class CheckLayersTest(unittest.TestCase):
             ("src/common/Frames.cpp", '#include "src/frame/Frame.h"\n', {},
              "src/common includes its sibling src/frame, which SIBLING_USES does not list"),
             ("src/mxf_op1a/OP1AFile.cpp", '#include "src/rdd9_mxf/RDD9File.h"\n', {"src/rdd9_mxf/RDD9File.h": ""},
-             "src/mxf_op1a includes src/rdd9_mxf, a layer above it"),
+             "src/mxf_op1a includes its sibling src/rdd9_mxf, which SIBLING_USES does not list"),
             ("src/wave/WaveReader.cpp", "#include <vector>\n", {},
              "SIBLING_USES: no file of src/wave includes src/essence_parser"),
             ("src/common/Utils.cpp", '#include "test/support/test_util.h"\n', {},

@@ -1,4 +1,4 @@
-#include "src/mxf_op1a/OP1AXMLTrack.h"
+#include "src/writer_helper/EmbeddedXMLTrack.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -44,10 +44,10 @@ struct FileCloser {
 
 }  // namespace
 
-const mxfUL OP1AXMLTrack::DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
-                                             0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
+const mxfUL EmbeddedXMLTrack::DM_SCHEME_LABEL = {0x06, 0x0e, 0x2b, 0x34, 0x04, 0x01, 0x01, 0x0c,
+                                                 0x0d, 0x01, 0x04, 0x01, 0x04, 0x01, 0x01, 0x00};
 
-OP1AXMLTrack::OP1AXMLTrack(uint32_t track_index, uint32_t track_id, uint32_t stream_id)
+EmbeddedXMLTrack::EmbeddedXMLTrack(uint32_t track_index, uint32_t track_id, uint32_t stream_id)
     : mTrackIndex(track_index),
       mTrackId(track_id),
       mStreamId(stream_id),
@@ -62,29 +62,29 @@ OP1AXMLTrack::OP1AXMLTrack(uint32_t track_index, uint32_t track_id, uint32_t str
       mDataSize(0),
       mIsGenericStream(false) {}
 
-void OP1AXMLTrack::SetSchemeId(const std::string &name) { mSchemeId = scheme_id_from_name(name); }
+void EmbeddedXMLTrack::SetSchemeId(const std::string &name) { mSchemeId = scheme_id_from_name(name); }
 
-void OP1AXMLTrack::SetLanguageCode(const std::string &code) {
+void EmbeddedXMLTrack::SetLanguageCode(const std::string &code) {
   mLanguageCode = code;
   mLanguageCodeSet = true;
 }
 
-void OP1AXMLTrack::SetNamespace(const std::string &ns) {
+void EmbeddedXMLTrack::SetNamespace(const std::string &ns) {
   mNamespace = ns;
   mNamespaceSet = true;
 }
 
-void OP1AXMLTrack::SetTextEncoding(TextEncoding encoding) {
+void EmbeddedXMLTrack::SetTextEncoding(TextEncoding encoding) {
   mTextEncoding = encoding;
   mTextEncodingSet = true;
 }
 
-void OP1AXMLTrack::SetByteOrder(ByteOrder byte_order) {
+void EmbeddedXMLTrack::SetByteOrder(ByteOrder byte_order) {
   mByteOrder = byte_order;
   mByteOrderSet = true;
 }
 
-void OP1AXMLTrack::SetSource(const std::string &filename) {
+void EmbeddedXMLTrack::SetSource(const std::string &filename) {
   mSourceFilename = filename;
   mXMLWriterHelper.ExtractInfo(filename);
   mDataSize = mXMLWriterHelper.GetDataSize();
@@ -103,7 +103,7 @@ void OP1AXMLTrack::SetSource(const std::string &filename) {
   mDataSize = num_read;
 }
 
-void OP1AXMLTrack::SetSource(const uint8_t *data, uint32_t size, bool copy) {
+void EmbeddedXMLTrack::SetSource(const uint8_t *data, uint32_t size, bool copy) {
   mXMLWriterHelper.ExtractInfo(data, size);
   if (copy) {
     mOwnedData.assign(data, data + size);
@@ -114,8 +114,8 @@ void OP1AXMLTrack::SetSource(const uint8_t *data, uint32_t size, bool copy) {
   mDataSize = size;
 }
 
-void OP1AXMLTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata,
-                                     klvobj::MaterialPackage *material_package) {
+void EmbeddedXMLTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata,
+                                         klvobj::MaterialPackage *material_package) {
   if (!mLanguageCodeSet) mLanguageCode = mXMLWriterHelper.GetLanguageCode();
   if (!mNamespaceSet) mNamespace = mXMLWriterHelper.GetNamespace();
   if (!mTextEncodingSet) mTextEncoding = mXMLWriterHelper.GetTextEncoding();
@@ -166,13 +166,13 @@ void OP1AXMLTrack::AddHeaderMetadata(klvobj::HeaderMetadata *header_metadata,
   if (!mNamespace.empty()) text_object->setTextDataDescription(mNamespace);
 }
 
-void OP1AXMLTrack::WriteGenericStreamPartition(klvobj::File *mxf_file) {
+void EmbeddedXMLTrack::WriteGenericStreamPartition(klvobj::File *mxf_file) {
   klvobj::Partition *partition = start_generic_stream_partition(mxf_file, mStreamId);
   WriteStreamXMLData(mxf_file);
   partition->fillToKag(mxf_file);
 }
 
-void OP1AXMLTrack::WriteStreamXMLData(klvobj::File *mxf_file) {
+void EmbeddedXMLTrack::WriteStreamXMLData(klvobj::File *mxf_file) {
   const mxfKey *key = &TEXT_DATA_UNKNOWN_ORDER_KEY;
   switch (mXMLWriterHelper.GetByteOrder()) {
     case NO_BYTE_ORDER:
