@@ -13,7 +13,9 @@ jobs="${KIV_JOBS:-$(nproc)}"
 ctest_args=(-j"$jobs" --output-on-failure --no-tests=error --timeout 600)
 
 echo "== Plain suite"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The build type of scripts/build.sh, so that the plain suite reuses what it built and the
+# programs in build/ stay the optimised ones the benchmark scripts measure.
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$jobs"
 (cd "$build" && ctest "${ctest_args[@]}")
 
