@@ -40,6 +40,7 @@ for t in "${targets[@]}"; do
   done
 done
 # Every seed and regression input whole (beyond the fuzzing size too), the targets side by side.
+echo "== Replaying $(find "$work/corpus" -type f | wc -l) seed and regression inputs through ${#targets[@]} targets"
 for t in "${targets[@]}"; do
   ( rc=0
     "$build/$t" "${limits[@]}" -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t"/* \
@@ -59,6 +60,13 @@ done
 time_of() {  # time_of <target>
   case "$long_targets" in *" $1 "*) echo "$long_seconds" ;; *) echo "$seconds" ;; esac
 }
+short=() long=()
+for t in "${targets[@]}"; do
+  if [ "$(time_of "$t")" = "$seconds" ]; then short+=("$t"); else long+=("$t"); fi
+done
+longest=$(( seconds > long_seconds || ${#long[@]} == 0 ? seconds : long_seconds ))
+echo "== Fuzzing ${#targets[@]} targets side by side for ${longest}s:" \
+  "${short[*]:-none} for ${seconds}s each; ${long[*]:-none} for ${long_seconds}s each"
 for t in "${targets[@]}"; do
   # shellcheck disable=SC2046
   ( rc=0

@@ -6,21 +6,43 @@
 # parallel jobs (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-"$top/scripts/install-deps.sh"
-"$top/scripts/check_format.sh"
 build="${KIV_BUILD_DIR:-$top/build}"
 jobs="${KIV_JOBS:-$(nproc)}"
 ctest_args=(-j"$jobs" --output-on-failure --no-tests=error --timeout 600)
 
-echo "== Plain suite"
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Each phase is named as it starts; the last line says whether all passed or which phase failed.
+phase=""
+start_phase() {
+  phase="$1"
+  echo "== $phase"
+}
+summary() {
+  local rc=$?
+  if [ "$rc" -eq 0 ]; then
+    echo "== All phases passed"
+  else
+    echo "== FAILED (exit $rc) in phase: ${phase:-start}"
+  fi
+}
+trap summary EXIT
+
+start_phase "Packages"
+"$top/scripts/install-deps.sh"
+start_phase "Source format"
+"$top/scripts/check_format.sh"
+
+# The build type of scripts/build.sh, so that the plain suite reuses what it built and the
+# programs in build/ stay the optimised ones the benchmark scripts measure.
+start_phase "Plain suite: build in $build"
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$jobs"
+start_phase "Plain suite: tests"
 (cd "$build" && ctest "${ctest_args[@]}")
 
-echo "== Sample job"
+start_phase "Sample job"
 "$top/scripts/sample.sh" "$build"
 
-echo "== Benchmarks, one short run each"
+start_phase "Benchmarks, one short run each"
 benches=("$build"/bench/*_bench)
 [ -x "${benches[0]}" ] || { echo "no benchmarks built in $build/bench" >&2; exit 1; }
 for bench in "${benches[@]}"; do
@@ -29,8 +51,8 @@ for bench in "${benches[@]}"; do
     { cat "$build/bench/$(basename "$bench").log"; exit 1; }
 done
 
-echo "== Sanitizer suite (ASan, UBSan)"
 san="${KIV_SAN_BUILD_DIR:-$(dirname "$build")/build-san}"
+start_phase "Sanitizer suite (ASan, UBSan): build in $san"
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
 # clang: its UBSan also checks loads of enumerations and writes its reports to the log files
 # below (g++ prints UBSan reports on stderr whatever the options say). A build type of its own,
@@ -39,6 +61,7 @@ cmake -S "$top" -B "$san" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ 
   -DKIV_BUILD_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
 cmake --build "$san" -j"$jobs"
+start_phase "Sanitizer suite (ASan, UBSan): tests"
 # Reports go to files, so that a test that captures stderr cannot hide one.
 reports="$san/sanitizer-reports"
 rm -rf "$reports"
@@ -57,5 +80,5 @@ if [ -n "$(ls -A "$reports")" ]; then
 fi
 [ "$rc" -eq 0 ] || exit "$rc"
 
-echo "== Fuzz job"
+start_phase "Fuzz job"
 KIV_FUZZ_BUILD_DIR="${KIV_FUZZ_BUILD_DIR:-$(dirname "$build")/build-fuzz}" "$top/scripts/fuzz-ci.sh"
