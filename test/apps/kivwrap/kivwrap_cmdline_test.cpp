@@ -41,7 +41,8 @@ const string REF = VERSION + "\nRun 'kivwrap -h' to show detailed commandline us
 const string USAGE = "<usage>";  // the full usage text, as printed without arguments
 // The command line is accepted and the run stops at its first input, which does not exist.
 string open_failed(const string &name) {
-  return "ERROR: Failed to open input file '" + name + "' at start offset 0: error code 2\n";
+  return "ERROR: Failed to open input file '" + name +
+         "' at start offset 0: error code 2 (No such file or directory)\n";
 }
 const string STOP = open_failed("in.raw");
 const string STOP_A = open_failed("a");
