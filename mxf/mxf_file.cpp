@@ -63,12 +63,13 @@ static int g_writeFailureErrno = 0;
 static char *g_writeFailureName = nullptr;
 
 /* Logs a failed write, flush or close (of the call named, when one is) with the error number in
-   force, keeps the first such failure of the process, and leaves errno as the failed call set it. */
+   force, keeps the first such failure of an output in the process, and leaves errno as the failed
+   call set it. */
 static void report_write_failure(DiskFile *diskFile, const char *call) {
   int errnum = errno;
   char errorBuf[128];
   if (call) mxf_log_error("%s failed: %s\n", call, mxf_strerror(errnum, errorBuf, sizeof(errorBuf)));
-  mxf_file_note_write_failure(diskFile->name, errnum);
+  if (diskFile->mode != 1) mxf_file_note_write_failure(diskFile->name, errnum);
   errno = errnum;
 }
 

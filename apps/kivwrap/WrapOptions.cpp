@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/kivwrap/RunMessages.h"
 #include "apps/kivwrap/WrapErrors.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
@@ -417,7 +418,8 @@ const Option<Settings> GENERAL_OPTIONS[] = {
        const char *fwork = c.values[0], *filename = c.values[1];
        if ((s.as10_helper->SupportFrameworkType(fwork) && !s.as10_helper->ParseFrameworkFile(fwork, filename)) ||
            (s.as11_helper->SupportFrameworkType(fwork) && !s.as11_helper->ParseFrameworkFile(fwork, filename))) {
-         return CommandLine(c.cmd).Error("Failed to parse '%s' framework file '%s'\n", fwork, filename);
+         return CommandLine(c.cmd).Error("Failed to parse '%s' framework file '%s'%s\n", fwork, filename,
+                                         open_error_words(filename).c_str());
        }
        s.framework_filenames.push_back(filename);
        return OPTION_TAKEN;

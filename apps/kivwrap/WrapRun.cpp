@@ -103,7 +103,11 @@ void read_timed_text_manifests(vector<RawInput> &inputs, const Timecode &start_t
   for (RawInput &input : inputs) {
     if (input.disabled || !is_timed_text(input)) continue;
     TimedTextManifestParser *manifest = input.timed_text_manifest_parser;
-    if (!manifest->Parse(input.filename, start_timecode, frame_rate)) fail_run("Failed to parse timed text manifest\n");
+    if (!manifest->Parse(input.filename, start_timecode, frame_rate)) {
+      string words = open_error_words(input.filename);
+      if (!words.empty()) fail_run("Failed to parse timed text manifest '%s'%s\n", input.filename, words.c_str());
+      fail_run("Failed to parse timed text manifest\n");
+    }
     if (!manifest->CheckCanReadTTFile())
       fail_run("Timed text file '%s' referenced by manifest can't be opened for reading\n", manifest->filename.c_str());
   }
