@@ -25,6 +25,7 @@ struct DiskFile {
   /* the stream position, kept so that tell needs no system call (ftello asks the kernel on a
      stream that was written); -1 when not known, after a failed transfer or a seek from the end */
   int64_t position;
+  char *name; /* as opened; null for a standard stream */
 };
 
 struct StreamFile {
@@ -57,16 +58,50 @@ const uint32_t ZEROS_BUFFER_STEP = 2048;
 
 static int is_std_stream(FILE *file) { return file == stdin || file == stdout || file == stderr; }
 
+/* The first failed write of any output; see mxf_file_get_write_failure. */
+static int g_writeFailureErrno = 0;
+static char *g_writeFailureName = nullptr;
+
+/* Logs a failed write, flush or close (of the call named, when one is) with the error number in
+   force, keeps the first such failure of an output in the process, and leaves errno as the failed
+   call set it. */
+static void report_write_failure(DiskFile *diskFile, const char *call) {
+  int errnum = errno;
+  char errorBuf[128];
+  if (call) mxf_log_error("%s failed: %s\n", call, mxf_strerror(errnum, errorBuf, sizeof(errorBuf)));
+  if (diskFile->mode != 1) mxf_file_note_write_failure(diskFile->name, errnum);
+  errno = errnum;
+}
+
+void mxf_file_note_write_failure(const char *filename, int errnum) {
+  if (g_writeFailureErrno != 0 || errnum == 0) return;
+  g_writeFailureErrno = errnum;
+  g_writeFailureName = filename ? strdup(filename) : nullptr;
+}
+
+int mxf_file_get_write_failure(int *errnum, const char **filename) {
+  if (g_writeFailureErrno == 0) return 0;
+  *errnum = g_writeFailureErrno;
+  *filename = g_writeFailureName;
+  return 1;
+}
+
+void mxf_file_clear_write_failure(void) {
+  free(g_writeFailureName);
+  g_writeFailureName = nullptr;
+  g_writeFailureErrno = 0;
+}
+
 /* Disk kind ----------------------------------------------------------------------------------- */
 
 static void disk_file_close(MXFFileSysData *sysData) {
   DiskFile *diskFile = disk(sysData);
   if (!diskFile->file) return;
   if (is_std_stream(diskFile->file)) {
-    if (diskFile->mode != 1) MXF_CHECK_LOG(fflush(diskFile->file) == 0);
-  } else {
+    if (diskFile->mode != 1 && fflush(diskFile->file) != 0) report_write_failure(diskFile, "fflush");
+  } else if (fclose(diskFile->file) != 0) {
     /* the final flush can fail (disk full): report it rather than lose data silently */
-    MXF_CHECK_LOG(fclose(diskFile->file) == 0);
+    report_write_failure(diskFile, "fclose");
   }
   diskFile->file = nullptr;
 }
@@ -152,8 +187,7 @@ static uint32_t disk_file_write(MXFFileSysData *sysData, const uint8_t *data, ui
   if (numWrite != count) {
     /* stdio may have taken more of the bytes than it reports */
     diskFile->position = -1;
-    char errorBuf[128];
-    mxf_log_error("fwrite failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
+    report_write_failure(diskFile, "fwrite");
   }
   if (diskFile->position >= 0) diskFile->position += numWrite;
   return numWrite;
@@ -169,10 +203,12 @@ static int disk_file_getchar(MXFFileSysData *sysData) {
 static int disk_file_putchar(MXFFileSysData *sysData, int c) {
   DiskFile *diskFile = disk(sysData);
   int result = fputc(c, diskFile->file);
-  if (result == EOF)
+  if (result == EOF) {
     diskFile->position = -1;
-  else if (diskFile->position >= 0)
+    report_write_failure(diskFile, nullptr);
+  } else if (diskFile->position >= 0) {
     diskFile->position++;
+  }
   return result;
 }
 
@@ -182,6 +218,8 @@ static int disk_file_seek(MXFFileSysData *sysData, int64_t offset, int whence) {
   DiskFile *diskFile = disk(sysData);
   if (fseeko(diskFile->file, (off_t)offset, whence) != 0) {
     diskFile->position = -1;
+    /* the seek wrote the stream's buffered bytes first, and that failed */
+    if (diskFile->mode != 1 && ferror(diskFile->file)) report_write_failure(diskFile, nullptr);
     return 0;
   }
   if (whence == SEEK_SET)
@@ -204,13 +242,14 @@ static int disk_file_is_seekable(MXFFileSysData *sysData) { return disk(sysData)
 static int64_t disk_file_size(MXFFileSysData *sysData) {
   DiskFile *diskFile = disk(sysData);
   /* include what is still in the stdio buffer */
-  if (diskFile->mode != 1) fflush(diskFile->file);
+  if (diskFile->mode != 1 && fflush(diskFile->file) != 0) report_write_failure(diskFile, nullptr);
   struct stat st;
   if (fstat(fileno(diskFile->file), &st) != 0) return -1;
   return (int64_t)st.st_size;
 }
 
 static void disk_file_free_sys_data(MXFFileSysData *sysData) {
+  free(disk(sysData)->name);
   free(disk(sysData)->scratch);
   free(disk(sysData)->buffer);
   free(disk(sysData));
@@ -221,8 +260,7 @@ static int disk_file_flush(MXFFileSysData *sysData) {
   if (diskFile->mode == 1) return 1;
   if (fflush(diskFile->file) == 0) return 1;
   diskFile->position = -1;
-  char errorBuf[128];
-  mxf_log_error("fflush failed: %s\n", mxf_strerror(errno, errorBuf, sizeof(errorBuf)));
+  report_write_failure(diskFile, "fflush");
   return 0;
 }
 
@@ -231,7 +269,7 @@ static const MXFFileOperations DISK_FILE_OPERATIONS = {
     disk_file_seek,  disk_file_tell, disk_file_is_seekable, disk_file_size,    disk_file_free_sys_data, disk_file_flush,
 };
 
-static int disk_file_open(FILE *file, int mode, char *buffer, MXFFile **mxfFile) {
+static int disk_file_open(FILE *file, const char *name, int mode, char *buffer, MXFFile **mxfFile) {
   MXFFile *newFile = nullptr;
   DiskFile *newDiskFile = nullptr;
   MXFFile *streamFile = nullptr;
@@ -252,6 +290,7 @@ static int disk_file_open(FILE *file, int mode, char *buffer, MXFFile **mxfFile)
   newDiskFile->buffer = buffer;
   newDiskFile->position = -1;
   buffer = nullptr;
+  MXF_CHECK_FAIL(!name || (newDiskFile->name = strdup(name)) != NULL);
 
   mxf_file_init(newFile, &DISK_FILE_OPERATIONS, reinterpret_cast<MXFFileSysData *>(newDiskFile), nullptr);
 
@@ -267,7 +306,10 @@ static int disk_file_open(FILE *file, int mode, char *buffer, MXFFile **mxfFile)
 
 fail:
   if (!is_std_stream(file)) fclose(file);
-  if (newDiskFile) free(newDiskFile->buffer);
+  if (newDiskFile) {
+    free(newDiskFile->buffer);
+    free(newDiskFile->name);
+  }
   free(buffer);
   free(newDiskFile);
   free(newFile);
@@ -287,7 +329,7 @@ static int disk_file_open_name(const char *filename, const char *fopenMode, int 
     free(buffer);
     buffer = nullptr;
   }
-  return disk_file_open(file, mode, buffer, mxfFile);
+  return disk_file_open(file, filename, mode, buffer, mxfFile);
 }
 
 int mxf_disk_file_open_new(const char *filename, MXFFile **mxfFile) {
@@ -302,9 +344,9 @@ int mxf_disk_file_open_modify(const char *filename, MXFFile **mxfFile) {
   return disk_file_open_name(filename, "r+b", 2, mxfFile);
 }
 
-int mxf_stdin_wrap_read(MXFFile **mxfFile) { return disk_file_open(stdin, 1, nullptr, mxfFile); }
+int mxf_stdin_wrap_read(MXFFile **mxfFile) { return disk_file_open(stdin, nullptr, 1, nullptr, mxfFile); }
 
-int mxf_stdout_wrap_write(MXFFile **mxfFile) { return disk_file_open(stdout, 0, nullptr, mxfFile); }
+int mxf_stdout_wrap_write(MXFFile **mxfFile) { return disk_file_open(stdout, nullptr, 0, nullptr, mxfFile); }
 
 /* Forward-only stream kind ---------------------------------------------------------------------- */
 

@@ -13,7 +13,7 @@ using namespace kiv;
 using namespace std;
 
 void fail_output(const char *what, const string &description, int error) {
-  log_error("Failed to write %s to %s: %s\n", what, description.c_str(), kiv_strerror(error).c_str());
+  log_error("Failed to write %s to %s: %s\n", what, description.c_str(), kiv_strerror_words(error).c_str());
   throw LoggedFailure();
 }
 
@@ -58,7 +58,7 @@ void CheckedOutput::OpenStream(int fd, bool own_fd, const string &description) {
   cookie_io_functions_t functions = {nullptr, WriteBytes, nullptr, CloseFd};
   mFile = fopencookie(this, "w", functions);
   if (!mFile) {
-    log_error("Failed to open a stream to %s: %s\n", description.c_str(), kiv_strerror(errno).c_str());
+    log_error("Failed to open a stream to %s: %s\n", description.c_str(), kiv_strerror_words(errno).c_str());
     if (own_fd) close(fd);
     throw LoggedFailure();
   }
@@ -67,7 +67,7 @@ void CheckedOutput::OpenStream(int fd, bool own_fd, const string &description) {
 void CheckedOutput::Open(const string &filename, const char *open_failure) {
   int fd = open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    log_error(open_failure, filename.c_str(), kiv_strerror(errno).c_str());
+    log_error(open_failure, filename.c_str(), kiv_strerror_words(errno).c_str());
     throw LoggedFailure();
   }
   OpenStream(fd, true, "'" + filename + "'");

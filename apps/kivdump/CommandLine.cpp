@@ -1,5 +1,6 @@
 #include "apps/kivdump/CommandLine.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -566,6 +567,14 @@ const Row INPUT_OPTIONS[] = {
 const OptionTable<DumpOptions> GENERAL_TABLE(GENERAL_OPTIONS, DUMP_ERRORS);
 const OptionTable<DumpOptions> INPUT_TABLE(INPUT_OPTIONS, DUMP_ERRORS);
 
+// The system's error number of a file that cannot be opened for reading, 0 for one that can.
+int input_open_error(const char *filename) {
+  FILE *file = fopen(filename, "rb");
+  if (!file) return errno;
+  fclose(file);
+  return 0;
+}
+
 // The input files, each with the track options given before it.
 int parse_inputs(int argc, const char **argv, int i, DumpOptions *opt) {
   const char *cmd = argv[0];
@@ -580,12 +589,12 @@ int parse_inputs(int argc, const char **argv, int i, DumpOptions *opt) {
     } else if (mxf_http_is_url(arg)) {
       fprintf(stderr, "HTTP file access is not supported in this build\n");
       return 1;
-    } else if (!check_file_exists(arg)) {
+    } else if (int error = input_open_error(arg)) {
       if (arg[0] == '-') {
         usage_ref(cmd);
         fprintf(stderr, "Unknown argument '%s'\n", arg);
       } else {
-        fprintf(stderr, "Failed to open input filename '%s'\n", arg);
+        fprintf(stderr, "Failed to open input filename '%s': %s\n", arg, kiv_strerror_words(error).c_str());
       }
       return 1;
     } else {

@@ -92,6 +92,11 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
   file_reader->SetST436ManifestFrameCount(options.st436_manifest_count);
   file_reader->SetEnableIndexFile(options.enable_indexing_file);
   if (zel_output) register_single_input_extensions(options, file_reader.get(), zel_output);
+  // a directory opens as a stream whose first read fails, which would call it no MXF file
+  if (!filename.empty() && check_is_dir(filename)) {
+    log_error("Failed to open MXF file '%s': %s\n", filename.c_str(), kiv_strerror_words(EISDIR).c_str());
+    throw LoggedFailure();
+  }
   MXFFileReader::OpenResult result = file_reader->Open(filename, open_mode);
   if (result != MXFFileReader::MXF_RESULT_SUCCESS) {
     log_error("Failed to open MXF file '%s': %s\n", filename.empty() ? "stdin:" : filename.c_str(),
@@ -202,7 +207,7 @@ struct SideFile {
 
 void check_printf(int result, const SideFile &side_file) {
   if (result < 0) {
-    log_error("Failed to write to '%s': %s\n", side_file.name.c_str(), kiv_strerror(errno).c_str());
+    log_error("Failed to write to '%s': %s\n", side_file.name.c_str(), kiv_strerror_words(errno).c_str());
     throw LoggedFailure();
   }
 }

@@ -49,7 +49,7 @@ bool OutputFileManager::IsDeinterleaved(const MXFTrackInfo *info) const {
 void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, const string &name) {
   FILE *file = fopen(name.c_str(), "wb");
   if (!file) {
-    log_error("Failed to open raw file '%s': %s\n", name.c_str(), kiv_strerror(errno).c_str());
+    log_error("Failed to open raw file '%s': %s\n", name.c_str(), kiv_strerror_words(errno).c_str());
     throw LoggedFailure();
   }
   FileInfo &info = (*track_files)[child];
@@ -158,7 +158,7 @@ void OutputFileManager::WriteFrame(size_t track_index, const MXFTrackInfo *info,
 
 static void checked_write(FILE *file, const string &name, const void *data, size_t size) {
   if (fwrite(data, 1, size, file) != size) {
-    log_error("Failed to write to raw file '%s': %s\n", name.c_str(), kiv_strerror(errno).c_str());
+    log_error("Failed to write to raw file '%s': %s\n", name.c_str(), kiv_strerror_words(errno).c_str());
     throw LoggedFailure();
   }
 }

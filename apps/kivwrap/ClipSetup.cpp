@@ -293,7 +293,8 @@ void add_descriptive_metadata(const Settings &settings, ClipWriter *clip) {
     // the scheme "as11" (exactly) indexes the AS-11 override rows as well
     ZurMCALabelHelper label_helper(labels_file.first == "as11");
     if (!label_helper.ParseTrackLabels(labels_file.second))
-      fail_run("Failed to parse audio labels file '%s'\n", labels_file.second.c_str());
+      fail_run("Failed to parse audio labels file '%s'%s\n", labels_file.second.c_str(),
+               open_error_words(labels_file.second.c_str()).c_str());
     label_helper.InsertTrackLabels(clip);
   }
 }

@@ -7,6 +7,7 @@
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/InputReaders.h"
 #include "apps/kivwrap/RunMessages.h"
+#include "mxf/mxf_file.h"
 #include "src/apps/AppUtils.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
@@ -145,9 +146,16 @@ void write_input_samples(size_t index, const RawInput &input, int64_t frame, boo
     fail_run("Input %zu ('%s') frame %lld is not valid %s\n", index, input_name(input), (long long)frame,
              essence_type_to_string(input.essence_type));
   } catch (const KIVException &ex) {
-    // the PCM block mode counts samples, not edit units
-    fail_run("Writing %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
-             index, input_name(input), fault_text(ex.what()).c_str());
+    // the PCM block mode counts samples, not edit units; a failed write of an output is no fault
+    // of the input, and the run's last line names the output
+    int errnum;
+    const char *filename;
+    const char *unit = pcm_block_mode ? "sample" : "frame";
+    if (mxf_file_get_write_failure(&errnum, &filename))
+      fail_run("Writing %s %lld of input %zu to the output failed: %s\n", unit, (long long)frame, index,
+               fault_text(ex.what()).c_str());
+    fail_run("Writing %s %lld of input %zu ('%s') failed: %s\n", unit, (long long)frame, index, input_name(input),
+             fault_text(ex.what()).c_str());
   }
 }
 

@@ -1,5 +1,6 @@
 #include "apps/kivwrap/InputDetection.h"
 
+#include <string>
 #include <vector>
 
 #include "apps/kivwrap/FirstFrameCheck.h"
@@ -76,6 +77,32 @@ void take_parsed_aspect_ratio(mxfRational parsed, RawInput *input) {
   input->aspect_ratio_set = true;
 }
 
+// Rates are compared by value: "-f 50/2" is 25/1.
+bool same_rate(mxfRational a, mxfRational b) {
+  return (int64_t)a.numerator * b.denominator == (int64_t)b.numerator * a.denominator;
+}
+
+string rate_text(mxfRational rate) { return to_string(rate.numerator) + "/" + to_string(rate.denominator); }
+
+// The "-f" rate must be one of the rates that the system the essence states can carry: a
+// label the essence contradicts makes a file that plays at the wrong speed.
+void check_given_rate(size_t index, const RawInput &input, mxfRational given, const vector<mxfRational> &allowed,
+                      const char *stated) {
+  string rates;
+  for (mxfRational rate : allowed) {
+    if (same_rate(rate, given)) return;
+    rates += (rates.empty() ? "" : " or ") + rate_text(rate);
+  }
+  fail_run("Input %zu ('%s') %s %s; the frame rate %s of option '-f' contradicts it\n", index, input_name(input),
+           stated, rates.c_str(), rate_text(given).c_str());
+}
+
+// A rate stated by a header, when it states one.
+void check_given_rate(size_t index, const RawInput &input, mxfRational given, mxfRational parsed, const char *stated) {
+  if (parsed.numerator >= 1 && parsed.denominator >= 1)
+    check_given_rate(index, input, given, vector<mxfRational>{parsed}, stated);
+}
+
 // A parsed rate becomes the clip's; without one the rate stays, with a warning.
 void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_rate) {
   if (parsed.numerator >= 1 && parsed.denominator >= 1) {
@@ -84,6 +111,14 @@ void take_parsed_rate(mxfRational parsed, EssenceType type, mxfRational *frame_r
   }
   log_warn("No frame rate set for '%s'; using default frame rate %d/%d\n", essence_type_to_string(type),
            frame_rate->numerator, frame_rate->denominator);
+}
+
+// Timing information without its fixed-rate flag gives only a clock, of which the pictures may
+// take every other tick or fewer: it states no rate.
+void check_avc_rate(size_t index, const RawInput &input, mxfRational given, const AVCEssenceParser *avc) {
+  if (avc->GetCodedPictureParser()->IsFixedFrameRate())
+    check_given_rate(index, input, given, avc->GetFrameRate(),
+                     "states in its AVC timing information the fixed frame rate");
 }
 
 // Avid's 10-bit uncompressed kinds have types of their own; RDD 36 and the deeper DNxHR kinds
@@ -107,8 +142,8 @@ void settle_component_depths(const Settings &settings, vector<RawInput> &inputs)
 }
 
 // The essence type, and unless "-f" fixed it the frame rate, that the first frame of a parsed
-// kind gives.
-void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame_rate) {
+// kind gives; a "-f" rate that the frame contradicts is refused.
+void detect_from_first_frame(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
   EssenceType type = input->essence_type;
   uint32_t group = input->essence_type_group;
   RawEssenceReader *reader = input->raw_reader;
@@ -128,19 +163,29 @@ void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame
       input->essence_type = dv_type;
     }
     reader->SetFixedSampleSize(dv->GetFrameSize());
-    if (rate_free) {
-      bool is_720p = input->essence_type == DV_100_720p;
-      if (dv->Is50Hz())
-        *frame_rate = is_720p ? mxfRational{50, 1} : mxfRational{25, 1};
-      else
-        *frame_rate = is_720p ? mxfRational{60000, 1001} : mxfRational{30000, 1001};
-    }
+    // a 720p system carries its frames at the field rate, or each twice at half of it
+    bool is_720p = input->essence_type == DV_100_720p;
+    vector<mxfRational> rates;
+    if (dv->Is50Hz())
+      rates = is_720p ? vector<mxfRational>{{50, 1}, {25, 1}} : vector<mxfRational>{{25, 1}};
+    else
+      rates = is_720p ? vector<mxfRational>{{60000, 1001}, {30000, 1001}} : vector<mxfRational>{{30000, 1001}};
+    if (rate_free)
+      *frame_rate = rates[0];
+    else
+      check_given_rate(
+          index, *input, *frame_rate, rates,
+          dv->Is50Hz() ? "holds DV frames of the 50 Hz system, at" : "holds DV frames of the 60 Hz system, at");
     take_parsed_aspect_ratio(dv->GetAspectRatio(), input);
   } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
     RDD36EssenceParser *rdd36 = read_first_sample(input, new RDD36EssenceParser());
     if (!rdd36) return;
     rdd36->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (rate_free) take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
+    if (rate_free)
+      take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
+    else
+      check_given_rate(index, *input, *frame_rate, rdd36->GetFrameRate(),
+                       "states in its RDD 36 frame header the frame rate");
   } else if (type == VC2) {
     VC2EssenceParser *vc2 = read_first_sample(input, new VC2EssenceParser());
     if (!vc2) return;
@@ -162,7 +207,15 @@ void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame
       if (d10_type == Unknown) fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
       input->essence_type = d10_type;
     }
-    if (rate_free) *frame_rate = mpeg2->GetFrameRate();
+    // D-10 of 625 lines is at 25 Hz, of 525 lines at 30000/1001
+    mxfRational rate = mpeg2->GetFrameRate();
+    if (rate_free)
+      *frame_rate = rate;
+    else
+      check_given_rate(index, *input, *frame_rate, rate,
+                       same_rate(rate, {25, 1})         ? "holds D-10 of the 625-line system, at"
+                       : same_rate(rate, {30000, 1001}) ? "holds D-10 of the 525-line system, at"
+                                                        : "states in its MPEG-2 sequence header the frame rate");
     take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
   } else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_DNXHR_444, VC3_DNXHR_LB)) {
     // A resolution-independent type has no picture size of its own: the first frame gives it.
@@ -191,7 +244,11 @@ void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame
     }
     mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
     if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = mpeg2lg_type(mpeg2);
-    if (rate_free) *frame_rate = mpeg2->GetFrameRate();
+    if (rate_free)
+      *frame_rate = mpeg2->GetFrameRate();
+    else
+      check_given_rate(index, *input, *frame_rate, mpeg2->GetFrameRate(),
+                       "states in its MPEG-2 sequence header the frame rate");
     take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
   } else if (group == AVC_ESSENCE_GROUP || in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
     AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
@@ -206,7 +263,10 @@ void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame
                essence_type_to_string(parsed), essence_type_to_string(type));
     }
     input->essence_type = parsed;
-    if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+    if (rate_free)
+      take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+    else
+      check_avc_rate(index, *input, *frame_rate, avc);
   } else if (group == AVCI_ESSENCE_GROUP) {
     AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
     if (!avc) fail_run("Failed to read and parse first AVC-I frame to determine essence type\n");
@@ -214,7 +274,10 @@ void detect_from_first_frame(RawInput *input, bool rate_free, mxfRational *frame
     input->essence_type = avc->GetCodedPictureParser()->GetAVCIEssenceType(
         reader->GetSampleDataSize(), input->avci_guess_interlaced, input->avci_guess_progressive);
     if (input->essence_type == Unknown) fail_run("AVC-I essence type not recognised\n");
-    if (rate_free) take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+    if (rate_free)
+      take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+    else
+      check_avc_rate(index, *input, *frame_rate, avc);
     // the reader of the specific type replaces the plain one
     delete input->raw_reader;
     input->raw_reader = nullptr;
@@ -255,7 +318,7 @@ void open_and_detect_inputs(const Settings &settings, vector<RawInput> &inputs, 
     if (!open_raw_reader(input)) throw LoggedFailure();
     check_first_frame(input - inputs.data(), settings, *input);
     if (!input->raw_reader) continue;  // KLV-wrapped data: nothing to parse
-    detect_from_first_frame(input, rate_free, frame_rate);
+    detect_from_first_frame(input - inputs.data(), input, rate_free, frame_rate);
   }
 }
 

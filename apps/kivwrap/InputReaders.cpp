@@ -1,8 +1,11 @@
 #include "apps/kivwrap/InputReaders.h"
 
+#include <cerrno>
+
 #include "apps/kivwrap/InputKinds.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/common/Utils.h"
 #include "src/essence_parser/AVCIRawEssenceReader.h"
 #include "src/essence_parser/D10RawEssenceReader.h"
 #include "src/essence_parser/FileEssenceSource.h"
@@ -15,10 +18,16 @@ using namespace kiv;
 EssenceSource *open_essence_source(const RawInput *input) {
   EssenceSource *source;
   if (input->filename) {
+    // a directory opens as a stream whose first read fails
+    if (check_is_dir(input->filename)) {
+      log_error("Failed to open input file '%s' at start offset %lld: %s\n", input->filename,
+                (long long)input->file_start_offset, kiv_strerror_words(EISDIR).c_str());
+      return nullptr;
+    }
     FileEssenceSource *file_source = new FileEssenceSource();
     if (!file_source->Open(input->filename, input->file_start_offset)) {
       log_error("Failed to open input file '%s' at start offset %lld: %s\n", input->filename,
-                (long long)input->file_start_offset, file_source->GetStrError().c_str());
+                (long long)input->file_start_offset, kiv_strerror_words(file_source->GetErrno()).c_str());
       delete file_source;
       return nullptr;
     }
@@ -28,7 +37,7 @@ EssenceSource *open_essence_source(const RawInput *input) {
     FilePatternEssenceSource *pattern_source = new FilePatternEssenceSource(input->fill_pattern_gaps);
     if (!pattern_source->Open(input->file_pattern, input->file_start_offset)) {
       log_error("Failed to open file pattern '%s' at start offset %lld: %s\n", input->file_pattern,
-                (long long)input->file_start_offset, pattern_source->GetStrError().c_str());
+                (long long)input->file_start_offset, kiv_strerror_words(pattern_source->GetErrno()).c_str());
       delete pattern_source;
       return nullptr;
     }
@@ -73,10 +82,11 @@ bool open_raw_reader(RawInput *input) {
 WaveReader *open_wave_reader(RawInput *input) {
   KIV_ASSERT(!input->wave_reader);
   WaveFileIO *io = WaveFileIO::OpenRead(input->filename);
-  WaveReader *reader = WaveReader::Open(io, true);
+  string fault;
+  WaveReader *reader = WaveReader::Open(io, true, &fault);
   if (!reader) {
-    log_error("Failed to parse wave file '%s'\n", input->filename);
-    KIV_THROW("Failed to parse wave file '%s'", input->filename);
+    log_error("Failed to parse wave file '%s': %s\n", input->filename, fault.c_str());
+    KIV_THROW("Failed to parse wave file '%s': %s", input->filename, fault.c_str());
   }
   return reader;
 }

@@ -1,10 +1,12 @@
 #include "apps/kivwrap/RunMessages.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "src/common/KIVException.h"
+#include "src/common/Utils.h"
 
 using namespace std;
 using namespace kiv;
@@ -20,6 +22,19 @@ void fail_run(const char *format, ...) {
 }
 
 const char *input_name(const RawInput &input) { return input.filename ? input.filename : input.file_pattern; }
+
+int read_open_error(const char *filename) {
+  if (check_is_dir(filename)) return EISDIR;
+  FILE *file = fopen(filename, "rb");
+  if (!file) return errno;
+  fclose(file);
+  return 0;
+}
+
+string open_error_words(const char *filename) {
+  int error = read_open_error(filename);
+  return error == 0 ? string() : ": " + kiv_strerror_words(error);
+}
 
 string fault_text(const char *text) {
   string fault = text;

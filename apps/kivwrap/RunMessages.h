@@ -14,6 +14,13 @@
 // The input's file name or file pattern, for messages.
 const char *input_name(const RawInput &input);
 
+// The system's error number of a file that cannot be opened for reading (a directory among
+// them), 0 for one that can.
+int read_open_error(const char *filename);
+
+// The words for a file that cannot be opened: ": " and the system's reason, or nothing.
+std::string open_error_words(const char *filename);
+
 // A fault text from a parser or the element rules, without the line end some of them carry.
 std::string fault_text(const char *text);
 

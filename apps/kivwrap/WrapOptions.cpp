@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/kivwrap/RunMessages.h"
 #include "apps/kivwrap/WrapErrors.h"
 #include "src/apps/AppUtils.h"
 #include "src/apps/OptionParsers.h"
@@ -24,6 +25,9 @@ using namespace kiv;
 namespace {
 
 using Call = const OptionCall &;
+
+// A rate of no frames, or one that did not fit the rational's signed fields, counts no time.
+bool is_frame_rate(mxfRational rate) { return rate.numerator > 0 && rate.denominator > 0; }
 
 template <bool Settings::*FIELD>
 int flag(Settings &settings, const OptionCall &) {
@@ -153,12 +157,14 @@ const Option<Settings> GENERAL_OPTIONS[] = {
      "                          5994 (60000/1001) or a whole number of frames per second\n",
      [](Settings &s, Call c) {
        s.frame_rate_set = true;
-       return c.Check(is_unsigned_text(c.value()) && parse_frame_rate(c.value(), &s.frame_rate));
+       return c.Check(is_unsigned_text(c.value()) && parse_frame_rate(c.value(), &s.frame_rate) &&
+                      is_frame_rate(s.frame_rate));
      }},
     {"--dflt-rate", nullptr, 1,
      "  --dflt-rate <rate>      Frame rate used when no other rate is known. Default is 25/1\n",
      [](Settings &s, Call c) {
-       return c.Check(is_unsigned_text(c.value()) && parse_frame_rate(c.value(), &s.default_frame_rate));
+       return c.Check(is_unsigned_text(c.value()) && parse_frame_rate(c.value(), &s.default_frame_rate) &&
+                      is_frame_rate(s.default_frame_rate));
      }},
     {"-y", nullptr, 1,
      "  -y <hh:mm:sscff>        Start timecode. Default 00:00:00:00\n"
@@ -412,7 +418,8 @@ const Option<Settings> GENERAL_OPTIONS[] = {
        const char *fwork = c.values[0], *filename = c.values[1];
        if ((s.as10_helper->SupportFrameworkType(fwork) && !s.as10_helper->ParseFrameworkFile(fwork, filename)) ||
            (s.as11_helper->SupportFrameworkType(fwork) && !s.as11_helper->ParseFrameworkFile(fwork, filename))) {
-         return CommandLine(c.cmd).Error("Failed to parse '%s' framework file '%s'\n", fwork, filename);
+         return CommandLine(c.cmd).Error("Failed to parse '%s' framework file '%s'%s\n", fwork, filename,
+                                         open_error_words(filename).c_str());
        }
        s.framework_filenames.push_back(filename);
        return OPTION_TAKEN;

@@ -10,6 +10,7 @@
 #include "apps/kivwrap/TrackSetup.h"
 #include "apps/kivwrap/WrapOptions.h"
 #include "mxf/mxf_avid_umid.h"
+#include "mxf/mxf_file.h"
 #include "mxf/mxf_identifiers.h"
 #include "objects/MXFException.h"
 #include "src/apps/AppUtils.h"
@@ -102,7 +103,11 @@ void read_timed_text_manifests(vector<RawInput> &inputs, const Timecode &start_t
   for (RawInput &input : inputs) {
     if (input.disabled || !is_timed_text(input)) continue;
     TimedTextManifestParser *manifest = input.timed_text_manifest_parser;
-    if (!manifest->Parse(input.filename, start_timecode, frame_rate)) fail_run("Failed to parse timed text manifest\n");
+    if (!manifest->Parse(input.filename, start_timecode, frame_rate)) {
+      string words = open_error_words(input.filename);
+      if (!words.empty()) fail_run("Failed to parse timed text manifest '%s'%s\n", input.filename, words.c_str());
+      fail_run("Failed to parse timed text manifest\n");
+    }
     if (!manifest->CheckCanReadTTFile())
       fail_run("Timed text file '%s' referenced by manifest can't be opened for reading\n", manifest->filename.c_str());
   }
@@ -127,11 +132,24 @@ void check_supported_inputs(const Settings &settings, const vector<RawInput> &in
   if (!have_essence_input && settings.duration < 0) fail_run("--dur option is required if all tracks are timed text\n");
 }
 
+// A write, flush or close of an output that failed, even one the writers passed over, fails the
+// run; the last line names the output and the system's reason, after whatever check lines came
+// before it from the writer that met the failure.
+int report_write_failure(int result) {
+  int errnum;
+  const char *filename;
+  if (!mxf_file_get_write_failure(&errnum, &filename)) return result;
+  log_error("Failed to write output file '%s': %s\n", filename ? filename : "standard output",
+            kiv_strerror_words(errnum).c_str());
+  return 1;
+}
+
 }  // namespace
 
 int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, TrackMapper *track_mapper) {
   int result = 1;
   OutputFiles outputs;  // outlives the clip, whose files it removes after a failure
+  mxf_file_clear_write_failure();
   try {
     start_run(settings, inputs);
     vector<EmbedXMLInfo> embed_xml = xml_to_embed(settings);
@@ -183,6 +201,8 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
   } catch (...) {
     log_error("Unknown exception caught\n");
   }
+  // every output is closed by now, its last buffered bytes flushed or failed
+  result = report_write_failure(result);
   if (result != 0) outputs.RemoveAfterFailure();
   if (settings.log_filename) close_log_file();
   return result;

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <vector>
 
 #include "apps/kivwrap/RawInput.h"
@@ -13,6 +14,10 @@ using namespace std;
 using namespace kiv;
 
 int main(int argc, char *argv[]) {
+  // A file size limit then fails the write, which the run reports, and the outputs are removed,
+  // where the signal would end the process with the truncated files in place.
+  signal(SIGXFSZ, SIG_IGN);
+
   AS11Helper as11_helper;
   AS10Helper as10_helper;
   TrackMapper track_mapper;

@@ -20,7 +20,7 @@ namespace {
 // An existing directory of that name is used as it is; the umask applies to the mode.
 void create_directory(const std::string &path, const char *create_failure, const char *clash_failure) {
   if (mkdir(path.c_str(), 0777) != 0) {
-    if (errno != EEXIST) KIV_THROW(create_failure, path.c_str(), kiv_strerror(errno).c_str());
+    if (errno != EEXIST) KIV_THROW(create_failure, path.c_str(), kiv_strerror_words(errno).c_str());
     if (!check_is_dir(path)) KIV_THROW(clash_failure, path.c_str());
   }
 }

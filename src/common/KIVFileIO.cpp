@@ -5,6 +5,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/Utils.h"
+#include "mxf/mxf_file.h"
 
 using namespace kiv;
 
@@ -17,7 +18,9 @@ KIVFileIO *KIVFileIO::OpenRead(const std::string &filename) {
 KIVFileIO *KIVFileIO::OpenNew(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "wb");
   if (!file) KIV_THROW_IO("Failed to open file '%s' for writing: %s", filename.c_str(), kiv_strerror(errno).c_str());
-  return new KIVFileIO(file, false);
+  KIVFileIO *io = new KIVFileIO(file, false);
+  io->mName = filename;
+  return io;
 }
 
 KIVFileIO::KIVFileIO(FILE *file, bool read_only) : mFile(file), mReadOnly(read_only) {}
@@ -43,7 +46,7 @@ uint32_t KIVFileIO::Write(const uint8_t *data, uint32_t size) {
     return 0;
   }
   uint32_t num_write = (uint32_t)fwrite(data, 1, size, mFile);
-  if (num_write != size) log_error("Failed to write %u bytes: %s\n", size, kiv_strerror(errno).c_str());
+  if (num_write != size) ReportWriteFailure("Failed to write " + std::to_string(size) + " bytes");
   return num_write;
 }
 
@@ -53,7 +56,7 @@ int64_t KIVFileIO::Tell() { return ftello(mFile); }
 
 bool KIVFileIO::Flush() {
   if (mReadOnly || fflush(mFile) == 0) return true;
-  log_error("Failed to write buffered bytes: %s\n", kiv_strerror(errno).c_str());
+  ReportWriteFailure("Failed to write buffered bytes");
   return false;
 }
 
@@ -62,8 +65,16 @@ bool KIVFileIO::Close() {
   FILE *file = mFile;
   mFile = nullptr;
   int error = finish_output_stream(file, true);
+  if (error != 0 && !mReadOnly) mxf_file_note_write_failure(mName.empty() ? nullptr : mName.c_str(), error);
   errno = error;
   return error == 0;
+}
+
+void KIVFileIO::ReportWriteFailure(const std::string &what) {
+  int errnum = errno;
+  log_error("%s: %s\n", what.c_str(), kiv_strerror(errnum).c_str());
+  mxf_file_note_write_failure(mName.empty() ? nullptr : mName.c_str(), errnum);
+  errno = errnum;
 }
 
 int64_t KIVFileIO::Size() {

@@ -29,8 +29,12 @@ class KIVFileIO : public virtual KIVIO {
   bool Close();
 
  protected:
+  // A failed write or flush: the message, and the note of the output's failure.
+  void ReportWriteFailure(const std::string &what);
+
   FILE *mFile;
   bool mReadOnly;
+  std::string mName;  // of a file opened by name, for the note of a failed write
 };
 
 }  // namespace kiv

@@ -127,7 +127,7 @@ bool kiv::open_log_file(const std::string &filename) {
 
   FILE *file = fopen(filename.c_str(), "wb");
   if (!file) {
-    fprintf(stderr, "Failed to open log file '%s': %s\n", filename.c_str(), kiv_strerror(errno).c_str());
+    fprintf(stderr, "Failed to open log file '%s': %s\n", filename.c_str(), kiv_strerror_words(errno).c_str());
     return false;
   }
   LOG_FILE = file;

@@ -115,6 +115,8 @@ std::string kiv::kiv_strerror(int errnum) {
   return mxf_strerror(errnum, buffer, sizeof(buffer));
 }
 
+std::string kiv::kiv_strerror_words(int errnum) { return kiv_strerror(errnum) + " (" + strerror(errnum) + ")"; }
+
 std::string kiv::strip_path(const std::string &filename) {
   size_t sep = filename.rfind('/');
   return sep == std::string::npos ? filename : filename.substr(sep + 1);

@@ -33,6 +33,8 @@ int kiv_vsnprintf(char *buffer, size_t size, const char *format, va_list args);
 
 // "error code N": the system's own error texts are not used.
 std::string kiv_strerror(int errnum);
+// "error code N (the system's words)", for the messages that tell a user what went wrong.
+std::string kiv_strerror_words(int errnum);
 
 // File names; '/' is the only directory separator.
 std::string strip_path(const std::string &filename);

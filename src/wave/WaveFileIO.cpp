@@ -16,15 +16,21 @@ const size_t WRITE_BUFFER_SIZE = 256 * 1024;
 }  // namespace
 
 WaveFileIO *WaveFileIO::OpenRead(const std::string &filename) {
+  // a directory opens as a stream whose first read fails
+  if (check_is_dir(filename))
+    KIV_THROW("Failed to open wave file '%s' for reading: %s", filename.c_str(), kiv_strerror_words(EISDIR).c_str());
   FILE *file = fopen(filename.c_str(), "rb");
-  if (!file) KIV_THROW("Failed to open wave file '%s' for reading: %s", filename.c_str(), kiv_strerror(errno).c_str());
+  if (!file)
+    KIV_THROW("Failed to open wave file '%s' for reading: %s", filename.c_str(), kiv_strerror_words(errno).c_str());
   return new WaveFileIO(file, true);
 }
 
 WaveFileIO *WaveFileIO::OpenNew(const std::string &filename) {
   FILE *file = fopen(filename.c_str(), "wb");
-  if (!file) KIV_THROW("Failed to open wave file '%s' for writing: %s", filename.c_str(), kiv_strerror(errno).c_str());
+  if (!file)
+    KIV_THROW("Failed to open wave file '%s' for writing: %s", filename.c_str(), kiv_strerror_words(errno).c_str());
   WaveFileIO *io = new WaveFileIO(file, false);
+  io->mName = filename;
   // the stream is new: no byte has gone through it yet
   io->mWriteBuffer = make_page_aligned_buffer(WRITE_BUFFER_SIZE);
   if (!io->mWriteBuffer || setvbuf(file, io->mWriteBuffer.get(), _IOFBF, WRITE_BUFFER_SIZE) != 0)

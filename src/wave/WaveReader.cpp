@@ -4,6 +4,7 @@
 
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
+#include "src/common/Utils.h"
 #include "src/essence_parser/SoundConversion.h"
 #include "src/frame/Frame.h"
 
@@ -21,16 +22,44 @@ const uint32_t DEINTERLEAVE_PIECE_SIZE = 16384;
 const uint32_t READ_BLOCK_SIZE = 256 * 1024;
 
 // Thrown after a header or chunk error has logged its own message.
-struct WaveOpenError {};
+struct WaveOpenError {
+  std::string message;
+};
 
 [[noreturn]] void fail_open(const char *message) {
   log_error("%s", message);
-  throw WaveOpenError();
+  std::string text = message;
+  text.pop_back();  // the line end
+  throw WaveOpenError{text};
+}
+
+// A failed check of the format chunk's values, with what is wrong in words.
+class WaveFormatFault : public KIVException {
+ public:
+  WaveFormatFault(const std::string &message, const std::string &words) : KIVException(message), mWords(words) {}
+  const std::string &GetWords() const { return mWords; }
+
+ private:
+  std::string mWords;
+};
+
+std::string format_words(uint16_t channel_count, uint16_t block_align, uint16_t bits, mxfRational sampling_rate) {
+  char words[128];
+  if (channel_count == 0)
+    kiv_snprintf(words, sizeof(words), "No channels in Wave file");
+  else if (bits == 0)
+    kiv_snprintf(words, sizeof(words), "Wave format has 0 bits per sample");
+  else if ((bits + 7) / 8 * channel_count != block_align)
+    kiv_snprintf(words, sizeof(words), "Wave block align %u does not match %u channels of %u bits", block_align,
+                 channel_count, bits);
+  else
+    kiv_snprintf(words, sizeof(words), "Wave sampling rate %u Hz is not supported", (uint32_t)sampling_rate.numerator);
+  return words;
 }
 
 }  // namespace
 
-WaveReader *WaveReader::Open(WaveIO *input, bool take_ownership) {
+WaveReader *WaveReader::Open(WaveIO *input, bool take_ownership, std::string *fault) {
   try {
     mxfRIFFChunkIDType id;
     if (!input->ReadId(&id) || (id != WAVE_CHUNK_ID_RIFF && id != WAVE_CHUNK_ID_RF64 && id != WAVE_CHUNK_ID_BW64))
@@ -40,10 +69,16 @@ WaveReader *WaveReader::Open(WaveIO *input, bool take_ownership) {
     if (!input->ReadId(&id) || id != WAVE_CHUNK_ID_WAVE) fail_open("File is not a Wave file\n");
 
     return new WaveReader(input, take_ownership, is_rf64, riff_size);
+  } catch (const WaveOpenError &error) {
+    log_error("Unknown Wave file open exception\n");
+    if (fault) *fault = error.message;
   } catch (const KIVException &ex) {
     log_error("Wave file open exception: %s\n", ex.what());
+    const WaveFormatFault *format_fault = dynamic_cast<const WaveFormatFault *>(&ex);
+    if (fault) *fault = format_fault ? format_fault->GetWords() : ex.what();
   } catch (...) {
     log_error("Unknown Wave file open exception\n");
+    if (fault) *fault = "unknown failure";
   }
   if (take_ownership) delete input;
   return nullptr;
@@ -101,10 +136,15 @@ void WaveReader::ReadFormat(uint32_t size) {
   mBlockAlign = mInput->ReadUInt16();
   mQuantizationBits = mInput->ReadUInt16();
   mChannelBlockAlign = (mChannelCount == 0 ? 0 : mBlockAlign / mChannelCount);
-  KIV_CHECK(mQuantizationBits > 0);
-  KIV_CHECK((mQuantizationBits + 7) / 8 * mChannelCount == mBlockAlign);
-  // A sampling rate beyond 31 bits does not fit the rational.
-  KIV_CHECK(mSamplingRate.numerator > 0);
+  try {
+    KIV_CHECK(mQuantizationBits > 0);
+    KIV_CHECK((mQuantizationBits + 7) / 8 * mChannelCount == mBlockAlign);
+    // A sampling rate beyond 31 bits does not fit the rational.
+    KIV_CHECK(mSamplingRate.numerator > 0);
+  } catch (const KIVException &ex) {
+    // a header that contradicts itself: the check names the rule, the words the values
+    throw WaveFormatFault(ex.what(), format_words(mChannelCount, mBlockAlign, mQuantizationBits, mSamplingRate));
+  }
 
   // Only integer PCM in the extensible form is PCM: float and every other coding is refused.
   if (format_tag == WAVE_FORMAT_EXTENSIBLE) {

@@ -21,9 +21,9 @@ namespace kiv {
 // does not interpret stay in the file and are read on demand.
 class WaveReader {
  public:
-  // Null (after logging) when the stream is not a usable WAVE file; a failed open deletes an
-  // owned stream.
-  static WaveReader *Open(WaveIO *input, bool take_ownership);
+  // Null (after logging) when the stream is not a usable WAVE file, with the reason in fault
+  // when one is given; a failed open deletes an owned stream.
+  static WaveReader *Open(WaveIO *input, bool take_ownership, std::string *fault = nullptr);
 
   static std::string GetBuiltinChunkListString();
   static bool IsBuiltinChunk(mxfRIFFChunkIDType id);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <regex>
 #include <string>
@@ -211,7 +212,8 @@ TEST_F(LoggingTest, OpenLogFileReplacesAndFails) {
   std::string dir = kiv_test::TempPath("folder");
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   Captured got = capture([&] { EXPECT_FALSE(open_log_file(dir)); });
-  EXPECT_EQ(got.err, "Failed to open log file '" + dir + "': error code " + std::to_string(EISDIR) + "\n");
+  EXPECT_EQ(got.err, "Failed to open log file '" + dir + "': error code " + std::to_string(EISDIR) + " (" +
+                         strerror(EISDIR) + ")\n");
   got = capture([] { log_info("console\n"); });
   EXPECT_EQ(got.out, "Info: console\n");
   std::string second_text = read_text(second);

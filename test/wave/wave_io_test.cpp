@@ -126,9 +126,9 @@ TEST(WaveIOTest, FileChunkReadsItsRangeOnce) {
 TEST(WaveIOTest, FileStreamOpenAndReadOnly) {
   std::string missing = kiv_test::TempPath("none/missing.wav");
   EXPECT_EQ(failure_of([&] { WaveFileIO::OpenRead(missing); }),
-            "Failed to open wave file '" + missing + "' for reading: error code 2");
+            "Failed to open wave file '" + missing + "' for reading: error code 2 (No such file or directory)");
   EXPECT_EQ(failure_of([&] { WaveFileIO::OpenNew(missing); }),
-            "Failed to open wave file '" + missing + "' for writing: error code 2");
+            "Failed to open wave file '" + missing + "' for writing: error code 2 (No such file or directory)");
 
   std::string path = kiv_test::TempPath("bytes.bin");
   {

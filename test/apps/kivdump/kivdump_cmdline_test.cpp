@@ -110,7 +110,9 @@ TEST(KivdumpCommandLine, Errors) {
       {{"--disable-audio"}, REF + "Missing parameters\n", false},
       {{"--foo"}, REF + "Unknown argument '--foo'\n", false},
       {{"exists.txt", "--help"}, REF + "Unknown argument '--help'\n", false},
-      {{"missing.mxf"}, "Failed to open input filename 'missing.mxf'\n", false},
+      {{"missing.mxf"},
+       "Failed to open input filename 'missing.mxf': error code 2 (No such file or directory)\n",
+       false},
       {{"https://example.com/a.mxf"}, "HTTP file access is not supported in this build\n", false},
       {{"--log-level", "-1", "exists.txt"}, REF + "Invalid value '-1' for option '--log-level'\n", false},
       {{"--log-level", "1x", "exists.txt"}, REF + "Invalid value '1x' for option '--log-level'\n", false},
@@ -203,4 +205,32 @@ TEST(KivdumpFileChecksums, UnreadableInputFailsAfterTheFirstLine) {
   EXPECT_EQ(logged.err, "");
   vector<unsigned char> log = kiv_test::ReadFileBytes(dir + "/run.log");
   EXPECT_NE(string(log.begin(), log.end()).find("Failed to calculate checksum for file 'sub'"), string::npos);
+}
+
+// An input that cannot be read, or is no MXF, ends the run with one line that names it and says
+// why in words.
+TEST(KivdumpCommandLine, InputFailuresEndWithTheFileAndTheReasonInWords) {
+  string dir = kiv_test::TempDir();
+  write_text(dir + "/text.txt", "not an MXF file, and longer than a partition pack key\n");
+  ASSERT_EQ(kiv_test::RunCommand("mkdir -p '" + dir + "/sub'"), 0);
+  struct Case {
+    vector<string> args;
+    string last_line;
+  };
+  const Case cases[] = {
+      {{"missing.mxf"}, "Failed to open input filename 'missing.mxf': error code 2 (No such file or directory)"},
+      {{"sub"}, "ERROR: Failed to open MXF file 'sub': error code 21 (Is a directory)"},
+      {{"text.txt"}, "ERROR: Failed to open MXF file 'text.txt': invalid or not an MXF file"},
+      {{"--info-format", "xml", "text.txt"}, "ERROR: Failed to open MXF file 'text.txt': invalid or not an MXF file"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.args.back());
+    ProgramResult result = kivdump(c.args, dir);
+    EXPECT_EQ(result.exit_code, 1);
+    size_t end = result.err.find_last_not_of('\n');
+    ASSERT_NE(end, string::npos) << result.out;
+    size_t start = result.err.rfind('\n', end);
+    start = start == string::npos ? 0 : start + 1;
+    EXPECT_EQ(result.err.substr(start, end + 1 - start), c.last_line) << result.err;
+  }
 }

@@ -125,7 +125,7 @@ void clear_outputs(const string &dir) {
 
 void expect_failure(const OutputCase &c, const ProgramResult &result, int error, const string &how) {
   EXPECT_EQ(result.exit_code, 1) << c.kind << how << "\n" << result.err;
-  string expected = c.failure + kiv::kiv_strerror(error);
+  string expected = c.failure + kiv::kiv_strerror_words(error);
   EXPECT_NE(result.err.find(expected), string::npos) << c.kind << how << ": no '" << expected << "' in\n" << result.err;
 }
 

@@ -680,7 +680,8 @@ TEST(KivwrapClipTypesTest, TimedTextIntoOP1A) {
   };
   const Failure failures[] = {
       {{"-o", "out.mxf", "--tt", "manifest.txt"}, "ERROR: --dur option is required if all tracks are timed text\n"},
-      {{"-o", "out.mxf", "--dur", "2", "--tt", "missing.txt"}, "ERROR: Failed to parse timed text manifest\n"},
+      {{"-o", "out.mxf", "--dur", "2", "--tt", "missing.txt"},
+       "ERROR: Failed to parse timed text manifest 'missing.txt': error code 2 (No such file or directory)\n"},
       {{"-o", "out.mxf", "--dur", "2", "--tt", "bad.txt"},
        "ERROR: Timed text file '" + dir + "/missing.xml' referenced by manifest can't be opened for reading\n"},
   };

@@ -41,7 +41,8 @@ const string REF = VERSION + "\nRun 'kivwrap -h' to show detailed commandline us
 const string USAGE = "<usage>";  // the full usage text, as printed without arguments
 // The command line is accepted and the run stops at its first input, which does not exist.
 string open_failed(const string &name) {
-  return "ERROR: Failed to open input file '" + name + "' at start offset 0: error code 2\n";
+  return "ERROR: Failed to open input file '" + name +
+         "' at start offset 0: error code 2 (No such file or directory)\n";
 }
 const string STOP = open_failed("in.raw");
 const string STOP_A = open_failed("a");
@@ -208,7 +209,7 @@ TEST(KivwrapCommandLineTest, Table) {
       {with_input({"--dm", "other", "Bogus", "v", "-o", "x"}), 1, "", STOP, false},
       {{"--dm-file", "dpp", "missing.txt"}, 1, "",
        "Failed to open property file: error code 2\nFailed to open framework file 'missing.txt'\n" + REF +
-           "Failed to parse 'dpp' framework file 'missing.txt'\n",
+           "Failed to parse 'dpp' framework file 'missing.txt': error code 2 (No such file or directory)\n",
        false},
       {{"--spec-id", "as11-x0"}, 1, "", REF + "Invalid value 'as11-x0' for Option '--spec-id'\n", false},
       {with_input({"-t", "as11op1a", "--spec-id", "as11-x9", "-o", "x"}), 1, "", STOP, false},
@@ -298,7 +299,7 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"-o", "x", "--klv", "00000102", "--anc", "a"}, 1, "", STOP_A, false},
       {{"-o", "x", "--dur", "1", "--tt", "m.txt"}, 1, "", 
        "Failed to open property file: error code 2\nERROR: Failed to open timed text manifest\n"
-       "ERROR: Failed to parse timed text manifest\n",
+       "ERROR: Failed to parse timed text manifest 'm.txt': error code 2 (No such file or directory)\n",
        false},
   };
   // clang-format on

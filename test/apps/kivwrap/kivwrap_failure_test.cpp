@@ -336,3 +336,155 @@ TEST(KivwrapFailureTest, GoodRunsWriteTheirFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last line of what the run wrote to standard error: the one that tells the user.
+string last_error_line(const string &err) {
+  size_t end = err.find_last_not_of('\n');
+  if (end == string::npos) return "";
+  size_t start = err.rfind('\n', end);
+  start = start == string::npos ? 0 : start + 1;
+  return err.substr(start, end + 1 - start);
+}
+
+// Two bytes, little-endian, written over the file at the offset.
+string patch16(const string &file, int offset, int value) {
+  char bytes[64];
+  snprintf(bytes, sizeof(bytes), "printf '\\%03o\\%03o'", value & 0xFF, (value >> 8) & 0xFF);
+  return string(bytes) + " | dd of=" + file + " bs=1 seek=" + to_string(offset) + " conv=notrunc 2>/dev/null";
+}
+
+}  // namespace
+
+// Every failure a user can cause ends with one line that names the file and the reason in words:
+// an input that cannot be opened, an output or folder that cannot be written, a full device or a
+// size limit (without a shell that ignores the signal for it), a bad option value, a damaged WAVE
+// header. None leaves an output behind.
+TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string fixtures = make_fixture_dir();
+  sh("cd '" + fixtures + "' && " + FFMPEG + "-f lavfi -i sine=sample_rate=48000 -t 0.2 -ac 2 -c:a pcm_s16le s16.wav");
+  struct WordsRow {
+    const char *name;
+    string setup;
+    vector<string> args;
+    string last_line;  // "{dir}" stands for the row's directory
+    int file_size_blocks;
+  };
+  const string no_file = "error code 2 (No such file or directory)";
+  const string full = "error code 28 (No space left on device)";
+  const string too_large = "error code 27 (File too large)";
+  const string bad_wave = "ERROR: KIV exception caught: Failed to parse wave file 'bad.wav': ";
+  const vector<WordsRow> rows = {
+      {"missing_input",
+       "",
+       {"-o", "out.mxf", "--dv", "none.dv"},
+       "ERROR: Failed to open input file 'none.dv' at start offset 0: " + no_file,
+       0},
+      {"missing_wave",
+       "",
+       {"-o", "out.mxf", "--wave", "none.wav"},
+       "ERROR: KIV exception caught: Failed to open wave file 'none.wav' for reading: " + no_file,
+       0},
+      {"folder_input",
+       "mkdir sub",
+       {"-o", "out.mxf", "--dv", "sub"},
+       "ERROR: Failed to open input file 'sub' at start offset 0: error code 21 (Is a directory)",
+       0},
+      {"folder_wave",
+       "mkdir sub",
+       {"-o", "out.mxf", "--wave", "sub"},
+       "ERROR: KIV exception caught: Failed to open wave file 'sub' for reading: error code 21 (Is a directory)",
+       0},
+      {"missing_output_folder",
+       "",
+       {"-o", "nodir/out.mxf", "--dv", "in.dv"},
+       "ERROR: Failed to open output file 'nodir/out.mxf' for writing: No such file or directory",
+       0},
+      {"missing_bundle_folder",
+       "",
+       {"-t", "as02", "-o", "nodir/b", "--dv", "in.dv"},
+       "ERROR: KIV exception caught: Failed to create bundle directory '{dir}/nodir/b': " + no_file,
+       0},
+      {"missing_log_folder",
+       "",
+       {"-l", "nodir/run.log", "-o", "out.mxf", "--dv", "in.dv"},
+       "Failed to open log file 'nodir/run.log': " + no_file,
+       0},
+      {"full_device",
+       "",
+       {"-o", "/dev/full", "--dv", "in.dv"},
+       "ERROR: Failed to write output file '/dev/full': " + full,
+       0},
+      {"full_device_wave",
+       "",
+       {"-t", "wave", "-o", "/dev/full", "--wave", "a16.wav"},
+       "ERROR: Failed to write output file '/dev/full': " + full,
+       0},
+      {"size_limit",
+       "",
+       {"-o", "out.mxf", "--dv", "in.dv"},
+       "ERROR: Failed to write output file 'out.mxf': " + too_large,
+       20},
+      {"size_limit_sound",
+       "",
+       {"-o", "out.mxf", "--wave", "a24.wav"},
+       "ERROR: Failed to write output file 'out.mxf': " + too_large,
+       20},
+      {"size_limit_wave",
+       "",
+       {"-t", "wave", "-o", "out.wav", "--wave", "a24.wav"},
+       "ERROR: Failed to write output file 'out.wav': " + too_large,
+       20},
+      {"size_limit_avid",
+       "",
+       {"-t", "avid", "-o", "clip", "--dv", "in.dv"},
+       "ERROR: Failed to write output file 'clip_v1.mxf': " + too_large,
+       100},
+      {"zero_rate", "", {"-f", "0", "-o", "out.mxf", "--dv", "in.dv"}, "Invalid value '0' for Option '-f'", 0},
+      {"zero_default_rate",
+       "",
+       {"--dflt-rate", "0/1", "-o", "out.mxf", "--dv", "in.dv"},
+       "Invalid value '0/1' for Option '--dflt-rate'",
+       0},
+      {"wave_zero_channels",
+       "cp s16.wav bad.wav && " + patch16("bad.wav", 22, 0),
+       {"-o", "out.mxf", "--wave", "bad.wav"},
+       bad_wave + "No channels in Wave file",
+       0},
+      {"wave_block_align",
+       "cp s16.wav bad.wav && " + patch16("bad.wav", 32, 5),
+       {"-o", "out.mxf", "--wave", "bad.wav"},
+       bad_wave + "Wave block align 5 does not match 2 channels of 16 bits",
+       0},
+      {"wave_bits",
+       "cp s16.wav bad.wav && " + patch16("bad.wav", 34, 7),
+       {"-o", "out.mxf", "--wave", "bad.wav"},
+       bad_wave + "Wave block align 4 does not match 2 channels of 7 bits",
+       0},
+  };
+  for (const WordsRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    string dir = row_dir(fixtures, row.name);
+    if (!row.setup.empty()) sh("cd '" + dir + "' && " + row.setup);
+    string before = snapshot(dir);
+    kiv_test::ProgramResult run;
+    if (row.file_size_blocks == 0) {
+      run = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
+    } else {
+      // the signal of the limit keeps its default: the program must not die of it
+      vector<string> args = {"-c", "ulimit -f " + to_string(row.file_size_blocks) + "; exec \"$0\" \"$@\"",
+                             KIVWRAP_PATH};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      run = kiv_test::RunInWorkDir("/bin/sh", dir, args);
+    }
+    string expected = row.last_line;
+    size_t place = expected.find("{dir}");
+    if (place != string::npos) expected.replace(place, 5, dir);
+    EXPECT_EQ(1, run.exit_code) << run.out << run.err;
+    EXPECT_EQ(expected, last_error_line(run.err)) << run.out << run.err;
+    EXPECT_EQ(before, snapshot(dir)) << run.out << run.err;
+  }
+  EXPECT_EQ(0, kiv_test::RunCommand("test -c /dev/full"));
+}

@@ -423,8 +423,10 @@ TEST(KivwrapMCALabelsTest, LabelFileFailures) {
       string line = "Failed to parse track labels, in label group ending at line " + to_string(c.group_end) + "\n";
       EXPECT_NE(run.err.find(line), string::npos) << run.err;
     }
-    EXPECT_EQ(c.group_end != 0, run.err.find("Failed to parse audio labels file '" + name + "'\n") != string::npos)
-        << run.err;
+    // a file that cannot be opened is told with the system's reason
+    string parse_failed = "Failed to parse audio labels file '" + name + "'" +
+                          (c.labels ? "" : ": error code 2 (No such file or directory)") + "\n";
+    EXPECT_EQ(c.group_end != 0, run.err.find(parse_failed) != string::npos) << run.err;
   }
 
   // clips of other kinds have no labels

@@ -222,15 +222,15 @@ TEST(KivwrapWrapTest, BadInputsEndWithAnError) {
     string error;  // the last line of the standard error
   };
   const Case cases[] = {
-      {{"-o", "out.mxf", "--mpeg2lg", "missing.m2v"}, "ERROR: Failed to open input file 'missing.m2v' at start offset 0: error code 2\n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "missing.m2v"}, "ERROR: Failed to open input file 'missing.m2v' at start offset 0: error code 2 (No such file or directory)\n"},
       {{"-o", "out.mxf", "--mpeg2lg", "empty.bin"}, "ERROR: Input 0 ('empty.bin') holds no essence that could be read\n"},
       {{"-o", "out.mxf", "--vc3", "garbage.bin"}, "ERROR: Input 0 ('garbage.bin') is not what '--vc3' names: no VC-3 frame header at its start\n"},
       {{"-o", "out.mxf", "--mpeg2lg", "video.m2v", "--dv", "garbage.bin"}, "ERROR: Input 1 ('garbage.bin') is not what '--dv' names: no DV DIF header at its start\n"},
-      {{"-o", "out.mxf", "--mpeg2lg", "folder"}, "ERROR: Reading input 0 ('folder') failed; the clip holds what was read before\n"},
+      {{"-o", "out.mxf", "--mpeg2lg", "folder"}, "ERROR: Failed to open input file 'folder' at start offset 0: error code 21 (Is a directory)\n"},
       {{"-o", "out.mxf", "--mpeg2lg", "video.dnxhd"}, "ERROR: Input 0 ('video.dnxhd') is not what '--mpeg2lg' names: its first frame has no MPEG-2 sequence header\n"},
       {{"-o", "out.mxf", "--mpeg2lg", "video1440i.m2v"}, "ERROR: Unknown MPEG-2 Long GOP profile and level 130\n"},
-      {{"-o", "out.mxf", "--wave", "missing.wav"}, "ERROR: KIV exception caught: Failed to open wave file 'missing.wav' for reading: error code 2\n"},
-      {{"-o", "out.mxf", "--wave", "video.m2v"}, "ERROR: KIV exception caught: Failed to parse wave file 'video.m2v'\n"},
+      {{"-o", "out.mxf", "--wave", "missing.wav"}, "ERROR: KIV exception caught: Failed to open wave file 'missing.wav' for reading: error code 2 (No such file or directory)\n"},
+      {{"-o", "out.mxf", "--wave", "video.m2v"}, "ERROR: KIV exception caught: Failed to parse wave file 'video.m2v': File is not a Wave file\n"},
       {{"-t", "wave", "-o", "out.wav", "--mpeg2lg", "video.m2v"},
        "ERROR: Essence type 'MPEG-2 Long GOP MP@HL 1920x1080p' @25/1 Hz not supported for clip type 'Wave'\n"},
       {{"--mpeg2lg", "video.m2v"}, "ERROR: No output name given; use the '-o' option\n"},
