@@ -116,6 +116,6 @@ void kiv::write_chna_text_file(const string &filename, const WaveCHNA *chna) {
     write_errno = errno;
   }
   if (!written) {
-    KIV_THROW("Failed to write chna text file '%s': %s", filename.c_str(), kiv_strerror(write_errno).c_str());
+    KIV_THROW("Failed to write chna text file '%s': %s", filename.c_str(), kiv_strerror_words(write_errno).c_str());
   }
 }

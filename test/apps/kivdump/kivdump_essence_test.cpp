@@ -307,7 +307,7 @@ TEST(KivdumpEssence, OutOfFileDescriptorsForChannelFiles) {
   // that line alone: nothing reported about the teardown (a sanitizer report, or its failure to
   // open a log file for one)
   const string start = "ERROR: Failed to open raw file 'p_a0_";
-  const string end = ".raw': error code 24\n";
+  const string end = ".raw': error code 24 (Too many open files)\n";
   EXPECT_EQ(result.err.compare(0, start.size(), start), 0) << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   ASSERT_GT(result.err.size(), end.size());
