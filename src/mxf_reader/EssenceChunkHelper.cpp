@@ -15,7 +15,6 @@
 #include "src/common/Logging.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
-#include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
@@ -34,29 +33,24 @@ struct ElementRef {
 
 }  // namespace
 
-EssenceChunkHelper::EssenceChunkHelper(MXFFileReader *file_reader)
-    : mFileReader(file_reader),
-      mAvidFirstFrameOffset(0),
-      mCurrentChunk(0),
-      mNumIndexedPartitions(0),
-      mIsComplete(false) {
-  if (!file_reader || file_reader->GetNumInternalTrackReaders() == 0) return;
-  MXFTrackReader *track_reader = file_reader->GetInternalTrackReader(0);
+EssenceChunkHelper::EssenceChunkHelper(EssenceStreamInfo *stream)
+    : mStream(stream), mAvidFirstFrameOffset(0), mCurrentChunk(0), mNumIndexedPartitions(0), mIsComplete(false) {
+  if (!stream || stream->tracks.empty()) return;
+  MXFTrackReader *track_reader = stream->tracks[0].reader;
   if (track_reader->GetTrackInfo()->data_def != MXF_PICTURE_DDEF) return;
-  std::unique_ptr<MXFDescriptorHelper> helper(
-      MXFDescriptorHelper::Create(track_reader->GetFileDescriptor(), file_reader->GetMXFVersion(),
-                                  track_reader->GetTrackInfo()->essence_container_label));
+  std::unique_ptr<MXFDescriptorHelper> helper(MXFDescriptorHelper::Create(
+      track_reader->GetFileDescriptor(), stream->mxf_version, track_reader->GetTrackInfo()->essence_container_label));
   PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
   if (picture_helper && picture_helper->HaveAvidFirstFrameOffset())
     mAvidFirstFrameOffset = (uint32_t)picture_helper->GetAvidFirstFrameOffset();
 }
 
 void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
-  klvobj::File *file = mFileReader->GetFile();
+  klvobj::File *file = mStream->file;
   const std::vector<klvobj::Partition *> &partitions = file->getPartitions();
   int64_t runin_len = mxf_get_runin_len(file->getCFile());
   int64_t file_size = file->size();
-  uint32_t body_sid = mFileReader->GetBodySID();
+  uint32_t body_sid = mStream->body_sid;
   mxfKey key;
   uint8_t llen;
   uint64_t len;
@@ -105,10 +99,10 @@ void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
       element.position = file->tell();
       bool is_first_key = first.known && mxf_equals_key(&key, &first.key);
       if (!first.known) first = element;
-      bool in_track = mFileReader->GetInternalTrackReaderByNumber(mxf_get_track_number(&key)) != nullptr;
+      bool in_track = mStream->GetTrackByNumber(mxf_get_track_number(&key)) != nullptr;
       if (in_track && !track.known) track = element;
 
-      MXFEssenceWrappingType wrapping = mFileReader->GetEssenceWrapping();
+      MXFEssenceWrappingType wrapping = mStream->wrapping;
       if (wrapping == MXF_FRAME_WRAPPED) {
         AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
         chunked = true;
@@ -120,16 +114,16 @@ void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
       } else if (in_track && first_edit_unit_size > 0) {
         // a clip element holds more than the first edit unit
         if (len < (uint64_t)first_edit_unit_size) {
-          mFileReader->SetEssenceWrapping(MXF_FRAME_WRAPPED);
+          mStream->wrapping = MXF_FRAME_WRAPPED;
           AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
         } else {
-          mFileReader->SetEssenceWrapping(MXF_CLIP_WRAPPED);
+          mStream->wrapping = MXF_CLIP_WRAPPED;
           AppendChunk(i, element.position, &element.key, element.llen, element.len);
         }
         chunked = true;
       } else if (is_first_key && skipped) {
         // the first element's key comes round again: one content package per edit unit
-        mFileReader->SetEssenceWrapping(MXF_FRAME_WRAPPED);
+        mStream->wrapping = MXF_FRAME_WRAPPED;
         AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
         chunked = true;
       }
@@ -139,9 +133,9 @@ void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
       }
     }
 
-    if (!chunked && mFileReader->GetEssenceWrapping() == MXF_UNKNOWN_WRAPPING_TYPE && track.known) {
-      mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
-      if (mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED)
+    if (!chunked && mStream->wrapping == MXF_UNKNOWN_WRAPPING_TYPE && track.known) {
+      mStream->wrapping = mStream->guessed_wrapping;
+      if (mStream->wrapping == MXF_FRAME_WRAPPED)
         AppendFrameChunk(i, first.position, &first.key, first.llen, first.len, partition_end);
       else
         AppendChunk(i, track.position, &track.key, track.llen, track.len);
@@ -164,7 +158,7 @@ void EssenceChunkHelper::AppendFrameChunk(size_t partition_id, int64_t file_posi
 void EssenceChunkHelper::AppendChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key, uint8_t llen,
                                      uint64_t len) {
   EssenceChunk chunk;
-  uint64_t body_offset = mFileReader->GetFile()->getPartitions()[partition_id]->getBodyOffset();
+  uint64_t body_offset = mStream->file->getPartitions()[partition_id]->getBodyOffset();
   if (mEssenceChunks.empty()) {
     if (body_offset != 0) {
       log_warn("Ignoring potential missing essence container data; partition pack's BodyOffset 0x%" PRIx64
@@ -186,7 +180,7 @@ void EssenceChunkHelper::AppendChunk(size_t partition_id, int64_t file_position,
     }
   }
 
-  if (mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED) {
+  if (mStream->wrapping == MXF_FRAME_WRAPPED) {
     chunk.file_position = file_position - mxfKey_extlen - llen;
     chunk.size = 0;
     chunk.is_complete = false;

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 
 namespace kiv {
-
-class MXFFileReader;
 
 // One contiguous run of the essence container in one partition.
 struct EssenceChunk {
@@ -26,10 +25,11 @@ struct EssenceChunk {
 // KIVException.
 class EssenceChunkHelper {
  public:
-  explicit EssenceChunkHelper(MXFFileReader *file_reader);
+  // The stream is the essence reader's; null stands for a stream without tracks.
+  explicit EssenceChunkHelper(EssenceStreamInfo *stream);
 
   // The whole map from the partition list; first_edit_unit_size (the indexed size of edit unit
-  // 0, or 0) settles a wrapping that the labels left open.
+  // 0, or 0) settles a wrapping that the labels left open, in the stream's wrapping.
   void CreateEssenceChunkIndex(int64_t first_edit_unit_size);
 
   // file_position is the position just after the element's key and length.
@@ -60,7 +60,7 @@ class EssenceChunkHelper {
   // Both cursors: start names the chunk field (essence offset or file position) that value counts.
   void MoveCursor(int64_t value, int64_t EssenceChunk::*start);
 
-  MXFFileReader *mFileReader;
+  EssenceStreamInfo *mStream;
   uint32_t mAvidFirstFrameOffset;
   std::vector<EssenceChunk> mEssenceChunks;
   size_t mCurrentChunk;

@@ -24,7 +24,6 @@
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
 #include "src/mxf_helper/SoundMXFDescriptorHelper.h"
 #include "src/mxf_reader/FrameMetadataReader.h"
-#include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
@@ -54,27 +53,27 @@ bool has_fixed_frame_size(EssenceType essence_type) {
   }
 }
 
-MXFDescriptorHelper *create_descriptor_helper(MXFFileReader *file_reader, MXFTrackReader *track_reader) {
-  return MXFDescriptorHelper::Create(track_reader->GetFileDescriptor(), file_reader->GetMXFVersion(),
+MXFDescriptorHelper *create_descriptor_helper(const EssenceStreamInfo &stream, MXFTrackReader *track_reader) {
+  return MXFDescriptorHelper::Create(track_reader->GetFileDescriptor(), stream.mxf_version,
                                      track_reader->GetTrackInfo()->essence_container_label);
 }
 
 }  // namespace
 
-EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, bool skip_essence)
-    : mFileReader(file_reader),
-      mFile(file_reader->GetFile()),
+EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_complete, bool skip_essence)
+    : mStream(stream),
+      mFile(stream.file),
       mFileIsComplete(file_is_complete),
       mSkipEssence(skip_essence),
-      mEssenceChunkHelper(file_reader),
-      mIndexTableHelper(file_reader),
+      mEssenceChunkHelper(&mStream),
+      mIndexTableHelper(&mStream),
       mFrameMetadataReader(nullptr),
       mReadStartPosition(0),
       mReadDuration(0),
       mPosition(0),
       mImageStartOffset(0),
       mImageEndOffset(0),
-      mBuffer(file_reader),
+      mBuffer(&mStream),
       mBasePosition(-1),
       mFilePosition(-1),
       mNextKey(g_Null_Key),
@@ -86,15 +85,15 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
       mLastKnownBasePosition(-1),
       mHaveFooter(file_is_complete),
       mResyncRequired(false),
-      mRunInLen(mxf_get_runin_len(file_reader->GetFile()->getCFile())),
-      mCurrentPartition(file_reader->GetFile()->getPartitions().size() - 1),
+      mRunInLen(mxf_get_runin_len(stream.file->getCFile())),
+      mCurrentPartition(stream.file->getPartitions().size() - 1),
       mSearchFilePosition(-1),
       mSearchPartition(0) {
-  std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(file_reader));
+  std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(&mStream));
 
-  MXFTrackReader *first_track = mFileReader->GetInternalTrackReader(0);
+  MXFTrackReader *first_track = mStream.tracks[0].reader;
   if (first_track->GetTrackInfo()->data_def == MXF_PICTURE_DDEF) {
-    std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mFileReader, first_track));
+    std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, first_track));
     PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
     if (picture_helper) {
       mImageStartOffset = picture_helper->GetImageStartOffset();
@@ -113,7 +112,7 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
   }
 
   if (file_is_complete) {
-    if (mFileReader->GetIndexSID() != 0) mIndexTableHelper.ExtractIndexTable();
+    if (mStream.index_sid != 0) mIndexTableHelper.ExtractIndexTable();
 
     int64_t first_edit_unit_size = 0;
     if (mIndexTableHelper.HaveEditUnitSize(0) && mIndexTableHelper.GetNumSegments() > 0) {
@@ -122,41 +121,40 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
     }
     // Some writers label the one clip of an OP-Atom file frame-wrapped: the first edit unit's
     // size against the first element tells which it is.
-    mxfUL op_label = mFileReader->GetOPLabel();
-    if (mxf_is_op_atom(&op_label) && first_edit_unit_size > 0)
-      mFileReader->SetEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE);
+    if (mxf_is_op_atom(&mStream.op_label) && first_edit_unit_size > 0) mStream.wrapping = MXF_UNKNOWN_WRAPPING_TYPE;
     mEssenceChunkHelper.CreateEssenceChunkIndex(first_edit_unit_size);
     KIV_ASSERT(mEssenceChunkHelper.IsComplete());
 
-    if (mFileReader->GetEssenceWrapping() == MXF_UNKNOWN_WRAPPING_TYPE)
-      mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
+    if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) mStream.wrapping = mStream.guessed_wrapping;
 
     if (mIndexTableHelper.IsComplete()) {
-      KIV_CHECK(mIndexTableHelper.GetEditRate() == mFileReader->GetEditRate());
+      // the failure names the rate by its source, the file reader
+      if (!(mIndexTableHelper.GetEditRate() == mStream.edit_rate))
+        KIV_THROW("'%s' check failed", "mIndexTableHelper.GetEditRate() == mFileReader->GetEditRate()");
       mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
     } else if (mEssenceChunkHelper.GetEssenceDataSize() > 0) {
-      if (mFileReader->GetIndexSID() != 0) {
+      if (mStream.index_sid != 0) {
         log_warn("Missing index table segments (IndexSID %u) for essence data with size %" PRId64 "\n",
-                 mFileReader->GetIndexSID(), mEssenceChunkHelper.GetEssenceDataSize());
+                 mStream.index_sid, mEssenceChunkHelper.GetEssenceDataSize());
       }
     } else {
       // an empty essence container has an empty, complete index
-      mIndexTableHelper.SetEditRate(mFileReader->GetEditRate());
+      mIndexTableHelper.SetEditRate(mStream.edit_rate);
       mIndexTableHelper.SetIsComplete();
     }
-  } else if (mFileReader->GetEssenceWrapping() == MXF_UNKNOWN_WRAPPING_TYPE) {
-    mFileReader->SetEssenceWrapping(mFileReader->GetGuessedWrapping());
+  } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
+    mStream.wrapping = mStream.guessed_wrapping;
   }
 
   // a complete file's index was read above; a walked file's segments are checked as they are met
   mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
 
   if (!mIndexTableHelper.IsComplete()) {
-    mIndexTableHelper.SetEditRate(mFileReader->GetEditRate());
-    if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED) {
+    mIndexTableHelper.SetEditRate(mStream.edit_rate);
+    if (mStream.wrapping == MXF_CLIP_WRAPPED) {
       uint32_t edit_unit_size = GetConstantEditUnitSize();
       if (edit_unit_size > 0)
-        mIndexTableHelper.SetConstantEditUnitSize(mFileReader->GetEditRate(), edit_unit_size);
+        mIndexTableHelper.SetConstantEditUnitSize(mStream.edit_rate, edit_unit_size);
       else
         log_warn("Failed to set a constant edit unit size for clip wrapped essence data\n");
     }
@@ -182,12 +180,12 @@ EssenceReader::EssenceReader(MXFFileReader *file_reader, bool file_is_complete, 
     mSearchPartition = mCurrentPartition;
   }
   // PCM element sizes follow the audio sample sequence of the edit rate
-  for (size_t i = 0; i < mFileReader->GetNumInternalTrackReaders(); i++) {
+  for (size_t i = 0; i < mStream.tracks.size(); i++) {
     const MXFSoundTrackInfo *sound_info =
-        dynamic_cast<const MXFSoundTrackInfo *>(mFileReader->GetInternalTrackReader(i)->GetTrackInfo());
+        dynamic_cast<const MXFSoundTrackInfo *>(mStream.tracks[i].reader->GetTrackInfo());
     std::vector<uint32_t> sequence;
     if (!sound_info || sound_info->essence_type != WAVE_PCM || sound_info->block_align == 0 ||
-        !get_sample_sequence(mFileReader->GetEditRate(), sound_info->sampling_rate, &sequence))
+        !get_sample_sequence(mStream.edit_rate, sound_info->sampling_rate, &sequence))
       continue;
     std::vector<uint32_t> &sizes = mPCMElementSizes[sound_info->file_track_number];
     for (uint32_t count : sequence) sizes.push_back(count * sound_info->block_align);
@@ -201,9 +199,9 @@ EssenceReader::~EssenceReader() {
 }
 
 uint32_t EssenceReader::GetConstantEditUnitSize() {
-  KIV_ASSERT(mFileReader->GetNumInternalTrackReaders() == 1);
-  std::unique_ptr<MXFDescriptorHelper> helper(
-      create_descriptor_helper(mFileReader, mFileReader->GetInternalTrackReader(0)));
+  // the failure names the count by its source, the file reader
+  if (mStream.tracks.size() != 1) KIV_THROW("'%s' assertion failed", "mFileReader->GetNumInternalTrackReaders() == 1");
+  std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, mStream.tracks[0].reader));
   EssenceType essence_type = helper->GetEssenceType();
 
   if (has_fixed_frame_size(essence_type)) {
@@ -214,7 +212,7 @@ uint32_t EssenceReader::GetConstantEditUnitSize() {
   if (essence_type == WAVE_PCM) {
     SoundMXFDescriptorHelper *sound_helper = dynamic_cast<SoundMXFDescriptorHelper *>(helper.get());
     std::vector<uint32_t> sequence;
-    if (sound_helper && get_sample_sequence(mFileReader->GetEditRate(), sound_helper->GetSamplingRate(), &sequence) &&
+    if (sound_helper && get_sample_sequence(mStream.edit_rate, sound_helper->GetSamplingRate(), &sequence) &&
         sequence.size() == 1)
       return sequence[0] * sound_helper->GetSampleSize();
   }
@@ -222,20 +220,20 @@ uint32_t EssenceReader::GetConstantEditUnitSize() {
 }
 
 uint32_t EssenceReader::GetDescriptorEditUnitSize() {
-  if (mFileReader->GetEssenceWrapping() != MXF_CLIP_WRAPPED || mFileReader->GetNumInternalTrackReaders() != 1) return 0;
-  MXFTrackReader *track_reader = mFileReader->GetInternalTrackReader(0);
+  if (mStream.wrapping != MXF_CLIP_WRAPPED || mStream.tracks.size() != 1) return 0;
+  MXFTrackReader *track_reader = mStream.tracks[0].reader;
   const MXFTrackInfo *info = track_reader->GetTrackInfo();
   const MXFSoundTrackInfo *sound_info = dynamic_cast<const MXFSoundTrackInfo *>(info);
   if (sound_info) {
     std::vector<uint32_t> sequence;
     if (sound_info->essence_type != WAVE_PCM ||
-        !get_sample_sequence(mFileReader->GetEditRate(), sound_info->sampling_rate, &sequence) || sequence.size() != 1)
+        !get_sample_sequence(mStream.edit_rate, sound_info->sampling_rate, &sequence) || sequence.size() != 1)
       return 0;
     uint64_t size = (uint64_t)sequence[0] * sound_info->block_align;
     return size <= UINT32_MAX ? (uint32_t)size : 0;
   }
   if (info->data_def != MXF_PICTURE_DDEF || !has_fixed_frame_size(info->essence_type)) return 0;
-  std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mFileReader, track_reader));
+  std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, track_reader));
   uint32_t sample_size = helper->GetSampleSize();
   if (sample_size == 0) return 0;
   // the image offsets as this reader takes them, an end offset from the alignment included
@@ -277,7 +275,7 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
     KIV_ASSERT(read_num_samples > 0);
 
     try {
-      if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED)
+      if (mStream.wrapping == MXF_CLIP_WRAPPED)
         num_read = ReadClipWrappedSamples(read_num_samples);
       else
         num_read = ReadFrameWrappedSamples(read_num_samples);
@@ -295,15 +293,14 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
       int64_t offset;
       mIndexTableHelper.GetEditUnit(first_position, &temporal_offset, &key_frame_offset, &flags, &offset, nullptr);
     }
-    for (size_t i = 0; i < mFileReader->GetNumInternalTrackReaders(); i++) {
+    for (size_t i = 0; i < mStream.tracks.size(); i++) {
       Frame *frame = mBuffer.GetFrame((uint32_t)i);
       if (!frame) continue;
       frame->temporal_offset = temporal_offset;
       frame->key_frame_offset = key_frame_offset;
       frame->flags = flags;
       frame->skipped_samples = first_sample_offset;
-      mFrameMetadataReader->InsertFrameMetadata(
-          frame, mFileReader->GetInternalTrackReader(i)->GetTrackInfo()->file_track_number);
+      mFrameMetadataReader->InsertFrameMetadata(frame, mStream.tracks[i].number);
     }
   }
 
@@ -340,7 +337,7 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
   uint32_t num_read = 0;
   for (; num_read < num_samples; num_read++) {
     if (may_end_early) {
-      frame_states.assign(mFileReader->GetNumInternalTrackReaders(), {0, 0});
+      frame_states.assign(mStream.tracks.size(), {0, 0});
       for (size_t i = 0; i < frame_states.size(); i++) {
         Frame *frame = mBuffer.GetFrame((uint32_t)i);
         if (frame) frame_states[i] = {frame->GetSize(), frame->read_samples};
@@ -417,9 +414,9 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
       if (known != track_frames.end()) {
         frame = known->second;
       } else {
-        MXFTrackReader *track_reader = mFileReader->GetInternalTrackReaderByNumber(track_number);
-        if (track_reader && track_reader->IsEnabled() && mPosition == start_position) {
-          frame = mBuffer.GetFrame((uint32_t)track_reader->GetTrackIndex());
+        const EssenceStreamTrack *track = mStream.GetTrackByNumber(track_number);
+        if (track && track->reader->IsEnabled() && mPosition == start_position) {
+          frame = mBuffer.GetFrame((uint32_t)track->reader->GetTrackIndex());
           if (cp_num_read > UINT32_MAX) {
             KIV_THROW("Essence element at file position 0x%" PRIx64 " lies more than 4 GiB into its content package",
                       (uint64_t)mFile->tell());
@@ -429,7 +426,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
           frame->cp_file_position = cp_file_position;
           frame->file_position = cp_file_position + (int64_t)element_offset;
           frame->kl_size = (uint8_t)kl_size;
-          frame->file_id = mFileReader->GetFileId();
+          frame->file_id = mStream.file_id;
           frame->element_key = key;
           if (mIndexTableHelper.HaveEditUnit(start_position))
             frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering((uint32_t)element_offset);
@@ -561,7 +558,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
         frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering(0);
       frame->cp_file_position = file_position + mImageStartOffset;
       frame->file_position = frame->cp_file_position;
-      frame->file_id = mFileReader->GetFileId();
+      frame->file_id = mStream.file_id;
       frame->element_key = key;
     }
     frame->IncrementSize(kept_size);
@@ -705,7 +702,7 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
     KIV_ASSERT(!mEssenceChunkHelper.IsComplete() || !mIndexTableHelper.IsComplete());
 
     if (mBasePosition < 0) {
-      if (mEssenceChunkHelper.GetNumChunks() > 0 && mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED) {
+      if (mEssenceChunkHelper.GetNumChunks() > 0 && mStream.wrapping == MXF_FRAME_WRAPPED) {
         // the chunk map of a file whose partitions are all known starts at the first content package
         const EssenceChunk &first_chunk = mEssenceChunkHelper.GetChunk(0);
         mFile->seek(first_chunk.file_position, SEEK_SET);
@@ -790,8 +787,8 @@ bool EssenceReader::SeekContentPackageStart() {
   }
   ResetNextKL();
 
-  uint32_t body_sid = mFileReader->GetBodySID();
-  uint32_t index_sid = mFileReader->GetIndexSID();
+  uint32_t body_sid = mStream.body_sid;
+  uint32_t index_sid = mStream.index_sid;
   bool seekable = mFile->isSeekable();
   while (true) {
     // a file whose partitions were all known at the open walks on while its index is incomplete
@@ -840,11 +837,10 @@ bool EssenceReader::SeekContentPackageStart() {
                (mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !is_essence_element(&key)) ||
                (!mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !mxf_equals_key(&key, &mEssenceStartKey))) {
       mFile->skip(len);
-    } else if (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED &&
-               !mFileReader->GetInternalTrackReaderByNumber(mxf_get_track_number(&key))) {
+    } else if (mStream.wrapping == MXF_CLIP_WRAPPED && !mStream.GetTrackByNumber(mxf_get_track_number(&key))) {
       mFile->skip(len);
     } else {
-      if (!mEssenceChunkHelper.IsComplete() && (mFileReader->GetEssenceWrapping() == MXF_CLIP_WRAPPED ||
+      if (!mEssenceChunkHelper.IsComplete() && (mStream.wrapping == MXF_CLIP_WRAPPED ||
                                                 mEssenceChunkHelper.GetNumIndexedPartitions() <= mCurrentPartition)) {
         mEssenceChunkHelper.AppendChunk(mCurrentPartition, mFile->tell(), &key, llen, len);
       }
@@ -888,7 +884,7 @@ void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t 
 void EssenceReader::SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key) {
   mBasePosition = base_position;
   mFilePosition = file_position < 0 ? mFile->tell() : file_position;
-  if (!at_key && mFileReader->GetEssenceWrapping() == MXF_FRAME_WRAPPED) {
+  if (!at_key && mStream.wrapping == MXF_FRAME_WRAPPED) {
     KIV_ASSERT(mNextLLen != 0);
     mFilePosition -= mxfKey_extlen + mNextLLen;
   }

@@ -8,6 +8,7 @@
 #include "mxf/mxf_types.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
 #include "src/mxf_reader/EssenceReaderBuffer.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/IndexTableHelper.h"
 
 namespace klvobj {
@@ -18,17 +19,16 @@ namespace kiv {
 
 class FrameMetadataReader;
 class Frame;
-class MXFFileReader;
 struct MXFIndexEntryExt;
 
-// Reads the file reader's internal essence container edit unit by edit unit into one frame per
-// enabled internal track and read, locating edit units through the index and the chunk map.
-// Failures throw KIVException (or the object layer's exception).
+// Reads a file's internal essence container edit unit by edit unit into one frame per enabled
+// internal track and read, locating edit units through the index and the chunk map. Failures
+// throw KIVException (or the object layer's exception).
 class EssenceReader {
  public:
-  // The file reader's tracks, descriptors and partitions must be known; with file_is_complete
-  // the index and the chunk map are built from every partition here.
-  EssenceReader(MXFFileReader *file_reader, bool file_is_complete, bool skip_essence);
+  // The stream's file must have its partitions known; with file_is_complete the index and the
+  // chunk map are built from every partition here. The stream is copied.
+  EssenceReader(const EssenceStreamInfo &stream, bool file_is_complete, bool skip_essence);
   ~EssenceReader();
 
   EssenceReader(const EssenceReader &) = delete;
@@ -55,6 +55,10 @@ class EssenceReader {
   }
   void SetBufferFrames(bool enable) { mBuffer.SetBufferFrames(enable); }
 
+  // The file's id in the file index, which a new file index changes after the open.
+  void SetFileId(size_t file_id) { mStream.file_id = file_id; }
+  // The stream's wrapping, which construction settles when the labels left it unknown.
+  MXFEssenceWrappingType GetEssenceWrapping() const { return mStream.wrapping; }
   const IndexTableHelper &GetIndexTableHelper() const { return mIndexTableHelper; }
   const EssenceChunkHelper &GetEssenceChunkHelper() const { return mEssenceChunkHelper; }
   uint32_t GetImageStartOffset() const { return mImageStartOffset; }
@@ -113,7 +117,7 @@ class EssenceReader {
   // The end of the read limits, saturated.
   int64_t GetReadLimitEnd() const;
 
-  MXFFileReader *mFileReader;
+  EssenceStreamInfo mStream;
   klvobj::File *mFile;
   bool mFileIsComplete;
   bool mSkipEssence;

@@ -4,18 +4,14 @@
 
 #include "src/common/KIVException.h"
 #include "src/frame/Frame.h"
-#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/MXFFrameBuffer.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
 using namespace kiv;
 
-EssenceReaderBuffer::EssenceReaderBuffer(MXFFileReader *file_reader)
-    : mFileReader(file_reader),
-      mTrackFrames(file_reader->GetNumInternalTrackReaders()),
-      mStartPosition(0),
-      mCurrentFrame(0),
-      mBufferFrames(false) {}
+EssenceReaderBuffer::EssenceReaderBuffer(const EssenceStreamInfo *stream)
+    : mStream(stream), mTrackFrames(stream->tracks.size()), mStartPosition(0), mCurrentFrame(0), mBufferFrames(false) {}
 
 EssenceReaderBuffer::~EssenceReaderBuffer() { Clear(); }
 
@@ -53,10 +49,10 @@ bool EssenceReaderBuffer::PopOrPrepareRead(int64_t position, uint32_t num_sample
   }
 
   for (size_t i = 0; i < mTrackFrames.size(); i++) {
-    MXFTrackReader *track_reader = mFileReader->GetInternalTrackReader(i);
+    const EssenceStreamTrack &track = mStream->tracks[i];
     Frame *frame = nullptr;
-    if (track_reader->IsEnabled()) {
-      frame = track_reader->GetMXFFrameBuffer()->CreateFrame();
+    if (track.reader->IsEnabled()) {
+      frame = track.frame_buffer->CreateFrame();
       frame->requested_samples = num_samples;
     }
     mTrackFrames[i].insert(mTrackFrames[i].begin() + (std::ptrdiff_t)index, frame);
@@ -89,7 +85,7 @@ void EssenceReaderBuffer::PushFrames(uint32_t num_read) {
     } else {
       frame.reset(TakeFrame((uint32_t)i));
     }
-    if (frame) mFileReader->GetInternalTrackReader(i)->GetMXFFrameBuffer()->PushFrame(frame.release());
+    if (frame) mStream->tracks[i].frame_buffer->PushFrame(frame.release());
   }
   if (mBufferFrames)
     mReadSamples[mCurrentFrame] = num_read;

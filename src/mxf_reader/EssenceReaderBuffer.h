@@ -9,7 +9,7 @@
 namespace kiv {
 
 class Frame;
-class MXFFileReader;
+struct EssenceStreamInfo;
 
 // The frames of the current read, one per internal track, and, while buffering is on, those of
 // earlier reads, so that the same reads asked again are served without touching the file. Read k
@@ -17,7 +17,8 @@ class MXFFileReader;
 // the frames it holds.
 class EssenceReaderBuffer {
  public:
-  explicit EssenceReaderBuffer(MXFFileReader *file_reader);
+  // Frames for the stream's tracks, made and taken by their frame buffers.
+  explicit EssenceReaderBuffer(const EssenceStreamInfo *stream);
   ~EssenceReaderBuffer();
 
   EssenceReaderBuffer(const EssenceReaderBuffer &) = delete;
@@ -49,7 +50,7 @@ class EssenceReaderBuffer {
   int64_t GetStartPosition() const { return mStartPosition; }
 
  private:
-  MXFFileReader *mFileReader;
+  const EssenceStreamInfo *mStream;
   std::vector<std::deque<Frame *>> mTrackFrames;
   std::deque<uint32_t> mRequestedSamples;
   std::deque<uint32_t> mReadSamples;

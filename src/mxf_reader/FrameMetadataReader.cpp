@@ -12,7 +12,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/MXFCoding.h"
 #include "src/frame/Frame.h"
-#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 
 using namespace kiv;
 
@@ -238,9 +238,9 @@ void SDTICPPackageMetadataReader::InsertFrameMetadata(Frame *frame, uint32_t) {
   if (mMetadata) frame->InsertMetadata(mMetadata->Clone());
 }
 
-FrameMetadataReader::FrameMetadataReader(MXFFileReader *file_reader) {
+FrameMetadataReader::FrameMetadataReader(const EssenceStreamInfo *stream) {
   bool is_zel_file = false;
-  klvobj::Preface *preface = file_reader->GetHeaderMetadata()->getPreface();
+  klvobj::Preface *preface = stream->header_metadata->getPreface();
   for (const mxfUL &scheme : preface->getDMSchemes(true)) {
     if (mxf_equals_ul_mod_regver(&scheme, &g_ZEL_PreservationDescriptiveScheme_dmscheme_label)) {
       is_zel_file = true;
@@ -248,9 +248,9 @@ FrameMetadataReader::FrameMetadataReader(MXFFileReader *file_reader) {
     }
   }
 
-  klvobj::File *file = file_reader->GetFile();
+  klvobj::File *file = stream->file;
   try {
-    mReaders.push_back(new SystemScheme1Reader(file, file_reader->GetEditRate(), is_zel_file));
+    mReaders.push_back(new SystemScheme1Reader(file, stream->edit_rate, is_zel_file));
     mReaders.push_back(new SDTICPSystemMetadataReader(file));
     mReaders.push_back(new SDTICPPackageMetadataReader(file));
   } catch (...) {

@@ -17,7 +17,7 @@ class File;
 namespace kiv {
 
 class Frame;
-class MXFFileReader;
+struct EssenceStreamInfo;
 
 // The type identifiers under which the system item records are filed in a frame.
 extern const char *const SYSTEM_SCHEME_1_FMETA_ID;
@@ -163,7 +163,7 @@ class SDTICPPackageMetadataReader : public FrameMetadataChildReader {
 // KIVException.
 class FrameMetadataReader {
  public:
-  explicit FrameMetadataReader(MXFFileReader *file_reader);
+  explicit FrameMetadataReader(const EssenceStreamInfo *stream);
   ~FrameMetadataReader();
 
   FrameMetadataReader(const FrameMetadataReader &) = delete;

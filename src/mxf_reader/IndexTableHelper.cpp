@@ -14,7 +14,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
-#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
 using namespace kiv;
@@ -245,9 +245,9 @@ void IndexTableHelperSegment::CopyIndexEntries(const IndexTableHelperSegment *fr
   mHavePairedIndexEntries = from_segment->mHavePairedIndexEntries;
 }
 
-IndexTableHelper::IndexTableHelper(MXFFileReader *file_reader)
-    : mFileReader(file_reader),
-      mFile(file_reader ? file_reader->GetFile() : nullptr),
+IndexTableHelper::IndexTableHelper(const EssenceStreamInfo *stream)
+    : mStream(stream),
+      mFile(stream ? stream->file : nullptr),
       mIsComplete(false),
       mCurrentSegment(0),
       mEditUnitSize(0),
@@ -260,7 +260,7 @@ IndexTableHelper::~IndexTableHelper() {
 }
 
 void IndexTableHelper::ExtractIndexTable() {
-  uint32_t index_sid = mFileReader->GetIndexSID();
+  uint32_t index_sid = mStream->index_sid;
   const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
   uint64_t runin_len = mxf_get_runin_len(mFile->getCFile());
   int64_t file_size = mFile->size();

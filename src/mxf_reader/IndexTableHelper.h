@@ -13,7 +13,7 @@ class File;
 
 namespace kiv {
 
-class MXFFileReader;
+struct EssenceStreamInfo;
 struct MXFIndexEntryExt;
 
 // One index table segment as the index keeps it: the core segment holds the rates, positions,
@@ -90,7 +90,8 @@ class IndexTableHelperSegment : public klvobj::IndexTableSegment {
 // content packages are walked. Failures throw KIVException.
 class IndexTableHelper {
  public:
-  explicit IndexTableHelper(MXFFileReader *file_reader);
+  // The stream gives the file and the index SID; null makes an index of no file.
+  explicit IndexTableHelper(const EssenceStreamInfo *stream);
   ~IndexTableHelper();
 
   IndexTableHelper(const IndexTableHelper &) = delete;
@@ -149,7 +150,7 @@ class IndexTableHelper {
   void UpdateDurationFromEssenceSize();
   void CheckDescriptorEditUnitSize(const IndexTableHelperSegment *segment) const;
 
-  MXFFileReader *mFileReader;
+  const EssenceStreamInfo *mStream;
   klvobj::File *mFile;
   bool mIsComplete;
   uint32_t mDescriptorEditUnitSize = 0;

@@ -239,8 +239,10 @@ void MXFFileReader::SetEmptyFrames(bool enable) {
 }
 
 void MXFFileReader::SetFileIndex(MXFFileIndex *file_index, bool take_ownership) {
-  if (mFileId != (size_t)-1 && file_index != mFileIndex)
+  if (mFileId != (size_t)-1 && file_index != mFileIndex) {
     mFileId = file_index->RegisterFile(mFileIndex->GetEntry(mFileId));
+    if (mEssenceReader) mEssenceReader->SetFileId(mFileId);
+  }
   MXFReader::SetFileIndex(file_index, take_ownership);
   for (MXFFileReader *external_reader : mExternalReaders) external_reader->SetFileIndex(file_index, false);
 }
@@ -375,7 +377,8 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     footer_partition.reset();
 
     if (!mInternalTrackReaders.empty() && mBodySID != 0) {
-      mEssenceReader = new EssenceReader(this, all_partitions_read, (mode & 1) != 0);
+      mEssenceReader = new EssenceReader(GetEssenceStreamInfo(), all_partitions_read, (mode & 1) != 0);
+      mEssenceWrapping = mEssenceReader->GetEssenceWrapping();
       CheckRequireFrameInfo();
       if (mRequireFrameInfoCount != 0) ExtractFrameInfo();
     } else {
@@ -1089,6 +1092,29 @@ bool MXFFileReader::IsEnabled() const {
 void MXFFileReader::ForceDuration(int64_t duration) {
   KIV_CHECK(duration <= mDuration);
   mDuration = duration;
+}
+
+EssenceStreamInfo MXFFileReader::GetEssenceStreamInfo() const {
+  EssenceStreamInfo stream;
+  stream.file = mFile;
+  stream.header_metadata = mHeaderMetadata;
+  stream.file_id = mFileId;
+  stream.mxf_version = mMXFVersion;
+  stream.op_label = mOPLabel;
+  stream.body_sid = mBodySID;
+  stream.index_sid = mIndexSID;
+  stream.edit_rate = mEditRate;
+  stream.wrapping = mEssenceWrapping;
+  stream.guessed_wrapping = mGuessedWrapping;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) {
+    EssenceStreamTrack track;
+    track.reader = track_reader;
+    track.number = track_reader->GetTrackInfo()->file_track_number;
+    track.frame_buffer = track_reader->GetMXFFrameBuffer();
+    stream.track_numbers[track.number] = stream.tracks.size();
+    stream.tracks.push_back(track);
+  }
+  return stream;
 }
 
 MXFTrackReader *MXFFileReader::GetInternalTrackReader(size_t index) const {

@@ -28,6 +28,7 @@ class Track;
 namespace kiv {
 
 class EssenceReader;
+struct EssenceStreamInfo;
 class MXFFileFactory;
 class MXFPackageResolver;
 struct MXFIndexEntryExt;
@@ -154,14 +155,15 @@ class MXFFileReader : public MXFReader {
   MXFFileFactory *GetFileFactory() const { return mFileFactory; }
   uint16_t GetMXFVersion() const { return mMXFVersion; }
   mxfUL GetOPLabel() const { return mOPLabel; }
+  // The essence reader settles a wrapping that the labels left open.
   MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
-  // The essence reader's chunk map settles a wrapping that the labels left open.
-  void SetEssenceWrapping(MXFEssenceWrappingType wrapping) { mEssenceWrapping = wrapping; }
   MXFEssenceWrappingType GetGuessedWrapping() const { return mGuessedWrapping; }
   uint32_t GetBodySID() const { return mBodySID; }
   uint32_t GetIndexSID() const { return mIndexSID; }
   int64_t GetFileOrigin() const { return mFileOrigin; }
   uint32_t GetST436ManifestFrameCount() const { return mST436ManifestFrameCount; }
+  // The internal essence container as the essence reader is told it.
+  EssenceStreamInfo GetEssenceStreamInfo() const;
   // Null without internal essence.
   EssenceReader *GetEssenceReader() const { return mEssenceReader; }
   // The first frames still to be read for track information that only the essence tells.

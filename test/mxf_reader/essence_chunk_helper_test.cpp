@@ -12,6 +12,7 @@
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/IndexTableHelper.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackReader.h"
@@ -83,7 +84,8 @@ TEST(EssenceChunkHelperTest, EveryEditUnitOfFfmpegFilesStartsAtItsContentPackage
     MXFFileReader reader;
     ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
 
-    IndexTableHelper index(&reader);
+    EssenceStreamInfo stream = reader.GetEssenceStreamInfo();
+    IndexTableHelper index(&stream);
     index.ExtractIndexTable();
     ASSERT_TRUE(index.IsComplete());
     int64_t first_size = 0;
@@ -91,11 +93,11 @@ TEST(EssenceChunkHelperTest, EveryEditUnitOfFfmpegFilesStartsAtItsContentPackage
       int64_t offset;
       index.GetEditUnit(0, &offset, &first_size);
     }
-    EssenceChunkHelper chunks(&reader);
+    EssenceChunkHelper chunks(&stream);
     chunks.CreateEssenceChunkIndex(first_size);
     ASSERT_GT(chunks.GetNumChunks(), 0u);
     EXPECT_TRUE(chunks.IsComplete());
-    EXPECT_EQ(reader.GetEssenceWrapping(), c.wrapping);
+    EXPECT_EQ(stream.wrapping, c.wrapping);
     index.SetEssenceDataSize(chunks.GetEssenceDataSize());
     index.SetIsComplete();
     ASSERT_EQ(index.GetDuration(), c.duration);
@@ -115,10 +117,11 @@ TEST(EssenceChunkHelperTest, WrappingDecidedByTheFirstEditUnitSize) {
   for (const Case &c : cases) {
     MXFFileReader reader;
     ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
-    reader.SetEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE);
-    EssenceChunkHelper chunks(&reader);
+    EssenceStreamInfo stream = reader.GetEssenceStreamInfo();
+    stream.wrapping = MXF_UNKNOWN_WRAPPING_TYPE;
+    EssenceChunkHelper chunks(&stream);
     chunks.CreateEssenceChunkIndex(c.first_edit_unit_size);
-    EXPECT_EQ(reader.GetEssenceWrapping(), c.wrapping) << c.first_edit_unit_size;
+    EXPECT_EQ(stream.wrapping, c.wrapping) << c.first_edit_unit_size;
     ASSERT_EQ(chunks.GetNumChunks(), 1u);
     EXPECT_EQ(chunks.GetChunk(0).is_complete, true);
     if (c.wrapping == MXF_CLIP_WRAPPED) {
@@ -139,17 +142,18 @@ TEST(EssenceChunkHelperTest, FfmpegOPAtomClipFoundByTheFirstEditUnitSize) {
   ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS);
   // the open's essence reader has already let the content decide
   EXPECT_EQ(reader.GetEssenceWrapping(), MXF_CLIP_WRAPPED);
-  reader.SetEssenceWrapping(MXF_UNKNOWN_WRAPPING_TYPE);
+  EssenceStreamInfo stream = reader.GetEssenceStreamInfo();
+  stream.wrapping = MXF_UNKNOWN_WRAPPING_TYPE;
 
-  IndexTableHelper index(&reader);
+  IndexTableHelper index(&stream);
   index.ExtractIndexTable();
   ASSERT_TRUE(index.IsComplete());
   int64_t offset;
   int64_t first_size;
   index.GetEditUnit(0, &offset, &first_size);
-  EssenceChunkHelper chunks(&reader);
+  EssenceChunkHelper chunks(&stream);
   chunks.CreateEssenceChunkIndex(first_size);
-  EXPECT_EQ(reader.GetEssenceWrapping(), MXF_CLIP_WRAPPED);
+  EXPECT_EQ(stream.wrapping, MXF_CLIP_WRAPPED);
   ASSERT_EQ(chunks.GetNumChunks(), 1u);
   index.SetEssenceDataSize(chunks.GetEssenceDataSize());
   index.SetIsComplete();
@@ -212,8 +216,9 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
   ASSERT_EQ(reader.GetNumInternalTrackReaders(), 1u);
 
   // frame wrapping: every partition from its first element to the next pack, without gaps
-  reader.SetEssenceWrapping(MXF_FRAME_WRAPPED);
-  EssenceChunkHelper frames(&reader);
+  EssenceStreamInfo stream = reader.GetEssenceStreamInfo();
+  stream.wrapping = MXF_FRAME_WRAPPED;
+  EssenceChunkHelper frames(&stream);
   frames.CreateEssenceChunkIndex(0);
   ASSERT_EQ(frames.GetNumChunks(), 4u);
   for (size_t i = 0; i < 4; i++) {
@@ -232,14 +237,14 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
       log.contains("W: Ignoring potential overlapping essence container data; partition pack's BodyOffset "
                    "0x3039 < expected offset 0xe290\n"));
 
-  IndexTableHelper index(&reader);
+  IndexTableHelper index(&stream);
   index.SetConstantEditUnitSize({25, 1}, (uint32_t)CP_SIZE);
   index.SetEssenceDataSize(300 * CP_SIZE);
   EXPECT_EQ(ExpectEditUnitsAtKeys(&index, &frames, path, &OTHER_KEY), 300 * CP_SIZE);
 
   // clip wrapping: a chunk at each partition's first element of the track; none for the last
-  reader.SetEssenceWrapping(MXF_CLIP_WRAPPED);
-  EssenceChunkHelper clips(&reader);
+  stream.wrapping = MXF_CLIP_WRAPPED;
+  EssenceChunkHelper clips(&stream);
   clips.CreateEssenceChunkIndex(0);
   ASSERT_EQ(clips.GetNumChunks(), 3u);
   EXPECT_EQ(clips.GetChunk(1).essence_offset, 200);
@@ -249,8 +254,8 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
   EXPECT_EQ(clips.GetNumIndexedPartitions(), 4u);
 
   // an edit unit 10 bytes past the end of a growing chunk is accepted; of a complete one not
-  reader.SetEssenceWrapping(MXF_FRAME_WRAPPED);
-  EssenceChunkHelper growing(&reader);
+  stream.wrapping = MXF_FRAME_WRAPPED;
+  EssenceChunkHelper growing(&stream);
   growing.AppendChunk(1, 1020, &PICTURE_KEY, 4, 200);
   EXPECT_EQ(growing.GetChunk(0).file_position, 1000);
   growing.UpdateLastChunk(2000, false);
@@ -269,8 +274,8 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
             "Failed to find edit unit file position (pos=0x3e7) in essence container");
 
   // the Avid first frame offset moves the first clip chunk into its element
-  reader.SetEssenceWrapping(MXF_CLIP_WRAPPED);
-  EssenceChunkHelper avid(&reader);
+  stream.wrapping = MXF_CLIP_WRAPPED;
+  EssenceChunkHelper avid(&stream);
   avid.SetAvidFirstFrameOffset(4096);
   avid.AppendChunk(1, 5000, &PICTURE_KEY, 4, 10000);
   avid.AppendChunk(2, 20000, &PICTURE_KEY, 4, 10000);

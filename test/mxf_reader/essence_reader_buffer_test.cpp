@@ -9,6 +9,7 @@
 
 #include "src/frame/Frame.h"
 #include "src/mxf_reader/EssenceReaderBuffer.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFrameBuffer.h"
 #include "src/mxf_reader/MXFTrackReader.h"
@@ -57,7 +58,8 @@ TEST(EssenceReaderBufferTest, ReadsServedDiscardedAndKept) {
   reader.GetInternalTrackReader(1)->SetEnable(false);
   MXFFrameBuffer *sound = reader.GetInternalTrackReader(1)->GetMXFFrameBuffer();
 
-  EssenceReaderBuffer buffer(&reader);
+  EssenceStreamInfo stream = reader.GetEssenceStreamInfo();
+  EssenceReaderBuffer buffer(&stream);
   buffer.SetBufferFrames(true);
   uint32_t num_read = 99;
   ASSERT_FALSE(buffer.PopOrPrepareRead(0, 1, &num_read));

@@ -11,8 +11,9 @@
 #include "objects/File.h"
 #include "objects/IndexTable.h"
 #include "objects/Partition.h"
-#include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/IndexTableHelper.h"
+#include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 #include "test/support/common/failure_capture.h"
 #include "test/support/mxf/index_test_util.h"
@@ -399,7 +400,8 @@ TEST(IndexTableHelperTest, ExtractIndexTableOfAFile) {
   }
   kiv_test::ReaderLogCapture log;
 
-  IndexTableHelper index(&reader);
+  EssenceStreamInfo stream = reader.GetEssenceStreamInfo();
+  IndexTableHelper index(&stream);
   index.ExtractIndexTable();
   EXPECT_TRUE(index.IsComplete());
   EXPECT_TRUE(log.contains("W: Failed to find an index table segment in partition with IndexSID = 2\n"));
