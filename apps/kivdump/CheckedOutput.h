@@ -16,7 +16,8 @@ class CheckedOutput {
   // Closes a stream that was not finished, unchecked: the run has failed already.
   ~CheckedOutput();
 
-  // Creates or truncates the file; a failure logs open_failure (file name, reason) and throws false.
+  // Creates or truncates the file; a failure logs open_failure (file name, reason) and throws
+  // LoggedFailure.
   void Open(const std::string &filename, const char *open_failure);
   // Standard output: flushed at the end, never closed.
   void AttachStdout();
@@ -24,7 +25,7 @@ class CheckedOutput {
   FILE *File() const { return mFile; }
 
   // Flushes and closes; a failed write, flush or close logs "Failed to write <what> to <name>:
-  // <reason>" and throws false. Nothing is done when no stream is open.
+  // <reason>" and throws LoggedFailure. Nothing is done when no stream is open.
   void Finish(const char *what);
 
  private:
@@ -45,7 +46,7 @@ class CheckedOutput {
 // Finish for a plain stdio stream (closed too when close is true), for files written in large
 // blocks whose every write is checked as it is made.
 void finish_output(FILE *file, bool close, const char *what, const std::string &description);
-// Logs "Failed to write <what> to <description>: <reason of error>" and throws false.
+// Logs "Failed to write <what> to <description>: <reason of error>" and throws LoggedFailure.
 [[noreturn]] void fail_output(const char *what, const std::string &description, int error);
 
 #endif
