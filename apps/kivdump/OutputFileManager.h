@@ -38,7 +38,7 @@ class OutputFileManager {
   void SetPrefix(const std::string &prefix) { mPrefix = prefix; }
   void SetSoundDeinterleave(bool enable) { mSoundDeinterleave = enable; }
 
-  // A file that cannot be opened is logged and throws false.
+  // A file that cannot be opened is logged and throws LoggedFailure.
   void AddTrackFile(size_t track_index, const kiv::MXFTrackInfo *info, bool wrap_klv);
   // Both throw std::out_of_range for a missing track or child.
   void GetTrackFile(size_t track_index, FILE **file, std::string *name);
@@ -48,7 +48,7 @@ class OutputFileManager {
   std::vector<std::string> GetFileNames() const;
 
   // Flushes and closes every file, checked: a failure logs "Failed to write essence to raw file '<name>':
-  // <reason>" and throws false.
+  // <reason>" and throws LoggedFailure.
   void CloseFiles();
 
   // One frame of the track, per channel when its sound is de-interleaved.
@@ -67,7 +67,7 @@ class OutputFileManager {
 };
 
 // Appends one frame, after its key and an 8-byte length when wrapped. A short write is logged
-// and throws false.
+// and throws LoggedFailure.
 void write_data(FILE *file, const std::string &name, const uint8_t *data, uint32_t size, bool wrap_klv,
                 const mxfUL *key);
 

@@ -29,48 +29,48 @@ int clip_flavour(const Settings &settings) {
     case OP1A_CLIP_TYPE: {
       int flavour;
       if (settings.ard_zdf_xdf) {
-        flavour = 0x2000;
+        flavour = OP1A_ARD_ZDF_XDF_PROFILE_FLAVOUR;
       } else if (settings.ard_zdf_hdf) {
-        flavour = 0x80;
+        flavour = OP1A_ARD_ZDF_HDF_PROFILE_FLAVOUR;
       } else if (settings.clip_sub_type == IMF_CLIP_SUB_TYPE) {
-        flavour = 0x1000;
+        flavour = OP1A_IMF_FLAVOUR;
       } else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE) {
         flavour = OP1A_AS11_FLAVOUR;
         if (settings.as11_helper->HaveAS11CoreFramework()) flavour |= OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR;
       } else {
         flavour = 0;
-        if (settings.mp_track_num) flavour |= 0x100;
-        if (settings.aes_3) flavour |= 0x400;
-        if (settings.kag_size_512) flavour |= 0x02;
+        if (settings.mp_track_num) flavour |= OP1A_MATERIAL_TRACK_NUMBER_FLAVOUR;
+        if (settings.aes_3) flavour |= OP1A_AES3_FLAVOUR;
+        if (settings.kag_size_512) flavour |= OP1A_KAG_512_FLAVOUR;
         if (settings.min_part)
-          flavour |= 0x01;
+          flavour |= OP1A_MINIMAL_PARTITIONS_FLAVOUR;
         else if (settings.body_part)
-          flavour |= 0x40;
+          flavour |= OP1A_INDEX_IN_ESSENCE_PARTITIONS_FLAVOUR;
       }
       if (settings.file_md5)
-        flavour |= 0x18;
+        flavour |= OP1A_SINGLE_PASS_WRITE_FLAVOUR | OP1A_FILE_MD5_FLAVOUR;
       else if (settings.single_pass)
-        flavour |= 0x08;
+        flavour |= OP1A_SINGLE_PASS_WRITE_FLAVOUR;
       return flavour;
     }
     case D10_CLIP_TYPE:
-      return settings.clip_sub_type == AS11_CLIP_SUB_TYPE ? 0x04 : 0;
+      return settings.clip_sub_type == AS11_CLIP_SUB_TYPE ? D10File::D10_AS11_FLAVOUR : 0;
     case RDD9_CLIP_TYPE: {
       int flavour = 0;
       if (settings.ard_zdf_hdf)
-        flavour = 0x10;
+        flavour = RDD9File::RDD9_ARD_ZDF_HDF_PROFILE_FLAVOUR;
       else if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
-        flavour = 0x20;
+        flavour = RDD9File::RDD9_AS10_FLAVOUR;
       else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)
-        flavour = 0x40;
+        flavour = RDD9File::RDD9_AS11_FLAVOUR;
       if (settings.file_md5)
-        flavour |= 0x06;
+        flavour |= RDD9File::RDD9_SINGLE_PASS_WRITE_FLAVOUR | RDD9File::RDD9_MD5_WRITE_FLAVOUR;
       else if (settings.single_pass)
-        flavour |= 0x02;
+        flavour |= RDD9File::RDD9_SINGLE_PASS_WRITE_FLAVOUR;
       return flavour;
     }
     case AVID_CLIP_TYPE:
-      return settings.avid_gf ? 0x01 : 0;
+      return settings.avid_gf ? AvidClip::AVID_GROWING_FILE_FLAVOUR : 0;
     default:
       return 0;
   }

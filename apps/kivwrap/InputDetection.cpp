@@ -10,11 +10,11 @@
 #include "apps/kivwrap/RunMessages.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
+#include "src/essence_parser/AVCEssenceParser.h"
 #include "src/essence_parser/MPEG2EssenceParser.h"
 #include "src/essence_parser/RDD36EssenceParser.h"
 #include "src/essence_parser/VC2EssenceParser.h"
 #include "src/essence_parser/VC3EssenceParser.h"
-#include "src/rdd9_mxf/RDD9MPEG2LGTrack.h"
 
 using namespace std;
 using namespace kiv;

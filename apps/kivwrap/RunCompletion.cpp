@@ -2,7 +2,7 @@
 
 #include "apps/kivwrap/OutputPlan.h"
 #include "apps/kivwrap/RunMessages.h"
-#include "src/rdd9_mxf/RDD9File.h"
+#include "src/writer_helper/ClipProperties.h"
 
 using namespace std;
 using namespace kiv;

@@ -287,7 +287,7 @@ bool AVCCodedPictureEssenceParser::EndsPrimaryPicture(const SliceHeader &first, 
 
 namespace {
 
-// The parts of a slice header, in stream order. A read past the data throws false.
+// The parts of a slice header, in stream order. A read past the data throws BitReadError.
 
 typedef AVCCodedPictureEssenceParser::SPS SPS;
 typedef AVCCodedPictureEssenceParser::PPS PPS;
@@ -404,12 +404,12 @@ bool AVCCodedPictureEssenceParser::ParseSliceHeader(const uint8_t *data, uint32_
       return false;
     }
     // Only a record set from outside can exceed the limits that ParseSPS applies
-    if (sps->log2_max_frame_num_minus4 > 12 || sps->log2_max_pic_order_cnt_lsb_minus4 > 12) throw false;
+    if (sps->log2_max_frame_num_minus4 > 12 || sps->log2_max_pic_order_cnt_lsb_minus4 > 12) throw BitReadError();
 
     read_picture_fields(buffer, sps, pps, header);
     skip_to_ref_pic_marking(buffer, sps, pps, header);
     read_ref_pic_marking(buffer, header);
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return false;
   }
   return true;

@@ -14,14 +14,14 @@ bool AVCGetBitBuffer::IsEmulationPreventionByte(uint32_t pos) const {
 }
 
 void AVCGetBitBuffer::GetRBSPBits(uint8_t num_bits, uint64_t *value) {
-  if (num_bits > 64) throw false;
+  if (num_bits > 64) throw BitReadError();
 
   uint64_t bit_pos = GetBitPos();
   uint64_t bit_size = GetBitSize();
   uint64_t result = 0;
   unsigned remaining = num_bits;
   while (remaining > 0) {
-    if (bit_pos >= bit_size) throw false;
+    if (bit_pos >= bit_size) throw BitReadError();
     uint32_t byte_pos = (uint32_t)(bit_pos >> 3);
     unsigned used = (unsigned)(bit_pos & 7);
     if (used == 0 && IsEmulationPreventionByte(byte_pos)) {
@@ -39,7 +39,7 @@ void AVCGetBitBuffer::GetRBSPBits(uint8_t num_bits, uint64_t *value) {
 }
 
 void AVCGetBitBuffer::GetU(uint8_t num_bits, uint8_t *value) {
-  if (num_bits > 8) throw false;
+  if (num_bits > 8) throw BitReadError();
   uint64_t u;
   GetRBSPBits(num_bits, &u);
   *value = (uint8_t)u;
@@ -68,14 +68,14 @@ void AVCGetBitBuffer::GetUE(uint64_t *value) {
       if (bit) break;
       if (leading_zeros == 63) {
         log_debug("Exp-Golumb size >= %d not supported\n", 63);
-        throw false;
+        throw BitReadError();
       }
       leading_zeros++;
     }
     uint64_t bits = 0;
     GetRBSPBits(leading_zeros, &bits);
     *value = ((UINT64_C(1) << leading_zeros) - 1) + bits;
-  } catch (bool) {
+  } catch (const BitReadError &) {
     SetBitPos(start);
     throw;
   }
@@ -94,7 +94,7 @@ void AVCGetBitBuffer::GetUE(uint64_t *value, uint64_t max) {
   if (u > max) {
     log_error("Exp-Golumb property value %llu exceeds maximum value %u\n", (unsigned long long)u, (unsigned)max);
     SetBitPos(start);
-    throw false;
+    throw BitReadError();
   }
   *value = u;
 }
@@ -116,7 +116,7 @@ void AVCGetBitBuffer::GetSE(int32_t *value) {
   if (s < INT32_MIN || s > INT32_MAX) {
     log_debug("Exp-Golumb signed value %lld exceeds 32 bits\n", (long long)s);
     SetBitPos(start);
-    throw false;
+    throw BitReadError();
   }
   *value = (int32_t)s;
 }
@@ -154,7 +154,7 @@ bool AVCGetBitBuffer::NextBits(uint8_t num_bits, uint64_t *value) {
   uint64_t start = GetBitPos();
   try {
     GetRBSPBits(num_bits, value);
-  } catch (bool) {
+  } catch (const BitReadError &) {
     SetBitPos(start);
     return false;
   }
@@ -174,7 +174,7 @@ void AVCGetBitBuffer::SkipRBSPBytes(uint32_t count) {
     if (pos >= size) {
       SetPos(size);
       log_debug("Failed to skip %u RBSP bytes. Short by %u\n", count, count - counted);
-      throw false;
+      throw BitReadError();
     }
     if (!IsEmulationPreventionByte(pos)) counted++;
     pos++;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "src/common/BitBuffer.h"
+#include "src/essence_parser/EssenceParser.h"
 
 namespace kiv {
 
@@ -11,7 +12,7 @@ namespace kiv {
 // prevention byte (the 0x03 of 0x00 0x00 0x03). Positions count raw bits, emulation
 // prevention bytes included.
 //
-// Running out of data, or a value above its limit, throws the bool false. Only the AVC
+// Running out of data, or a value above its limit, throws BitReadError. Only the AVC
 // parsers catch it; it never leaves them.
 class AVCGetBitBuffer : public GetBitBuffer {
  public:

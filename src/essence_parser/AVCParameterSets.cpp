@@ -130,7 +130,7 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
       }
       if (expected_delta < INT32_MIN || expected_delta > INT32_MAX) {
         log_error("ExpectedDeltaPerPicOrderCntCycle %lld exceeds 32 bits\n", (long long)expected_delta);
-        throw false;
+        throw BitReadError();
       }
       sps->ExpectedDeltaPerPicOrderCntCycle = (int32_t)expected_delta;
     }
@@ -166,7 +166,7 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
           crop_unit_x * (sps->frame_crop_left_offset + sps->frame_crop_right_offset) >= width ||
           crop_unit_y * (sps->frame_crop_top_offset + sps->frame_crop_bottom_offset) >= height) {
         log_error("SPS frame cropping leaves no picture\n");
-        throw false;
+        throw BitReadError();
       }
     }
 
@@ -216,7 +216,7 @@ bool AVCCodedPictureEssenceParser::ParseSPS(const uint8_t *data, uint32_t size, 
         buffer.GetU(1, &flag);  // low_delay_hrd_flag
       buffer.GetU(1, &sps->pic_struct_present_flag);
     }
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return false;
   }
 
@@ -290,7 +290,7 @@ bool AVCCodedPictureEssenceParser::ParsePPS(const uint8_t *data, uint32_t size, 
     buffer.GetU(1, &flag);  // deblocking_filter_control_present_flag
     buffer.GetU(1, &flag);  // constrained_intra_pred_flag
     buffer.GetU(1, &pps->redundant_pic_cnt_present_flag);
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return false;
   }
   return true;
@@ -310,10 +310,10 @@ bool AVCCodedPictureEssenceParser::ParseSEI(const uint8_t *data, uint32_t size) 
         payload_size += byte;
       } while (byte == 0xff);
       KIV_ASSERT((buffer.GetBitPos() & 7) == 0);
-      if (payload_size > UINT32_MAX) throw false;
+      if (payload_size > UINT32_MAX) throw BitReadError();
       buffer.SkipRBSPBytes((uint32_t)payload_size);
     } while (buffer.MoreRBSPData());
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return false;
   }
   return true;

@@ -9,6 +9,10 @@
 
 namespace kiv {
 
+// Thrown by the AVC and VC-2 bit readers for a field past the end of the data (and by the AVC
+// reader for a value above its limit). Their parsers catch it; it never leaves them.
+class BitReadError {};
+
 // One frame size, or the sizes of the two field pictures of an interlaced frame. 0 means
 // the data is not a valid frame, ESSENCE_PARSER_NULL_OFFSET that the size is not known yet.
 class ParsedFrameSize {

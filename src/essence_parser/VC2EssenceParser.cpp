@@ -130,7 +130,7 @@ void VC2GetBitBuffer::ByteAlign() { mBuffer.SetBitPos((mBuffer.GetBitPos() + 7) 
 
 uint8_t VC2GetBitBuffer::GetBit() {
   uint8_t value;
-  if (!mBuffer.GetBits(1, &value)) throw false;
+  if (!mBuffer.GetBits(1, &value)) throw BitReadError();
   return value;
 }
 
@@ -138,7 +138,7 @@ bool VC2GetBitBuffer::GetBool() { return GetBit() != 0; }
 
 uint8_t VC2GetBitBuffer::GetByte() {
   uint8_t value;
-  if (!mBuffer.GetBits(8, &value)) throw false;
+  if (!mBuffer.GetBits(8, &value)) throw BitReadError();
   return value;
 }
 
@@ -146,7 +146,7 @@ uint64_t VC2GetBitBuffer::GetUIntLit(uint8_t num_bytes) {
   KIV_ASSERT(num_bytes <= 8);
   ByteAlign();
   uint64_t value;
-  if (!mBuffer.GetBits(num_bytes * 8, &value)) throw false;
+  if (!mBuffer.GetBits(num_bytes * 8, &value)) throw BitReadError();
   return value;
 }
 
@@ -394,7 +394,7 @@ int VC2EssenceParser::ParseParseInfo(VC2GetBitBuffer *buffer, ParseInfo *parse_i
     parse_info->next_parse_offset = (uint32_t)buffer->GetUIntLit(4);
     parse_info->prev_parse_offset = (uint32_t)buffer->GetUIntLit(4);
     return 1;
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return -1;
   }
 }
@@ -430,7 +430,7 @@ int VC2EssenceParser::ParseSequenceHeader(VC2GetBitBuffer *buffer, SequenceHeade
 
     // A started last byte counts
     return (int)((buffer->GetBitPos() - start_bit_pos + 7) / 8);
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return -1;
   } catch (const InvalidData &) {
     return 0;
@@ -454,7 +454,7 @@ int VC2EssenceParser::ParsePictureHeader(VC2GetBitBuffer *buffer, PictureHeader 
     }
     picture_header->wavelet_index = (uint8_t)wavelet_index;
     return 1;
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return -1;
   } catch (const InvalidData &) {
     return 0;

@@ -15,7 +15,7 @@
 
 namespace kiv {
 
-// Bit reader for VC-2's codes. A read past the data throws false.
+// Bit reader for VC-2's codes. A read past the data throws BitReadError.
 class VC2GetBitBuffer {
  public:
   VC2GetBitBuffer(const uint8_t *data, uint32_t size);

@@ -20,7 +20,7 @@ template <typename F>
 bool signals_failure(F f) {
   try {
     f();
-  } catch (bool) {
+  } catch (const BitReadError &) {
     return true;
   }
   return false;

@@ -28,7 +28,7 @@ TEST(VC2EssenceParserTest, BitReader) {
   EXPECT_EQ(1u, buffer.GetUInt());
   EXPECT_EQ(4u, buffer.GetUInt());
   EXPECT_EQ(0x1234u, buffer.GetUIntLit(2));
-  EXPECT_THROW(buffer.GetBit(), bool);
+  EXPECT_THROW(buffer.GetBit(), BitReadError);
 
   Bytes largest = VC2Writer().UInt(UINT64_MAX - 1).Get();
   VC2GetBitBuffer large(largest.data(), (uint32_t)largest.size());
