@@ -210,6 +210,52 @@ void report_stream_end(size_t index, const RawInput &input, int64_t frame, bool 
   }
 }
 
+// The parsers that split the frames of a kind that the reader cannot cut by size.
+EssenceParser *no_parser(const ClipWriterTrack &) { return nullptr; }
+EssenceParser *mpeg2_parser(const ClipWriterTrack &) { return new MPEG2EssenceParser(); }
+EssenceParser *avc_parser(const ClipWriterTrack &) { return new AVCEssenceParser(); }
+EssenceParser *mjpeg_parser(const ClipWriterTrack &track) { return new MJPEGEssenceParser(track.IsSingleField()); }
+EssenceParser *rdd36_parser(const ClipWriterTrack &) { return new RDD36EssenceParser(); }
+EssenceParser *j2c_parser(const ClipWriterTrack &) { return new J2CEssenceParser(); }
+EssenceParser *jxs_parser(const ClipWriterTrack &) { return new JXSEssenceParser(); }
+EssenceParser *vc2_parser(const ClipWriterTrack &) { return new VC2EssenceParser(); }
+
+// Frames cut by size must each start as a frame of the kind.
+FrameStartCheck *no_frame_start() { return nullptr; }
+FrameStartCheck *dv_frame_start() { return new DVFrameStartCheck(); }
+FrameStartCheck *avci_frame_start() { return new AVCIFrameStartCheck(); }
+FrameStartCheck *vc3_frame_start() { return new VC3FrameStartCheck(); }
+FrameStartCheck *d10_frame_start() { return new D10FrameStartCheck(); }
+
+struct ReaderConfig {
+  SampleSizeRule samples;
+  EssenceParser *(*parser)(const ClipWriterTrack &track);
+  uint32_t limit;            // the largest parsed frame
+  bool data_end_ends_frame;  // the frame ends by its own structure, not where the next begins
+  uint32_t read_block;       // 0: the reader's own
+  FrameStartCheck *(*frame_start_check)();
+};
+const ReaderConfig READER_CONFIGS[] = {
+#define KIV_INPUT_KIND(group, first, last, reader, first_check, detect, samples, parser, limit, data_end_ends_frame, \
+                       read_block, frame_start_check, picture, track)                                                \
+  {samples, parser, limit, data_end_ends_frame, read_block, frame_start_check},
+#include "apps/kivwrap/input_kinds.def"
+};
+
+// A raw PCM or WAVE input reads per edit unit the samples that the track's sound sequence gives,
+// except where the frame loop reads blocks of samples.
+void set_pcm_sample_sequence(const Settings &settings, bool all_pcm, bool clip_wrap, const ClipWriterTrack &clip_track,
+                             RawInput *input) {
+  ClipWriterType clip_type = settings.clip_type;
+  if (all_pcm &&
+      (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE || (clip_type == OP1A_CLIP_TYPE && clip_wrap)))
+    return;
+  vector<uint32_t> shifted_sample_sequence = clip_track.GetShiftedSampleSequence();
+  KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
+  copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
+  input->sample_sequence_size = shifted_sample_sequence.size();
+}
+
 }  // namespace
 
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
@@ -219,72 +265,44 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
     if (!input->is_wave && !open_raw_reader(input)) throw LoggedFailure();
     ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
     RawEssenceReader *reader = input->raw_reader;
-    EssenceType type = input->essence_type;
 
     input->sample_sequence[0] = 1;
     input->sample_sequence_size = 1;
     input->sample_sequence_offset = 0;
-    auto fixed_size_from_track = [&]() {
-      if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
-    };
-    auto parser = [&](EssenceParser *essence_parser, uint32_t limit) {
-      reader->SetEssenceParser(essence_parser);
-      reader->SetCheckMaxSampleSize(limit);
-      // these frames end by their own structure, not where the next begins
-      reader->SetDataEndEndsFrame(in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p) ||
-                                  in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra) ||
-                                  in_range(type, MJPEG_2_1, MJPEG_15_1_S));
-    };
-    // frames cut by size must each start as a frame of the kind
-    if (in_range(type, IEC_DV_25, DV_100_720p)) {
-      fixed_size_from_track();
-      reader->SetFrameStartCheck(new DVFrameStartCheck());
-    } else if (is_avci_type(type)) {
-      fixed_size_from_track();
-      reader->SetFrameStartCheck(new AVCIFrameStartCheck());
-    } else if (in_range(type, VC3_1080p_1235, VC3_DNXHR_LB)) {
-      fixed_size_from_track();
-      reader->SetFrameStartCheck(new VC3FrameStartCheck());
-    } else if (in_range(type, Unc_SD, Avid_Unc_Alpha_HD_720p)) {
-      fixed_size_from_track();
-    } else if (in_range(type, D10_30, D10_50)) {
-      if (KIV_REGRESSION_TEST || input->d10_fixed_frame_size) {
-        fixed_size_from_track();
-        reader->SetFrameStartCheck(new D10FrameStartCheck());
+    size_t kind = input_kind_of_type(input->essence_type);
+    if (kind == NO_INPUT_KIND) KIV_ASSERT(false);  // D10_AES3_PCM, MGA and MGA_SADM are no input types
+    const ReaderConfig &config = READER_CONFIGS[kind];
+    switch (config.samples) {
+      case D10_FIXED_SIZE:
+        // otherwise the D-10 reader finds each frame's size itself
+        if (!KIV_REGRESSION_TEST && !input->d10_fixed_frame_size) break;
+        [[fallthrough]];
+      case TRACK_SIZE:
+        if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
+        if (FrameStartCheck *check = config.frame_start_check()) reader->SetFrameStartCheck(check);
+        break;
+      case PARSED_SIZE:
+        reader->SetEssenceParser(config.parser(*clip_track));
+        reader->SetCheckMaxSampleSize(config.limit);
+        reader->SetDataEndEndsFrame(config.data_end_ends_frame);
+        if (config.read_block != 0) {
+          // Large first reads and blocks for large frames, but no limit on the bytes taken from the
+          // whole input: a sequence beyond the block would otherwise end there unnoticed.
+          reader->SetFrameStartSize(config.read_block);
+          reader->SetReadBlockSize(config.read_block);
+        }
+        break;
+      case ST436_SIZE: {
+        uint32_t const_size = input->essence_type == ANC_Data ? input->anc_const_size : input->vbi_const_size;
+        if (reader && const_size != 0) reader->SetFixedSampleSize(const_size);
+        break;
       }
-    } else if (in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
-      parser(new MPEG2EssenceParser(), 50000000);
-    } else if (in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
-      parser(new AVCEssenceParser(), 50000000);
-    } else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S)) {
-      parser(new MJPEGEssenceParser(clip_track->IsSingleField()), 50000000);
-    } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
-      parser(new RDD36EssenceParser(), 100000000);
-    } else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA)) {
-      parser(new J2CEssenceParser(), 100000000);
-    } else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA)) {
-      parser(new JXSEssenceParser(), 100000000);
-      // Large first reads and blocks for large frames, but no limit on the bytes taken from the
-      // whole input: a sequence beyond 30000000 bytes would otherwise end there unnoticed.
-      reader->SetFrameStartSize(30000000);
-      reader->SetReadBlockSize(30000000);
-    } else if (type == VC2) {
-      parser(new VC2EssenceParser(), 100000000);
-    } else if (type == ANC_Data || type == VBI_Data) {
-      uint32_t const_size = type == ANC_Data ? input->anc_const_size : input->vbi_const_size;
-      if (reader && const_size != 0) reader->SetFixedSampleSize(const_size);
-    } else if (type == WAVE_PCM) {
-      ClipWriterType clip_type = settings.clip_type;
-      if (!(all_pcm && (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE ||
-                        (clip_type == OP1A_CLIP_TYPE && clip_wrap)))) {
-        vector<uint32_t> shifted_sample_sequence = clip_track->GetShiftedSampleSequence();
-        KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
-        copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
-        input->sample_sequence_size = shifted_sample_sequence.size();
-      }
-      if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
-    } else {
-      KIV_ASSERT(false);
+      case PCM_SIZE:
+        set_pcm_sample_sequence(settings, all_pcm, clip_wrap, *clip_track, input);
+        if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
+        break;
+      case NO_SIZE:
+        KIV_ASSERT(false);
     }
   }
 }
