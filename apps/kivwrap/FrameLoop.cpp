@@ -1,10 +1,13 @@
 #include "apps/kivwrap/FrameLoop.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/InputReader.h"
 #include "apps/kivwrap/InputReaders.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "mxf/mxf_file.h"
@@ -44,36 +47,17 @@ struct SplitChannels {
 };
 
 // The samples of the last read of the input, interleaved as read; split is set for a
-// multichannel WAVE block whose channels go to their tracks one by one.
-ChannelSamples input_samples(RawInput *input, bool pcm_block_mode, uint32_t count, bool whole, bool *split) {
+// multichannel PCM block whose channels go to their tracks one by one. In PCM block mode an input
+// that read beyond the shortest one gives only as many samples as it.
+ChannelSamples input_samples(const RawInput &input, const InputReader &reader, bool pcm_block_mode, uint32_t count,
+                             bool whole, bool *split) {
+  InputReader::Samples read = reader.GetSamples(pcm_block_mode ? count : UINT32_MAX);
   ChannelSamples samples;
-  *split = false;
-  if (input->raw_reader) {
-    RawEssenceReader *reader = input->raw_reader;
-    samples.num_samples = reader->GetNumSamples();
-    samples.data = reader->GetSampleData();
-    samples.size = reader->GetSampleDataSize();
-    if (pcm_block_mode && samples.num_samples > count) {
-      // an input that read beyond the shortest one gives only as many samples as it
-      samples.num_samples = count;
-      samples.size = count * reader->GetFixedSampleSize();
-    }
-    *split = input->essence_type == WAVE_PCM && input->channel_count >= 2;
-  } else if (input->klv_reader) {
-    samples.size = input->klv_reader->GetValueSize();
-    samples.data = input->klv_reader->GetValue();
-    samples.num_samples = samples.size > 0 ? 1 : 0;
-  } else {
-    WaveReader *reader = input->wave_reader;
-    samples.num_samples = reader->GetInterleavedSampleCount();
-    if (pcm_block_mode && samples.num_samples > count) samples.num_samples = count;
-    samples.data = reader->GetInterleavedSamples();
-    samples.size = samples.num_samples * reader->GetBlockAlign();
-    if (whole)
-      samples.all_channels = true;
-    else
-      *split = input->channel_count >= 2;
-  }
+  samples.data = read.data;
+  samples.size = read.size;
+  samples.num_samples = read.num_samples;
+  samples.all_channels = whole;
+  *split = !whole && input.essence_type == WAVE_PCM && input.channel_count >= 2;
   return samples;
 }
 
@@ -113,15 +97,13 @@ ChannelSamples output_samples(const RawInputTrack &input_track, size_t k, const 
 
 // Reads the input's samples of the next edit unit (a KLV reader reads one value); a reader that
 // fails on a frame ends the run with the input and the frame named.
-uint32_t read_input_samples(size_t index, RawInput *input, int64_t frame, bool pcm_block_mode,
-                            uint32_t num_frame_samples) {
+uint32_t read_input_samples(size_t index, const RawInput &input, InputReader *reader, int64_t frame,
+                            bool pcm_block_mode, uint32_t num_frame_samples) {
   try {
-    if (input->raw_reader) return input->raw_reader->ReadSamples(num_frame_samples);
-    if (input->klv_reader) return input->klv_reader->ReadValue() != 0 ? 1 : 0;
-    return input->wave_reader->Read(num_frame_samples);
+    return reader->Read(num_frame_samples);
   } catch (const KIVException &ex) {
     fail_run("Reading %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
-             index, input_name(*input), fault_text(ex.what()).c_str());
+             index, input_name(input), fault_text(ex.what()).c_str());
   }
 }
 
@@ -159,35 +141,15 @@ void write_input_samples(size_t index, const RawInput &input, int64_t frame, boo
   }
 }
 
-// True when the last read of the input stopped at a failure rather than at the end of its data.
-bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32_t wave_num_read) {
-  if (input.raw_reader) return input.raw_reader->GetEssenceSource()->HaveError();
-  if (input.klv_reader) return input.klv_source->HaveError();
-  // a WAVE file holds fewer samples than its header promises
-  const WaveReader *reader = input.wave_reader;
-  int64_t available = min(reader->GetSampleCount(), reader->GetReadStartPosition() + reader->GetReadDuration());
-  return wave_position_before + wave_num_read < available;
-}
-
 // What the input held after its last whole frame, once its data has ended: zero padding, which
 // is ignored, or a partial frame (an edit unit of sound, or a sample where blocks of samples are
 // read), which is dropped. A WAVE input tells this only when its reads reached its last sample.
 // num_read of the num_wanted samples came in the input's last read; fewer is a partial edit unit.
-void report_stream_end(size_t index, const RawInput &input, int64_t frame, bool pcm_block_mode, uint32_t num_read,
-                       uint32_t num_wanted) {
+void report_stream_end(size_t index, const RawInput &input, const InputReader &reader, int64_t frame,
+                       bool pcm_block_mode, uint32_t num_read, uint32_t num_wanted) {
   StreamEnd end;
   uint32_t sample_size = 0;
-  if (input.raw_reader) {
-    end = input.raw_reader->GetStreamEnd();
-    sample_size = input.raw_reader->GetFixedSampleSize();
-  } else if (input.wave_reader) {
-    const WaveReader *reader = input.wave_reader;
-    if (reader->GetPosition() < reader->GetSampleCount()) return;
-    end = reader->GetDataEnd();
-    sample_size = reader->GetBlockAlign();
-  } else {
-    return;
-  }
+  if (!reader.GetStreamEnd(&end, &sample_size)) return;
   const char *unit = "frame";
   if (input.essence_type == WAVE_PCM) {
     unit = pcm_block_mode ? "sample" : "edit unit";
@@ -346,6 +308,10 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   clip->PrepareWrite();
 
   vector<bool> whole_inputs = read_wave_inputs_interleaved(inputs, *run);
+  vector<unique_ptr<InputReader>> readers(inputs.size());
+  for (size_t i = 0; i < inputs.size(); i++) {
+    if (!inputs[i].disabled && !is_timed_text(inputs[i])) readers[i] = open_input_reader(&inputs[i]);
+  }
   vector<SplitChannels> split_channels(inputs.size());
   // the input whose read ended the loop, and whether it failed rather than ended
   const RawInput *ending_input = nullptr;
@@ -367,7 +333,6 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       for (size_t i = 0; i < inputs.size() && complete; i++) {
         RawInput *input = &inputs[i];
         if (input->disabled || is_timed_text(*input)) continue;
-        int64_t wave_position = input->wave_reader ? input->wave_reader->GetPosition() : 0;
         uint32_t num_frame_samples;
         if (pcm_block_mode) {
           KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
@@ -376,9 +341,8 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
           num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
           input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
         }
-        if (!input->raw_reader && input->klv_reader) KIV_ASSERT(num_frame_samples == 1);
-        uint32_t num_read = read_input_samples(i, input, total, pcm_block_mode, num_frame_samples);
-        if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
+        uint32_t num_read = read_input_samples(i, *input, readers[i].get(), total, pcm_block_mode, num_frame_samples);
+        if (num_read < num_frame_samples && readers[i]->HaveReadError(num_read)) {
           read_failed = true;
           complete = false;
         } else if (pcm_block_mode) {
@@ -404,7 +368,8 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
         if (is_timed_text(*input)) continue;
         size_t index = input - inputs.data();
         bool split;
-        ChannelSamples block = input_samples(input, pcm_block_mode, count, whole_inputs[index], &split);
+        ChannelSamples block =
+            input_samples(*input, *readers[index], pcm_block_mode, count, whole_inputs[index], &split);
         if (split) split_block(*input_track, block, &split_channels[index]);
         for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
           ChannelSamples samples = output_samples(*input_track, k, block, split, split_channels[index]);
@@ -430,7 +395,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       const RawInput &input = inputs[i];
       if (input.disabled || is_timed_text(input)) continue;
       bool ended_loop = &input == ending_input;
-      report_stream_end(i, input, total, pcm_block_mode, ended_loop ? ending_num_read : 0,
+      report_stream_end(i, input, *readers[i], total, pcm_block_mode, ended_loop ? ending_num_read : 0,
                         ended_loop ? ending_num_wanted : 0);
     }
   }
