@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/InputReaders.h"
@@ -56,7 +57,7 @@ uint32_t read_parsed_frame(RawEssenceReader *reader, EssenceParser *parser, uint
   return reader->ReadSamples(1) == 1 ? reader->GetSampleDataSize() : 0;
 }
 
-void check_dv_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+void check_dv_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   uint32_t size = read_head(reader, DV_DIF_SEQUENCE_SIZE);
   const uint8_t *data = reader->GetSampleData();
   DVEssenceParser dv;
@@ -71,7 +72,7 @@ void check_dv_frame(size_t index, const RawInput &input, RawEssenceReader *reade
   }
 }
 
-void check_vc3_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+void check_vc3_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   uint32_t size = read_head(reader, VC3_MIN_HEADER_SIZE);
   const uint8_t *data = reader->GetSampleData();
   VC3EssenceParser vc3;
@@ -154,7 +155,7 @@ void check_mpeg2lg_sequence(size_t index, const RawInput &input, const MPEG2Esse
                        to_string(rate.denominator) + ", which the type does not have");
 }
 
-void check_mpeg2_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+void check_mpeg2_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   MPEG2EssenceParser *mpeg2 = new MPEG2EssenceParser();
   uint32_t size = read_parsed_frame(reader, mpeg2, 50000000);
   if (size == 0) fail_first_frame(index, input, "no MPEG-2 video frame found");
@@ -229,7 +230,19 @@ void check_parsed_frame(size_t index, const RawInput &input, RawEssenceReader *r
   }
 }
 
-void check_rdd36_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+void check_j2c_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
+  check_codestream(index, input, reader, new J2CEssenceParser(), "JPEG 2000");
+}
+
+void check_jxs_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
+  check_codestream(index, input, reader, new JXSEssenceParser(), "JPEG XS");
+}
+
+void check_vc2_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
+  check_parsed_frame(index, input, reader, new VC2EssenceParser(), "VC-2 parse info");
+}
+
+void check_rdd36_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   RDD36EssenceParser *rdd36 = new RDD36EssenceParser();
   check_parsed_frame(index, input, reader, rdd36, "RDD 36 frame header");
   // the 4:2:2 and the 4:4:4:4 types are told apart by the chroma format of the frame header
@@ -238,7 +251,7 @@ void check_rdd36_frame(size_t index, const RawInput &input, RawEssenceReader *re
     fail_first_frame(index, input, is_444 ? "its first frame is 4:4:4 RDD 36" : "its first frame is 4:2:2 RDD 36");
 }
 
-void check_mjpeg_frame(size_t index, const RawInput &input, RawEssenceReader *reader) {
+void check_mjpeg_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   uint32_t size = read_head(reader, 2);
   MJPEGEssenceParser mjpeg(false);
   mjpeg.ResetParseFrameSize();
@@ -255,7 +268,7 @@ void rewind_unconfigured(RawEssenceReader *reader) {
 }
 
 // The first ANC or VBI element must have the structure the frame loop checks in every element.
-void check_first_data_element(size_t index, const RawInput &input) {
+void check_data_element(size_t index, const Settings &, const RawInput &input) {
   bool is_vbi = input.essence_type == VBI_Data;
   string fault;
   if (input.klv_reader) {
@@ -273,43 +286,17 @@ void check_first_data_element(size_t index, const RawInput &input) {
   rewind_unconfigured(reader);
 }
 
-// The header test of the input's kind; uncompressed pictures have no header to test.
-void check_picture_frame(size_t index, const Settings &settings, const RawInput &input, RawEssenceReader *reader) {
-  EssenceType type = input.essence_type;
-  uint32_t group = input.essence_type_group;
-  if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p))
-    check_dv_frame(index, input, reader);
-  else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_1080p_1235, VC3_DNXHR_LB))
-    check_vc3_frame(index, input, reader);
-  else if (group == D10_ESSENCE_GROUP || group == MPEG2LG_ESSENCE_GROUP || in_range(type, D10_30, D10_50) ||
-           in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p))
-    check_mpeg2_frame(index, input, reader);
-  else if (group == AVC_ESSENCE_GROUP || group == AVCI_ESSENCE_GROUP || is_avci_type(type) ||
-           in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra))
-    check_avc_frame(index, settings, input, reader);
-  else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA))
-    check_codestream(index, input, reader, new J2CEssenceParser(), "JPEG 2000");
-  else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA))
-    check_codestream(index, input, reader, new JXSEssenceParser(), "JPEG XS");
-  else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ))
-    check_rdd36_frame(index, input, reader);
-  else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S))
-    check_mjpeg_frame(index, input, reader);
-  else if (type == VC2)
-    check_parsed_frame(index, input, reader, new VC2EssenceParser(), "VC-2 parse info");
-}
+// Uncompressed pictures have no header to test.
+void no_frame_header(size_t, const Settings &, const RawInput &, RawEssenceReader *) {}
 
-}  // namespace
+// Sound and timed text have no frame to test.
+void no_first_frame_check(size_t, const Settings &, const RawInput &) {}
 
-void check_first_frame(size_t index, const Settings &settings, const RawInput &input) {
-  if (input.essence_type == ANC_Data || input.essence_type == VBI_Data) {
-    check_first_data_element(index, input);
-    return;
-  }
-  if (input.essence_type == WAVE_PCM || input.essence_type == Timed_Text) return;
-
-  // The AVC-Intra reader of the exact types cuts fixed-size frames only: the check reads through
-  // a plain reader of its own.
+// A picture kind's test of the first frame, over the reader of the input or, for the AVC-Intra
+// reader of the exact types, which cuts fixed-size frames only, over a plain reader of its own;
+// the reader is left at the start, as open_raw_reader made it.
+template <void (*CHECK)(size_t, const Settings &, const RawInput &, RawEssenceReader *)>
+void check_picture_frame(size_t index, const Settings &settings, const RawInput &input) {
   unique_ptr<RawEssenceReader> own_reader;
   RawEssenceReader *reader = input.raw_reader;
   if (is_avci_type(input.essence_type)) {
@@ -320,7 +307,7 @@ void check_first_frame(size_t index, const Settings &settings, const RawInput &i
   reader->Reset();
   if (!empty) {
     try {
-      check_picture_frame(index, settings, input, reader);
+      CHECK(index, settings, input, reader);
     } catch (const InsufficientBytes &) {
       fail_first_frame(index, input, "its first frame ends early");
     } catch (const InvalidData &) {
@@ -330,4 +317,29 @@ void check_first_frame(size_t index, const Settings &settings, const RawInput &i
     }
   }
   rewind_unconfigured(reader);
+}
+
+using FirstFrameCheck = void (*)(size_t, const Settings &, const RawInput &);
+
+// A check of a picture kind's frame runs over a reader; the others read the input as they need.
+template <auto CHECK>
+constexpr FirstFrameCheck first_frame_check() {
+  if constexpr (is_invocable_v<decltype(CHECK), size_t, const Settings &, const RawInput &>)
+    return CHECK;
+  else
+    return check_picture_frame<CHECK>;
+}
+
+const FirstFrameCheck FIRST_FRAME_CHECKS[] = {
+#define KIV_INPUT_KIND(group, first, last, reader, first_check, detect, samples, parser, limit, data_end_ends_frame, \
+                       read_block, frame_start_check, picture, track)                                                \
+  first_frame_check<first_check>(),
+#include "apps/kivwrap/input_kinds.def"
+};
+
+}  // namespace
+
+void check_first_frame(size_t index, const Settings &settings, const RawInput &input) {
+  size_t kind = input_kind_of(input);
+  if (kind != NO_INPUT_KIND) FIRST_FRAME_CHECKS[kind](index, settings, input);
 }

@@ -1,10 +1,13 @@
 #include "apps/kivwrap/FrameLoop.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/InputReader.h"
 #include "apps/kivwrap/InputReaders.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "mxf/mxf_file.h"
@@ -44,36 +47,17 @@ struct SplitChannels {
 };
 
 // The samples of the last read of the input, interleaved as read; split is set for a
-// multichannel WAVE block whose channels go to their tracks one by one.
-ChannelSamples input_samples(RawInput *input, bool pcm_block_mode, uint32_t count, bool whole, bool *split) {
+// multichannel PCM block whose channels go to their tracks one by one. In PCM block mode an input
+// that read beyond the shortest one gives only as many samples as it.
+ChannelSamples input_samples(const RawInput &input, const InputReader &reader, bool pcm_block_mode, uint32_t count,
+                             bool whole, bool *split) {
+  InputReader::Samples read = reader.GetSamples(pcm_block_mode ? count : UINT32_MAX);
   ChannelSamples samples;
-  *split = false;
-  if (input->raw_reader) {
-    RawEssenceReader *reader = input->raw_reader;
-    samples.num_samples = reader->GetNumSamples();
-    samples.data = reader->GetSampleData();
-    samples.size = reader->GetSampleDataSize();
-    if (pcm_block_mode && samples.num_samples > count) {
-      // an input that read beyond the shortest one gives only as many samples as it
-      samples.num_samples = count;
-      samples.size = count * reader->GetFixedSampleSize();
-    }
-    *split = input->essence_type == WAVE_PCM && input->channel_count >= 2;
-  } else if (input->klv_reader) {
-    samples.size = input->klv_reader->GetValueSize();
-    samples.data = input->klv_reader->GetValue();
-    samples.num_samples = samples.size > 0 ? 1 : 0;
-  } else {
-    WaveReader *reader = input->wave_reader;
-    samples.num_samples = reader->GetInterleavedSampleCount();
-    if (pcm_block_mode && samples.num_samples > count) samples.num_samples = count;
-    samples.data = reader->GetInterleavedSamples();
-    samples.size = samples.num_samples * reader->GetBlockAlign();
-    if (whole)
-      samples.all_channels = true;
-    else
-      *split = input->channel_count >= 2;
-  }
+  samples.data = read.data;
+  samples.size = read.size;
+  samples.num_samples = read.num_samples;
+  samples.all_channels = whole;
+  *split = !whole && input.essence_type == WAVE_PCM && input.channel_count >= 2;
   return samples;
 }
 
@@ -113,15 +97,13 @@ ChannelSamples output_samples(const RawInputTrack &input_track, size_t k, const 
 
 // Reads the input's samples of the next edit unit (a KLV reader reads one value); a reader that
 // fails on a frame ends the run with the input and the frame named.
-uint32_t read_input_samples(size_t index, RawInput *input, int64_t frame, bool pcm_block_mode,
-                            uint32_t num_frame_samples) {
+uint32_t read_input_samples(size_t index, const RawInput &input, InputReader *reader, int64_t frame,
+                            bool pcm_block_mode, uint32_t num_frame_samples) {
   try {
-    if (input->raw_reader) return input->raw_reader->ReadSamples(num_frame_samples);
-    if (input->klv_reader) return input->klv_reader->ReadValue() != 0 ? 1 : 0;
-    return input->wave_reader->Read(num_frame_samples);
+    return reader->Read(num_frame_samples);
   } catch (const KIVException &ex) {
     fail_run("Reading %s %lld of input %zu ('%s') failed: %s\n", pcm_block_mode ? "sample" : "frame", (long long)frame,
-             index, input_name(*input), fault_text(ex.what()).c_str());
+             index, input_name(input), fault_text(ex.what()).c_str());
   }
 }
 
@@ -159,35 +141,15 @@ void write_input_samples(size_t index, const RawInput &input, int64_t frame, boo
   }
 }
 
-// True when the last read of the input stopped at a failure rather than at the end of its data.
-bool have_read_error(const RawInput &input, int64_t wave_position_before, uint32_t wave_num_read) {
-  if (input.raw_reader) return input.raw_reader->GetEssenceSource()->HaveError();
-  if (input.klv_reader) return input.klv_source->HaveError();
-  // a WAVE file holds fewer samples than its header promises
-  const WaveReader *reader = input.wave_reader;
-  int64_t available = min(reader->GetSampleCount(), reader->GetReadStartPosition() + reader->GetReadDuration());
-  return wave_position_before + wave_num_read < available;
-}
-
 // What the input held after its last whole frame, once its data has ended: zero padding, which
 // is ignored, or a partial frame (an edit unit of sound, or a sample where blocks of samples are
 // read), which is dropped. A WAVE input tells this only when its reads reached its last sample.
 // num_read of the num_wanted samples came in the input's last read; fewer is a partial edit unit.
-void report_stream_end(size_t index, const RawInput &input, int64_t frame, bool pcm_block_mode, uint32_t num_read,
-                       uint32_t num_wanted) {
+void report_stream_end(size_t index, const RawInput &input, const InputReader &reader, int64_t frame,
+                       bool pcm_block_mode, uint32_t num_read, uint32_t num_wanted) {
   StreamEnd end;
   uint32_t sample_size = 0;
-  if (input.raw_reader) {
-    end = input.raw_reader->GetStreamEnd();
-    sample_size = input.raw_reader->GetFixedSampleSize();
-  } else if (input.wave_reader) {
-    const WaveReader *reader = input.wave_reader;
-    if (reader->GetPosition() < reader->GetSampleCount()) return;
-    end = reader->GetDataEnd();
-    sample_size = reader->GetBlockAlign();
-  } else {
-    return;
-  }
+  if (!reader.GetStreamEnd(&end, &sample_size)) return;
   const char *unit = "frame";
   if (input.essence_type == WAVE_PCM) {
     unit = pcm_block_mode ? "sample" : "edit unit";
@@ -210,6 +172,52 @@ void report_stream_end(size_t index, const RawInput &input, int64_t frame, bool 
   }
 }
 
+// The parsers that split the frames of a kind that the reader cannot cut by size.
+EssenceParser *no_parser(const ClipWriterTrack &) { return nullptr; }
+EssenceParser *mpeg2_parser(const ClipWriterTrack &) { return new MPEG2EssenceParser(); }
+EssenceParser *avc_parser(const ClipWriterTrack &) { return new AVCEssenceParser(); }
+EssenceParser *mjpeg_parser(const ClipWriterTrack &track) { return new MJPEGEssenceParser(track.IsSingleField()); }
+EssenceParser *rdd36_parser(const ClipWriterTrack &) { return new RDD36EssenceParser(); }
+EssenceParser *j2c_parser(const ClipWriterTrack &) { return new J2CEssenceParser(); }
+EssenceParser *jxs_parser(const ClipWriterTrack &) { return new JXSEssenceParser(); }
+EssenceParser *vc2_parser(const ClipWriterTrack &) { return new VC2EssenceParser(); }
+
+// Frames cut by size must each start as a frame of the kind.
+FrameStartCheck *no_frame_start() { return nullptr; }
+FrameStartCheck *dv_frame_start() { return new DVFrameStartCheck(); }
+FrameStartCheck *avci_frame_start() { return new AVCIFrameStartCheck(); }
+FrameStartCheck *vc3_frame_start() { return new VC3FrameStartCheck(); }
+FrameStartCheck *d10_frame_start() { return new D10FrameStartCheck(); }
+
+struct ReaderConfig {
+  SampleSizeRule samples;
+  EssenceParser *(*parser)(const ClipWriterTrack &track);
+  uint32_t limit;            // the largest parsed frame
+  bool data_end_ends_frame;  // the frame ends by its own structure, not where the next begins
+  uint32_t read_block;       // 0: the reader's own
+  FrameStartCheck *(*frame_start_check)();
+};
+const ReaderConfig READER_CONFIGS[] = {
+#define KIV_INPUT_KIND(group, first, last, reader, first_check, detect, samples, parser, limit, data_end_ends_frame, \
+                       read_block, frame_start_check, picture, track)                                                \
+  {samples, parser, limit, data_end_ends_frame, read_block, frame_start_check},
+#include "apps/kivwrap/input_kinds.def"
+};
+
+// A raw PCM or WAVE input reads per edit unit the samples that the track's sound sequence gives,
+// except where the frame loop reads blocks of samples.
+void set_pcm_sample_sequence(const Settings &settings, bool all_pcm, bool clip_wrap, const ClipWriterTrack &clip_track,
+                             RawInput *input) {
+  ClipWriterType clip_type = settings.clip_type;
+  if (all_pcm &&
+      (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE || (clip_type == OP1A_CLIP_TYPE && clip_wrap)))
+    return;
+  vector<uint32_t> shifted_sample_sequence = clip_track.GetShiftedSampleSequence();
+  KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
+  copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
+  input->sample_sequence_size = shifted_sample_sequence.size();
+}
+
 }  // namespace
 
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
@@ -219,72 +227,44 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
     if (!input->is_wave && !open_raw_reader(input)) throw LoggedFailure();
     ClipWriterTrack *clip_track = input_track->GetOutputTrack(0)->GetClipTrack();
     RawEssenceReader *reader = input->raw_reader;
-    EssenceType type = input->essence_type;
 
     input->sample_sequence[0] = 1;
     input->sample_sequence_size = 1;
     input->sample_sequence_offset = 0;
-    auto fixed_size_from_track = [&]() {
-      if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
-    };
-    auto parser = [&](EssenceParser *essence_parser, uint32_t limit) {
-      reader->SetEssenceParser(essence_parser);
-      reader->SetCheckMaxSampleSize(limit);
-      // these frames end by their own structure, not where the next begins
-      reader->SetDataEndEndsFrame(in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p) ||
-                                  in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra) ||
-                                  in_range(type, MJPEG_2_1, MJPEG_15_1_S));
-    };
-    // frames cut by size must each start as a frame of the kind
-    if (in_range(type, IEC_DV_25, DV_100_720p)) {
-      fixed_size_from_track();
-      reader->SetFrameStartCheck(new DVFrameStartCheck());
-    } else if (is_avci_type(type)) {
-      fixed_size_from_track();
-      reader->SetFrameStartCheck(new AVCIFrameStartCheck());
-    } else if (in_range(type, VC3_1080p_1235, VC3_DNXHR_LB)) {
-      fixed_size_from_track();
-      reader->SetFrameStartCheck(new VC3FrameStartCheck());
-    } else if (in_range(type, Unc_SD, Avid_Unc_Alpha_HD_720p)) {
-      fixed_size_from_track();
-    } else if (in_range(type, D10_30, D10_50)) {
-      if (KIV_REGRESSION_TEST || input->d10_fixed_frame_size) {
-        fixed_size_from_track();
-        reader->SetFrameStartCheck(new D10FrameStartCheck());
+    size_t kind = input_kind_of_type(input->essence_type);
+    if (kind == NO_INPUT_KIND) KIV_ASSERT(false);  // D10_AES3_PCM, MGA and MGA_SADM are no input types
+    const ReaderConfig &config = READER_CONFIGS[kind];
+    switch (config.samples) {
+      case D10_FIXED_SIZE:
+        // otherwise the D-10 reader finds each frame's size itself
+        if (!KIV_REGRESSION_TEST && !input->d10_fixed_frame_size) break;
+        [[fallthrough]];
+      case TRACK_SIZE:
+        if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
+        if (FrameStartCheck *check = config.frame_start_check()) reader->SetFrameStartCheck(check);
+        break;
+      case PARSED_SIZE:
+        reader->SetEssenceParser(config.parser(*clip_track));
+        reader->SetCheckMaxSampleSize(config.limit);
+        reader->SetDataEndEndsFrame(config.data_end_ends_frame);
+        if (config.read_block != 0) {
+          // Large first reads and blocks for large frames, but no limit on the bytes taken from the
+          // whole input: a sequence beyond the block would otherwise end there unnoticed.
+          reader->SetFrameStartSize(config.read_block);
+          reader->SetReadBlockSize(config.read_block);
+        }
+        break;
+      case ST436_SIZE: {
+        uint32_t const_size = input->essence_type == ANC_Data ? input->anc_const_size : input->vbi_const_size;
+        if (reader && const_size != 0) reader->SetFixedSampleSize(const_size);
+        break;
       }
-    } else if (in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
-      parser(new MPEG2EssenceParser(), 50000000);
-    } else if (in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
-      parser(new AVCEssenceParser(), 50000000);
-    } else if (in_range(type, MJPEG_2_1, MJPEG_15_1_S)) {
-      parser(new MJPEGEssenceParser(clip_track->IsSingleField()), 50000000);
-    } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
-      parser(new RDD36EssenceParser(), 100000000);
-    } else if (in_range(type, JPEG2000_CDCI, JPEG2000_RGBA)) {
-      parser(new J2CEssenceParser(), 100000000);
-    } else if (in_range(type, JPEGXS_CDCI, JPEGXS_RGBA)) {
-      parser(new JXSEssenceParser(), 100000000);
-      // Large first reads and blocks for large frames, but no limit on the bytes taken from the
-      // whole input: a sequence beyond 30000000 bytes would otherwise end there unnoticed.
-      reader->SetFrameStartSize(30000000);
-      reader->SetReadBlockSize(30000000);
-    } else if (type == VC2) {
-      parser(new VC2EssenceParser(), 100000000);
-    } else if (type == ANC_Data || type == VBI_Data) {
-      uint32_t const_size = type == ANC_Data ? input->anc_const_size : input->vbi_const_size;
-      if (reader && const_size != 0) reader->SetFixedSampleSize(const_size);
-    } else if (type == WAVE_PCM) {
-      ClipWriterType clip_type = settings.clip_type;
-      if (!(all_pcm && (clip_type == AS02_CLIP_TYPE || clip_type == WAVE_CLIP_TYPE ||
-                        (clip_type == OP1A_CLIP_TYPE && clip_wrap)))) {
-        vector<uint32_t> shifted_sample_sequence = clip_track->GetShiftedSampleSequence();
-        KIV_ASSERT(shifted_sample_sequence.size() < KIV_ARRAY_SIZE(input->sample_sequence));
-        copy(shifted_sample_sequence.begin(), shifted_sample_sequence.end(), input->sample_sequence);
-        input->sample_sequence_size = shifted_sample_sequence.size();
-      }
-      if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
-    } else {
-      KIV_ASSERT(false);
+      case PCM_SIZE:
+        set_pcm_sample_sequence(settings, all_pcm, clip_wrap, *clip_track, input);
+        if (reader) reader->SetFixedSampleSize(((input->bits_per_sample + 7) / 8) * input->channel_count);
+        break;
+      case NO_SIZE:
+        KIV_ASSERT(false);
     }
   }
 }
@@ -328,6 +308,10 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   clip->PrepareWrite();
 
   vector<bool> whole_inputs = read_wave_inputs_interleaved(inputs, *run);
+  vector<unique_ptr<InputReader>> readers(inputs.size());
+  for (size_t i = 0; i < inputs.size(); i++) {
+    if (!inputs[i].disabled && !is_timed_text(inputs[i])) readers[i] = open_input_reader(&inputs[i]);
+  }
   vector<SplitChannels> split_channels(inputs.size());
   // the input whose read ended the loop, and whether it failed rather than ended
   const RawInput *ending_input = nullptr;
@@ -349,7 +333,6 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       for (size_t i = 0; i < inputs.size() && complete; i++) {
         RawInput *input = &inputs[i];
         if (input->disabled || is_timed_text(*input)) continue;
-        int64_t wave_position = input->wave_reader ? input->wave_reader->GetPosition() : 0;
         uint32_t num_frame_samples;
         if (pcm_block_mode) {
           KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
@@ -358,9 +341,8 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
           num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
           input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
         }
-        if (!input->raw_reader && input->klv_reader) KIV_ASSERT(num_frame_samples == 1);
-        uint32_t num_read = read_input_samples(i, input, total, pcm_block_mode, num_frame_samples);
-        if (num_read < num_frame_samples && have_read_error(*input, wave_position, num_read)) {
+        uint32_t num_read = read_input_samples(i, *input, readers[i].get(), total, pcm_block_mode, num_frame_samples);
+        if (num_read < num_frame_samples && readers[i]->HaveReadError(num_read)) {
           read_failed = true;
           complete = false;
         } else if (pcm_block_mode) {
@@ -386,7 +368,8 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
         if (is_timed_text(*input)) continue;
         size_t index = input - inputs.data();
         bool split;
-        ChannelSamples block = input_samples(input, pcm_block_mode, count, whole_inputs[index], &split);
+        ChannelSamples block =
+            input_samples(*input, *readers[index], pcm_block_mode, count, whole_inputs[index], &split);
         if (split) split_block(*input_track, block, &split_channels[index]);
         for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
           ChannelSamples samples = output_samples(*input_track, k, block, split, split_channels[index]);
@@ -412,7 +395,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       const RawInput &input = inputs[i];
       if (input.disabled || is_timed_text(input)) continue;
       bool ended_loop = &input == ending_input;
-      report_stream_end(i, input, total, pcm_block_mode, ended_loop ? ending_num_read : 0,
+      report_stream_end(i, input, *readers[i], total, pcm_block_mode, ended_loop ? ending_num_read : 0,
                         ended_loop ? ending_num_wanted : 0);
     }
   }

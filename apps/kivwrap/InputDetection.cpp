@@ -141,148 +141,197 @@ void settle_component_depths(const Settings &settings, vector<RawInput> &inputs)
   }
 }
 
-// The essence type, and unless "-f" fixed it the frame rate, that the first frame of a parsed
-// kind gives; a "-f" rate that the frame contradicts is refused.
-void detect_from_first_frame(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+// The DV type of a group input, and the frame size, the rates of the system and the aspect ratio.
+void detect_dv(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  uint32_t group = input->essence_type_group;
+  RawEssenceReader *reader = input->raw_reader;
+  DVEssenceParser *dv = read_first_sample(input, new DVEssenceParser());
+  if (!dv) {
+    if (group == DV_ESSENCE_GROUP) input->essence_type = IEC_DV_25;
+    return;
+  }
+  dv->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+  if (group == DV_ESSENCE_GROUP) {
+    EssenceType dv_type = Unknown;
+    for (const DVTypeRow &row : DV_TYPES) {
+      if (row.parsed == dv->GetEssenceType()) dv_type = row.essence_type;
+    }
+    if (dv_type == Unknown) fail_run("Unknown DV essence type\n");
+    input->essence_type = dv_type;
+  }
+  reader->SetFixedSampleSize(dv->GetFrameSize());
+  // a 720p system carries its frames at the field rate, or each twice at half of it
+  bool is_720p = input->essence_type == DV_100_720p;
+  vector<mxfRational> rates;
+  if (dv->Is50Hz())
+    rates = is_720p ? vector<mxfRational>{{50, 1}, {25, 1}} : vector<mxfRational>{{25, 1}};
+  else
+    rates = is_720p ? vector<mxfRational>{{60000, 1001}, {30000, 1001}} : vector<mxfRational>{{30000, 1001}};
+  if (rate_free)
+    *frame_rate = rates[0];
+  else
+    check_given_rate(
+        index, *input, *frame_rate, rates,
+        dv->Is50Hz() ? "holds DV frames of the 50 Hz system, at" : "holds DV frames of the 60 Hz system, at");
+  take_parsed_aspect_ratio(dv->GetAspectRatio(), input);
+}
+
+// The rate of the frame header, when it states one.
+void detect_rdd36(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  EssenceType type = input->essence_type;
+  RawEssenceReader *reader = input->raw_reader;
+  RDD36EssenceParser *rdd36 = read_first_sample(input, new RDD36EssenceParser());
+  if (!rdd36) return;
+  rdd36->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+  if (rate_free)
+    take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
+  else
+    check_given_rate(index, *input, *frame_rate, rdd36->GetFrameRate(),
+                     "states in its RDD 36 frame header the frame rate");
+}
+
+void detect_vc2(size_t, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  RawEssenceReader *reader = input->raw_reader;
+  VC2EssenceParser *vc2 = read_first_sample(input, new VC2EssenceParser());
+  if (!vc2) return;
+  vc2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+  if (rate_free) *frame_rate = vc2->GetFrameRate();
+}
+
+// The D-10 type of a group input by the bit rate, and the rate and aspect ratio of the sequence.
+void detect_d10(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  uint32_t group = input->essence_type_group;
+  RawEssenceReader *reader = input->raw_reader;
+  MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
+  if (!mpeg2) {
+    if (group == D10_ESSENCE_GROUP) input->essence_type = D10_50;
+    return;
+  }
+  if (input->d10_fixed_frame_size) reader->SetFixedSampleSize(reader->GetSampleDataSize());
+  mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+  if (group == D10_ESSENCE_GROUP) {
+    EssenceType d10_type = Unknown;
+    for (const D10TypeRow &row : D10_TYPES) {
+      if (row.bit_rate == mpeg2->GetBitRate()) d10_type = row.essence_type;
+    }
+    if (d10_type == Unknown) fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
+    input->essence_type = d10_type;
+  }
+  // D-10 of 625 lines is at 25 Hz, of 525 lines at 30000/1001
+  mxfRational rate = mpeg2->GetFrameRate();
+  if (rate_free)
+    *frame_rate = rate;
+  else
+    check_given_rate(index, *input, *frame_rate, rate,
+                     same_rate(rate, {25, 1})         ? "holds D-10 of the 625-line system, at"
+                     : same_rate(rate, {30000, 1001}) ? "holds D-10 of the 525-line system, at"
+                                                      : "states in its MPEG-2 sequence header the frame rate");
+  take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
+}
+
+// A resolution-independent type has no picture size of its own: the first frame gives it, and
+// the type of a group input; the other exact types are not parsed.
+void detect_vc3(size_t, RawInput *input, bool, mxfRational *) {
   EssenceType type = input->essence_type;
   uint32_t group = input->essence_type_group;
   RawEssenceReader *reader = input->raw_reader;
-  if (group == DV_ESSENCE_GROUP || in_range(type, IEC_DV_25, DV_100_720p)) {
-    DVEssenceParser *dv = read_first_sample(input, new DVEssenceParser());
-    if (!dv) {
-      if (group == DV_ESSENCE_GROUP) input->essence_type = IEC_DV_25;
-      return;
-    }
-    dv->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (group == DV_ESSENCE_GROUP) {
-      EssenceType dv_type = Unknown;
-      for (const DVTypeRow &row : DV_TYPES) {
-        if (row.parsed == dv->GetEssenceType()) dv_type = row.essence_type;
-      }
-      if (dv_type == Unknown) fail_run("Unknown DV essence type\n");
-      input->essence_type = dv_type;
-    }
-    reader->SetFixedSampleSize(dv->GetFrameSize());
-    // a 720p system carries its frames at the field rate, or each twice at half of it
-    bool is_720p = input->essence_type == DV_100_720p;
-    vector<mxfRational> rates;
-    if (dv->Is50Hz())
-      rates = is_720p ? vector<mxfRational>{{50, 1}, {25, 1}} : vector<mxfRational>{{25, 1}};
-    else
-      rates = is_720p ? vector<mxfRational>{{60000, 1001}, {30000, 1001}} : vector<mxfRational>{{30000, 1001}};
-    if (rate_free)
-      *frame_rate = rates[0];
-    else
-      check_given_rate(
-          index, *input, *frame_rate, rates,
-          dv->Is50Hz() ? "holds DV frames of the 50 Hz system, at" : "holds DV frames of the 60 Hz system, at");
-    take_parsed_aspect_ratio(dv->GetAspectRatio(), input);
-  } else if (in_range(type, RDD36_422_Proxy, RDD36_4444_XQ)) {
-    RDD36EssenceParser *rdd36 = read_first_sample(input, new RDD36EssenceParser());
-    if (!rdd36) return;
-    rdd36->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (rate_free)
-      take_parsed_rate(rdd36->GetFrameRate(), type, frame_rate);
-    else
-      check_given_rate(index, *input, *frame_rate, rdd36->GetFrameRate(),
-                       "states in its RDD 36 frame header the frame rate");
-  } else if (type == VC2) {
-    VC2EssenceParser *vc2 = read_first_sample(input, new VC2EssenceParser());
-    if (!vc2) return;
-    vc2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (rate_free) *frame_rate = vc2->GetFrameRate();
-  } else if (group == D10_ESSENCE_GROUP || in_range(type, D10_30, D10_50)) {
-    MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
-    if (!mpeg2) {
-      if (group == D10_ESSENCE_GROUP) input->essence_type = D10_50;
-      return;
-    }
-    if (input->d10_fixed_frame_size) reader->SetFixedSampleSize(reader->GetSampleDataSize());
-    mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (group == D10_ESSENCE_GROUP) {
-      EssenceType d10_type = Unknown;
-      for (const D10TypeRow &row : D10_TYPES) {
-        if (row.bit_rate == mpeg2->GetBitRate()) d10_type = row.essence_type;
-      }
-      if (d10_type == Unknown) fail_run("Unknown D10 bit rate %u\n", mpeg2->GetBitRate());
-      input->essence_type = d10_type;
-    }
-    // D-10 of 625 lines is at 25 Hz, of 525 lines at 30000/1001
-    mxfRational rate = mpeg2->GetFrameRate();
-    if (rate_free)
-      *frame_rate = rate;
-    else
-      check_given_rate(index, *input, *frame_rate, rate,
-                       same_rate(rate, {25, 1})         ? "holds D-10 of the 625-line system, at"
-                       : same_rate(rate, {30000, 1001}) ? "holds D-10 of the 525-line system, at"
-                                                        : "states in its MPEG-2 sequence header the frame rate");
-    take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
-  } else if (group == VC3_ESSENCE_GROUP || in_range(type, VC3_DNXHR_444, VC3_DNXHR_LB)) {
-    // A resolution-independent type has no picture size of its own: the first frame gives it.
-    VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
-    if (!vc3) {
-      if (group == VC3_ESSENCE_GROUP) input->essence_type = VC3_1080i_1242;
-      return;
-    }
-    vc3->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (input->input_width == 0) input->input_width = vc3->GetFrameWidth();
-    if (input->input_height == 0) input->input_height = vc3->GetFrameHeight();
-    reader->SetFixedSampleSize(vc3->GetFrameSize());
-    if (group != VC3_ESSENCE_GROUP) return;
-    EssenceType vc3_type = Unknown;
-    for (const VC3TypeRow &row : VC3_TYPES) {
-      if (row.compression_id == vc3->GetCompressionId()) vc3_type = row.essence_type;
-    }
-    if (vc3_type == Unknown) fail_run("Unknown VC3 essence type\n");
-    input->essence_type = vc3_type;
-  } else if (group == MPEG2LG_ESSENCE_GROUP ||
-             in_range(type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
-    MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
-    if (!mpeg2) {
-      if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = MPEG_2_Long_GOP_422P_HL_1080i;
-      return;
-    }
-    mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
-    if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = mpeg2lg_type(mpeg2);
-    if (rate_free)
-      *frame_rate = mpeg2->GetFrameRate();
-    else
-      check_given_rate(index, *input, *frame_rate, mpeg2->GetFrameRate(),
-                       "states in its MPEG-2 sequence header the frame rate");
-    take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
-  } else if (group == AVC_ESSENCE_GROUP || in_range(type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
-    AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
-    if (!avc) {
-      if (group == AVC_ESSENCE_GROUP) input->essence_type = AVC_High_422;
-      return;
-    }
-    avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
-    EssenceType parsed = avc->GetCodedPictureParser()->GetEssenceType();
-    if (group != AVC_ESSENCE_GROUP && parsed != type) {
-      log_warn("Using parsed AVC essence type '%s' which does not match commandline option essence type '%s'\n",
-               essence_type_to_string(parsed), essence_type_to_string(type));
-    }
-    input->essence_type = parsed;
-    if (rate_free)
-      take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
-    else
-      check_avc_rate(index, *input, *frame_rate, avc);
-  } else if (group == AVCI_ESSENCE_GROUP) {
-    AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
-    if (!avc) fail_run("Failed to read and parse first AVC-I frame to determine essence type\n");
-    avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
-    input->essence_type = avc->GetCodedPictureParser()->GetAVCIEssenceType(
-        reader->GetSampleDataSize(), input->avci_guess_interlaced, input->avci_guess_progressive);
-    if (input->essence_type == Unknown) fail_run("AVC-I essence type not recognised\n");
-    if (rate_free)
-      take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
-    else
-      check_avc_rate(index, *input, *frame_rate, avc);
-    // the reader of the specific type replaces the plain one
-    delete input->raw_reader;
-    input->raw_reader = nullptr;
-    if (!open_raw_reader(input)) throw LoggedFailure();
+  if (group != VC3_ESSENCE_GROUP && !in_range(type, VC3_DNXHR_444, VC3_DNXHR_LB)) return;
+  VC3EssenceParser *vc3 = read_first_sample(input, new VC3EssenceParser());
+  if (!vc3) {
+    if (group == VC3_ESSENCE_GROUP) input->essence_type = VC3_1080i_1242;
+    return;
   }
+  vc3->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+  if (input->input_width == 0) input->input_width = vc3->GetFrameWidth();
+  if (input->input_height == 0) input->input_height = vc3->GetFrameHeight();
+  reader->SetFixedSampleSize(vc3->GetFrameSize());
+  if (group != VC3_ESSENCE_GROUP) return;
+  EssenceType vc3_type = Unknown;
+  for (const VC3TypeRow &row : VC3_TYPES) {
+    if (row.compression_id == vc3->GetCompressionId()) vc3_type = row.essence_type;
+  }
+  if (vc3_type == Unknown) fail_run("Unknown VC3 essence type\n");
+  input->essence_type = vc3_type;
+}
+
+// The long GOP type of a group input, and the rate and aspect ratio of the sequence.
+void detect_mpeg2lg(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  uint32_t group = input->essence_type_group;
+  RawEssenceReader *reader = input->raw_reader;
+  MPEG2EssenceParser *mpeg2 = read_first_sample(input, new MPEG2EssenceParser());
+  if (!mpeg2) {
+    if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = MPEG_2_Long_GOP_422P_HL_1080i;
+    return;
+  }
+  mpeg2->ParseFrameInfo(reader->GetSampleData(), reader->GetSampleDataSize());
+  if (group == MPEG2LG_ESSENCE_GROUP) input->essence_type = mpeg2lg_type(mpeg2);
+  if (rate_free)
+    *frame_rate = mpeg2->GetFrameRate();
+  else
+    check_given_rate(index, *input, *frame_rate, mpeg2->GetFrameRate(),
+                     "states in its MPEG-2 sequence header the frame rate");
+  take_parsed_aspect_ratio(mpeg2->GetAspectRatio(), input);
+}
+
+// The type is always the parsed one; the rate is the timing information's.
+void detect_avc(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  EssenceType type = input->essence_type;
+  uint32_t group = input->essence_type_group;
+  RawEssenceReader *reader = input->raw_reader;
+  AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
+  if (!avc) {
+    if (group == AVC_ESSENCE_GROUP) input->essence_type = AVC_High_422;
+    return;
+  }
+  avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
+  EssenceType parsed = avc->GetCodedPictureParser()->GetEssenceType();
+  if (group != AVC_ESSENCE_GROUP && parsed != type) {
+    log_warn("Using parsed AVC essence type '%s' which does not match commandline option essence type '%s'\n",
+             essence_type_to_string(parsed), essence_type_to_string(type));
+  }
+  input->essence_type = parsed;
+  if (rate_free)
+    take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+  else
+    check_avc_rate(index, *input, *frame_rate, avc);
+}
+
+// The exact type of a group input by the first frame's size, and its rate; an exact type is
+// not parsed.
+void detect_avci(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  RawEssenceReader *reader = input->raw_reader;
+  if (input->essence_type_group != AVCI_ESSENCE_GROUP) return;
+  AVCEssenceParser *avc = read_first_sample(input, new AVCEssenceParser());
+  if (!avc) fail_run("Failed to read and parse first AVC-I frame to determine essence type\n");
+  avc->ParseFrameInfo2(reader->GetSampleData(), ParsedFrameSize(reader->GetSampleDataSize()));
+  input->essence_type = avc->GetCodedPictureParser()->GetAVCIEssenceType(
+      reader->GetSampleDataSize(), input->avci_guess_interlaced, input->avci_guess_progressive);
+  if (input->essence_type == Unknown) fail_run("AVC-I essence type not recognised\n");
+  if (rate_free)
+    take_parsed_rate(avc->GetFrameRate(), input->essence_type, frame_rate);
+  else
+    check_avc_rate(index, *input, *frame_rate, avc);
+  // the reader of the specific type replaces the plain one
+  delete input->raw_reader;
+  input->raw_reader = nullptr;
+  if (!open_raw_reader(input)) throw LoggedFailure();
+}
+
+void no_detection(size_t, RawInput *, bool, mxfRational *) {}
+
+using Detection = void (*)(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate);
+const Detection DETECTIONS[] = {
+#define KIV_INPUT_KIND(group, first, last, reader, first_check, detect, samples, parser, limit, data_end_ends_frame, \
+                       read_block, frame_start_check, picture, track)                                                \
+  detect,
+#include "apps/kivwrap/input_kinds.def"
+};
+
+// The essence type, and unless "-f" fixed it the frame rate, that the first frame of a parsed
+// kind gives; a "-f" rate that the frame contradicts is refused.
+void detect_from_first_frame(size_t index, RawInput *input, bool rate_free, mxfRational *frame_rate) {
+  size_t kind = input_kind_of(*input);
+  if (kind != NO_INPUT_KIND) DETECTIONS[kind](index, input, rate_free, frame_rate);
 }
 
 }  // namespace

@@ -62,12 +62,19 @@ bool open_raw_reader(RawInput *input) {
   EssenceSource *source = open_essence_source(input);
   if (!source) return false;
 
-  EssenceType type = input->essence_type;
-  if (is_avci_type(type)) {
+  const InputReaderKind READERS[] = {
+#define KIV_INPUT_KIND(group, first, last, reader, first_check, detect, samples, parser, limit, data_end_ends_frame, \
+                       read_block, frame_start_check, picture, track)                                                \
+  reader,
+#include "apps/kivwrap/input_kinds.def"
+  };
+  size_t kind = input_kind_of(*input);
+  InputReaderKind reader = kind == NO_INPUT_KIND ? PLAIN_READER : READERS[kind];
+  if (reader == AVCI_READER && is_avci_type(input->essence_type)) {
     input->raw_reader = new AVCIRawEssenceReader(source);
-  } else if (input->essence_type_group == D10_ESSENCE_GROUP || in_range(type, D10_30, D10_50)) {
+  } else if (reader == D10_READER) {
     input->raw_reader = new D10RawEssenceReader(source);
-  } else if ((type == ANC_Data || type == VBI_Data) && input->parse_klv) {
+  } else if (reader == ST436_READER && input->parse_klv) {
     // a new reader starts again at the beginning
     delete input->klv_reader;
     input->klv_reader = new KLVEssenceReader((KLVEssenceSource *)source);

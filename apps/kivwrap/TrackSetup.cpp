@@ -118,6 +118,61 @@ void set_sound_track_settings(const Settings &settings, ClipWriterType clip_type
   if (!mxf_equals_ul(&settings.audio_layout, &g_Null_UL)) clip_track->SetChannelAssignment(settings.audio_layout);
 }
 
+// What a kind's own track settings read: the input is null for a silence track.
+struct TrackContext {
+  const Settings &settings;
+  mxfRational frame_rate;
+  ClipWriterType clip_type;
+  EssenceType essence_type;
+  RawInput *input;
+  OutputTrack *output_track;
+  ClipWriterTrack *clip_track;
+};
+
+void no_track_settings(const TrackContext &) {}
+
+void d10_track_settings(const TrackContext &c) {
+  if (c.input->set_bs_aspect_ratio) c.output_track->SetFilter(new MPEG2AspectRatioFilter(c.input->aspect_ratio));
+}
+
+void avci_track_settings(const TrackContext &c) {
+  set_avci_track_settings(c.settings, c.frame_rate, c.clip_type, c.essence_type, c.clip_track);
+}
+
+void mpeg2lg_track_settings(const TrackContext &c) {
+  if (c.settings.clip_sub_type != AS10_CLIP_SUB_TYPE || c.clip_type != RDD9_CLIP_TYPE) return;
+  RDD9MPEG2LGTrack *track = dynamic_cast<RDD9MPEG2LGTrack *>(c.clip_track->GetRDD9Track());
+  KIV_ASSERT(track);
+  track->SetValidator(new AS10MPEG2Validator(c.settings.as10_shim, c.settings.mpeg_checks_file,
+                                             c.settings.max_same_warnings, c.settings.print_checks, true));
+}
+
+void vc2_track_settings(const TrackContext &c) { c.clip_track->SetVC2ModeFlags(c.input->vc2_mode_flags); }
+
+void sound_track_settings(const TrackContext &c) {
+  set_sound_track_settings(c.settings, c.clip_type, c.output_track, c.clip_track);
+}
+
+void data_track_settings(const TrackContext &c) {
+  uint32_t const_size = c.essence_type == ANC_Data ? c.input->anc_const_size : c.input->vbi_const_size;
+  if (const_size != 0) c.clip_track->SetConstantDataSize(const_size);
+}
+
+void timed_text_track_settings(const TrackContext &c) {
+  c.clip_track->SetTimedTextSource(c.input->timed_text_manifest_parser);
+}
+
+struct TrackKind {
+  uint32_t picture;  // the PictureSettings the track takes
+  void (*settings)(const TrackContext &context);
+};
+const TrackKind TRACK_KINDS[] = {
+#define KIV_INPUT_KIND(group, first, last, reader, first_check, detect, samples, parser, limit, data_end_ends_frame, \
+                       read_block, frame_start_check, picture, track)                                                \
+  {picture, track},
+#include "apps/kivwrap/input_kinds.def"
+};
+
 }  // namespace
 
 vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<RawInput> &inputs,
@@ -275,59 +330,16 @@ void apply_track_settings(const Settings &settings, mxfRational frame_rate, int6
       if (settings.partition_interval_str && picture_track) picture_track->SetPartitionInterval(partition_interval);
     }
 
-    bool aspect_ratio = false, afd = false, depth = false, height = false;
-    if (in_range(essence_type, D10_30, D10_50)) {
-      aspect_ratio = afd = true;
-      if (input->set_bs_aspect_ratio) output_track->SetFilter(new MPEG2AspectRatioFilter(input->aspect_ratio));
-    } else if (in_range(essence_type, IEC_DV_25, DV_50)) {
-      aspect_ratio = afd = true;
-    } else if (in_range(essence_type, DV_100_1080i, DV_100_720p)) {
-      aspect_ratio = afd = depth = true;
-    } else if (is_avci_type(essence_type)) {
-      afd = true;
-      set_avci_track_settings(settings, frame_rate, clip_type, essence_type, clip_track);
-    } else if (in_range(essence_type, AVC_Baseline, AVC_CAVLC_444_Intra)) {
-      aspect_ratio = input->aspect_ratio_set;
-      afd = true;
-    } else if (in_range(essence_type, Unc_SD, Avid_10b_Unc_HD_720p)) {
-      aspect_ratio = afd = depth = height = true;
-    } else if (in_range(essence_type, Avid_Unc_Alpha_SD, Avid_Unc_Alpha_HD_720p)) {
-      aspect_ratio = afd = height = true;
-    } else if (in_range(essence_type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p)) {
-      afd = true;
-      if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE && clip_type == RDD9_CLIP_TYPE) {
-        RDD9MPEG2LGTrack *track = dynamic_cast<RDD9MPEG2LGTrack *>(clip_track->GetRDD9Track());
-        KIV_ASSERT(track);
-        track->SetValidator(new AS10MPEG2Validator(settings.as10_shim, settings.mpeg_checks_file,
-                                                   settings.max_same_warnings, settings.print_checks, true));
-      }
-    } else if (in_range(essence_type, RDD36_422_Proxy, RDD36_4444_XQ)) {
-      afd = depth = true;
-    } else if (in_range(essence_type, JPEG2000_CDCI, JPEGXS_RGBA)) {
-      aspect_ratio = afd = true;
-    } else if (essence_type == VC2) {
-      aspect_ratio = afd = true;
-      clip_track->SetVC2ModeFlags(input->vc2_mode_flags);
-    } else if (in_range(essence_type, VC3_1080p_1235, VC3_DNXHR_LB)) {
-      afd = true;
-    } else if (in_range(essence_type, MJPEG_2_1, MJPEG_15_1_S)) {
-      aspect_ratio = afd = true;
-    } else if (essence_type == WAVE_PCM) {
-      set_sound_track_settings(settings, clip_type, output_track, clip_track);
-    } else if (essence_type == ANC_Data) {
-      if (input->anc_const_size != 0) clip_track->SetConstantDataSize(input->anc_const_size);
-    } else if (essence_type == VBI_Data) {
-      if (input->vbi_const_size != 0) clip_track->SetConstantDataSize(input->vbi_const_size);
-    } else if (essence_type == Timed_Text) {
-      clip_track->SetTimedTextSource(input->timed_text_manifest_parser);
-    } else {
-      // D10_AES3_PCM, MGA and MGA_SADM are no input types
-      KIV_ASSERT(false);
-    }
-    if (aspect_ratio) clip_track->SetAspectRatio(input->aspect_ratio);
-    if (afd && input->afd_set) clip_track->SetAFD(input->afd);
-    if (depth) clip_track->SetComponentDepth(input->component_depth);
-    if (height && input->input_height != 0) clip_track->SetInputHeight(input->input_height);
+    size_t kind = input_kind_of_type(essence_type);
+    if (kind == NO_INPUT_KIND) KIV_ASSERT(false);  // D10_AES3_PCM, MGA and MGA_SADM are no input types
+    const TrackKind &track_kind = TRACK_KINDS[kind];
+    track_kind.settings({settings, frame_rate, clip_type, essence_type, input, output_track, clip_track});
+    uint32_t taken = track_kind.picture;
+    if ((taken & PICTURE_ASPECT_RATIO) || ((taken & PICTURE_GIVEN_ASPECT_RATIO) && input->aspect_ratio_set))
+      clip_track->SetAspectRatio(input->aspect_ratio);
+    if ((taken & PICTURE_AFD) && input->afd_set) clip_track->SetAFD(input->afd);
+    if (taken & PICTURE_DEPTH) clip_track->SetComponentDepth(input->component_depth);
+    if ((taken & PICTURE_HEIGHT) && input->input_height != 0) clip_track->SetInputHeight(input->input_height);
 
     MXFDescriptorHelper *helper = clip_track->GetMXFDescriptorHelper();
     if (PictureMXFDescriptorHelper *picture = dynamic_cast<PictureMXFDescriptorHelper *>(helper)) {
