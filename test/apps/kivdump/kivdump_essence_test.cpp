@@ -299,10 +299,12 @@ TEST(KivdumpEssence, OutOfFileDescriptorsForChannelFiles) {
         "'aevalsrc=sin(100*t)|sin(200*t)|sin(300*t)|sin(400*t)|sin(500*t)|sin(600*t)|sin(700*t)|sin(800*t):"
         "s=48000:d=0.12' -c:a pcm_s16le eight.wav && '" KIVWRAP_PATH
         "' -t op1a -o eight.mxf --track-map 0-7 --wave eight.wav");
-  // standard input, output and error, the input file and some channel files
-  ProgramResult result =
-      kiv_test::RunProgramWithInput("/bin/sh", {"-c", "ulimit -n 8 && exec '" KIVDUMP_PATH "' -p p --deint eight.mxf"},
-                                    dir, kiv_test::MakeCaptureDir(), "/dev/null");
+  // standard input, output and error, the input file and some channel files: descriptors that the
+  // test's process left open are closed first, so that the limit leaves the same room everywhere
+  ProgramResult result = kiv_test::RunProgramWithInput(
+      "/bin/sh",
+      {"-c", "exec 3>&- 4>&- 5>&- 6>&- 7>&- && ulimit -n 8 && exec '" KIVDUMP_PATH "' -p p --deint eight.mxf"}, dir,
+      kiv_test::MakeCaptureDir(), "/dev/null");
   EXPECT_EQ(result.exit_code, 1) << result.err;
   // that line alone: nothing reported about the teardown (a sanitizer report, or its failure to
   // open a log file for one)

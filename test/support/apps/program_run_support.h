@@ -44,10 +44,14 @@ inline ProgramResult RunProgramWithInput(const std::string &path, const std::vec
     if (!stdin_path.empty()) {
       int in = open(stdin_path.c_str(), O_RDONLY);
       if (in < 0 || dup2(in, 0) < 0) _exit(127);
+      if (in > 2) close(in);
     }
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (out < 0 || err < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 || chdir(work_dir.c_str()) != 0) _exit(127);
+    // the program gets the three standard streams only, as from a shell
+    if (out > 2) close(out);
+    if (err > 2) close(err);
     std::vector<char *> argv;
     argv.push_back((char *)path.c_str());
     for (const std::string &arg : args) argv.push_back((char *)arg.c_str());
