@@ -73,11 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     while (reader->Read(1920) > 0) DropFrames(reader.get());
     DropFrames(reader.get());
     uint8_t pick = size > 0 ? data[size - 1] : 0;
-    int64_t start = reader->GetSampleCount() / 16 * (pick & 0x0f);
+    int64_t start = reader->GetDuration() / 16 * (pick & 0x0f);
     reader->SetReadLimits(start, (int64_t)(pick >> 4) * 100, (pick & 1) != 0);
     reader->Read(500);
     DropFrames(reader.get());
-    reader->Seek(reader->GetSampleCount() / 2);
+    reader->Seek(reader->GetDuration() / 2);
     if (reader->GetNumTracks() > 0) {
       kiv::WaveTrackReader *track = reader->GetTrack(reader->GetNumTracks() - 1);
       track->Read(7);

@@ -82,13 +82,13 @@ class WaveSampleReader : public InputReader {
 
   // a WAVE file holds fewer samples than its header promises
   bool HaveReadError(uint32_t num_read) const override {
-    int64_t available = min(mReader->GetSampleCount(), mReader->GetReadStartPosition() + mReader->GetReadDuration());
+    int64_t available = min(mReader->GetDuration(), mReader->GetReadStartPosition() + mReader->GetReadDuration());
     return mPositionBefore + num_read < available;
   }
 
   // the end of the data is known only once the reads have reached its last sample
   bool GetStreamEnd(StreamEnd *end, uint32_t *sample_size) const override {
-    if (mReader->GetPosition() < mReader->GetSampleCount()) return false;
+    if (mReader->GetPosition() < mReader->GetDuration()) return false;
     *end = mReader->GetDataEnd();
     *sample_size = mReader->GetBlockAlign();
     return true;

@@ -19,7 +19,7 @@ const mxfKey AVC_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
 
 AvidAVCITrack::AvidAVCITrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type) {
-  mAVCIDescriptorHelper = dynamic_cast<AVCIMXFDescriptorHelper *>(GetDescriptorHelper());
+  mAVCIDescriptorHelper = dynamic_cast<AVCIMXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(mAVCIDescriptorHelper);
   mWriterHelper.SetMode(AVCI_NO_OR_ALL_FRAME_HEADER_MODE);
   SetEssenceElementKey(AVC_ELEMENT_KEY);

@@ -16,7 +16,7 @@ const mxfKey AVC_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
 
 AvidAVCTrack::AvidAVCTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type),
-      mAVCDescriptorHelper(dynamic_cast<AVCMXFDescriptorHelper *>(GetDescriptorHelper())),
+      mAVCDescriptorHelper(dynamic_cast<AVCMXFDescriptorHelper *>(GetMXFDescriptorHelper())),
       mIndexTable(mIndexSID, mBodySID, clip->GetFrameRate()) {
   log_warn("AVC support is work-in-progress\n");
   KIV_ASSERT(mAVCDescriptorHelper);

@@ -8,7 +8,7 @@ namespace kiv {
 
 AvidAlphaTrack::AvidAlphaTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidUncPictureTrack(clip, file, track_index, essence_type) {
-  KIV_ASSERT(dynamic_cast<UncRGBAMXFDescriptorHelper *>(GetDescriptorHelper()));
+  KIV_ASSERT(dynamic_cast<UncRGBAMXFDescriptorHelper *>(GetMXFDescriptorHelper()));
   SetEssenceElementKey(g_AvidUncRGBA_esselement_key);
 }
 

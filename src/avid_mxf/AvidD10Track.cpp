@@ -14,7 +14,7 @@ const mxfKey D10_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
 
 AvidD10Track::AvidD10Track(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type) {
-  mD10DescriptorHelper = dynamic_cast<D10MXFDescriptorHelper *>(GetDescriptorHelper());
+  mD10DescriptorHelper = dynamic_cast<D10MXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(mD10DescriptorHelper);
   mWriterHelper.SetOutputMaxSampleSize(true);
   SetEssenceElementKey(D10_ELEMENT_KEY);

@@ -14,7 +14,7 @@ const uint8_t KEY_FRAME_FLAG = 0x80;
 
 AvidMJPEGTrack::AvidMJPEGTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type) {
-  mMJPEGDescriptorHelper = dynamic_cast<MJPEGMXFDescriptorHelper *>(GetDescriptorHelper());
+  mMJPEGDescriptorHelper = dynamic_cast<MJPEGMXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(mMJPEGDescriptorHelper);
   SetEssenceElementKey(g_AvidMJPEGClipWrapped_esselement_key);
 }

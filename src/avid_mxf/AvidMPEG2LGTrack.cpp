@@ -16,7 +16,7 @@ const uint8_t END_ENTRY_FLAGS = 0xc0;
 
 AvidMPEG2LGTrack::AvidMPEG2LGTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type) {
-  MPEG2LGMXFDescriptorHelper *helper = dynamic_cast<MPEG2LGMXFDescriptorHelper *>(GetDescriptorHelper());
+  MPEG2LGMXFDescriptorHelper *helper = dynamic_cast<MPEG2LGMXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(helper);
   mWriterHelper.SetDescriptorHelper(helper);
   mWriterHelper.SetFlavour(MPEG2LGWriterHelper::MPEG2LG_AVID_FLAVOUR);

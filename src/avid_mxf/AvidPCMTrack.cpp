@@ -17,7 +17,7 @@ const mxfKey PCM_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
 
 AvidPCMTrack::AvidPCMTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidTrack(clip, file, track_index, essence_type) {
-  UseWaveHelper(GetDescriptorHelper());
+  UseWaveHelper(GetMXFDescriptorHelper());
   SetOneEditUnitPerSample();
   SetEssenceElementKey(PCM_ELEMENT_KEY);
 

@@ -7,7 +7,7 @@ namespace kiv {
 
 AvidPictureTrack::AvidPictureTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidTrack(clip, file, track_index, essence_type) {
-  mPictureDescriptorHelper = dynamic_cast<PictureMXFDescriptorHelper *>(GetDescriptorHelper());
+  mPictureDescriptorHelper = dynamic_cast<PictureMXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(mPictureDescriptorHelper);
   mPictureDescriptorHelper->SetFrameWrapped(false);
   mPictureDescriptorHelper->SetSampleRate(clip->GetFrameRate());

@@ -89,7 +89,7 @@ class AvidTrack {
   uint32_t GetOutputTrackNumber() const { return mOutputTrackNumber; }
   bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata.get(); }
-  MXFDescriptorHelper *GetDescriptorHelper() const { return mDescriptorHelper.get(); }
+  MXFDescriptorHelper *GetMXFDescriptorHelper() const { return mDescriptorHelper.get(); }
   // The copy of the clip's physical source package in this file, or null.
   klvobj::SourcePackage *GetPhysicalSourcePackageCopy() const { return mPhysicalSourcePackage; }
 

@@ -8,7 +8,7 @@ namespace kiv {
 AvidUncPictureTrack::AvidUncPictureTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index,
                                          EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type) {
-  mUncPictureHelper = dynamic_cast<UncPictureMXFDescriptorHelper *>(GetDescriptorHelper());
+  mUncPictureHelper = dynamic_cast<UncPictureMXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(mUncPictureHelper);
 }
 

@@ -22,7 +22,7 @@ uint32_t msb_part(uint32_t size) { return size - size / 5; }
 
 AvidUncTrack::AvidUncTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidUncPictureTrack(clip, file, track_index, essence_type) {
-  UncCDCIMXFDescriptorHelper *unc_helper = dynamic_cast<UncCDCIMXFDescriptorHelper *>(GetDescriptorHelper());
+  UncCDCIMXFDescriptorHelper *unc_helper = dynamic_cast<UncCDCIMXFDescriptorHelper *>(GetMXFDescriptorHelper());
   KIV_ASSERT(unc_helper);
   mIs10Bit = is_avid_10bit(essence_type);
   unc_helper->SetComponentDepth(mIs10Bit ? 10 : 8);

@@ -8,7 +8,7 @@ namespace kiv {
 
 AvidVC3Track::AvidVC3Track(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type)
     : AvidPictureTrack(clip, file, track_index, essence_type) {
-  KIV_ASSERT(dynamic_cast<VC3MXFDescriptorHelper *>(GetDescriptorHelper()));
+  KIV_ASSERT(dynamic_cast<VC3MXFDescriptorHelper *>(GetMXFDescriptorHelper()));
   SetEssenceElementKey(g_DNxHD_esselement_key);
 }
 

@@ -347,7 +347,7 @@ int64_t ClipWriter::GetDuration() const {
     case RDD9_CLIP_TYPE:
       return mRDD9Clip->GetDuration();
     case WAVE_CLIP_TYPE:
-      return mWaveClip->GetSampleCount();
+      return mWaveClip->GetDuration();
     default:
       KIV_ASSERT(false);
   }

@@ -262,7 +262,7 @@ MXFDescriptorHelper *ClipWriterTrack::GetMXFDescriptorHelper() const {
   CheckEssenceTrack();
   if (mAS02Track) return mAS02Track->GetMXFDescriptorHelper();
   if (mD10Track) return mD10Track->GetMXFDescriptorHelper();
-  if (mAvidTrack) return mAvidTrack->GetDescriptorHelper();
+  if (mAvidTrack) return mAvidTrack->GetMXFDescriptorHelper();
   if (mRDD9Track) return mRDD9Track->GetMXFDescriptorHelper();
   return mOP1ATrack ? mOP1ATrack->GetMXFDescriptorHelper() : nullptr;
 }

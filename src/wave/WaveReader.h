@@ -62,7 +62,7 @@ class WaveReader {
   uint16_t GetQuantizationBits() const { return mQuantizationBits; }
   uint16_t GetChannelBlockAlign() const { return mChannelBlockAlign; }
   uint16_t GetBlockAlign() const { return mBlockAlign; }
-  int64_t GetSampleCount() const { return mSampleCount; }
+  int64_t GetDuration() const { return mSampleCount; }
   int64_t GetReadStartPosition() const { return mReadStartPosition; }
   int64_t GetReadDuration() const { return mReadDuration; }
   int64_t GetPosition() const { return mPosition; }

@@ -32,4 +32,4 @@ void WaveTrackReader::Seek(int64_t position) { mReader->Seek(position); }
 
 int64_t WaveTrackReader::GetPosition() const { return mReader->GetPosition(); }
 
-int64_t WaveTrackReader::GetDuration() const { return mReader->GetSampleCount(); }
+int64_t WaveTrackReader::GetDuration() const { return mReader->GetDuration(); }

@@ -35,4 +35,4 @@ uint32_t WaveTrackWriter::GetSampleSize() const { return (uint32_t)mChannelCount
 
 mxfRational WaveTrackWriter::GetSamplingRate() const { return mWriter->GetSamplingRate(); }
 
-int64_t WaveTrackWriter::GetDuration() const { return mWriter->GetSampleCount(); }
+int64_t WaveTrackWriter::GetDuration() const { return mWriter->GetDuration(); }

@@ -63,7 +63,7 @@ class WaveWriter {
   uint16_t GetChannelCount() const { return mChannelCount; }
   uint16_t GetChannelBlockAlign() const { return mChannelBlockAlign; }
   uint32_t GetNumTracks() const { return (uint32_t)mTracks.size(); }
-  int64_t GetSampleCount() const { return mSampleCount; }
+  int64_t GetDuration() const { return mSampleCount; }
 
  private:
   // Interleaved samples of all channels, held until every track has written its part.

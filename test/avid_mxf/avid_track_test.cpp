@@ -44,8 +44,8 @@ class TestTrack : public AvidTrack {
     mTrackNumber = 0x15010501;
     mEssenceElementKey = ELEMENT_KEY;
     if (picture) {
-      GetDescriptorHelper()->SetFrameWrapped(false);
-      GetDescriptorHelper()->SetSampleRate(clip->mClipFrameRate);
+      GetMXFDescriptorHelper()->SetFrameWrapped(false);
+      GetMXFDescriptorHelper()->SetSampleRate(clip->mClipFrameRate);
     }
   }
   bool IsPicture() const override { return mPicture; }

@@ -73,7 +73,7 @@ TEST(WaveReaderTest, OpensPlainPCM) {
   EXPECT_EQ(reader->GetBlockAlign(), 4);
   EXPECT_EQ(reader->GetChannelBlockAlign(), 2);
   EXPECT_EQ(reader->GetQuantizationBits(), 16);
-  EXPECT_EQ(reader->GetSampleCount(), 12000);
+  EXPECT_EQ(reader->GetDuration(), 12000);
   EXPECT_EQ(reader->GetReadDuration(), 12000);
   EXPECT_EQ(reader->GetBEXT(), nullptr);
   EXPECT_EQ(reader->GetCHNA(), nullptr);
@@ -96,7 +96,7 @@ TEST(WaveReaderTest, FactCountAgainstData) {
     std::unique_ptr<WaveReader> reader =
         open_bytes(form("RIFF", {stereo16_fmt(), chunk("fact", fact_body(c.fact)), chunk("data", Bytes(48000, 1))}));
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->GetSampleCount(), c.samples);
+    EXPECT_EQ(reader->GetDuration(), c.samples);
     if (c.warning.empty())
       EXPECT_TRUE(log.messages.empty()) << log.All();
     else
@@ -196,7 +196,7 @@ TEST(WaveReaderTest, ChunkWalk) {
                              chunk("ds64", Bytes(28, 0)), chunk("ZZZZ", Bytes{1, 2})});
   std::unique_ptr<WaveReader> reader = open_bytes(file);
   ASSERT_TRUE(reader);
-  EXPECT_EQ(reader->GetSampleCount(), 10);
+  EXPECT_EQ(reader->GetDuration(), 10);
   // JUNK is skipped; a ds64 chunk in a RIFF form is passed through.
   ASSERT_EQ(reader->GetNumAdditionalChunks(), 3u);
   EXPECT_EQ(get_wave_chunk_id_str(reader->GetAdditionalChunk(0u)->Id()), "LIST");
@@ -225,7 +225,7 @@ TEST(WaveReaderTest, RF64TakesSizesFromDS64) {
                     0xFFFFFFFF);
   std::unique_ptr<WaveReader> reader = open_bytes(file);
   ASSERT_TRUE(reader);
-  EXPECT_EQ(reader->GetSampleCount(), 100);
+  EXPECT_EQ(reader->GetDuration(), 100);
   EXPECT_EQ(reader->GetNumAdditionalChunks(), 1u);
 
   // BW64 is read alike; ds64 says 60 samples while the data holds 100.
@@ -234,7 +234,7 @@ TEST(WaveReaderTest, RF64TakesSizesFromDS64) {
   LogCapture log;
   reader = open_bytes(bw);
   ASSERT_TRUE(reader);
-  EXPECT_EQ(reader->GetSampleCount(), 60);
+  EXPECT_EQ(reader->GetDuration(), 60);
   EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Wave data chunk size 400 is larger than expected 240\n"));
 }
 
@@ -263,7 +263,7 @@ TEST(WaveReaderTest, DataSizeClampedToFile) {
     std::unique_ptr<WaveReader> reader = open_bytes(c.file);
     ASSERT_TRUE(reader) << log.All();
     EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, c.warning)) << log.All();
-    EXPECT_EQ(reader->GetSampleCount(), 250);
+    EXPECT_EQ(reader->GetDuration(), 250);
     uint32_t total = 0, n;
     while ((n = reader->Read(100)) > 0) total += n;
     EXPECT_EQ(total, 250u);
@@ -465,7 +465,7 @@ TEST(WaveReaderTest, ShortReadIsLogged) {
     MemoryWaveIO *io = new MemoryWaveIO(file);
     std::unique_ptr<WaveReader> reader(WaveReader::Open(io, true));
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->GetSampleCount(), 100);
+    EXPECT_EQ(reader->GetDuration(), 100);
     io->data.resize(file.size() - samples.size() + 31 * block_align + 1);
 
     LogCapture log;
@@ -581,9 +581,9 @@ TEST(WaveReaderFFmpegTest, OpensWithFormatDurationAndSamples) {
     EXPECT_EQ(reader->GetChannelCount(), c.channels);
     EXPECT_EQ(reader->GetQuantizationBits(), c.bits);
     EXPECT_EQ(reader->GetSamplingRate().numerator, c.rate);
-    EXPECT_EQ(reader->GetSampleCount(), (int64_t)(c.rate * 3 / 10));
+    EXPECT_EQ(reader->GetDuration(), (int64_t)(c.rate * 3 / 10));
     uint16_t width = (uint16_t)(c.bits / 8);
-    EXPECT_EQ((int64_t)reference.size(), reader->GetSampleCount() * c.channels * width);
+    EXPECT_EQ((int64_t)reference.size(), reader->GetDuration() * c.channels * width);
     while (reader->Read(1920) > 0) {
     }
     for (int t = 0; t < c.channels; t++)
@@ -615,7 +615,7 @@ TEST(WaveReaderFFmpegTest, PipedOutputReadsToTheEnd) {
     LogCapture log;
     std::unique_ptr<WaveReader> reader(WaveReader::Open(WaveFileIO::OpenRead(wav), true));
     ASSERT_TRUE(reader) << log.All();
-    EXPECT_EQ(reader->GetSampleCount(), 24000);
+    EXPECT_EQ(reader->GetDuration(), 24000);
     EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Wave data chunk size")) << log.All();
   }
 }

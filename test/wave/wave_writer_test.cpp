@@ -102,7 +102,7 @@ TEST(WaveWriterTest, SizesFilledInAtCompletion) {
   EXPECT_EQ(get_le(b, DATA_POS + 4, 4), 4000u);
   EXPECT_EQ(get_le(b, FACT_POS + 8, 4), 1000u);
   EXPECT_EQ(Bytes(b.begin() + DATA_POS + 8, b.end()), samples);
-  EXPECT_EQ(writer->GetSampleCount(), 1000);
+  EXPECT_EQ(writer->GetDuration(), 1000);
   EXPECT_EQ(writer->GetTrack(0)->GetDuration(), 1000);
 }
 
@@ -186,7 +186,7 @@ TEST(WaveWriterTest, ADMFormLeavesOutBextAndFact) {
 
     std::unique_ptr<WaveReader> reader(WaveReader::Open(new MemoryWaveIO(b), true));
     ASSERT_TRUE(reader);
-    EXPECT_EQ(reader->GetSampleCount(), 10);
+    EXPECT_EQ(reader->GetDuration(), 10);
     EXPECT_EQ(reader->GetBEXT(), nullptr);
     EXPECT_EQ(reader->GetCHNA() != nullptr, use_chna_object);
   }
@@ -228,7 +228,7 @@ TEST(WaveWriterTest, BextAndChnaRoundTrip) {
     EXPECT_EQ(read->GetLoudnessValue(), loudness ? -2300 : 0);
     EXPECT_EQ(read->GetMaxTruePeakLevel(), loudness ? -150 : 0);
     EXPECT_EQ(read->GetCodingHistory(), "A=PCM,F=48000,W=16,M=stereo\r\n");
-    EXPECT_EQ(reader->GetSampleCount(), 10);
+    EXPECT_EQ(reader->GetDuration(), 10);
   }
 
   MemoryWaveIO io;
@@ -388,7 +388,7 @@ TEST(WaveWriterTest, TracksInterleaveThroughSegments) {
   LogCapture log;
   ahead.writer.CompleteWrite();
   EXPECT_TRUE(log.Has(WARN_LOG_LEVEL, "Wave tracks with unequal duration\n"));
-  EXPECT_EQ(ahead.writer.GetSampleCount(), 3840);
+  EXPECT_EQ(ahead.writer.GetDuration(), 3840);
   EXPECT_EQ(data_of(ahead.io.data), interleave({ahead.a, Bytes(ahead.b.begin(), ahead.b.begin() + 3840)}, 3840));
 }
 
@@ -398,10 +398,10 @@ TEST(WaveWriterTest, LaggingTrackOvertakes) {
   TwoTracks t(300);
   t.ta->WriteSamples(t.a.data(), 200, 100);
   t.tb->WriteSamples(t.b.data(), 600, 300);
-  EXPECT_EQ(t.writer.GetSampleCount(), 300);
+  EXPECT_EQ(t.writer.GetDuration(), 300);
   t.ta->WriteSamples(t.a.data() + 200, 400, 200);
   t.writer.CompleteWrite();
-  EXPECT_EQ(t.writer.GetSampleCount(), 300);
+  EXPECT_EQ(t.writer.GetDuration(), 300);
   EXPECT_EQ(get_le(t.io.data, FACT_POS + 8, 4), 300u);
   EXPECT_EQ(data_of(t.io.data), interleave({t.a, t.b}, 300));
 }
@@ -415,12 +415,12 @@ TEST(WaveWriterTest, LeadingTrackBufferIsBounded) {
   EXPECT_EQ(t.io.data.size(), DATA_POS + 8);
   EXPECT_EQ(failure_of([&] { t.ta->WriteSamples(t.a.data(), 2 * block, block); }),
             "'mBufferSize < MAX_BUFFER_SIZE' check failed");
-  EXPECT_EQ(t.writer.GetSampleCount(), 10 * (int64_t)block);
+  EXPECT_EQ(t.writer.GetDuration(), 10 * (int64_t)block);
 
   for (int i = 0; i < 10; i++) t.tb->WriteSamples(t.b.data(), 2 * block, block);
   EXPECT_EQ(t.io.data.size(), DATA_POS + 8 + 10 * 4 * (size_t)block);
   t.writer.CompleteWrite();
-  EXPECT_EQ(t.writer.GetSampleCount(), 10 * (int64_t)block);
+  EXPECT_EQ(t.writer.GetDuration(), 10 * (int64_t)block);
   Bytes last(t.io.data.end() - 4 * 100, t.io.data.end());
   EXPECT_EQ(last, interleave({Bytes(t.a.end() - 200, t.a.end()), Bytes(t.b.end() - 200, t.b.end())}, 100));
 }
@@ -505,7 +505,7 @@ TEST(WaveWriterTest, AnnouncedPastRIFFLimitIsRF64) {
 
   std::unique_ptr<WaveReader> reader(WaveReader::Open(WaveFileIO::OpenRead(path), true));
   ASSERT_TRUE(reader);
-  EXPECT_EQ(reader->GetSampleCount(), 1000);
+  EXPECT_EQ(reader->GetDuration(), 1000);
 }
 
 TEST(WaveWriterFFprobeTest, RF64ReadsBack) {
