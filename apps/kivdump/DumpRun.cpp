@@ -170,19 +170,12 @@ void read_and_judge(const DumpOptions &options, bool single_input, bool check_af
   loop->delivery.claimed = claimed_edit_units(reader);
   read_essence(loop);
 
-  bool partial = !judge_read(options, reader, loop->delivery, loop->gf_retries_used_up);
-  if (partial) {
-    leave_out_partial(outputs);
-    checks->Fail();
-  }
+  bool partial = !judge_read(options, reader, loop->delivery, loop->gf_retries_used_up, checks);
+  if (partial) leave_out_partial(outputs);
   if (check_after_read) check_walked_file(options, partial, checks);
 
   finish_track_checksums(outputs, reader);
-  if (options.check_zel_crc32) {
-    int crc32_exit_code = 0;
-    checks->crc32_result = evaluate_crc32_check(outputs->crc32_data, &crc32_exit_code);
-    if (crc32_exit_code != 0) checks->Fail();
-  }
+  if (options.check_zel_crc32) check_zel_crc32(outputs->crc32_data, checks);
 
   log_info("Read %lld samples (%s)\n", (long long)loop->total_read,
            get_generic_duration_string_2(loop->total_read, loop->clip_edit_rate).c_str());

@@ -134,13 +134,15 @@ bool report_open_damage(MXFReader *reader) {
   return damaged;
 }
 
-bool judge_read(const DumpOptions &options, MXFReader *reader, const ReadDelivery &delivery, bool gf_retries_used_up) {
+bool judge_read(const DumpOptions &options, MXFReader *reader, const ReadDelivery &delivery, bool gf_retries_used_up,
+                RunChecks *checks) {
   if (delivery.read_error) log_error("A read error occurred: %s\n", reader->ReadErrorMessage().c_str());
   if (gf_retries_used_up) log_warn("Reached maximum growing file retries, %u\n", options.gf_retries);
   bool partial = !delivered_all(delivery);
   bool damaged = report_open_damage(reader);
   if (!partial && !damaged) return true;
 
+  checks->Fail();
   if (partial && delivery.claimed >= 0) {
     log_error("Read %lld of the %lld edit units that %s claims\n", (long long)delivery.whole_read,
               (long long)delivery.claimed, input_names(options).c_str());
@@ -171,6 +173,12 @@ void check_zel_info(const DumpOptions &options, ZELInfoOutput *zel_output, RunCh
     checks->Fail();
     checks->no_zel_issues = false;
   }
+}
+
+void check_zel_crc32(const vector<CRC32Data> &crc32_data, RunChecks *checks) {
+  int exit_code = 0;
+  checks->crc32_result = evaluate_crc32_check(crc32_data, &exit_code);
+  if (exit_code != 0) checks->Fail();
 }
 
 int evaluate_crc32_check(const vector<CRC32Data> &crc32_data, int *exit_code) {

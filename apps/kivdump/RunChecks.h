@@ -64,10 +64,10 @@ bool report_open_damage(kiv::MXFReader *reader);
 
 // After the loop: whether the read delivered every edit unit it owes without damage, from files
 // whose opens found none; a partial read, or one from a damaged file, is logged with its file
-// named. The reader ends a file still being written at its last whole edit unit without a read
-// error: every read error is damage.
+// named and the run failed. The reader ends a file still being written at its last whole edit unit
+// without a read error: every read error is damage.
 bool judge_read(const DumpOptions &options, kiv::MXFReader *reader, const ReadDelivery &delivery,
-                bool gf_retries_used_up);
+                bool gf_retries_used_up, RunChecks *checks);
 
 // The walk stops at the read limits, short of the footer: a walked file is complete when it
 // delivered every edit unit its header claims.
@@ -75,6 +75,9 @@ void check_walked_file(const DumpOptions &options, bool partial, RunChecks *chec
 
 // The archive info of a single input, extracted and checked as asked.
 void check_zel_info(const DumpOptions &options, ZELInfoOutput *zel_output, RunChecks *checks);
+
+// The archive CRC-32 check of the read, into the checks.
+void check_zel_crc32(const std::vector<CRC32Data> &crc32_data, RunChecks *checks);
 
 // The archive CRC-32 result over the tracks, logging each track's errors and gaps; the worst
 // result wins (Failed over Missing over Passed) and errors set the exit code to 1.
