@@ -14,11 +14,13 @@
 using namespace kiv;
 using namespace std;
 
-void usage_ref(const char *cmd) {
-  fprintf(stderr, "%s\n", get_zur_version_info("kivdump").c_str());
-  fprintf(stderr, "Run '%s -h' to show detailed commandline usage.\n", strip_path(cmd).c_str());
-  fprintf(stderr, "\n");
-}
+namespace {
+
+const OptionWording DUMP_WORDING = {"kivdump", usage, "option"};
+
+}  // namespace
+
+void usage_ref(const char *cmd) { print_usage_ref(DUMP_WORDING, cmd); }
 
 bool parse_info_format(const char *str, InfoFormat *format) {
   if (strcmp(str, "text") == 0) {
@@ -99,32 +101,7 @@ bool parse_wrap_klv_mask(const char *str, set<MXFDataDefEnum> *kinds) {
 
 namespace {
 
-int missing_value(const OptionCall &call) {
-  usage_ref(call.cmd);
-  fprintf(stderr, "Missing argument for option '%s'\n", call.option);
-  return 1;
-}
-
-// The side-file options of the WAVE chunks and CHNA texts answer with the full usage text.
-int missing_value_after_usage(const OptionCall &call) {
-  usage(call.cmd);
-  fprintf(stderr, "Missing argument for option '%s'\n", call.option);
-  return 1;
-}
-
-int invalid_value(const OptionCall &call, const char *value) {
-  usage_ref(call.cmd);
-  fprintf(stderr, "Invalid value '%s' for option '%s'\n", value, call.option);
-  return 1;
-}
-
-int invalid_value_after_usage(const OptionCall &call, const char *value) {
-  usage(call.cmd);
-  fprintf(stderr, "Invalid value '%s' for option '%s'\n", value, call.option);
-  return 1;
-}
-
-const OptionErrors DUMP_ERRORS = {missing_value, invalid_value};
+const OptionErrors DUMP_ERRORS = {missing_option_value, invalid_option_value, &DUMP_WORDING};
 
 bool add_checksum_type(const char *value, set<ChecksumType> *types) {
   ChecksumType type;
@@ -177,18 +154,11 @@ using Call = const OptionCall &;
 // the usage text lists them.
 const Row GENERAL_OPTIONS[] = {
     {nullptr, nullptr, 0, "Options:\n", nullptr},
-    {"--help", "-h", 0, " -h | --help           Show usage and exit\n",
-     [](DumpOptions &, Call call) {
-       usage(call.cmd);
-       return 0;
-     }},
+    {"--help", "-h", 0, " -h | --help           Show usage and exit\n", show_usage<DumpOptions>},
     {"--version", "-v", 0, " -v | --version        Print version info to stderr\n",
      [](DumpOptions &opt, Call call) {
-       if (call.argc == 2) {
-         puts(get_zur_version_info("kivdump").c_str());
-         return 0;
-       }
-       fprintf(stderr, "%s\n", get_zur_version_info("kivdump").c_str());
+       if (print_version_alone(call)) return 0;
+       fprintf(stderr, "%s\n", get_zur_version_info(DUMP_WORDING.program).c_str());
        return action(opt);
      }},
     {"-l", nullptr, 1, " -l <file>             Log filename. Default log to stderr\n",
@@ -505,20 +475,20 @@ const Row GENERAL_OPTIONS[] = {
        opt.wave_chunks_prefix = call.value();
        return OPTION_TAKEN;
      },
-     missing_value_after_usage},
+     missing_option_value_after_usage},
     {"--filter-wave-chunks", nullptr, 1,
      " --filter-wave-chunks <ids>   A comma separated list of Wave chunk identifiers to extract\n",
      [](DumpOptions &opt, Call call) {
        set<mxfRIFFChunkIDType> ids;
        bool all = false;
-       if (!parse_wave_chunk_ids(call.value(), &ids, &all)) return invalid_value_after_usage(call, call.value());
+       if (!parse_wave_chunk_ids(call.value(), &ids, &all)) return invalid_option_value_after_usage(call, call.value());
        if (all)
          opt.wave_chunk_filter.clear();
        else
          opt.wave_chunk_filter.insert(ids.begin(), ids.end());
        return OPTION_TAKEN;
      },
-     missing_value_after_usage},
+     missing_option_value_after_usage},
     {"--chna-text-out", nullptr, 1,
      " --chna-text-out <prefix>     Extract mapped ADM CHNA descriptors as a text files starting with <prefix>\n"
      "                              and suffix '_<MXF track index>.txt'\n"
@@ -527,7 +497,7 @@ const Row GENERAL_OPTIONS[] = {
        opt.chna_text_prefix = call.value();
        return OPTION_TAKEN;
      },
-     missing_value_after_usage},
+     missing_option_value_after_usage},
     {"--regtest", nullptr, 0, nullptr,
      [](DumpOptions &, Call) {
        KIV_REGRESSION_TEST = true;

@@ -9,19 +9,8 @@
 
 using namespace kiv;
 
-namespace {
-
-int missing_value(const OptionCall &call) {
-  return CommandLine(call.cmd).Error("Missing argument for Option '%s'\n", call.option);
-}
-
-int invalid_value(const OptionCall &call, const char *value) {
-  return CommandLine(call.cmd).Error("Invalid value '%s' for Option '%s'\n", value, call.option);
-}
-
-}  // namespace
-
-const OptionErrors WRAP_ERRORS = {missing_value, invalid_value};
+const OptionWording WRAP_WORDING = {ZUR_NAME, usage, "Option"};
+const OptionErrors WRAP_ERRORS = {missing_option_value, invalid_option_value, &WRAP_WORDING};
 
 bool is_unsigned_text(const char *arg) {
   while (isspace((unsigned char)*arg)) arg++;
@@ -59,16 +48,10 @@ int missing_some_values_after_usage(const OptionCall &call) {
   return 1;
 }
 
-int missing_value_after_usage(const OptionCall &call) {
-  usage(call.cmd);
-  fprintf(stderr, "Missing argument for Option '%s'\n", call.option);
-  return 1;
-}
+int missing_value_after_usage(const OptionCall &call) { return missing_option_value_after_usage(call); }
 
 int invalid_value_after_usage(const OptionCall &call, const char *value) {
-  usage(call.cmd);
-  fprintf(stderr, "Invalid value '%s' for Option '%s'\n", value, call.option);
-  return 1;
+  return invalid_option_value_after_usage(call, value);
 }
 
 int missing_input(const OptionCall &call) {

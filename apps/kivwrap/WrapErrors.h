@@ -21,6 +21,8 @@ class CommandLine {
   const char *mCmd;
 };
 
+// The program's wording of its option errors and its help and version rows.
+extern const kiv::OptionWording WRAP_WORDING;
 // The forms of the missing and invalid value errors: most options use WRAP_ERRORS, the others
 // name theirs in their rows. Each prints its message and gives the exit code 1.
 extern const kiv::OptionErrors WRAP_ERRORS;

@@ -82,17 +82,10 @@ string as10_shim_name_usage() {
 // leaves out come last.
 const Option<Settings> GENERAL_OPTIONS[] = {
     {nullptr, nullptr, 0, "Options (* means option is required):\n", nullptr},
-    {"--help", "-h", 0, "  -h | --help             Show usage and exit\n",
-     [](Settings &, Call c) {
-       usage(c.cmd);
-       return 0;
-     }},
+    {"--help", "-h", 0, "  -h | --help             Show usage and exit\n", show_usage<Settings>},
     {"--version", "-v", 0, "  -v | --version          Print version info\n",
      [](Settings &s, Call c) {
-       if (c.argc == 2) {
-         printf("%s\n", get_zur_version_info(ZUR_NAME).c_str());
-         return 0;
-       }
+       if (print_version_alone(c)) return 0;
        s.version_asked = true;
        return OPTION_TAKEN;
      }},
@@ -582,11 +575,7 @@ const OptionTable<Settings> GENERAL_TABLE(GENERAL_OPTIONS, WRAP_ERRORS);
 
 }  // namespace
 
-void usage_ref(const char *cmd) {
-  fprintf(stderr, "%s\n", get_zur_version_info(ZUR_NAME).c_str());
-  fprintf(stderr, "Run '%s -h' to show detailed commandline usage.\n", strip_path(cmd).c_str());
-  fprintf(stderr, "\n");
-}
+void usage_ref(const char *cmd) { print_usage_ref(WRAP_WORDING, cmd); }
 
 void usage(const char *cmd) {
   printf("%s\n", get_zur_version_info(ZUR_NAME).c_str());

@@ -20,10 +20,19 @@ const int OPTIONAL_VALUE = -1;
 
 struct OptionCall;
 
+// How a program words its command-line errors and its help and version rows.
+struct OptionWording {
+  const char *program;             // the name in the version line
+  void (*usage)(const char *cmd);  // the full usage text, on standard output
+  const char *option_noun;         // how the messages name an option: "option" or "Option"
+};
+
 // A program's forms of the two common errors; each prints its message and gives the exit code.
 struct OptionErrors {
   int (*missing)(const OptionCall &call);
   int (*invalid)(const OptionCall &call, const char *value);
+  // The program's wording, for the shared forms below and the help and version rows.
+  const OptionWording *wording = nullptr;
 };
 
 // One option as it stands on the command line.
@@ -39,6 +48,29 @@ struct OptionCall {
   // OPTION_TAKEN, or the program's invalid-value error for the first value.
   int Check(bool valid) const { return valid ? OPTION_TAKEN : Invalid(); }
 };
+
+// The short command-line reference on standard error: the version line, the way to the full
+// usage text and an empty line.
+void print_usage_ref(const OptionWording &wording, const char *cmd);
+
+// The shared forms of the common errors, in the wording of call.errors: the short reference,
+// then "Missing argument for <noun> '<option>'" or "Invalid value '<value>' for <noun> '<option>'".
+// The after-usage forms print the full usage text in place of the short reference, for the few
+// options that answer with it. Each gives the exit code 1.
+int missing_option_value(const OptionCall &call);
+int invalid_option_value(const OptionCall &call, const char *value);
+int missing_option_value_after_usage(const OptionCall &call);
+int invalid_option_value_after_usage(const OptionCall &call, const char *value);
+
+// The help row's handler: the full usage text, and the command ends with 0.
+template <class Target>
+int show_usage(Target &, const OptionCall &call) {
+  call.errors->wording->usage(call.cmd);
+  return 0;
+}
+// The version row's first step: alone on the command line, the version line goes to standard
+// output and the command ends (true); with other arguments the program's row goes on.
+bool print_version_alone(const OptionCall &call);
 
 template <class Target>
 struct Option {

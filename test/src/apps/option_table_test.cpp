@@ -101,3 +101,66 @@ TEST(OptionTable, PrintsTheUsageRowsInOrder) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(),
             "Head:\n  -f | --flag\n  --two <a> <b>\n  --opt [<v>]\n  (computed)\n");
 }
+
+namespace {
+
+void worded_usage(const char *cmd) { printf("usage of %s\n", cmd); }
+
+const OptionWording WORDING = {"prog", worded_usage, "Option"};
+const OptionErrors WORDED_ERRORS = {missing_option_value, invalid_option_value, &WORDING};
+
+const Option<Seen> WORDED_ROWS[] = {
+    {"--help", "-h", 0, nullptr, show_usage<Seen>},
+    {"--files", nullptr, 1, nullptr, [](Seen &, const OptionCall &call) { return call.Invalid(); },
+     missing_option_value_after_usage},
+    {"--chunks", nullptr, 1, nullptr,
+     [](Seen &, const OptionCall &call) { return invalid_option_value_after_usage(call, call.value()); }},
+};
+const OptionTable<Seen> WORDED_TABLE(WORDED_ROWS, WORDED_ERRORS);
+
+// What reading the arguments printed to standard output and standard error, and gave.
+struct Printed {
+  int result;
+  string out;
+  string err;
+};
+
+Printed read_worded(vector<const char *> args) {
+  args.insert(args.begin(), "dir/prog");
+  Seen seen;
+  int index = 1;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int result = WORDED_TABLE.Read(seen, (int)args.size(), args.data(), &index);
+  string out = testing::internal::GetCapturedStdout();
+  return {result, out, testing::internal::GetCapturedStderr()};
+}
+
+}  // namespace
+
+// The shared error forms and the help row take the program's wording: its usage text, its noun
+// for an option, and its name in the short reference.
+TEST(OptionTable, WordsTheErrorsAndTheHelpRowAsTheProgramDoes) {
+  Printed help = read_worded({"-h"});
+  EXPECT_EQ(help.result, 0);
+  EXPECT_EQ(help.out, "usage of dir/prog\n");
+  EXPECT_EQ(help.err, "");
+
+  Printed missing = read_worded({"--files"});
+  EXPECT_EQ(missing.result, 1);
+  EXPECT_EQ(missing.out, "usage of dir/prog\n");
+  EXPECT_EQ(missing.err, "Missing argument for Option '--files'\n");
+
+  Printed invalid = read_worded({"--files", "x"});
+  EXPECT_EQ(invalid.result, 1);
+  EXPECT_EQ(invalid.out, "");
+  EXPECT_NE(invalid.err.find("\nRun 'prog -h' to show detailed commandline usage.\n\n"
+                             "Invalid value 'x' for Option '--files'\n"),
+            string::npos)
+      << invalid.err;
+
+  Printed after_usage = read_worded({"--chunks", "y"});
+  EXPECT_EQ(after_usage.result, 1);
+  EXPECT_EQ(after_usage.out, "usage of dir/prog\n");
+  EXPECT_EQ(after_usage.err, "Invalid value 'y' for Option '--chunks'\n");
+}

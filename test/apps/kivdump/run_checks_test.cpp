@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "apps/kivdump/DumpRun.h"
+#include "apps/kivdump/RunChecks.h"
 #include "apps/kivdump/ReportNames.h"
 
 using namespace std;
@@ -28,5 +28,29 @@ TEST(ArchiveCRC32Check, WorstResultOfTheTracksWins) {
     int exit_code = 0;
     EXPECT_EQ(evaluate_crc32_check(cases[i].tracks, &exit_code), cases[i].result) << i;
     EXPECT_EQ(exit_code, cases[i].exit_code) << i;
+  }
+}
+
+// A read delivered what it owes only when no read error ended it, every enabled track had its
+// essence and the whole edit units reach the claim; a read with no claim owes no count.
+TEST(RunChecks, ReadDeliveredWhatItOwes) {
+  struct Case {
+    int64_t claimed;
+    int64_t whole_read;
+    bool track_missing;
+    bool read_error;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {5, 5, false, false, true},  {5, 4, false, false, false}, {-1, 0, false, false, true},
+      {-1, 3, true, false, false}, {5, 5, false, true, false},  {5, 6, false, false, true},
+  };
+  for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); i++) {
+    ReadDelivery delivery;
+    delivery.claimed = cases[i].claimed;
+    delivery.whole_read = cases[i].whole_read;
+    if (cases[i].track_missing) delivery.tracks_missing_essence.insert(1);
+    delivery.read_error = cases[i].read_error;
+    EXPECT_EQ(delivered_all(delivery), cases[i].delivered) << i;
   }
 }

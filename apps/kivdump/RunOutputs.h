@@ -1,0 +1,77 @@
+#ifndef KIVDUMP_RUN_OUTPUTS_H_
+#define KIVDUMP_RUN_OUTPUTS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apps/kivdump/CheckedOutput.h"
+#include "apps/kivdump/CommandLine.h"
+#include "apps/kivdump/ReportSections.h"
+#include "src/common/Checksum.h"
+
+namespace kiv {
+class Frame;
+class MXFReader;
+class MXFTrackReader;
+}  // namespace kiv
+class OutputFileManager;
+class ZELInfoOutput;
+
+// A side file of the read loop, closed however the run ends.
+struct SideFile {
+  std::string name;
+  FILE *file = nullptr;
+  CheckedOutput output;
+
+  void Open(const std::string &filename, const char *failure);
+  // what names the content in a failure text; done is logged with the name.
+  void Close(const char *what, const char *done);
+};
+
+// The checksums, CRC-32 records, side files and essence outputs that the read fills.
+struct ReadOutputs {
+  std::vector<std::vector<kiv::Checksum>> track_checksums;
+  std::vector<CRC32Data> crc32_data;
+  SideFile zel_crc32_file;
+  SideFile zel_tc_file;
+  SideFile all_tc_file;
+  // Owned by the run, which closes it before the reader goes.
+  OutputFileManager *output_manager = nullptr;
+  // Set when the archive events take their timecodes from the frames read.
+  ZELInfoOutput *zel_events = nullptr;
+};
+
+// What one read of edit units has given the side files so far: each takes its line from the
+// first frame that has what it shows.
+struct ReadMarks {
+  std::vector<int64_t> zel_crc32_values;  // -1: none seen
+  bool have_zel_tc = false;
+  bool have_all_tc = false;
+};
+
+// Opens what the options ask the read to fill; the essence outputs go to *output_manager.
+void prepare_read_outputs(const DumpOptions &options, kiv::MXFReader *reader, bool single_input,
+                          std::unique_ptr<OutputFileManager> *output_manager, ReadOutputs *outputs);
+
+// The checksums, CRC-32 counts and timecode lines that one frame of a track gives.
+void collect_frame(ReadOutputs *outputs, const DumpOptions &options, kiv::MXFReader *reader, mxfRational clip_edit_rate,
+                   size_t track_index, const kiv::Frame *frame, ReadMarks *marks);
+// The frame into its track's essence output, when there are essence outputs.
+void write_frame_output(ReadOutputs *outputs, const DumpOptions &options, size_t track_index,
+                        kiv::MXFTrackReader *track_reader, const kiv::Frame *frame);
+// The CRC-32 line of one read of edit units, when the file is asked for.
+void write_zel_crc32_line(ReadOutputs *outputs, int64_t position, const ReadMarks &marks);
+
+// A partial read: the track checksums are left out and the essence outputs are said partial.
+void leave_out_partial(ReadOutputs *outputs);
+void finish_track_checksums(ReadOutputs *outputs, kiv::MXFReader *reader);
+void close_side_files(ReadOutputs *outputs);
+
+// Text objects, WAVE chunks, CHNA texts and timed text, after reading.
+void write_objects(const DumpOptions &options, kiv::MXFReader *reader, OutputFileManager *output_manager);
+
+#endif
