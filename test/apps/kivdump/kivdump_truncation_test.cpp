@@ -134,6 +134,25 @@ vector<string> check_in_children(size_t count, const string &dir,
   return failures;
 }
 
+// A work folder with a small ffmpeg-made OP-1A file ("ffmpeg.mxf": 3 frames of MPEG-2 with 16-bit
+// sound), a 0.12 s mono WAVE ("mono.wav"), the files that the kivwrap command lines make from them
+// and an empty "out" folder; the runs in process log errors only. Empty when a wrap failed.
+string small_files(const vector<vector<string>> &wraps) {
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
+       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
+  for (const vector<string> &wrap : wraps) {
+    kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, wrap);
+    EXPECT_EQ(wrapped.exit_code, 0) << wrapped.err;
+    if (wrapped.exit_code != 0) return string();
+  }
+  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
+  connect_klvcore_logging();
+  kiv_test::Shell("mkdir -p '" + dir + "/out'");
+  return dir;
+}
+
 }  // namespace
 
 // Every cut of a small ffmpeg-made and a small kivwrap-made file through the extraction path in
@@ -144,13 +163,9 @@ vector<string> check_in_children(size_t count, const string &dir,
 // "--check-complete" only when the file is complete too.
 TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::MakeWorkDir(
-      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
-       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
-       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
-  kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(
-      KIVWRAP_PATH, dir, {"-t", "op1a", "-o", "kivwrap.mxf", "--head-fill", "0", "--wave", "mono.wav"});
-  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+  string dir = small_files({{"-t", "op1a", "-o", "kivwrap.mxf", "--head-fill", "0", "--wave", "mono.wav"}});
+  ASSERT_FALSE(dir.empty());
+  string out_dir = dir + "/out";
 
   const Command in_process = {
       "-p with the report", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true};
@@ -163,10 +178,6 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
       {{"--check-complete", {"--check-complete"}, false}, true},
       {{"-p", {"-p", "OUT"}, true}, false},
   };
-  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
-  connect_klvcore_logging();
-  string out_dir = dir + "/out";
-  kiv_test::Shell("mkdir -p '" + out_dir + "'");
 
   for (const char *file_name : {"ffmpeg.mxf", "kivwrap.mxf"}) {
     SCOPED_TRACE(file_name);
@@ -246,26 +257,16 @@ TEST(KivdumpTruncation, CutsAndFlipsEndCleanly) {
 // essence.
 TEST(KivdumpTruncation, IndexAndSoundDescriptorItemsChangedEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::MakeWorkDir(
-      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
-       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
-       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
-  for (const vector<string> &wrap :
-       {vector<string>{"-t", "op1a", "-o", "frames.mxf", "--head-fill", "0", "--wave", "mono.wav"},
-        vector<string>{"-t", "op1a", "-o", "clip.mxf", "--clip-wrap", "--head-fill", "0", "--wave", "mono.wav"}}) {
-    kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, wrap);
-    ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
-  }
+  string dir = small_files({{"-t", "op1a", "-o", "frames.mxf", "--head-fill", "0", "--wave", "mono.wav"},
+                            {"-t", "op1a", "-o", "clip.mxf", "--clip-wrap", "--head-fill", "0", "--wave", "mono.wav"}});
+  ASSERT_FALSE(dir.empty());
+  string out_dir = dir + "/out";
   const Command modes[] = {
       {"indexed", {"-p", "OUT", "--deint", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
       {"walked",
        {"--disable-indexing-file", "-p", "OUT", "--deint", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"},
        true},
   };
-  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
-  connect_klvcore_logging();
-  string out_dir = dir + "/out";
-  kiv_test::Shell("mkdir -p '" + out_dir + "'");
 
   // A value written over a copy of the file.
   struct Edit {
@@ -414,22 +415,14 @@ vector<HeaderDamage> reference_and_rate_damage(const Bytes &bytes) {
 // variant may exit 0 only with the intact file's essence.
 TEST(KivdumpTruncation, ReferencesAndEditRatesEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::MakeWorkDir(
-      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
-       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
-       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
-  kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(
-      KIVWRAP_PATH, dir, {"-t", "op1a", "-o", "kivwrap.mxf", "--wave", "mono.wav", "--wave", "mono.wav"});
-  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+  string dir = small_files({{"-t", "op1a", "-o", "kivwrap.mxf", "--wave", "mono.wav", "--wave", "mono.wav"}});
+  ASSERT_FALSE(dir.empty());
+  string out_dir = dir + "/out";
 
   const Command commands[] = {
       {"indexed", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
       {"walked", {"--disable-indexing-file", "-p", "OUT", "--track-chksum", "md5"}, true},
   };
-  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
-  connect_klvcore_logging();
-  string out_dir = dir + "/out";
-  kiv_test::Shell("mkdir -p '" + out_dir + "'");
 
   for (const char *file_name : {"ffmpeg.mxf", "kivwrap.mxf"}) {
     SCOPED_TRACE(file_name);
@@ -477,22 +470,14 @@ TEST(KivdumpTruncation, ReferencesAndEditRatesEndCleanly) {
 // (a system item or an element) to the next one, a partition pack or the random index pack.
 TEST(KivdumpTruncation, PackagesCopiedOrDeletedEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::MakeWorkDir(
-      {"-f lavfi -i testsrc=size=64x48:rate=25 -f lavfi -i sine=sample_rate=48000 -frames:v 3 -t 0.12 "
-       "-c:v mpeg2video -c:a pcm_s16le -f mxf ffmpeg.mxf",
-       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le mono.wav"});
-  kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(
-      KIVWRAP_PATH, dir, {"-t", "op1a", "-o", "kivwrap.mxf", "--head-fill", "0", "--wave", "mono.wav"});
-  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+  string dir = small_files({{"-t", "op1a", "-o", "kivwrap.mxf", "--head-fill", "0", "--wave", "mono.wav"}});
+  ASSERT_FALSE(dir.empty());
+  string out_dir = dir + "/out";
 
   const Command commands[] = {
       {"-p with the report", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
       {"-p walked", {"-p", "OUT", "--track-chksum", "md5", "--disable-indexing-file"}, true},
   };
-  LOG_LEVEL = (LogLevel)(ERROR_LOG_LEVEL + 1);
-  connect_klvcore_logging();
-  string out_dir = dir + "/out";
-  kiv_test::Shell("mkdir -p '" + out_dir + "'");
 
   for (const char *file_name : {"ffmpeg.mxf", "kivwrap.mxf"}) {
     SCOPED_TRACE(file_name);
