@@ -374,16 +374,17 @@ const Option<RawInput> INPUT_OPTIONS[] = {
     {"--width", nullptr, 1, nullptr, unsigned_field<&RawInput::input_width, nullptr, false>},
     {"--wave-chunks", nullptr, 1, nullptr,
      [](RawInput &in, Call c) {
-       if (!parse_wave_chunk_refs(c.value(), in.wave_chunk_refs)) return invalid_value_after_usage(c, c.value());
+       if (!parse_wave_chunk_refs(c.value(), in.wave_chunk_refs)) return invalid_option_value_after_usage(c, c.value());
        return OPTION_TAKEN;
      },
-     missing_value_after_usage},
+     missing_option_value_after_usage},
     {"--adm-wave-chunk", nullptr, 1, nullptr,
      [](RawInput &in, Call c) {
-       if (!parse_adm_wave_chunk_ref(c.value(), in.wave_chunk_refs)) return invalid_value_after_usage(c, c.value());
+       if (!parse_adm_wave_chunk_ref(c.value(), in.wave_chunk_refs))
+         return invalid_option_value_after_usage(c, c.value());
        return OPTION_TAKEN;
      },
-     missing_value_after_usage},
+     missing_option_value_after_usage},
     {nullptr, nullptr, 0, "\n", nullptr},
 };
 

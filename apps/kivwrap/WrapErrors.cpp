@@ -48,12 +48,6 @@ int missing_some_values_after_usage(const OptionCall &call) {
   return 1;
 }
 
-int missing_value_after_usage(const OptionCall &call) { return missing_option_value_after_usage(call); }
-
-int invalid_value_after_usage(const OptionCall &call, const char *value) {
-  return invalid_option_value_after_usage(call, value);
-}
-
 int missing_input(const OptionCall &call) {
   return CommandLine(call.cmd).Error("Missing argument for input '%s'\n", call.option);
 }

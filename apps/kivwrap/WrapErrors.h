@@ -31,9 +31,7 @@ int missing_some_values(const kiv::OptionCall &call);              // "Missing a
 int missing_value_bare(const kiv::OptionCall &call);               // "Missing argument for %s"
 int missing_some_values_bare(const kiv::OptionCall &call);         // "Missing argument(s) for %s"
 int missing_some_values_after_usage(const kiv::OptionCall &call);  // the full usage first
-int missing_value_after_usage(const kiv::OptionCall &call);
-int invalid_value_after_usage(const kiv::OptionCall &call, const char *value);
-int missing_input(const kiv::OptionCall &call);  // an input type option without its file
+int missing_input(const kiv::OptionCall &call);                    // an input type option without its file
 int missing_input_after_usage(const kiv::OptionCall &call);
 
 // A count of frames or bytes: a whole number, at least 0. Gives OPTION_TAKEN or the error.
