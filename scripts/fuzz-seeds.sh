@@ -55,6 +55,9 @@ raw 7 mpeg2.m2v -c:v mpeg2video -g 2 -bf 1 -f mpeg2video
 raw 8 prores.rdd36 -c:v prores_ks -profile:v lt -pix_fmt yuv422p10le -f rawvideo
 raw 9 vc2.drc -c:v vc2 -b:v 1M -f dirac
 raw 10 dnxhr.vc3 -vf scale=256:144 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f rawvideo
+# DV cut by its frame size (120000 bytes, the size less 1 in three bytes) with the DV check of
+# every frame, and a partial frame at its end.
+{ printf '\x21\xbf\xd4\x01'; head -c 300000 "$work/dv.dv"; } > "$out/essence_fuzz/dv_fixed_size"
 # JPEG XS has no encoder here: its parser gets the other streams behind its byte.
 { printf '\x04'; head -c 2000 "$work/j2k.j2c"; } > "$out/essence_fuzz/jxs_from_j2k"
 
