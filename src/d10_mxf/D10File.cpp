@@ -58,10 +58,7 @@ D10File::D10File(int flavour, klvobj::File *file, mxfRational frame_rate)
       mFirstBodyPartitionPending(true),
       mRequireBodyPartition(false),
       mForceWriteCBEDuration0(false) {
-  mCreationDate = generate_timestamp_now();
-  mGenerationUID = generate_uuid();
-  mMaterialPackageUID = generate_umid();
-  mFileSourcePackageUID = generate_umid();
+  GenerateDateAndPackageIdentifiers();
   KIV_CHECK(frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997);
   // the checksum layer only accepts writes at its end, so the header rewrite at completion would
   // fail after all the essence was written

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/Version.h"
@@ -63,10 +62,7 @@ OP1AFile::OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate)
       mMemoryFileInUse(false),
       mEssenceBytesWritten(0),
       mDuration(-1) {
-  mCreationDate = generate_timestamp_now();
-  mGenerationUID = generate_uuid();
-  mMaterialPackageUID = generate_umid();
-  mFileSourcePackageUID = generate_umid();
+  GenerateDateAndPackageIdentifiers();
   try {
     // every rate calculation below divides by the rate or its denominator
     KIV_CHECK(frame_rate.numerator > 0 && frame_rate.denominator > 0);

@@ -13,6 +13,7 @@
 #include "src/wave/WaveChunk.h"
 #include "src/writer_helper/ClipProperties.h"
 #include "src/writer_helper/EmbeddedXMLTrackList.h"
+#include "src/writer_helper/EssenceTrackFile.h"
 #include "mxf/mxf_types.h"
 #include "objects/ValueOperators.h"
 
@@ -58,7 +59,7 @@ enum {
 // essence tracks it creates, the WAVE chunks it carries in generic stream partitions and the
 // track and stream ids it hands out. Settings and tracks come before the header metadata is
 // prepared. Failures throw KIVException after logging.
-class OP1AFile : public ClipProperties {
+class OP1AFile : public ClipProperties, public EssenceTrackFile {
  public:
   struct ADMWaveChunkInfo {
     std::vector<mxfUL> profile_and_level_uls;
@@ -123,12 +124,12 @@ class OP1AFile : public ClipProperties {
   void PrepareWrite();
   void WriteUserTimecode(Timecode user_timecode);
   // Null data or size 0 does nothing.
-  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) override;
   // Finishes and closes the file, which is deleted; durations and the MD5 digest stay readable.
   void CompleteWrite();
 
-  int64_t GetContainerDuration() const;
-  int64_t GetDuration() const;
+  int64_t GetContainerDuration() const override;
+  int64_t GetDuration() const override;
   mxfUL GetOPLabel() const { return mOPLabel; }
 
   int GetFlavour() const { return mFlavour; }

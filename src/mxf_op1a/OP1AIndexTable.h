@@ -45,7 +45,7 @@ class OP1AIndexTable {
   void PrepareWrite();
 
   void AddIndexEntry(uint32_t track_index, int64_t position, int8_t temporal_offset, int8_t key_frame_offset,
-                     uint8_t flags, bool can_start_partition, bool require_update);
+                     uint8_t flags, bool can_start_partition, bool require_update = false);
   // Updates arrive within the element cache's reach of the newest edit unit, and never for an
   // edit unit whose segment has been written.
   void UpdateIndexEntry(uint32_t track_index, int64_t position, int8_t temporal_offset);

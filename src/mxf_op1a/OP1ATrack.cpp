@@ -72,7 +72,7 @@ OP1ATrack *OP1ATrack::Create(OP1AFile *file, uint32_t track_index, uint32_t trac
 
 OP1ATrack::OP1ATrack(OP1AFile *file, uint32_t track_index, uint32_t track_id, uint8_t track_type_number,
                      mxfRational edit_rate, EssenceType essence_type)
-    : EssenceTrackBase(track_index, track_id, edit_rate, essence_type, descriptor_flavour(file->GetFlavour()),
+    : EssenceTrackBase(file, track_index, track_id, edit_rate, essence_type, descriptor_flavour(file->GetFlavour()),
                        file->IsFrameWrapped()),
       mOP1AFile(file),
       mCPManager(essence_type == Timed_Text ? nullptr : file->GetContentPackageManager()),
@@ -179,14 +179,6 @@ void OP1ATrack::AppendSourceClip(klvobj::HeaderMetadata *header_metadata, klvobj
   source_clip->setSourcePackageID(package_uid);
   source_clip->setSourceTrackID(track_id);
 }
-
-void OP1ATrack::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  mOP1AFile->WriteSamples(mTrackIndex, data, size, num_samples);
-}
-
-int64_t OP1ATrack::GetDuration() const { return mOP1AFile->GetDuration(); }
-
-int64_t OP1ATrack::GetContainerDuration() const { return mOP1AFile->GetContainerDuration(); }
 
 void OP1ATrack::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(data && size && num_samples);

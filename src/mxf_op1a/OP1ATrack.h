@@ -50,10 +50,6 @@ class OP1ATrack : public EssenceTrackBase {
   // Completes the element key and track number (track_count: the file's tracks of this data
   // definition) and registers the element with the content package manager and index table.
   virtual void PrepareWrite(uint8_t track_count) = 0;
-  // Hands samples to the file, which also writes the content packages they complete.
-  void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
-  int64_t GetDuration() const;
-  int64_t GetContainerDuration() const;
 
   // Passes samples to the content package manager, pointers and sizes only.
   virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);

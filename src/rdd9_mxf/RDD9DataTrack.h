@@ -2,33 +2,21 @@
 #define KIV_RDD9_MXF_RDD9_DATA_TRACK_H_
 
 #include "src/rdd9_mxf/RDD9Track.h"
-#include "src/writer_helper/TrackCapabilities.h"
+#include "src/writer_helper/SDTIDataTrack.h"
 
 namespace kiv {
 
-class DataMXFDescriptorHelper;
-
-// ST 436 ANC or VBI data, one frame per edit unit; a file has at most one data track. With a
-// constant or maximum size the element has a fixed size and no index entries of its own.
-class RDD9DataTrack : public RDD9Track, public DataTrackCapability {
- public:
-  ~RDD9DataTrack() override;
-
-  void SetConstantDataSize(uint32_t size) override { mConstantDataSize = size; }
-  void SetMaxDataSize(uint32_t size) override { mMaxDataSize = size; }
-
-  void PrepareWrite(uint8_t track_count) override;
-  void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
-
+// ST 436 ANC or VBI data of an RDD 9 file, one frame per edit unit: the shared content package
+// data track on the RDD 9 track.
+class RDD9DataTrack : public SDTIDataTrack<RDD9Track> {
  protected:
   RDD9DataTrack(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number, mxfRational frame_rate,
-                EssenceType essence_type);
-
-  DataMXFDescriptorHelper *mDataDescriptorHelper;
-  uint32_t mConstantDataSize;
-  uint32_t mMaxDataSize;
-  int64_t mPosition;
+                EssenceType essence_type)
+      : SDTIDataTrack(file, track_index, track_id, element_number, frame_rate, essence_type) {}
 };
+
+// made once, where the content package manager and index table are known
+extern template class SDTIDataTrack<RDD9Track>;
 
 }  // namespace kiv
 

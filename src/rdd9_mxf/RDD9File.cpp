@@ -12,7 +12,6 @@
 #include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "objects/metadata/SetClasses.h"
-#include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/RateAndPosition.h"
@@ -90,10 +89,7 @@ RDD9File::RDD9File(int flavour, klvobj::File *file, mxfRational frame_rate)
                frame_rate.denominator);
     }
 
-    mCreationDate = generate_timestamp_now();
-    mGenerationUID = generate_uuid();
-    mMaterialPackageUID = generate_umid();
-    mFileSourcePackageUID = generate_umid();
+    GenerateDateAndPackageIdentifiers();
 
     mPartitionInterval =
         listed ? listed->interval : (int64_t)(int32_t)(frame_rate.numerator * 10 / frame_rate.denominator);

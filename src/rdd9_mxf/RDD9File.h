@@ -13,6 +13,7 @@
 #include "src/mxf_helper/UniqueIdHelper.h"
 #include "src/writer_helper/ClipProperties.h"
 #include "src/writer_helper/EmbeddedXMLTrackList.h"
+#include "src/writer_helper/EssenceTrackFile.h"
 
 namespace klvobj {
 class DataModel;
@@ -35,7 +36,7 @@ class RDD9XMLTrack;
 // packages on a 512-byte KAG, body partitions that open at GOP starts after the partition
 // interval and carry the VBE index of the body partition before, and a footer with the rest of
 // the index. What breaks only the delivery rules warns; structural faults throw KIVException.
-class RDD9File : public ClipProperties {
+class RDD9File : public ClipProperties, public EssenceTrackFile {
  public:
   enum Flavour {
     RDD9_SMPTE_377_2004_FLAVOUR = 0x01,
@@ -76,7 +77,7 @@ class RDD9File : public ClipProperties {
   void PrepareHeaderMetadata();
   void PrepareWrite();
   void WriteUserTimecode(Timecode user_timecode);
-  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
+  void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples) override;
   void CompleteWrite();
 
   RDD9Track *GetTrack(uint32_t track_index);
@@ -94,8 +95,8 @@ class RDD9File : public ClipProperties {
   using ClipProperties::GetOutputStartOffset;
   using ClipProperties::GetPartitionInterval;
   bool HavePreparedHeaderMetadata() const { return mHavePreparedHeaderMetadata; }
-  int64_t GetDuration() const;
-  int64_t GetContainerDuration() const;
+  int64_t GetDuration() const override;
+  int64_t GetContainerDuration() const override;
   std::string GetMD5DigestText() const { return GetMD5Digest(); }
 
   RDD9ContentPackageManager *GetContentPackageManager() const { return mCPManager; }

@@ -58,24 +58,17 @@ RDD9Track *RDD9Track::Create(RDD9File *file, uint32_t track_index, uint32_t trac
 
 RDD9Track::RDD9Track(RDD9File *file, uint32_t track_index, uint32_t track_id, uint8_t element_number,
                      mxfRational frame_rate, EssenceType essence_type)
-    : EssenceTrackBase(track_index, track_id, frame_rate, essence_type, descriptor_flavour(file->GetFlavour()), true),
+    : EssenceTrackBase(file, track_index, track_id, frame_rate, essence_type, descriptor_flavour(file->GetFlavour()),
+                       true),
       mRDD9File(file),
       mCPManager(file->GetContentPackageManager()),
       mIndexTable(file->GetIndexTable()),
       mElementNumber(element_number) {}
 
-void RDD9Track::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
-  mRDD9File->WriteSamples(mTrackIndex, data, size, num_samples);
-}
-
 void RDD9Track::WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   KIV_ASSERT(data && size && num_samples);
   mCPManager->WriteSamples(mTrackIndex, data, size, num_samples);
 }
-
-int64_t RDD9Track::GetDuration() const { return mRDD9File->GetDuration(); }
-
-int64_t RDD9Track::GetContainerDuration() const { return mRDD9File->GetContainerDuration(); }
 
 void RDD9Track::CompleteEssenceKeyAndTrackNum(uint8_t track_count) {
   mxf_complete_essence_element_key(&mEssenceElementKey, track_count, mxf_get_essence_element_type(mTrackNumber),

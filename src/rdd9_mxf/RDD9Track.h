@@ -39,13 +39,8 @@ class RDD9Track : public EssenceTrackBase {
   // Registers the element with the content package manager and index table; track_count is the
   // file's number of tracks of this data definition.
   virtual void PrepareWrite(uint8_t track_count) = 0;
-  // Hands samples to the file, which also writes the content packages they complete.
-  void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
   virtual void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples);
   virtual void CompleteWrite() {}
-
-  int64_t GetDuration() const;
-  int64_t GetContainerDuration() const;
 
   bool IsPicture() const { return mDataDef == MXF_PICTURE_DDEF; }
   uint8_t GetElementNumber() const { return mElementNumber; }

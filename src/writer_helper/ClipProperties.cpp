@@ -63,6 +63,13 @@ void ClipProperties::CompleteMD5Digest() {
 
 mxfUMID ClipProperties::CreatePackageUID() { return generate_umid(); }
 
+void ClipProperties::GenerateDateAndPackageIdentifiers() {
+  mCreationDate = generate_timestamp_now();
+  mGenerationUID = generate_uuid();
+  mMaterialPackageUID = generate_umid();
+  mFileSourcePackageUID = generate_umid();
+}
+
 bool ClipProperties::HaveSamplesToWrite(const uint8_t *data, uint32_t size, uint32_t num_samples) {
   if (!data || !size) return false;
   KIV_CHECK(data && size && num_samples);

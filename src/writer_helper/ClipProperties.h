@@ -41,6 +41,9 @@ class ClipProperties {
 
   // A new UMID of the kind the writer generates; a kind with packages of its own publishes it.
   static mxfUMID CreatePackageUID();
+  // The creation date, the generation UID, the material and the file source package UIDs, in this
+  // order: the package writers call it where their own identifiers' order wants it.
+  void GenerateDateAndPackageIdentifiers();
 
   void SetMaterialPackageUID(mxfUMID package_uid) { mMaterialPackageUID = package_uid; }
   void SetFileSourcePackageUID(mxfUMID package_uid) { mFileSourcePackageUID = package_uid; }

@@ -81,6 +81,23 @@ class EmbeddedXMLTrack {
   bool mIsGenericStream;
 };
 
+// The XML track of a writer whose tracks know the file that owns them: the shared track with that
+// file.
+template <class OwnerFile>
+class OwnedEmbeddedXMLTrack : public EmbeddedXMLTrack {
+ public:
+  OwnedEmbeddedXMLTrack(OwnerFile *file, uint32_t track_index, uint32_t track_id, uint32_t stream_id)
+      : EmbeddedXMLTrack(track_index, track_id, stream_id), mFile(file) {}
+
+  OwnerFile *GetFile() const { return mFile; }
+
+ protected:
+  ~OwnedEmbeddedXMLTrack() = default;
+
+ private:
+  OwnerFile *mFile;
+};
+
 }  // namespace kiv
 
 #endif

@@ -4,9 +4,11 @@
 
 using namespace kiv;
 
-EssenceTrackBase::EssenceTrackBase(uint32_t track_index, uint32_t track_id, mxfRational frame_rate,
-                                   EssenceType essence_type, int descriptor_flavour, bool frame_wrapped)
-    : mTrackIndex(track_index),
+EssenceTrackBase::EssenceTrackBase(EssenceTrackFile *file, uint32_t track_index, uint32_t track_id,
+                                   mxfRational frame_rate, EssenceType essence_type, int descriptor_flavour,
+                                   bool frame_wrapped)
+    : mTrackFile(file),
+      mTrackIndex(track_index),
       mTrackId(track_id),
       mOutputTrackNumber(0),
       mOutputTrackNumberSet(false),
@@ -23,6 +25,10 @@ EssenceTrackBase::EssenceTrackBase(uint32_t track_index, uint32_t track_id, mxfR
 }
 
 EssenceTrackBase::~EssenceTrackBase() { delete mDescriptorHelper; }
+
+void EssenceTrackBase::WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) {
+  mTrackFile->WriteSamples(mTrackIndex, data, size, num_samples);
+}
 
 void EssenceTrackBase::SetOutputTrackNumber(uint32_t track_number) {
   mOutputTrackNumber = track_number;

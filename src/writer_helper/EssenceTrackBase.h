@@ -6,13 +6,15 @@
 #include "mxf/mxf_types.h"
 #include "src/common/EssenceType.h"
 #include "src/mxf_helper/MXFDescriptorHelper.h"
+#include "src/writer_helper/EssenceTrackFile.h"
 
 namespace kiv {
 
 // What an essence track of the OP-1A and RDD 9 writers is apart from its file: its index among the
 // file's tracks, its track id, the output track number of its name, its data definition, frame and
 // edit rates, the track number and key of its essence element, and the descriptor helper it owns.
-// Each kind sets the key and how the descriptor is flavoured.
+// Each kind sets the key and how the descriptor is flavoured. Samples and durations go through the
+// file.
 class EssenceTrackBase {
  public:
   virtual ~EssenceTrackBase();
@@ -21,6 +23,11 @@ class EssenceTrackBase {
   EssenceTrackBase &operator=(const EssenceTrackBase &) = delete;
 
   void SetOutputTrackNumber(uint32_t track_number);
+
+  // Hands samples to the file, which also writes the content packages they complete.
+  void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
+  int64_t GetDuration() const { return mTrackFile->GetDuration(); }
+  int64_t GetContainerDuration() const { return mTrackFile->GetContainerDuration(); }
 
   mxfUL GetEssenceContainerUL() const;
   uint32_t GetSampleSize() const;
@@ -38,9 +45,10 @@ class EssenceTrackBase {
  protected:
   // The descriptor helper of the essence type, with the kind's flavour bits and wrapping, at the
   // rate.
-  EssenceTrackBase(uint32_t track_index, uint32_t track_id, mxfRational frame_rate, EssenceType essence_type,
-                   int descriptor_flavour, bool frame_wrapped);
+  EssenceTrackBase(EssenceTrackFile *file, uint32_t track_index, uint32_t track_id, mxfRational frame_rate,
+                   EssenceType essence_type, int descriptor_flavour, bool frame_wrapped);
 
+  EssenceTrackFile *mTrackFile;
   uint32_t mTrackIndex;
   uint32_t mTrackId;
   uint32_t mOutputTrackNumber;
