@@ -12,6 +12,7 @@
 #include "src/common/Logging.h"
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
+#include "src/writer_helper/ContentPackageHelper.h"
 #include "src/writer_helper/WriterConstants.h"
 #include "objects/File.h"
 #include "objects/ValueOperators.h"
@@ -25,6 +26,10 @@ const uint32_t AES3_HEADER_SIZE = 4;
 const uint32_t AES3_SAMPLE_SIZE = 8 * 4;
 // A short write of the system item fails with the check text of its date/time stamps.
 const char SYSTEM_ITEM_WRITE_CHECK[] = "mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
+// and a short write of an element with that of its value
+const char PICTURE_WRITE_CHECK[] =
+    "mxf_file->write(mPictureData.GetBytes(), mPictureData.GetSize()) == mPictureData.GetSize()";
+const char SOUND_WRITE_CHECK[] = "mxf_file->write(mSoundData.GetBytes(), mSoundData.GetSize()) == mSoundData.GetSize()";
 
 const mxfKey PICTURE_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                     0x0d, 0x01, 0x03, 0x01, 0x05, 0x01, 0x01, 0x00};
@@ -259,13 +264,10 @@ void D10ContentPackage::Write(klvobj::File *mxf_file) {
   uint32_t size = WriteSystemItem(mxf_file);
   mxf_file->writeFill(mInfo->system_item.GetItemSize() - size);
 
-  mxf_file->writeFixedKL(&PICTURE_ELEMENT_KEY, D10_LLEN, mPictureData.GetSize());
-  KIV_CHECK(mxf_file->write(mPictureData.GetBytes(), mPictureData.GetSize()) == mPictureData.GetSize());
-  mxf_file->writeFill(mInfo->picture_item_size - mPictureData.GetSize() - 16 - D10_LLEN);
-
-  mxf_file->writeFixedKL(&SOUND_ELEMENT_KEY, D10_LLEN, mSoundData.GetSize());
-  KIV_CHECK(mxf_file->write(mSoundData.GetBytes(), mSoundData.GetSize()) == mSoundData.GetSize());
-  mxf_file->writeFill(mInfo->sound_item_size - mSoundData.GetSize() - 16 - D10_LLEN);
+  write_content_package_element(mxf_file, &PICTURE_ELEMENT_KEY, D10_LLEN, mPictureData.GetBytes(),
+                                mPictureData.GetSize(), mInfo->picture_item_size, PICTURE_WRITE_CHECK);
+  write_content_package_element(mxf_file, &SOUND_ELEMENT_KEY, D10_LLEN, mSoundData.GetBytes(), mSoundData.GetSize(),
+                                mInfo->sound_item_size, SOUND_WRITE_CHECK);
 }
 
 uint32_t D10ContentPackage::WriteSystemItem(klvobj::File *mxf_file) {
@@ -273,16 +275,10 @@ uint32_t D10ContentPackage::WriteSystemItem(klvobj::File *mxf_file) {
                                             mInfo->have_input_user_timecode ? &mUserTimecode : nullptr);
 }
 
-D10ContentPackageManager::D10ContentPackageManager(mxfRational frame_rate)
-    : mInfo(frame_rate), mContentPackageSize(0), mPackagesWritten(0) {
+D10ContentPackageManager::D10ContentPackageManager(mxfRational frame_rate) : mInfo(frame_rate), mContentPackageSize(0) {
   KIV_CHECK(frame_rate == FRAME_RATE_25 || frame_rate == FRAME_RATE_2997);
   KIV_CHECK(get_sample_sequence(frame_rate, SAMPLING_RATE_48K, &mInfo.sound_sample_sequence));
   mInfo.max_sound_sample_count = mInfo.is_25hz ? 1920 : 1602;
-}
-
-D10ContentPackageManager::~D10ContentPackageManager() {
-  for (D10ContentPackage *cp : mContentPackages) delete cp;
-  for (D10ContentPackage *cp : mFreeContentPackages) delete cp;
 }
 
 void D10ContentPackageManager::SetSoundSequenceOffset(uint8_t offset) {
@@ -360,10 +356,7 @@ void D10ContentPackageManager::PrepareWrite() {
 
 void D10ContentPackageManager::WriteUserTimecode(Timecode user_timecode) {
   KIV_ASSERT(mInfo.have_input_user_timecode);
-  size_t i;
-  for (i = 0; i < mContentPackages.size(); i++) {
-    if (!mContentPackages[i]->HaveUserTimecode()) break;
-  }
+  size_t i = mContentPackages.FindFirstNot([](const D10ContentPackage &cp) { return cp.HaveUserTimecode(); });
   if (i == mContentPackages.size()) CreateContentPackage();
   mContentPackages[i]->SetUserTimecode(user_timecode);
 }
@@ -384,30 +377,18 @@ void D10ContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t 
   if ((uint64_t)input_sample_size * num_samples > size)
     KIV_THROW("'%s' check failed", "size >= input_sample_size * num_samples");
 
-  size_t i;
-  for (i = 0; i < mContentPackages.size(); i++) {
-    if (!mContentPackages[i]->IsComplete(track_index)) break;
-  }
-
-  const uint8_t *ptr = data;
-  uint32_t remaining_size = size;
-  uint32_t remaining_samples = num_samples;
-  while (remaining_samples > 0) {
-    if (i == mContentPackages.size()) CreateContentPackage();
-    uint32_t taken = mContentPackages[i]->WriteSamples(track_index, ptr, remaining_size, remaining_samples);
-    ptr += taken * input_sample_size;
-    remaining_size -= taken * input_sample_size;
-    remaining_samples -= taken;
-    i++;
-  }
+  // the sizes of the placed samples stay within size, as checked
+  mContentPackages.SpreadSamples(
+      GetCurrentContentPackage(track_index), num_samples, true, [this] { CreateContentPackage(); },
+      [&](D10ContentPackage &cp, uint32_t num_done, uint32_t num_remaining) {
+        uint32_t done_size = num_done * input_sample_size;
+        return cp.WriteSamples(track_index, data + done_size, size - done_size, num_remaining);
+      });
 }
 
 void D10ContentPackageManager::WriteSample(uint32_t track_index, const CDataBuffer *data_array, uint32_t array_size) {
   KIV_ASSERT(track_index == mInfo.picture_track_index);
-  size_t i;
-  for (i = 0; i < mContentPackages.size(); i++) {
-    if (!mContentPackages[i]->IsComplete(track_index)) break;
-  }
+  size_t i = GetCurrentContentPackage(track_index);
   if (i == mContentPackages.size()) CreateContentPackage();
   mContentPackages[i]->WriteSample(track_index, data_array, array_size);
 }
@@ -420,7 +401,7 @@ uint8_t D10ContentPackageManager::GetSoundChannelCount() const {
 }
 
 int64_t D10ContentPackageManager::GetDuration() const {
-  int64_t duration = mPackagesWritten;
+  int64_t duration = mContentPackages.GetPosition();
   for (const D10ContentPackage *cp : mContentPackages) {
     if (!cp->IsComplete()) break;
     duration++;
@@ -437,9 +418,7 @@ void D10ContentPackageManager::WriteNextContentPackage(klvobj::File *mxf_file) {
   KIV_ASSERT(HaveContentPackage());
   D10ContentPackage *cp = mContentPackages.front();
   cp->Write(mxf_file);
-  mContentPackages.pop_front();
-  mFreeContentPackages.push_back(cp);
-  mPackagesWritten++;
+  mContentPackages.PopWrittenFront();
 }
 
 void D10ContentPackageManager::SettleSoundSequenceOffset() {
@@ -454,44 +433,30 @@ void D10ContentPackageManager::FinalWrite(klvobj::File *mxf_file) {
 void D10ContentPackageManager::CreateContentPackage() {
   if (!mInfo.sound_sequence_offset_set) CheckSoundSequenceOffset(false);
 
-  D10ContentPackage *cp;
-  if (!mFreeContentPackages.empty()) {
-    cp = mFreeContentPackages.back();
-    mFreeContentPackages.pop_back();
-  } else {
-    KIV_CHECK(mContentPackages.size() < MAX_CONTENT_PACKAGES);
-    cp = new D10ContentPackage(&mInfo);
-  }
-  int64_t position = mPackagesWritten + (int64_t)mContentPackages.size();
-  mContentPackages.push_back(cp);
-  cp->Reset(position);
+  mContentPackages.Create([this](int64_t position) {
+    D10ContentPackage *cp = new D10ContentPackage(&mInfo);
+    cp->Reset(position);
+    return cp;
+  });
+}
+
+size_t D10ContentPackageManager::GetCurrentContentPackage(uint32_t track_index) const {
+  return mContentPackages.FindFirstNot(
+      [track_index](const D10ContentPackage &cp) { return cp.IsComplete(track_index); });
 }
 
 void D10ContentPackageManager::CheckSoundSequenceOffset(bool final_write) {
-  std::vector<uint32_t> counts;
-  for (const D10ContentPackage *cp : mContentPackages) {
-    if (cp->GetSoundSampleCount() == 0) break;
-    counts.push_back(cp->GetSoundSampleCount());
-  }
-
   const std::vector<uint32_t> &sequence = mInfo.sound_sample_sequence;
-  size_t seq_size = sequence.size();
-  size_t offset;
-  for (offset = 0; offset < seq_size; offset++) {
-    size_t k;
-    for (k = 0; k < counts.size(); k++) {
-      if (counts[k] != sequence[(k + offset) % seq_size]) break;
-    }
-    if (k == counts.size()) break;
-  }
-  if (offset == seq_size) KIV_THROW("Invalid D10 sound sample sequence");
-
-  if (counts.size() >= seq_size || final_write) {
+  auto count = [](const D10ContentPackage &cp) { return cp.GetSoundSampleCount(); };
+  size_t offset = 0;
+  if (settle_sound_sequence_offset(mContentPackages, count, sequence, final_write, "Invalid D10 sound sample sequence",
+                                   &offset)) {
     mInfo.sound_sequence_offset = (uint8_t)offset;
     mInfo.sound_sequence_offset_set = true;
     // the packages in progress take their place in the settled sequence
     for (size_t k = 0; k < mContentPackages.size(); k++) {
-      mContentPackages[k]->SetSoundSequenceIndex((uint32_t)((mPackagesWritten + k + offset) % seq_size));
+      mContentPackages[k]->SetSoundSequenceIndex(
+          (uint32_t)((mContentPackages.GetPosition() + k + offset) % sequence.size()));
     }
   }
 }

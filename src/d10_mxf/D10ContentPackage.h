@@ -1,8 +1,8 @@
 #ifndef KIV_D10_CONTENT_PACKAGE_H_
 #define KIV_D10_CONTENT_PACKAGE_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -10,6 +10,7 @@
 #include "src/common/ByteArray.h"
 #include "src/common/CDataBuffer.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/ContentPackageQueue.h"
 #include "src/writer_helper/SystemItemWriter.h"
 
 namespace klvobj {
@@ -89,7 +90,6 @@ class D10ContentPackageManager {
   static const size_t MAX_CONTENT_PACKAGES = 250;
 
   explicit D10ContentPackageManager(mxfRational frame_rate);
-  ~D10ContentPackageManager();
 
   void SetEssenceContainerUL(mxfUL label) { mInfo.system_item.SetEssenceContainerLabel(label); }
   void SetMuteSoundFlags(uint8_t flags) { mInfo.mute_sound_flags = flags; }
@@ -125,14 +125,14 @@ class D10ContentPackageManager {
 
  private:
   void CreateContentPackage();
+  // The first package in progress that this track has not filled.
+  size_t GetCurrentContentPackage(uint32_t track_index) const;
   void CheckSoundSequenceOffset(bool final_write);
 
   D10ContentPackageInfo mInfo;
   std::vector<uint32_t> mElementOffsets;
   uint32_t mContentPackageSize;
-  std::deque<D10ContentPackage *> mContentPackages;
-  std::vector<D10ContentPackage *> mFreeContentPackages;
-  int64_t mPackagesWritten;
+  ContentPackageQueue<D10ContentPackage, MAX_CONTENT_PACKAGES> mContentPackages;
 };
 
 }  // namespace kiv

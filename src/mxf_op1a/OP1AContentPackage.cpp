@@ -12,6 +12,7 @@
 #include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "src/mxf_op1a/OP1AIndexTable.h"
+#include "src/writer_helper/ContentPackageHelper.h"
 #include "objects/File.h"
 
 using namespace kiv;
@@ -26,6 +27,8 @@ const uint8_t ESSENCE_ELEMENT_LLEN = 4;
 
 // A short write of the system item fails with the check text of its date/time stamps.
 const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
+// and a short write of an element with that of its value
+const char ELEMENT_WRITE_CHECK[] = "mMXFFile->write(mData.GetBytes(), mData.GetSize()) == mData.GetSize()";
 
 }  // namespace
 
@@ -219,10 +222,8 @@ uint32_t OP1AContentPackageElementData::Write() {
   }
 
   uint32_t write_size = GetWriteSize();
-  mElement->WriteKL(mMXFFile, mData.GetSize());
-  if (mData.GetSize() > 0) KIV_CHECK(mMXFFile->write(mData.GetBytes(), mData.GetSize()) == mData.GetSize());
-  uint32_t element_size = mxfKey_extlen + mElement->GetLLen(mData.GetSize()) + mData.GetSize();
-  if (write_size > element_size) mMXFFile->writeFill(write_size - element_size);
+  write_content_package_element(mMXFFile, &mElement->element_key, mElement->GetLLen(mData.GetSize()), mData.GetBytes(),
+                                mData.GetSize(), write_size, ELEMENT_WRITE_CHECK);
   return write_size;
 }
 
@@ -321,16 +322,9 @@ void OP1AContentPackage::UpdateIndexTable() {
   if (mHaveUpdatedIndexTable) return;
 
   if (mFrameWrapped) {
-    mElementSizes.clear();
-    uint64_t size = 0;
-    if (mSystemItem) {
-      mElementSizes.push_back(mSystemItem->GetItemSize());
-      size += mElementSizes.back();
-    }
-    for (const OP1AContentPackageElementData *element_data : mElementData) {
-      mElementSizes.push_back(element_data->GetWriteSize());
-      size += mElementSizes.back();
-    }
+    uint64_t size = list_content_package_sizes(
+        mSystemItem ? mSystemItem->GetItemSize() : 0, mElementData,
+        [](const OP1AContentPackageElementData &element_data) { return element_data.GetWriteSize(); }, &mElementSizes);
     // the index counts edit units in 32 bits
     KIV_CHECK(size <= UINT32_MAX);
     mIndexTable->UpdateIndex((uint32_t)size, mElementSizes);
@@ -372,8 +366,7 @@ OP1AContentPackageManager::OP1AContentPackageManager(klvobj::File *mxf_file, OP1
       mHaveSystemItem(false),
       mHaveInputUserTimecode(false),
       mElementTypeBits(0),
-      mFieldMark(false),
-      mPosition(0) {
+      mFieldMark(false) {
   // a fill item of up to a whole KAG must fit its length in min_llen bytes
   KIV_ASSERT(min_llen >= mxf_get_llen(0, kag_size + mxfKey_extlen + min_llen));
   mStartTimecode.SetInvalid();
@@ -381,8 +374,6 @@ OP1AContentPackageManager::OP1AContentPackageManager(klvobj::File *mxf_file, OP1
 
 OP1AContentPackageManager::~OP1AContentPackageManager() {
   for (OP1AContentPackageElement *element : mElements) delete element;
-  for (OP1AContentPackage *content_package : mContentPackages) delete content_package;
-  for (OP1AContentPackage *content_package : mFreeContentPackages) delete content_package;
 }
 
 void OP1AContentPackageManager::SetStartTimecode(Timecode start_timecode) {
@@ -464,28 +455,15 @@ void OP1AContentPackageManager::PrepareWrite() {
   if (!mFrameWrapped && mElements.size() > 1) KIV_THROW("Multiple tracks using clip wrapping is not supported");
 
   // System item, data, picture, sound: the content package order, whatever the registration order.
-  std::stable_sort(mElements.begin(), mElements.end(),
-                   [](const OP1AContentPackageElement *left, const OP1AContentPackageElement *right) {
-                     return left->element_type < right->element_type;
-                   });
-
-  const OP1AContentPackageElement *first_sound = nullptr;
-  for (const OP1AContentPackageElement *element : mElements) {
-    if (element->element_type != OP1AContentPackageElement::SOUND_ELEMENT) continue;
-    if (!first_sound)
-      first_sound = element;
-    else if (element->sample_sequence != first_sound->sample_sequence)
-      KIV_THROW("Sound tracks have different number of samples per frame");
-  }
+  sort_by_element_type(&mElements);
+  get_common_sound_element(mElements, OP1AContentPackageElement::SOUND_ELEMENT);
 }
 
 void OP1AContentPackageManager::WriteUserTimecode(Timecode timecode) {
   if (!mHaveSystemItem || !mHaveInputUserTimecode) return;
 
-  size_t index;
-  for (index = 0; index < mContentPackages.size(); index++) {
-    if (!mContentPackages[index]->IsUserTimecodeSet()) break;
-  }
+  size_t index = mContentPackages.FindFirstNot(
+      [](const OP1AContentPackage &content_package) { return content_package.IsUserTimecodeSet(); });
   if (index >= mContentPackages.size()) index = CreateContentPackage();
   mContentPackages[index]->WriteUserTimecode(timecode);
 }
@@ -500,17 +478,12 @@ void OP1AContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t
   if (sample_size == 0) sample_size = size / num_samples;
   KIV_CHECK(size >= sample_size * num_samples);
 
-  const uint8_t *sample_data = data;
-  uint32_t num_remaining = num_samples;
-  size_t index = GetCurrentContentPackage(track_index);
-  while (num_remaining > 0) {
-    if (index >= mContentPackages.size()) index = CreateContentPackage();
-    uint32_t num_taken = mContentPackages[index]->WriteSamples(track_index, sample_data,
-                                                               (uint32_t)(sample_size * num_remaining), num_remaining);
-    sample_data += sample_size * num_taken;
-    num_remaining -= num_taken;
-    if (mFrameWrapped) index++;
-  }
+  mContentPackages.SpreadSamples(
+      GetCurrentContentPackage(track_index), num_samples, mFrameWrapped, [this] { CreateContentPackage(); },
+      [&](OP1AContentPackage &content_package, uint32_t num_done, uint32_t num_remaining) {
+        return content_package.WriteSamples(track_index, data + sample_size * num_done,
+                                            (uint32_t)(sample_size * num_remaining), num_remaining);
+      });
 }
 
 void OP1AContentPackageManager::WriteSample(uint32_t track_index, const CDataBuffer *data_array, uint32_t array_size) {
@@ -551,11 +524,10 @@ void OP1AContentPackageManager::WriteNextContentPackage() {
   content_package->UpdateIndexTable();
   content_package->Write();
   // a clip-wrapped package stays in front and takes the rest of the essence straight to the file
-  if (mFrameWrapped) {
-    mContentPackages.pop_front();
-    mFreeContentPackages.push_back(content_package);
-  }
-  mPosition++;
+  if (mFrameWrapped)
+    mContentPackages.PopWrittenFront();
+  else
+    mContentPackages.CountWrittenFront();
 }
 
 void OP1AContentPackageManager::CompleteWrite() {
@@ -564,26 +536,13 @@ void OP1AContentPackageManager::CompleteWrite() {
 
 size_t OP1AContentPackageManager::GetCurrentContentPackage(uint32_t track_index) const {
   if (!mFrameWrapped) return 0;
-
-  size_t index;
-  for (index = 0; index < mContentPackages.size(); index++) {
-    if (!mContentPackages[index]->IsReady(track_index)) break;
-  }
-  return index;
+  return mContentPackages.FindFirstNot(
+      [track_index](const OP1AContentPackage &content_package) { return content_package.IsReady(track_index); });
 }
 
 size_t OP1AContentPackageManager::CreateContentPackage() {
-  int64_t position = mPosition + (int64_t)mContentPackages.size();
-  if (!mFreeContentPackages.empty()) {
-    OP1AContentPackage *content_package = mFreeContentPackages.back();
-    mFreeContentPackages.pop_back();
-    content_package->Reset(position);
-    mContentPackages.push_back(content_package);
-  } else {
-    KIV_CHECK(mContentPackages.size() < MAX_CONTENT_PACKAGES);
-    mContentPackages.push_back(new OP1AContentPackage(mMXFFile, mIndexTable, mKAGSize, mMinLLen, mHaveSystemItem,
-                                                      mHaveInputUserTimecode, mFrameRate, mElementTypeBits, mElements,
-                                                      position, mStartTimecode, mFieldMark));
-  }
-  return mContentPackages.size() - 1;
+  return mContentPackages.Create([this](int64_t position) {
+    return new OP1AContentPackage(mMXFFile, mIndexTable, mKAGSize, mMinLLen, mHaveSystemItem, mHaveInputUserTimecode,
+                                  mFrameRate, mElementTypeBits, mElements, position, mStartTimecode, mFieldMark);
+  });
 }

@@ -1,14 +1,15 @@
 #ifndef KIV_MXF_OP1A_CONTENT_PACKAGE_H_
 #define KIV_MXF_OP1A_CONTENT_PACKAGE_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <vector>
 
 #include "src/common/ByteArray.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/ContentPackageQueue.h"
 #include "src/writer_helper/SystemItemWriter.h"
 #include "src/common/CDataBuffer.h"
 #include "mxf/mxf_types.h"
@@ -200,7 +201,7 @@ class OP1AContentPackageManager {
 
   size_t GetCurrentContentPackage(uint32_t track_index) const;
   // Packages written so far.
-  int64_t GetPosition() const { return mPosition; }
+  int64_t GetPosition() const { return mContentPackages.GetPosition(); }
 
   static constexpr size_t MAX_CONTENT_PACKAGES = 250;
 
@@ -222,9 +223,7 @@ class OP1AContentPackageManager {
   bool mFieldMark;
   std::vector<OP1AContentPackageElement *> mElements;
   std::map<uint32_t, OP1AContentPackageElement *> mElementTrackIndexMap;
-  std::deque<OP1AContentPackage *> mContentPackages;
-  std::vector<OP1AContentPackage *> mFreeContentPackages;
-  int64_t mPosition;
+  ContentPackageQueue<OP1AContentPackage, MAX_CONTENT_PACKAGES> mContentPackages;
 };
 
 }  // namespace kiv

@@ -11,6 +11,7 @@
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
 #include "src/rdd9_mxf/RDD9IndexTable.h"
+#include "src/writer_helper/ContentPackageHelper.h"
 #include "src/writer_helper/WriterConstants.h"
 
 using namespace kiv;
@@ -21,12 +22,10 @@ const uint8_t LLEN = 4;
 // Key and 4-byte length of an element, and the same again for the smallest fill item.
 const uint32_t KL_SIZE = 16 + LLEN;
 
-// A short write of the system item fails with the check text of its single write.
+// A short write of the system item fails with the check text of its single write, and a short
+// write of an element with that of the element's value.
 const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)";
-
-bool element_type_less(const RDD9ContentPackageElement *left, const RDD9ContentPackageElement *right) {
-  return left->element_type < right->element_type;
-}
+const char ELEMENT_WRITE_CHECK[] = "mxf_file->write(data, size) == size";
 
 }  // namespace
 
@@ -67,10 +66,7 @@ void RDD9ContentPackageElement::SetSoundSequenceOffset(uint8_t offset) {
 }
 
 void RDD9ContentPackageElement::Write(klvobj::File *mxf_file, const uint8_t *data, uint32_t size) const {
-  mxf_file->writeFixedKL(&element_key, LLEN, size);
-  KIV_CHECK(mxf_file->write(data, size) == size);
-  uint32_t element_size = GetElementSize(size);
-  if (size + KL_SIZE < element_size) mxf_file->writeFill(element_size - (size + KL_SIZE));
+  write_content_package_element(mxf_file, &element_key, LLEN, data, size, GetElementSize(size), ELEMENT_WRITE_CHECK);
 }
 
 RDD9ContentPackageElementData::RDD9ContentPackageElementData(RDD9ContentPackageElement *element, int64_t position)
@@ -175,14 +171,10 @@ uint32_t RDD9ContentPackage::GetSoundSampleCount() const {
 void RDD9ContentPackage::UpdateIndexTable() {
   if (mHaveUpdatedIndexTable) return;
 
-  mElementSizes.clear();
-  mElementSizes.push_back(mSystemItem.GetItemSize());
-  uint32_t size = mSystemItem.GetItemSize();
-  for (const RDD9ContentPackageElementData *element_data : mElementData) {
-    mElementSizes.push_back(element_data->GetElementSize());
-    size += mElementSizes.back();
-  }
-  mIndexTable->UpdateIndex(size, mElementSizes);
+  uint64_t size = list_content_package_sizes(
+      mSystemItem.GetItemSize(), mElementData,
+      [](const RDD9ContentPackageElementData &element_data) { return element_data.GetElementSize(); }, &mElementSizes);
+  mIndexTable->UpdateIndex((uint32_t)size, mElementSizes);
   mHaveUpdatedIndexTable = true;
 }
 
@@ -210,14 +202,11 @@ RDD9ContentPackageManager::RDD9ContentPackageManager(klvobj::File *mxf_file, RDD
       mHaveInputUserTimecode(false),
       mSystemItem(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
       mSoundSequenceOffsetSet(false),
-      mSoundSequenceOffset(0),
-      mPositionCount(0) {
+      mSoundSequenceOffset(0) {
   mSystemItem.SetKAG(KAG_SIZE, LLEN);
 }
 
 RDD9ContentPackageManager::~RDD9ContentPackageManager() {
-  for (RDD9ContentPackage *content_package : mContentPackages) delete content_package;
-  for (RDD9ContentPackage *content_package : mFreeContentPackages) delete content_package;
   for (RDD9ContentPackageElement *element : mElements) delete element;
 }
 
@@ -290,17 +279,12 @@ void RDD9ContentPackageManager::RegisterDataTrackElement(uint32_t track_index, m
 }
 
 void RDD9ContentPackageManager::PrepareWrite() {
-  std::stable_sort(mElements.begin(), mElements.end(), element_type_less);
+  sort_by_element_type(&mElements);
 
-  bool have_sound = false;
-  for (const RDD9ContentPackageElement *element : mElements) {
-    if (element->element_type != RDD9ContentPackageElement::SOUND_ELEMENT) continue;
-    if (!have_sound)
-      mSoundSampleSequence = element->sample_sequence;
-    else if (element->sample_sequence != mSoundSampleSequence)
-      KIV_THROW("Sound tracks have different number of samples per frame");
-    have_sound = true;
-  }
+  const RDD9ContentPackageElement *first_sound =
+      get_common_sound_element(mElements, RDD9ContentPackageElement::SOUND_ELEMENT);
+  bool have_sound = first_sound != nullptr;
+  if (have_sound) mSoundSampleSequence = first_sound->sample_sequence;
 
   if (mSoundSampleSequence.size() == 1)
     mSoundSequenceOffsetSet = true;
@@ -317,11 +301,8 @@ void RDD9ContentPackageManager::PrepareWrite() {
 }
 
 size_t RDD9ContentPackageManager::GetCurrentContentPackage(uint32_t track_index) const {
-  size_t i = 0;
-  for (; i < mContentPackages.size(); i++) {
-    if (!mContentPackages[i]->IsComplete(track_index)) break;
-  }
-  return i;
+  return mContentPackages.FindFirstNot(
+      [track_index](const RDD9ContentPackage &content_package) { return content_package.IsComplete(track_index); });
 }
 
 uint32_t RDD9ContentPackageManager::WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size,
@@ -334,69 +315,36 @@ uint32_t RDD9ContentPackageManager::WriteSamples(uint32_t track_index, const uin
   uint64_t sample_size = element->sample_size ? element->sample_size : size / num_samples;
   KIV_CHECK(size >= sample_size * num_samples);
 
-  const uint8_t *data_ptr = data;
-  uint32_t rem_num_samples = num_samples;
-  while (true) {
-    if (index >= mContentPackages.size()) CreateContentPackage();
-    uint32_t num_taken = mContentPackages[index]->WriteSamples(
-        track_index, data_ptr, (uint32_t)(rem_num_samples * sample_size), rem_num_samples);
-    if (num_taken >= rem_num_samples) break;
-    data_ptr += num_taken * sample_size;
-    rem_num_samples -= num_taken;
-    index++;
-  }
+  mContentPackages.SpreadSamples(
+      index, num_samples, true, [this] { CreateContentPackage(); },
+      [&](RDD9ContentPackage &content_package, uint32_t num_done, uint32_t num_remaining) {
+        return content_package.WriteSamples(track_index, data + num_done * sample_size,
+                                            (uint32_t)(num_remaining * sample_size), num_remaining);
+      });
   return num_samples;
 }
 
 void RDD9ContentPackageManager::WriteUserTimecode(Timecode user_timecode) {
   if (!mHaveInputUserTimecode) return;
-  for (RDD9ContentPackage *content_package : mContentPackages) {
-    if (!content_package->HaveUserTimecode()) {
-      content_package->WriteUserTimecode(user_timecode);
-      return;
-    }
-  }
+  size_t index = mContentPackages.FindFirstNot(
+      [](const RDD9ContentPackage &content_package) { return content_package.HaveUserTimecode(); });
+  if (index < mContentPackages.size()) mContentPackages[index]->WriteUserTimecode(user_timecode);
 }
 
 void RDD9ContentPackageManager::CreateContentPackage() {
   if (!mSoundSequenceOffsetSet) CalcSoundSequenceOffset(false);
 
-  int64_t position = mPositionCount + (int64_t)mContentPackages.size();
-  if (mFreeContentPackages.empty()) {
-    KIV_CHECK(mContentPackages.size() < MAX_CONTENT_PACKAGES);
-    mContentPackages.push_back(
-        new RDD9ContentPackage(mMXFFile, mIndexTable, mHaveInputUserTimecode, mSystemItem, mElements, position));
-  } else {
-    RDD9ContentPackage *content_package = mFreeContentPackages.back();
-    mFreeContentPackages.pop_back();
-    content_package->Reset(position);
-    mContentPackages.push_back(content_package);
-  }
+  mContentPackages.Create([this](int64_t position) {
+    return new RDD9ContentPackage(mMXFFile, mIndexTable, mHaveInputUserTimecode, mSystemItem, mElements, position);
+  });
 }
 
 void RDD9ContentPackageManager::CalcSoundSequenceOffset(bool final) {
-  std::vector<uint32_t> counts;
-  for (const RDD9ContentPackage *content_package : mContentPackages) {
-    if (!content_package->HaveSoundElements()) break;
-    uint32_t count = content_package->GetSoundSampleCount();
-    if (count == 0) break;
-    counts.push_back(count);
-  }
-
-  if (mSoundSampleSequence.empty()) KIV_THROW("Invalid sound sample sequence");
-
-  size_t sequence_size = mSoundSampleSequence.size();
+  // a package without sound elements counts no samples
+  auto count = [](const RDD9ContentPackage &content_package) { return content_package.GetSoundSampleCount(); };
   size_t offset = 0;
-  for (; offset < sequence_size; offset++) {
-    size_t i = 0;
-    for (; i < counts.size(); i++) {
-      if (counts[i] != mSoundSampleSequence[(i + offset) % sequence_size]) break;
-    }
-    if (i == counts.size()) break;
-  }
-  if (offset == sequence_size) KIV_THROW("Invalid sound sample sequence");
-
-  if (final || counts.size() >= sequence_size) {
+  if (settle_sound_sequence_offset(mContentPackages, count, mSoundSampleSequence, final,
+                                   "Invalid sound sample sequence", &offset)) {
     mSoundSequenceOffset = (uint8_t)offset;
     mSoundSequenceOffsetSet = true;
     for (RDD9ContentPackageElement *element : mElements) element->SetSoundSequenceOffset(mSoundSequenceOffset);
@@ -414,7 +362,5 @@ void RDD9ContentPackageManager::WriteNextContentPackage() {
   RDD9ContentPackage *content_package = mContentPackages.front();
   content_package->UpdateIndexTable();
   content_package->Write();
-  mContentPackages.pop_front();
-  mFreeContentPackages.push_back(content_package);
-  mPositionCount++;
+  mContentPackages.PopWrittenFront();
 }

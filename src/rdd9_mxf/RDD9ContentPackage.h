@@ -1,14 +1,15 @@
 #ifndef KIV_RDD9_MXF_RDD9_CONTENT_PACKAGE_H_
 #define KIV_RDD9_MXF_RDD9_CONTENT_PACKAGE_H_
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <vector>
 
 #include "mxf/mxf_types.h"
 #include "src/common/ByteArray.h"
 #include "src/common/Timecode.h"
+#include "src/writer_helper/ContentPackageQueue.h"
 #include "src/writer_helper/SystemItemWriter.h"
 
 namespace klvobj {
@@ -162,9 +163,7 @@ class RDD9ContentPackageManager {
   std::map<uint32_t, RDD9ContentPackageElement *> mElementTrackIndexMap;
   bool mSoundSequenceOffsetSet;
   uint8_t mSoundSequenceOffset;
-  std::deque<RDD9ContentPackage *> mContentPackages;
-  std::vector<RDD9ContentPackage *> mFreeContentPackages;
-  int64_t mPositionCount;
+  ContentPackageQueue<RDD9ContentPackage, MAX_CONTENT_PACKAGES> mContentPackages;
 };
 
 }  // namespace kiv

@@ -61,7 +61,12 @@ class ShortWriteMXFFile {
           return taken;
         },
         [](MXFFileSysData *) -> int { return EOF; },
-        [](MXFFileSysData *, int) -> int { return EOF; },
+        [](MXFFileSysData *data, int c) -> int {
+          uint32_t *left = reinterpret_cast<uint32_t *>(data);
+          if (*left == 0) return EOF;
+          (*left)--;
+          return c;
+        },
         [](MXFFileSysData *) -> int { return 1; },
         [](MXFFileSysData *, int64_t, int) -> int { return 0; },
         [](MXFFileSysData *) -> int64_t { return 0; },
