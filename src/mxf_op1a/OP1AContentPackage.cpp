@@ -456,6 +456,7 @@ void OP1AContentPackageManager::PrepareWrite() {
 
   // System item, data, picture, sound: the content package order, whatever the registration order.
   sort_by_element_type(&mElements);
+  // every sound element must share the first one's sample sequence
   get_common_sound_element(mElements, OP1AContentPackageElement::SOUND_ELEMENT);
 }
 

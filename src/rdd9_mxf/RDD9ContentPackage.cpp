@@ -150,13 +150,6 @@ void RDD9ContentPackage::WriteUserTimecode(Timecode user_timecode) {
   mUserTimecodeSet = true;
 }
 
-bool RDD9ContentPackage::HaveSoundElements() const {
-  for (const RDD9ContentPackageElementData *element_data : mElementData) {
-    if (element_data->GetElement()->element_type == RDD9ContentPackageElement::SOUND_ELEMENT) return true;
-  }
-  return false;
-}
-
 uint32_t RDD9ContentPackage::GetSoundSampleCount() const {
   uint32_t count = 0;
   bool have_sound = false;

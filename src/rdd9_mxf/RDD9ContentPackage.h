@@ -89,7 +89,6 @@ class RDD9ContentPackage {
   bool HaveUserTimecode() const { return mUserTimecodeSet; }
   // The smallest count among the sound elements; 0 when one has none or there is no sound.
   uint32_t GetSoundSampleCount() const;
-  bool HaveSoundElements() const;
 
   void UpdateIndexTable();
   void Write();
