@@ -37,7 +37,9 @@ class WaveWriter;
 // have are ignored or refused.
 class ClipWriter {
  public:
-  // Each takes what the kind's writer takes; the caller deletes the result.
+  // The caller owns (and deletes) the clip writer returned. A klvobj::File given here is the
+  // clip's from the call on, also when opening throws, and is closed and deleted with it. A file
+  // factory is the clip's only with take_factory_ownership; otherwise it must outlive the clip.
   static ClipWriter *OpenNewAS02Clip(std::string bundle_name, bool create_bundle_dir, mxfRational frame_rate,
                                      MXFFileFactory *file_factory, bool take_factory_ownership);
   static ClipWriter *OpenNewOP1AClip(int flavour, klvobj::File *file, mxfRational frame_rate);
@@ -71,13 +73,15 @@ class ClipWriter {
   void AddWaveChunk(WaveChunk *chunk, bool take_ownership);
   void AddADMWaveChunk(WaveChunk *chunk, bool take_ownership, const std::vector<mxfUL> &profile_and_level_labels);
 
-  // The filename is for the kinds that write a file per track.
+  // The filename is for the kinds that write a file per track. The track wrapper is the clip
+  // writer's and lives as long as it.
   ClipWriterTrack *CreateTrack(EssenceType essence_type, std::string filename = "");
   ClipWriterTrack *CreateXMLTrack();
 
   void PrepareHeaderMetadata();
   void PrepareWrite();
-  // track_index is the creation index.
+  // track_index is the creation index. The data stays the caller's: it is copied or written
+  // before the call returns.
   void WriteSamples(uint32_t track_index, const uint8_t *data, uint32_t size, uint32_t num_samples);
   void CompleteWrite();
 

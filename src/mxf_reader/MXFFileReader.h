@@ -42,7 +42,8 @@ class URI;
 
 // Reads one MXF file: opens it, reads its header metadata and makes one track reader per usable
 // material package track. Opening never throws: it returns an open result, and after a failure
-// only the destruction of the reader is valid.
+// only the destruction of the reader is valid. The reader owns the file it opens and the track
+// readers it makes; pointers to them stay valid until it is destroyed.
 class MXFFileReader : public MXFReader {
  public:
   enum OpenResult {
