@@ -57,8 +57,10 @@ for round in $(seq "$runs"); do
   md5_s=$(measure md5sum full.mxf)
   track_s=$(measure "$kivdump" -i --track-chksum md5 full.mxf)
   file_s=$(measure "$kivdump" --file-chksum-only md5 full.mxf)
-  echo "$round cp $cp_s ffmpeg $ff_s p $p_s walked $walk_s md5sum $md5_s track_md5 $track_s file_md5 $file_s" |
-    tee -a rounds.txt
+  echo "$round cp $cp_s ffmpeg $ff_s p $p_s walked $walk_s md5sum $md5_s track_md5 $track_s file_md5 $file_s" \
+    >> rounds.txt
+  echo "round $round, wall s: cp $cp_s, ffmpeg demux $ff_s, kivdump -p $p_s, walked -p $walk_s, md5sum $md5_s," \
+    "--track-chksum md5 $track_s, --file-chksum-only md5 $file_s"
 done
 
 ratio() {  # <column a> <column b>: the median over the rounds of a / b

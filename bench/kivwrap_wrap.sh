@@ -51,7 +51,9 @@ for round in $(seq "$runs"); do
   times=$(measure ffmpeg -nostdin -y -f dnxhd -i full.dnxhd -i full.wav -c copy -f mxf out_ff.mxf)
   read -r ff_wall ff_cpu <<< "$times"
   rm -f out_ff.mxf
-  echo "$round cp $cp_wall $cp_cpu kivwrap $kw_wall $kw_cpu ffmpeg $ff_wall $ff_cpu" | tee -a rounds.txt
+  echo "$round cp $cp_wall $cp_cpu kivwrap $kw_wall $kw_cpu ffmpeg $ff_wall $ff_cpu" >> rounds.txt
+  echo "round $round: cp $cp_wall s wall, $cp_cpu s cpu; kivwrap $kw_wall s wall, $kw_cpu s cpu;" \
+    "ffmpeg $ff_wall s wall, $ff_cpu s cpu"
 done
 
 ratio() {  # <column a> <column b>: the median over the rounds of a / b

@@ -68,9 +68,28 @@ if(KIV_GIT_DIRTY)
   set(KIV_SCM_VERSION "${KIV_SCM_VERSION}-dirty")
 endif()
 
-string(TIMESTAMP KIV_BUILD_DATE "%b %d %Y" UTC)
-string(TIMESTAMP KIV_BUILD_TIME "%H:%M:%S" UTC)
-string(TIMESTAMP KIV_BUILD_EPOCH "%s" UTC)
+# The build time is that of the configuration that last changed the other values (or
+# SOURCE_DATE_EPOCH's, when set): configuring an unchanged tree again then writes the same file,
+# which configure_file leaves untouched, so nothing is recompiled or relinked.
+set(_kiv_info "${KIV_SCM_VERSION}")
+foreach(var KIV_GIT_POPULATED KIV_GIT_DIRTY KIV_GIT_AUTHOR_NAME_C KIV_GIT_AUTHOR_EMAIL_C KIV_GIT_SHA1_C
+    KIV_GIT_DATE_C KIV_GIT_SUBJECT_C KIV_GIT_BODY_C KIV_GIT_DESCRIBE_C KIV_GIT_BRANCH_C KIV_GIT_DESCRIBE_TAG_C)
+  string(APPEND _kiv_info "\n${${var}}")
+endforeach()
+string(SHA256 _kiv_info_hash "${_kiv_info}")
+set(_kiv_time_file ${CMAKE_BINARY_DIR}/generated/kiv_build_time.cmake)
+set(KIV_BUILD_INFO_HASH "")
+if(EXISTS ${_kiv_time_file} AND NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  include(${_kiv_time_file})
+endif()
+if(NOT "${KIV_BUILD_INFO_HASH}" STREQUAL "${_kiv_info_hash}")
+  string(TIMESTAMP KIV_BUILD_DATE "%b %d %Y" UTC)
+  string(TIMESTAMP KIV_BUILD_TIME "%H:%M:%S" UTC)
+  string(TIMESTAMP KIV_BUILD_EPOCH "%s" UTC)
+  file(WRITE ${_kiv_time_file} "set(KIV_BUILD_INFO_HASH ${_kiv_info_hash})\n"
+    "set(KIV_BUILD_DATE \"${KIV_BUILD_DATE}\")\nset(KIV_BUILD_TIME ${KIV_BUILD_TIME})\n"
+    "set(KIV_BUILD_EPOCH ${KIV_BUILD_EPOCH})\n")
+endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/kiv_build_info.cpp.in
   ${CMAKE_BINARY_DIR}/generated/kiv_build_info.cpp @ONLY)
 set(KIV_GENERATED_SOURCES ${CMAKE_BINARY_DIR}/generated/kiv_build_info.cpp)

@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "mxf/kiv_build_info.h"
 #include "test/support/test_util.h"
 
@@ -47,26 +49,59 @@ TEST(BuildInfo, SourceControlValues) {
   EXPECT_TRUE(tag == "unknown" || std::regex_match(tag, std::regex(".+-\\d+-g[0-9a-f]+"))) << tag;
 }
 
+namespace {
+
+// A project of nothing but the build information, in a fresh folder; returns the folder.
+std::string BareProject() {
+  const char *source_dir = std::getenv("KIV_SOURCE_DIR");
+  const std::string dir = kiv_test::TempDir();
+  std::string text = "cmake_minimum_required(VERSION 3.25)\nproject(bare LANGUAGES NONE)\ninclude(" +
+                     std::string(source_dir) + "/cmake/BuildInfo.cmake)\n";
+  kiv_test::WriteFileBytes(dir + "/CMakeLists.txt", std::vector<unsigned char>(text.begin(), text.end()));
+  return dir;
+}
+
+std::string Generated(const std::string &dir) {
+  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(dir + "/build/generated/kiv_build_info.cpp");
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
 // A tree without git data configures with the fallback values, and texts with quotes survive.
 TEST(BuildInfo, FallbackWithoutGit) {
   KIV_REQUIRE_TOOL("cmake");
   KIV_CONFIG_VALUE(source_dir, "KIV_SOURCE_DIR");
-  const std::string source(source_dir);
 
-  const std::string dir = kiv_test::TempDir();
-  kiv_test::WriteFileBytes(dir + "/CMakeLists.txt", [&] {
-    std::string text =
-        "cmake_minimum_required(VERSION 3.25)\nproject(bare LANGUAGES NONE)\n"
-        "include(" +
-        source + "/cmake/BuildInfo.cmake)\n";
-    return std::vector<unsigned char>(text.begin(), text.end());
-  }());
+  const std::string dir = BareProject();
   ASSERT_EQ(kiv_test::RunCommand("cmake -S '" + dir + "' -B '" + dir + "/build' >/dev/null"), 0);
-  std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(dir + "/build/generated/kiv_build_info.cpp");
-  std::string generated(bytes.begin(), bytes.end());
+  std::string generated = Generated(dir);
   EXPECT_NE(generated.find("klvcore_git_IsPopulated(void) { return 0; }"), std::string::npos);
   EXPECT_NE(generated.find("klvcore_git_DescribeTag(void) { return \"unknown\"; }"), std::string::npos);
   EXPECT_NE(generated.find("klvcore_git_Describe(void) { return \"unknown\"; }"), std::string::npos);
   EXPECT_NE(generated.find("kiv_build_scm_version(void) { return \"unknown\"; }"), std::string::npos);
   EXPECT_NE(generated.find("klvcore_git_CommitSHA1(void) { return \"\"; }"), std::string::npos);
+}
+
+// Configuring an unchanged tree again keeps the build time and leaves the generated source
+// untouched, so that nothing that links the library is relinked.
+TEST(BuildInfo, ReconfiguringAnUnchangedTreeKeepsTheFile) {
+  KIV_REQUIRE_TOOL("cmake");
+  KIV_CONFIG_VALUE(source_dir, "KIV_SOURCE_DIR");
+
+  const std::string dir = BareProject();
+  const std::string configure = "cmake -S '" + dir + "' -B '" + dir + "/build' >/dev/null";
+  // a build time far from now, so that a second configuration that took the clock's would differ
+  ASSERT_EQ(kiv_test::RunCommand("SOURCE_DATE_EPOCH=1000000000 " + configure), 0);
+  const std::string first = Generated(dir);
+  EXPECT_NE(first.find("kiv_build_epoch(void) { return 1000000000LL; }"), std::string::npos) << first;
+  struct stat before;
+  ASSERT_EQ(stat((dir + "/build/generated/kiv_build_info.cpp").c_str(), &before), 0);
+
+  ASSERT_EQ(kiv_test::RunCommand("env -u SOURCE_DATE_EPOCH " + configure), 0);
+  EXPECT_EQ(Generated(dir), first);
+  struct stat after;
+  ASSERT_EQ(stat((dir + "/build/generated/kiv_build_info.cpp").c_str(), &after), 0);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
 }
