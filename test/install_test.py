@@ -51,7 +51,11 @@ class InstallTest(unittest.TestCase):
     def setUpClass(cls):
         shutil.rmtree(SCRATCH, ignore_errors=True)
         os.makedirs(SCRATCH)
-        cls.install = run([CMAKE, "--install", BUILD, "--prefix", PREFIX])
+        # installed elsewhere and then moved, so that the package must find itself by relative paths
+        installed = os.path.join(SCRATCH, "installed")
+        cls.install = run([CMAKE, "--install", BUILD, "--prefix", installed])
+        if cls.install.returncode == 0:
+            os.rename(installed, PREFIX)
 
     def setUp(self):
         self.assertEqual(self.install.returncode, 0, self.install.stdout)
