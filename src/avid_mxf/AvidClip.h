@@ -46,6 +46,8 @@ class AvidClip : public ClipProperties {
   static const int AVID_GROWING_FILE_FLAVOUR = 0x1;
   static const uint32_t MAX_LOCATORS = 4095;
 
+  // The factory opens every track's file; it is the clip's with take_factory_ownership, else it
+  // must outlive the clip.
   AvidClip(int flavour, mxfRational frame_rate, MXFFileFactory *file_factory, bool take_factory_ownership,
            std::string filename_prefix);
   ~AvidClip();

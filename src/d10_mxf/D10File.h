@@ -43,6 +43,7 @@ class D10File : public ClipProperties {
 
   using ClipProperties::CreatePackageUID;
 
+  // Owns the file from here on, also when it throws.
   D10File(int flavour, klvobj::File *file, mxfRational frame_rate);
   virtual ~D10File();
 

@@ -68,7 +68,7 @@ class OP1AFile : public ClipProperties, public EssenceTrackFile {
   using ClipProperties::CreatePackageUID;
 
  public:
-  // Takes ownership of the file. From here on the KLV fill key is the registry-version-2 key,
+  // Takes ownership of the file, also when it throws. From here on the KLV fill key is the registry-version-2 key,
   // for every file the process writes.
   OP1AFile(int flavour, klvobj::File *mxf_file, mxfRational frame_rate);
   virtual ~OP1AFile();
