@@ -69,7 +69,8 @@ bench_stream() {
     "kivwrap max RSS $(col 3) kB at 2 min, $(col 6) kB at 8 min"
   check_at_most "$1 kivwrap median wall time on 4 times the stream, over that on the stream" \
     "$(awk -v l="$(col 5)" -v s="$(col 2)" 'BEGIN { print (s > 0 ? l / s : 0) }')" 12
-  check_at_most "$1 kivwrap maximum RSS in kB on 4 times the stream" "$(col 6)" "$(awk -v s="$(col 3)" 'BEGIN { print s * 4 }')"
+  check_at_most "$1 kivwrap maximum RSS in kB on 4 times the stream" "$(col 6)" \
+    "$(awk -v s="$(col 3)" 'BEGIN { print s * 4 }')"
 }
 
 bench_stream m2v "--mpeg2lg" mpegvideo
