@@ -279,50 +279,39 @@ TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
   string dir = work_dir();
   struct Kind {
     const char *name;
-    vector<string> wrap;                    // after "-t"
-    vector<string> files;                   // what kivdump reads
-    vector<vector<InputEssence>> essences;  // of each file's tracks
-    const char *d10_sound;                  // the D-10 sound output, as 8-channel elements
+    vector<string> wrap;   // after "-t"
+    vector<string> files;  // what kivdump reads
   };
-  const InputEssence lg = {"lg.m2v", 0, 6}, dnx = {"dnx.dnxhd", 6, 50}, dv = {"v.dv", 0, 6}, b = {"b.wav", 0, 6};
   const Kind kinds[] = {
-      {"op1a_lg",
-       {"op1a", "-o", "op1a_lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"},
-       {"op1a_lg.mxf"},
-       {{lg, b}},
-       nullptr},
+      {"op1a_lg", {"op1a", "-o", "op1a_lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"}, {"op1a_lg.mxf"}},
       {"op1a_dnx",
        {"op1a", "-o", "op1a_dnx.mxf", "--dur", "6", "--vc3", "dnx.dnxhd", "--wave", "b.wav"},
-       {"op1a_dnx.mxf"},
-       {{dnx, b}},
-       nullptr},
-      {"op1a_clip",
-       {"op1a", "-o", "op1a_clip.mxf", "--clip-wrap", "--wave", "b.wav"},
-       {"op1a_clip.mxf"},
-       {{b}},
-       nullptr},
-      {"op1a_tt",
-       {"op1a", "-o", "op1a_tt.mxf", "--dv", "v.dv", "--tt", "manifest.txt"},
-       {"op1a_tt.mxf"},
-       {{dv}},
-       nullptr},
+       {"op1a_dnx.mxf"}},
+      {"op1a_clip", {"op1a", "-o", "op1a_clip.mxf", "--clip-wrap", "--wave", "b.wav"}, {"op1a_clip.mxf"}},
+      {"op1a_tt", {"op1a", "-o", "op1a_tt.mxf", "--dv", "v.dv", "--tt", "manifest.txt"}, {"op1a_tt.mxf"}},
       {"as02",
        {"as02", "-o", "bundle", "--dv", "v.dv", "--wave", "b.wav"},
-       {"bundle/media/bundle_v0.mxf", "bundle/media/bundle_a0.mxf"},
-       {{dv}, {b}},
-       nullptr},
-      {"d10",
-       {"d10", "-o", "d10.mxf", "--d10", "d10.m2v", "--wave", "b.wav"},
-       {"d10.mxf"},
-       {{{"d10.m2v", 0, 3}, {"b.wav", 3, 6}}},
-       "_a0.raw"},
-      {"rdd9", {"rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"}, {"rdd9.mxf"}, {{lg, b}}, nullptr},
-      {"avid",
-       {"avid", "-o", "avid", "--vc3", "dnx.dnxhd", "--wave", "b.wav"},
-       {"avid_v1.mxf", "avid_a1.mxf"},
-       {{dnx}, {b}},
-       nullptr},
+       {"bundle/media/bundle_v0.mxf", "bundle/media/bundle_a0.mxf"}},
+      {"d10", {"d10", "-o", "d10.mxf", "--d10", "d10.m2v", "--wave", "b.wav"}, {"d10.mxf"}},
+      {"rdd9", {"rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"}, {"rdd9.mxf"}},
+      {"avid", {"avid", "-o", "avid", "--vc3", "dnx.dnxhd", "--wave", "b.wav"}, {"avid_v1.mxf", "avid_a1.mxf"}},
   };
+  // the essence of each file's tracks in the inputs; D-10 sound comes out as 8-channel elements
+  const InputEssence lg = {"lg.m2v", 0, 6}, dnx = {"dnx.dnxhd", 6, 50}, dv = {"v.dv", 0, 6}, b = {"b.wav", 0, 6};
+  const map<string, vector<InputEssence>> input_essences = {
+      {"op1a_lg.mxf", {lg, b}},
+      {"op1a_dnx.mxf", {dnx, b}},
+      {"op1a_clip.mxf", {b}},
+      {"op1a_tt.mxf", {dv}},
+      {"bundle/media/bundle_v0.mxf", {dv}},
+      {"bundle/media/bundle_a0.mxf", {b}},
+      {"d10.mxf", {{"d10.m2v", 0, 3}, {"b.wav", 3, 6}}},
+      {"rdd9.mxf", {lg, b}},
+      {"avid_v1.mxf", {dnx}},
+      {"avid_a1.mxf", {b}},
+  };
+  const string d10_sound = "_a0.raw";
+
   for (const Kind &kind : kinds) {
     SCOPED_TRACE(kind.name);
     vector<string> wrap = {"-t"};
@@ -349,7 +338,8 @@ TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
       EXPECT_EQ(checksums[0], checksums[1]);
       multiset<Bytes> inputs;
       multiset<string> input_md5s;
-      for (const InputEssence &track : kind.essences[f]) {
+      ASSERT_TRUE(input_essences.count(kind.files[f]));
+      for (const InputEssence &track : input_essences.at(kind.files[f])) {
         Bytes bytes = input_essence(dir, track);
         input_md5s.insert(md5_of(bytes));
         inputs.insert(bytes);
@@ -360,14 +350,14 @@ TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
       for (const auto &file : essence[0]) {
         if (file.first.find(".raw") == string::npos) continue;
         delivered_md5s.insert(md5_of(file.second));
-        if (kind.d10_sound && file.first == kind.d10_sound)
+        if (kind.files[f] == "d10.mxf" && file.first == d10_sound)
           delivered.insert(d10_first_channel(file.second, 4 + 8 * 4 * 1920));
         else
           delivered.insert(file.second);
       }
       EXPECT_TRUE(delivered == inputs);
       EXPECT_EQ(multiset<string>(checksums[0].begin(), checksums[0].end()), delivered_md5s);
-      if (!kind.d10_sound) {
+      if (kind.files[f] != "d10.mxf") {
         EXPECT_EQ(multiset<string>(checksums[0].begin(), checksums[0].end()), input_md5s);
       }
     }
