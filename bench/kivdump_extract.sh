@@ -9,6 +9,7 @@
 # file and on all of it (memory must not grow with the clip's length).
 # Usage: bench/kivdump_extract.sh <build dir>
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:?usage: kivdump_extract.sh <build dir>}" && pwd)
 kivwrap="$build/apps/kivwrap/kivwrap"
 kivdump="$build/apps/kivdump/kivdump"
@@ -83,3 +84,6 @@ rss_eighth=$(cat rss.txt)
 rss_full=$(cat rss.txt)
 rm -f out_*
 echo "kivdump -p max RSS: ${rss_eighth} kB at 1x, ${rss_full} kB at 8x"
+
+. "$here/bounds.sh"
+check_rss_flat "kivdump -p" "$rss_eighth" "$rss_full"

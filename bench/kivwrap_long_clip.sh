@@ -5,39 +5,53 @@
 # KIV_BENCH_RUNS (default 5) rounds runs the four wraps of a stream; the report gives, per
 # stream, the median wall times, the ratio of 8 to 2 minutes (4 when linear), kivwrap's wall time
 # over ffmpeg's on the 8 minutes, and kivwrap's maximum RSS on 2 and on 8 minutes.
+# KIV_BENCH_SECONDS (default 120) is the shorter length; the longer is four times it. The script
+# fails when kivwrap's median wall time on the longer stream is more than 12 times its median on
+# the shorter (3 times linear: wall time is all there is to compare, and a loaded machine moves
+# it), or its maximum RSS more than linear in the length.
 # Usage: bench/kivwrap_long_clip.sh <build dir>
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:?usage: kivwrap_long_clip.sh <build dir>}" && pwd)
 kivwrap="$build/apps/kivwrap/kivwrap"
 work="${KIV_BENCH_DIR:-$build/bench/kivwrap_long_clip}"
 runs="${KIV_BENCH_RUNS:-5}"
+short="${KIV_BENCH_SECONDS:-120}"
+long=$(( short * 4 ))
 mkdir -p "$work"
 cd "$work"
+. "$here/bounds.sh"
 
 # <name> <seconds> <codec options> <format>
 make_stream() {
   [ -s "$1" ] || ffmpeg -nostdin -v error -y -f lavfi -i "testsrc=size=1280x720:rate=25" -t "$2" $3 -f "$4" "$1"
 }
-make_stream m2v_2min.m2v 120 "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
-make_stream m2v_8min.m2v 480 "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
-make_stream avc_2min.h264 120 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
-make_stream avc_8min.h264 480 "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
+# the streams are named by their length, so that one made at another length is never reused
+for seconds in "$short" "$long"; do
+  make_stream "m2v_${seconds}s.m2v" "$seconds" \
+    "-c:v mpeg2video -profile:v 4 -level:v 4 -pix_fmt yuv420p -g 12 -bf 2 -b:v 1M" mpeg2video
+  make_stream "avc_${seconds}s.h264" "$seconds" "-c:v libx264 -preset veryfast -pix_fmt yuv420p -b:v 500k" h264
+done
 
-# "<wall> <max RSS kB>" of a command, whose output goes away.
+# "<wall> <max RSS kB>" of a command, whose output goes away. The wall time is read in
+# nanoseconds: time's own figure has 10 ms steps, too coarse for a short stream.
 measure() {
-  /usr/bin/time -f "%e %M" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-  cat time.txt
+  local start end
+  start=$(date +%s%N)
+  /usr/bin/time -f "%M" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  end=$(date +%s%N)
+  echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", (e - s) / 1e9 }') $(cat time.txt)"
 }
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 # <stream stem> <kivwrap input option> <ffmpeg input format>
 bench_stream() {
-  cat "$1_2min".* "$1_8min".* > /dev/null  # into the page cache before the first round
+  cat "$1_${short}s".* "$1_${long}s".* > /dev/null  # into the page cache before the first round
   : > rounds.txt
   for round in $(seq "$runs"); do
     row="$round"
-    for length in 2min 8min; do
+    for length in "${short}s" "${long}s"; do
       input=$(ls "$1_$length".*)
       read -r kw_wall kw_rss <<< "$(measure "$kivwrap" -o out.mxf "$2" "$input")"
       rm -f out.mxf
@@ -53,6 +67,10 @@ bench_stream() {
   echo "$1 ($runs rounds): kivwrap $(col 2) s at 2 min, $(col 5) s at 8 min, 8/2 min $(ratio 5 2);" \
     "ffmpeg $(col 4) s at 2 min, $(col 7) s at 8 min; kivwrap/ffmpeg at 8 min $(ratio 5 7);" \
     "kivwrap max RSS $(col 3) kB at 2 min, $(col 6) kB at 8 min"
+  check_at_most "$1 kivwrap median wall time on 4 times the stream, over that on the stream" \
+    "$(awk -v l="$(col 5)" -v s="$(col 2)" 'BEGIN { print (s > 0 ? l / s : 0) }')" 12
+  check_at_most "$1 kivwrap maximum RSS in kB on 4 times the stream" "$(col 6)" \
+    "$(awk -v s="$(col 3)" 'BEGIN { print s * 4 }')"
 }
 
 bench_stream m2v "--mpeg2lg" mpegvideo

@@ -27,6 +27,7 @@ mkdir -p "$work"
 cd "$work"
 
 . "$here/clip_inputs.sh"
+. "$here/bounds.sh"
 # <output> <input> <times>: the input repeated; its frames are independent or its GOPs closed
 repeat() {
   : > "$1"
@@ -103,4 +104,5 @@ for job in "${jobs[@]}"; do
   read -r _ rss_4 <<< "$(measure "$kivwrap" $(field "$job" 2 "_x4"))"
   clean
   printf "%-11s %9.3f %9.3f %9.2f %10d %10d\n" "$name" "$cp_s" "$kw_s" "$ratio" "$rss_1" "$rss_4"
+  check_rss_flat "$name" "$rss_1" "$rss_4"
 done

@@ -8,6 +8,7 @@
 # of the input and on all of it (memory must not grow with the clip's length).
 # Usage: bench/kivwrap_wrap.sh <build dir>
 set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 build=$(cd "${1:?usage: kivwrap_wrap.sh <build dir>}" && pwd)
 kivwrap="$build/apps/kivwrap/kivwrap"
 work="${KIV_BENCH_DIR:-$build/bench/kivwrap_wrap}"
@@ -72,3 +73,6 @@ rss_eighth=$(cat rss.txt)
 rss_full=$(cat rss.txt)
 rm -f out.mxf
 echo "kivwrap max RSS: ${rss_eighth} kB at 1x, ${rss_full} kB at 8x"
+
+. "$here/bounds.sh"
+check_rss_flat "kivwrap" "$rss_eighth" "$rss_full"

@@ -25,7 +25,8 @@ struct DiskFile {
   /* the stream position, kept so that tell needs no system call (ftello asks the kernel on a
      stream that was written); -1 when not known, after a failed transfer or a seek from the end */
   int64_t position;
-  char *name; /* as opened; null for a standard stream */
+  char *name;            /* as opened; null for a standard stream */
+  int writeFailureErrno; /* the first failed write, flush or close of this file; 0 when none */
 };
 
 struct StreamFile {
@@ -58,38 +59,46 @@ const uint32_t ZEROS_BUFFER_STEP = 2048;
 
 static int is_std_stream(FILE *file) { return file == stdin || file == stdout || file == stderr; }
 
-/* The first failed write of any output; see mxf_file_get_write_failure. */
-static int g_writeFailureErrno = 0;
-static char *g_writeFailureName = nullptr;
+/* The first failed write of an output in this thread; see mxf_file_get_write_failure. Per thread,
+   so that files written in one thread never answer for those of another. */
+struct WriteFailureNote {
+  int errnum = 0;
+  char *name = nullptr;
+  ~WriteFailureNote() { free(name); }
+};
+static thread_local WriteFailureNote g_writeFailure;
 
 /* Logs a failed write, flush or close (of the call named, when one is) with the error number in
-   force, keeps the first such failure of an output in the process, and leaves errno as the failed
-   call set it. */
+   force, keeps the first such failure of an output with the file and in the thread's note, and
+   leaves errno as the failed call set it. */
 static void report_write_failure(DiskFile *diskFile, const char *call) {
   int errnum = errno;
   char errorBuf[128];
   if (call) mxf_log_error("%s failed: %s\n", call, mxf_strerror(errnum, errorBuf, sizeof(errorBuf)));
-  if (diskFile->mode != 1) mxf_file_note_write_failure(diskFile->name, errnum);
+  if (diskFile->mode != 1) {
+    if (diskFile->writeFailureErrno == 0) diskFile->writeFailureErrno = errnum;
+    mxf_file_note_write_failure(diskFile->name, errnum);
+  }
   errno = errnum;
 }
 
 void mxf_file_note_write_failure(const char *filename, int errnum) {
-  if (g_writeFailureErrno != 0 || errnum == 0) return;
-  g_writeFailureErrno = errnum;
-  g_writeFailureName = filename ? strdup(filename) : nullptr;
+  if (g_writeFailure.errnum != 0 || errnum == 0) return;
+  g_writeFailure.errnum = errnum;
+  g_writeFailure.name = filename ? strdup(filename) : nullptr;
 }
 
 int mxf_file_get_write_failure(int *errnum, const char **filename) {
-  if (g_writeFailureErrno == 0) return 0;
-  *errnum = g_writeFailureErrno;
-  *filename = g_writeFailureName;
+  if (g_writeFailure.errnum == 0) return 0;
+  *errnum = g_writeFailure.errnum;
+  *filename = g_writeFailure.name;
   return 1;
 }
 
 void mxf_file_clear_write_failure(void) {
-  free(g_writeFailureName);
-  g_writeFailureName = nullptr;
-  g_writeFailureErrno = 0;
+  free(g_writeFailure.name);
+  g_writeFailure.name = nullptr;
+  g_writeFailure.errnum = 0;
 }
 
 /* Disk kind ----------------------------------------------------------------------------------- */
@@ -477,6 +486,18 @@ fail:
 }
 
 /* Handle and forwarders ------------------------------------------------------------------------ */
+
+int mxf_file_get_file_write_failure(MXFFile *mxfFile, int *errnum) {
+  if (mxfFile->close == disk_file_close) {
+    const DiskFile *diskFile = disk(mxfFile->sysData);
+    if (diskFile->writeFailureErrno == 0) return 0;
+    *errnum = diskFile->writeFailureErrno;
+    return 1;
+  }
+  if (mxfFile->close == stream_file_close)
+    return mxf_file_get_file_write_failure(stream(mxfFile->sysData)->origFile, errnum);
+  return 0;
+}
 
 void mxf_file_init(MXFFile *mxfFile, const MXFFileOperations *operations, MXFFileSysData *sysData,
                    const MXFFile *wrapped) {

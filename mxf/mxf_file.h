@@ -55,14 +55,18 @@ int mxf_disk_file_open_modify(const char *filename, MXFFile **mxfFile);
 int mxf_stdin_wrap_read(MXFFile **mxfFile);
 int mxf_stdout_wrap_write(MXFFile **mxfFile);
 
-/* The first write, flush or close of an output in this process that failed since the last
-   clear: 1 with the system's error number and the name the file was opened by (null for
-   standard output), else 0. It outlives the file, so that a program can still name the file and
-   the reason once the writer that met the failure is gone. Disk files note their failures;
-   other kinds of output may note theirs (a name may be null). */
+/* The first write, flush or close of an output in the calling thread that failed since the
+   thread's last clear: 1 with the system's error number and the name the file was opened by
+   (null for standard output), else 0. It outlives the file, so that a program can still name the
+   file and the reason once the writer that met the failure is gone. Disk files note their
+   failures; other kinds of output may note theirs (a name may be null). */
 void mxf_file_note_write_failure(const char *filename, int errnum);
 int mxf_file_get_write_failure(int *errnum, const char **filename);
 void mxf_file_clear_write_failure(void);
+/* The first failed write, flush or close of this open file alone: 1 with the system's error
+   number, else 0. Disk files, and the forward-only streams over them, keep theirs; other kinds
+   answer 0. A failure of the final close is in the thread's note only. */
+int mxf_file_get_file_write_failure(MXFFile *mxfFile, int *errnum);
 
 /* A forward-only file over mxfFile, which it takes over (closing the stream closes it); on
    failure mxfFile stays the caller's. Seeks forward are free; the gap is read and dropped, or

@@ -50,6 +50,22 @@ for bench in "${benches[@]}"; do
   "$bench" --benchmark_min_time=0.01 > "$build/bench/$(basename "$bench").log" 2>&1 ||
     { cat "$build/bench/$(basename "$bench").log"; exit 1; }
 done
+# The shell benchmarks too, each once at a small size (a minute or two in all), failing on a bound
+# that its report claims; the folder of a good run is removed again.
+shell_bench() {  # <script name> <VARIABLE=value>...
+  local name="$1" log="$build/bench/$1.log"
+  shift
+  echo "$name.sh"
+  rm -rf "$build/bench/quick/$name"
+  env "$@" KIV_BENCH_DIR="$build/bench/quick/$name" "$top/bench/$name.sh" "$build" > "$log" 2>&1 ||
+    { cat "$log"; exit 1; }
+  rm -rf "$build/bench/quick/$name"
+}
+shell_bench kivdump_extract KIV_BENCH_SIZE_MB=64 KIV_BENCH_RUNS=1
+shell_bench kivwrap_wrap KIV_BENCH_SIZE_MB=64 KIV_BENCH_RUNS=1
+shell_bench kivwrap_long_clip KIV_BENCH_SECONDS=20 KIV_BENCH_RUNS=5
+shell_bench kivwrap_sound KIV_BENCH_AUDIO_SECONDS=10 KIV_BENCH_SECONDS=4 KIV_BENCH_DNXHD_SECONDS=4 KIV_BENCH_RUNS=1
+shell_bench kivwrap_clip_types KIV_BENCH_SECONDS=2
 
 san="${KIV_SAN_BUILD_DIR:-$(dirname "$build")/build-san}"
 start_phase "Sanitizer suite (ASan, UBSan): build in $san"

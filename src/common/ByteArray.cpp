@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "src/common/KIVException.h"
@@ -20,16 +21,17 @@ const uint32_t PAGE_ALIGNED_MIN_SIZE = 64 * 1024;
 // Page-aligned blocks that arrays freed, kept for the next arrays of about their size: a frame
 // read, converted or written per edit unit would otherwise get a block of its own from the
 // allocator, which maps a block of this size, has every page faulted in and zeroed, and unmaps it
-// again when it is freed. A few blocks cover the frames of every track of one edit unit.
+// again when it is freed. A few blocks cover the frames of every track of one edit unit. One
+// cache serves every thread, within one bound; it keeps blocks only while a reader or writer is
+// open, and lets them all go when the last one closes.
 class BlockCache {
  public:
-  ~BlockCache() {
-    for (const Block &block : mBlocks) free(block.bytes);
-    cache_gone = true;
-  }
+  static const size_t MAX_BLOCKS = 16;
+  static const uint64_t MAX_TOTAL_SIZE = 256 * 1024 * 1024;
 
   // A block of at least *size bytes and not much more, its size in *size; null when none is kept.
   uint8_t *Take(uint32_t *size) {
+    std::lock_guard<std::mutex> lock(mMutex);
     size_t best = mBlocks.size();
     for (size_t i = 0; i < mBlocks.size(); i++) {
       const Block &block = mBlocks[i];
@@ -47,46 +49,70 @@ class BlockCache {
   }
 
   void Give(uint8_t *bytes, uint32_t size) {
-    if (mBlocks.size() >= MAX_BLOCKS || mTotalSize + size > MAX_TOTAL_SIZE) {
-      free(bytes);
-      return;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (mUsers > 0 && mBlocks.size() < MAX_BLOCKS && mTotalSize + size <= MAX_TOTAL_SIZE) {
+        mBlocks.push_back({bytes, size});
+        mTotalSize += size;
+        return;
+      }
     }
-    mBlocks.push_back({bytes, size});
-    mTotalSize += size;
+    free(bytes);
   }
 
-  // Arrays destroyed after the cache (static ones at exit) free their blocks themselves.
-  static thread_local bool cache_gone;
+  void AddUser() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mUsers++;
+  }
+
+  void RemoveUser() {
+    std::vector<Block> released;
+    {
+      std::lock_guard<std::mutex> lock(mMutex);
+      if (--mUsers > 0) return;
+      released.swap(mBlocks);
+      mTotalSize = 0;
+    }
+    for (const Block &block : released) free(block.bytes);
+  }
+
+  void GetSize(size_t *num_blocks, uint64_t *num_bytes) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    *num_blocks = mBlocks.size();
+    *num_bytes = mTotalSize;
+  }
 
  private:
   struct Block {
     uint8_t *bytes;
     uint32_t size;
   };
-  static const size_t MAX_BLOCKS = 16;
-  static const uint64_t MAX_TOTAL_SIZE = 256 * 1024 * 1024;
 
+  std::mutex mMutex;
   std::vector<Block> mBlocks;
   uint64_t mTotalSize = 0;
+  size_t mUsers = 0;
 };
 
-thread_local bool BlockCache::cache_gone = false;
-thread_local BlockCache block_cache;
+// Never destroyed, so that arrays freed at exit (static ones) still find it; it holds no block
+// once the last reader or writer has closed.
+BlockCache &block_cache() {
+  static BlockCache *cache = new BlockCache;
+  return *cache;
+}
 
 // size bytes or more, the number in *size.
 uint8_t *allocate_bytes(uint32_t *size) {
   if (*size < PAGE_ALIGNED_MIN_SIZE) return (uint8_t *)malloc(*size);
-  if (!BlockCache::cache_gone) {
-    uint8_t *bytes = block_cache.Take(size);
-    if (bytes) return bytes;
-  }
+  uint8_t *bytes = block_cache().Take(size);
+  if (bytes) return bytes;
   return (uint8_t *)allocate_page_aligned(*size);
 }
 
 // Owned bytes of an allocation of the size.
 void free_bytes(uint8_t *bytes, uint32_t size) {
-  if (bytes && size >= PAGE_ALIGNED_MIN_SIZE && !BlockCache::cache_gone)
-    block_cache.Give(bytes, size);
+  if (bytes && size >= PAGE_ALIGNED_MIN_SIZE)
+    block_cache().Give(bytes, size);
   else
     free(bytes);
 }
@@ -215,4 +241,14 @@ void ByteArray::Clear() {
   mSize = 0;
   mAllocatedSize = 0;
   mIsCopy = false;
+}
+
+ByteArrayCacheUse::ByteArrayCacheUse() { block_cache().AddUser(); }
+
+ByteArrayCacheUse::ByteArrayCacheUse(const ByteArrayCacheUse &) { block_cache().AddUser(); }
+
+ByteArrayCacheUse::~ByteArrayCacheUse() { block_cache().RemoveUser(); }
+
+void kiv::get_byte_array_cache_size(size_t *num_blocks, uint64_t *num_bytes) {
+  block_cache().GetSize(num_blocks, num_bytes);
 }

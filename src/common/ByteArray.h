@@ -1,6 +1,7 @@
 #ifndef KIV_BYTE_ARRAY_H_
 #define KIV_BYTE_ARRAY_H_
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kiv {
@@ -52,6 +53,21 @@ class ByteArray {
   uint32_t mAllocatedSize;
   uint32_t mAllocBlockSize;
 };
+
+// The large page-aligned blocks that arrays free are kept for the next arrays of the process
+// while at least one of these lives: each reader and writer holds one while it is open, and the
+// blocks are released when the last goes.
+class ByteArrayCacheUse {
+ public:
+  ByteArrayCacheUse();
+  ByteArrayCacheUse(const ByteArrayCacheUse &);
+  ~ByteArrayCacheUse();
+
+  ByteArrayCacheUse &operator=(const ByteArrayCacheUse &) { return *this; }
+};
+
+// The blocks kept now and their bytes.
+void get_byte_array_cache_size(size_t *num_blocks, uint64_t *num_bytes);
 
 }  // namespace kiv
 

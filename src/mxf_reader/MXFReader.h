@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/common/ByteArray.h"
 #include "src/common/Timecode.h"
 
 namespace klvobj {
@@ -151,6 +152,8 @@ class MXFReader {
   std::vector<Timecode *> mAvidAuxTimecodes;
   // Not owned: a file reader owns its own ones apart, the other readers borrow theirs.
   std::vector<MXFTextObject *> mTextObjects;
+  // freed frames' blocks are kept for the next frames while the reader is open
+  ByteArrayCacheUse mByteArrayCacheUse;
 };
 
 }  // namespace kiv

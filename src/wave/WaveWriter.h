@@ -125,6 +125,8 @@ class WaveWriter {
   // Chosen at PrepareWrite: the pass-through chunks in id order and a pass-through chna chunk.
   std::vector<WaveChunk *> mWriteChunks;
   WaveChunk *mCHNAChunk;
+  // freed frames' blocks are kept for the next frames while the writer is open
+  ByteArrayCacheUse mByteArrayCacheUse;
 };
 
 }  // namespace kiv

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "src/common/ByteArray.h"
 #include "src/common/Timecode.h"
 #include "mxf/mxf_types.h"
 
@@ -87,6 +88,8 @@ class ClipProperties {
   int64_t mPartitionInterval = 0;
   std::string mMD5DigestStr;
   MXFChecksumFile *mMXFChecksumFile = nullptr;
+  // freed frames' blocks are kept for the next frames while the writer is open
+  ByteArrayCacheUse mByteArrayCacheUse;
 };
 
 }  // namespace kiv

@@ -67,13 +67,19 @@ class ContentPackageQueue {
   // Spreads num_samples over the packages from index on, calling create() whenever the index
   // reaches the end of the queue. take(package, samples placed so far, samples remaining) returns
   // the samples the package took. Without advance (a clip-wrapped element) every take goes to the
-  // package at index.
+  // package at index. A take of more than remains, or of none without advance (which would never
+  // end), fails.
   template <class CreateFn, class Take>
   void SpreadSamples(size_t index, uint32_t num_samples, bool advance, CreateFn create, Take take) {
     uint32_t num_remaining = num_samples;
     while (num_remaining > 0) {
       if (index >= mContentPackages.size()) create();
-      num_remaining -= take(*mContentPackages[index], num_samples - num_remaining, num_remaining);
+      uint32_t num_taken = take(*mContentPackages[index], num_samples - num_remaining, num_remaining);
+      if (num_taken > num_remaining)
+        KIV_THROW("A content package took %u samples where %u remained", num_taken, num_remaining);
+      if (num_taken == 0 && !advance)
+        KIV_THROW("A clip-wrapped element took none of the %u remaining samples", num_remaining);
+      num_remaining -= num_taken;
       if (advance) index++;
     }
   }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "src/common/CDataBuffer.h"
@@ -209,6 +212,99 @@ TEST(CDataBufferTest, TotalSizeAndCopy) {
 
   CDataBuffer huge[] = {{a, UINT32_MAX}, {b, 2}};
   EXPECT_EQ(failure_of([&] { dba_get_total_size(huge, 2); }), "'total_size <= UINT32_MAX' check failed");
+}
+
+struct CacheSize {
+  size_t blocks;
+  uint64_t bytes;
+};
+
+CacheSize cache_size() {
+  CacheSize size;
+  get_byte_array_cache_size(&size.blocks, &size.bytes);
+  return size;
+}
+
+// A large array's block, filled and freed, comes back for the next array of about its size while a
+// reader or writer is open, zeroed where the array promises zeros; the blocks go when the last
+// one closes, and none is kept while none is open.
+TEST(ByteArrayTest, FreedBlocksAreReusedZeroedAndReleased) {
+  { ByteArray unkept(100000); }
+  EXPECT_EQ(cache_size().blocks, 0u);
+  {
+    ByteArrayCacheUse reader;
+    const uint8_t *block;
+    uint32_t block_size;
+    {
+      ByteArrayCacheUse writer;
+      {
+        ByteArray a(100000);
+        block = a.GetBytes();
+        block_size = a.GetAllocatedSize();
+        memset(a.GetBytes(), 0xff, block_size);
+        a.SetSize(block_size);
+      }
+      EXPECT_EQ(cache_size().blocks, 1u);
+      EXPECT_EQ(cache_size().bytes, block_size);
+
+      // Allocate: all of it zero
+      ByteArray b(90000);
+      EXPECT_EQ(b.GetBytes(), block);
+      EXPECT_EQ(b.GetAllocatedSize(), block_size);
+      EXPECT_TRUE(all_zero(b.GetBytes(), 0, block_size));
+      EXPECT_EQ(cache_size().blocks, 0u);
+      memset(b.GetBytes(), 0xff, block_size);
+      b.Clear();
+
+      // a block much larger than asked for stays for a larger array
+      ByteArray small(65536);
+      EXPECT_NE(small.GetBytes(), block);
+
+      // Reallocate: the bytes in use moved, the rest zero
+      ByteArray c;
+      std::vector<uint8_t> data(70000, 0x11);
+      c.Append(data.data(), 1000);
+      c.Append(data.data(), 69000);
+      EXPECT_EQ(c.GetBytes(), block);
+      EXPECT_EQ(std::vector<uint8_t>(c.GetBytes(), c.GetBytes() + 70000), data);
+      EXPECT_TRUE(all_zero(c.GetBytes(), 70000, block_size));
+    }
+    // the writer has gone; the reader still keeps what was freed
+    EXPECT_EQ(cache_size().blocks, 2u);
+  }
+  EXPECT_EQ(cache_size().blocks, 0u);
+  EXPECT_EQ(cache_size().bytes, 0u);
+  { ByteArray unkept(100000); }
+  EXPECT_EQ(cache_size().blocks, 0u);
+}
+
+// One bound of blocks holds for the whole process, whichever threads free them.
+TEST(ByteArrayTest, BlockCacheBoundIsForTheProcess) {
+  ByteArrayCacheUse use;
+  std::vector<std::unique_ptr<ByteArray>> arrays;
+  for (int i = 0; i < 40; i++) arrays.emplace_back(new ByteArray(65536));
+  uint32_t block_size = arrays[0]->GetAllocatedSize();
+  for (int t = 0; t < 2; t++) {
+    std::thread freeing([&arrays, t] {
+      for (size_t i = t * 20; i < t * 20 + 20u; i++) arrays[i].reset();
+    });
+    freeing.join();
+  }
+  EXPECT_EQ(cache_size().blocks, 16u);
+  EXPECT_EQ(cache_size().bytes, 16u * block_size);
+
+  // any thread takes them
+  std::vector<const uint8_t *> taken;
+  std::thread taking([&taken] {
+    for (int i = 0; i < 16; i++) {
+      ByteArray array(65536);
+      taken.push_back(array.GetBytes());
+      array.TakeBytes();
+    }
+  });
+  taking.join();
+  EXPECT_EQ(cache_size().blocks, 0u);
+  for (const uint8_t *bytes : taken) free((void *)bytes);
 }
 
 }  // namespace

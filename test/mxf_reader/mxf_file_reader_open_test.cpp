@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "mxf/mxf_label_helper.h"
+#include "src/common/ByteArray.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
@@ -389,6 +390,20 @@ TEST(MXFFileReaderOpenTest, FileIndexAndLimits) {
   EXPECT_EQ(reader.GetFileId(), 1u);
   EXPECT_EQ(shared.GetFilename(1), path);
   EXPECT_EQ(shared.RegisterFile(shared.GetEntry(1)), 1u);
+}
+
+// A reader keeps the blocks of freed frames for the next ones while it lives, and no longer.
+TEST(MXFFileReaderOpenTest, ReaderKeepsFreedBlocksWhileItLives) {
+  size_t blocks;
+  uint64_t bytes;
+  {
+    MXFFileReader reader;
+    { ByteArray frame(100000); }
+    get_byte_array_cache_size(&blocks, &bytes);
+    EXPECT_EQ(blocks, 1u);
+  }
+  get_byte_array_cache_size(&blocks, &bytes);
+  EXPECT_EQ(blocks, 0u);
 }
 
 }  // namespace

@@ -124,3 +124,48 @@ TEST(ContentPackageQueueTest, SpreadSamples) {
   ASSERT_EQ(1u, clip.size());
   EXPECT_EQ(std::vector<uint32_t>({0, 2}), clip[0]->samples);
 }
+
+// A take of more samples than remain, or of none where every take goes to one package, fails
+// instead of wrapping the count or never ending; a take of none moves on to the next package.
+TEST(ContentPackageQueueTest, SpreadSamplesChecksTakes) {
+  int live = 0;
+  auto make = [&](int64_t position) { return new Package(position, &live); };
+  struct Case {
+    bool advance;
+    uint32_t taken;
+    const char *failure;
+  };
+  const Case cases[] = {
+      {true, 6, "A content package took 6 samples where 5 remained"},
+      {false, 6, "A content package took 6 samples where 5 remained"},
+      {false, 0, "A clip-wrapped element took none of the 5 remaining samples"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.advance);
+    ContentPackageQueue<Package, 10> queue;
+    int takes = 0;
+    EXPECT_EQ(c.failure, failure_of([&] {
+                queue.SpreadSamples(
+                    0, 5, c.advance, [&] { queue.Create(make); },
+                    [&](Package &, uint32_t, uint32_t) {
+                      takes++;
+                      return c.taken;
+                    });
+              }));
+    EXPECT_EQ(1, takes);
+  }
+
+  // a full package takes none and the samples go on into the next
+  ContentPackageQueue<Package, 10> queue;
+  queue.Create(make);
+  queue[0]->capacity = 0;
+  queue.SpreadSamples(
+      0, 5, true, [&] { queue.Create(make); },
+      [](Package &package, uint32_t num_done, uint32_t num_remaining) {
+        return package.Take(num_done, num_remaining);
+      });
+  ASSERT_EQ(3u, queue.size());
+  EXPECT_TRUE(queue[0]->samples.empty());
+  EXPECT_EQ(std::vector<uint32_t>({0, 1, 2, 3}), queue[1]->samples);
+  EXPECT_EQ(std::vector<uint32_t>({4}), queue[2]->samples);
+}

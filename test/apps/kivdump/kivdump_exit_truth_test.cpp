@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "src/common/MD5.h"
 #include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
+#include "test/support/apps/wave_chunk_fixtures.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
 #include "test/support/test_util.h"
 
@@ -215,10 +217,63 @@ map<string, Bytes> outputs(const string &dir, const string &prefix) {
 
 const vector<string> WALK_MODES[] = {{}, {"--disable-indexing-file"}};
 
+// The essence of a track as its input holds it, which is wrapped verbatim: a stream's bytes, a
+// WAVE's data chunk; the first frames of it (all when 0) where the input is longer than the clip.
+struct InputEssence {
+  const char *input;
+  size_t frames;
+  size_t frame_count;  // of the whole input, of a constant frame size
+};
+
+Bytes input_essence(const string &dir, const InputEssence &essence) {
+  Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + essence.input);
+  if (string(essence.input).find(".wav") != string::npos) {
+    auto chunks = kiv_test::RiffChunks(bytes);
+    auto data = find_if(chunks.begin(), chunks.end(), [](const pair<string, Bytes> &c) { return c.first == "data"; });
+    if (data == chunks.end()) {
+      ADD_FAILURE() << essence.input << " has no data chunk";
+      return Bytes();
+    }
+    bytes = data->second;
+  }
+  if (essence.frames > 0) bytes.resize(bytes.size() / essence.frame_count * essence.frames);
+  return bytes;
+}
+
+// The 16-bit samples of the first channel of D-10 sound elements of 8 channels: each element a
+// 4-byte header, then per sample 8 little-endian words of the channel number (bits 0-2) and
+// the 24-bit sample (bits 4-27). Empty unless the other channels are silent and every word is
+// where its channel number says.
+Bytes d10_first_channel(const Bytes &elements, size_t element_size) {
+  Bytes samples;
+  for (size_t element = 0; element + element_size <= elements.size(); element += element_size) {
+    for (size_t word = element + 4; word + 4 <= element + element_size; word += 4) {
+      uint32_t value = (uint32_t)(elements[word] | elements[word + 1] << 8 | elements[word + 2] << 16 |
+                                  (uint32_t)elements[word + 3] << 24);
+      uint32_t channel = (uint32_t)((word - element - 4) / 4 % 8);
+      if ((value & 0xf000000f) != channel || (channel != 0 && value >> 4 != 0) || (value & 0xff0) != 0) return Bytes();
+      if (channel == 0) {
+        samples.push_back((uint8_t)(value >> 12));
+        samples.push_back((uint8_t)(value >> 20));
+      }
+    }
+  }
+  return samples;
+}
+
+string md5_of(const Bytes &bytes) {
+  kiv::MD5Context context;
+  kiv::md5_init(&context);
+  kiv::md5_update(&context, bytes.data(), (uint32_t)bytes.size());
+  uint8_t digest[16];
+  kiv::md5_final(digest, &context);
+  return kiv::md5_digest_str(digest);
+}
+
 }  // namespace
 
 // Every kind kivwrap writes, intact: every check passes, read through the index and by walking,
-// with the same essence both ways and track checksums that are the MD5s of the essence written.
+// with the same essence both ways, the input's own bytes, and track checksums that are their MD5s.
 TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = work_dir();
@@ -241,6 +296,22 @@ TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
       {"rdd9", {"rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"}, {"rdd9.mxf"}},
       {"avid", {"avid", "-o", "avid", "--vc3", "dnx.dnxhd", "--wave", "b.wav"}, {"avid_v1.mxf", "avid_a1.mxf"}},
   };
+  // the essence of each file's tracks in the inputs; D-10 sound comes out as 8-channel elements
+  const InputEssence lg = {"lg.m2v", 0, 6}, dnx = {"dnx.dnxhd", 6, 50}, dv = {"v.dv", 0, 6}, b = {"b.wav", 0, 6};
+  const map<string, vector<InputEssence>> input_essences = {
+      {"op1a_lg.mxf", {lg, b}},
+      {"op1a_dnx.mxf", {dnx, b}},
+      {"op1a_clip.mxf", {b}},
+      {"op1a_tt.mxf", {dv}},
+      {"bundle/media/bundle_v0.mxf", {dv}},
+      {"bundle/media/bundle_a0.mxf", {b}},
+      {"d10.mxf", {{"d10.m2v", 0, 3}, {"b.wav", 3, 6}}},
+      {"rdd9.mxf", {lg, b}},
+      {"avid_v1.mxf", {dnx}},
+      {"avid_a1.mxf", {b}},
+  };
+  const string d10_sound = "_a0.raw";
+
   for (const Kind &kind : kinds) {
     SCOPED_TRACE(kind.name);
     vector<string> wrap = {"-t"};
@@ -265,14 +336,30 @@ TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
       ASSERT_FALSE(essence[0].empty());
       EXPECT_TRUE(essence[0] == essence[1]);
       EXPECT_EQ(checksums[0], checksums[1]);
-      multiset<string> written;
-      string prefix = string(kind.name) + to_string(f) + "_mode0";
+      multiset<Bytes> inputs;
+      multiset<string> input_md5s;
+      ASSERT_TRUE(input_essences.count(kind.files[f]));
+      for (const InputEssence &track : input_essences.at(kind.files[f])) {
+        Bytes bytes = input_essence(dir, track);
+        input_md5s.insert(md5_of(bytes));
+        inputs.insert(bytes);
+      }
+      // the checksums are of the essence delivered, which is the input's
+      multiset<Bytes> delivered;
+      multiset<string> delivered_md5s;
       for (const auto &file : essence[0]) {
         if (file.first.find(".raw") == string::npos) continue;
-        written.insert(
-            kiv_test::Shell("cd '" + dir + "' && md5sum '" + prefix + file.first + "' | cut -c1-32").substr(0, 32));
+        delivered_md5s.insert(md5_of(file.second));
+        if (kind.files[f] == "d10.mxf" && file.first == d10_sound)
+          delivered.insert(d10_first_channel(file.second, 4 + 8 * 4 * 1920));
+        else
+          delivered.insert(file.second);
       }
-      EXPECT_EQ(multiset<string>(checksums[0].begin(), checksums[0].end()), written);
+      EXPECT_TRUE(delivered == inputs);
+      EXPECT_EQ(multiset<string>(checksums[0].begin(), checksums[0].end()), delivered_md5s);
+      if (kind.files[f] != "d10.mxf") {
+        EXPECT_EQ(multiset<string>(checksums[0].begin(), checksums[0].end()), input_md5s);
+      }
     }
   }
 }
@@ -353,13 +440,22 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
     const char *name;
     const char *source;
     Damage damage;
-    // what the run says is wrong, for the index and the walk; empty where only the reader tells
+    // what the run says is wrong, for the index and the walk
     const char *what[2];
   };
   const Case cases[] = {
       // the file package track's origin past the essence, and at its last edit unit
-      {"origin-past-essence.mxf", "two.mxf", set_origins(0x20), {"", ""}},
-      {"origin-at-last.mxf", "two.mxf", set_origins(1), {"", ""}},
+      {"origin-past-essence.mxf",
+       "two.mxf",
+       set_origins(0x20),
+       {"ERROR: File package track origin 32 is at or beyond the end of the essence (2 edit units)\n",
+        "ERROR: A read error occurred: File package track origin 32 is at or beyond the end of the essence (2 edit "
+        "units)\n"}},
+      {"origin-at-last.mxf",
+       "two.mxf",
+       set_origins(1),
+       {"ERROR: Read 1 of the 2 edit units that 'origin-at-last.mxf' claims\n",
+        " edit units that 'origin-at-last.mxf' claims\n"}},
       // a 2 s DNxHD and WAVE file cut at 55 %: its closed and complete header claims 50 edit units
       {"cut.mxf",
        "dnx.mxf",
@@ -384,7 +480,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          ASSERT_EQ(keys.size(), 1u);
          (*bytes)[keys[0] + 13] ^= 0xff;
        },
-       {"", "ERROR: Read 0 of the 11520 edit units that 'clip-key.mxf' claims\n"}},
+       {"ERROR: Last edit unit (offset 23038, size 2) not available in essence container (size 0)\n",
+        "ERROR: Read 0 of the 11520 edit units that 'clip-key.mxf' claims\n"}},
       // The descriptor and the index state one size twice. An index edit unit byte count that is
       // not the block align of clip-wrapped 16-bit mono PCM; an element of 16 bytes less than a
       // sound frame of RDD 9 and of ffmpeg's DV; channel counts that are not the block align of
