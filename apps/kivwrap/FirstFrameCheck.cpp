@@ -155,6 +155,63 @@ void check_mpeg2lg_sequence(size_t index, const RawInput &input, const MPEG2Esse
                        to_string(rate.denominator) + ", which the type does not have");
 }
 
+// The D-10 frame heights by rate: two fields of the stored height of the descriptor's rows.
+struct D10RasterRow {
+  mxfRational rate;
+  uint32_t frame_height;
+};
+#define KIV_D10_ESSENCE(type, label_byte, regver, template_byte, rate_num, rate_den, frame_wrapped, resolution_id, \
+                        sample_size, stored_height, display_y_offset, line1, line2)                                \
+  {{rate_num, rate_den}, 2 * stored_height},
+const D10RasterRow D10_RASTERS[] = {
+#include "src/mxf_helper/d10_descriptor_rows.def"
+};
+const uint8_t PROFILE_422_MAIN_LEVEL = 0x85;
+const uint32_t D10_WIDTH = 720;
+
+// A D-10 frame is an intra picture of the 4:2:2 profile at main level, 720 samples wide, with
+// the lines of a D-10 frame at its rate; a rate that D-10 does not have is refused by the rate
+// checks, so then either height passes here.
+bool is_d10_picture(const MPEG2EssenceParser &mpeg2) {
+  if (mpeg2.GetProfileAndLevel() != PROFILE_422_MAIN_LEVEL || mpeg2.GetChromaFormat() != 422 ||
+      mpeg2.GetHorizontalSize() != D10_WIDTH || mpeg2.GetFrameType() != I_FRAME)
+    return false;
+  mxfRational rate = mpeg2.GetFrameRate();
+  bool have_rate = false;
+  bool have_height = false;
+  for (const D10RasterRow &row : D10_RASTERS) {
+    bool rate_row = row.rate.numerator == rate.numerator && row.rate.denominator == rate.denominator;
+    have_rate = have_rate || rate_row;
+    if (row.frame_height == mpeg2.GetVerticalSize() && rate_row) return true;
+    have_height = have_height || row.frame_height == mpeg2.GetVerticalSize();
+  }
+  return !have_rate && have_height;
+}
+
+// What the first frame is, where D-10 cannot carry it: the long GOP type that it has the form
+// of, or its picture size, scan, rate, profile and level and picture type.
+void check_d10_picture(size_t index, const RawInput &input, const MPEG2EssenceParser &mpeg2) {
+  if (is_d10_picture(mpeg2)) return;
+  // only a sequence extension gives a chroma format
+  if (mpeg2.GetChromaFormat() == 0)
+    fail_first_frame(index, input, "its first frame has no MPEG-2 sequence extension, which a D-10 frame has");
+  for (const MPEG2LGTypeRow &row : MPEG2LG_TYPES) {
+    if (is_mpeg2lg_sequence_of(row, mpeg2)) fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+  static const char *const PICTURE_TYPES[] = {"an unknown", "an I", "a P", "a B"};
+  MPEGFrameType type = mpeg2.GetFrameType();
+  mxfRational rate = mpeg2.GetFrameRate();
+  uint32_t chroma = mpeg2.GetChromaFormat();
+  char what[192];
+  snprintf(what, sizeof(what),
+           "its first frame is %s picture of %ux%u %s 4:%u:%u at %d/%d with profile and level 0x%02x, not a D-10 "
+           "frame",
+           PICTURE_TYPES[type <= B_FRAME ? type : 0], mpeg2.GetHorizontalSize(), mpeg2.GetVerticalSize(),
+           mpeg2.IsProgressive() ? "progressive" : "interlaced", chroma / 10 % 10, chroma % 10, rate.numerator,
+           rate.denominator, mpeg2.GetProfileAndLevel());
+  fail_first_frame(index, input, what);
+}
+
 void check_mpeg2_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   MPEG2EssenceParser *mpeg2 = new MPEG2EssenceParser();
   uint32_t size = read_parsed_frame(reader, mpeg2, 50000000);
@@ -165,7 +222,9 @@ void check_mpeg2_frame(size_t index, const Settings &, const RawInput &input, Ra
     fail_first_frame(index, input, "its first frame has no MPEG-2 picture");
   if (in_range(input.essence_type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p))
     check_mpeg2lg_sequence(index, input, *mpeg2);
+  if (input.essence_type_group == D10_ESSENCE_GROUP) check_d10_picture(index, input, *mpeg2);
   if (!in_range(input.essence_type, D10_30, D10_50)) return;
+  check_d10_picture(index, input, *mpeg2);
   for (const D10TypeRow &row : D10_TYPES) {
     if (row.bit_rate == mpeg2->GetBitRate() && row.essence_type != input.essence_type)
       fail_first_frame(index, input, frame_is(row.essence_type));

@@ -79,6 +79,17 @@ string make_inputs() {
       "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 2 -c:v mpeg2video -pix_fmt yuv422p " +
           string(MPEG2_INTERLACED) + "422p480i.m2v",
       VIDEO_1080 + string("-frames:v 2 -c:v mpeg2video -pix_fmt yuv422p -b:v 30M -f mpeg2video 422p1080p.m2v"),
+      // 50 Mbit/s constant-rate streams that are not D-10: 1080i long GOP, and intra pictures
+      // with the lines of the 525-line system at 25 Hz
+      VIDEO_1080 +
+          string("-frames:v 3 -c:v mpeg2video -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M "
+                 "-bufsize 17825792 -g 12 -bf 2 ") +
+          MPEG2_INTERLACED + "lg50.m2v",
+      "-f lavfi -i testsrc=size=720x512:rate=25 -frames:v 2 -c:v mpeg2video -pix_fmt yuv422p -g 1 -b:v 50M "
+      "-minrate 50M -maxrate 50M -bufsize 2000000 " +
+          string(MPEG2_INTERLACED) + "i512at25.m2v",
+      "-f lavfi -i testsrc=size=720x608:rate=25 -frames:v 3 -c:v mpeg2video -pix_fmt yuv422p -g 12 -bf 0 -b:v 50M " +
+          string(MPEG2_INTERLACED) + "lg608.m2v",
   });
   kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 2, dir);  // IMX 50 at 25 Hz
   sh("cd '" + dir +
@@ -94,6 +105,17 @@ string make_inputs() {
   huge.insert(huge.end(), {0x10, 0x00, 0x00, 0x00});
   huge.insert(huge.end(), prores.begin() + 4, prores.begin() + 200);
   kiv_test::WriteFileBytes(dir + "/huge_second.rdd36", huge);
+  // the 720x608 long GOP stream without its first picture: its sequence header starts a P picture
+  Bytes lg608 = kiv_test::ReadFileBytes(dir + "/lg608.m2v");
+  vector<size_t> pictures;
+  for (size_t i = 0; i + 4 <= lg608.size(); i++) {
+    if (lg608[i] == 0 && lg608[i + 1] == 0 && lg608[i + 2] == 1 && lg608[i + 3] == 0) pictures.push_back(i);
+  }
+  if (pictures.size() >= 2) {
+    Bytes p_first(lg608.begin(), lg608.begin() + pictures[0]);
+    p_first.insert(p_first.end(), lg608.begin() + pictures[1], lg608.end());
+    kiv_test::WriteFileBytes(dir + "/p_first.m2v", p_first);
+  }
   coded_stream_test::JXSCodestream codestream;
   Bytes jxs = codestream.Build();
   kiv_test::WriteFileBytes(dir + "/cut.jxs", Bytes(jxs.begin(), jxs.begin() + jxs.size() / 2));
@@ -156,6 +178,11 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
       {{"-o", "out.mxf", "--dvbased25", "video.dv"}, NOT + "('video.dv') is not what '--dvbased25' names: its first frame is IEC DV25\n", true},
       {{"-o", "out.mxf", "--vc3_1080i_1242", "video.dnxhd"}, NOT + "('video.dnxhd') is not what '--vc3_1080i_1242' names: its first frame is VC3 1080p 1237\n", true},
       {{"-o", "out.mxf", "--d10_30", "imx50.m2v"}, NOT + "('imx50.m2v') is not what '--d10_30' names: its first frame is D10 50\n", true},
+      // a stream that D-10 cannot carry, whatever its bit rate
+      {{"-t", "d10", "-o", "out.mxf", "--d10", "lg50.m2v"}, NOT + "('lg50.m2v') is not what '--d10' names: its first frame is MPEG-2 Long GOP 422P@HL 1080i\n", true},
+      {{"-o", "out.mxf", "--d10_50", "lg50.m2v"}, NOT + "('lg50.m2v') is not what '--d10_50' names: its first frame is MPEG-2 Long GOP 422P@HL 1080i\n", true},
+      {{"-t", "d10", "-o", "out.mxf", "--d10", "i512at25.m2v"}, NOT + "('i512at25.m2v') is not what '--d10' names: its first frame is an I picture of 720x512 interlaced 4:2:2 at 25/1 with profile and level 0x85, not a D-10 frame\n", true},
+      {{"-t", "d10", "-o", "out.mxf", "--d10", "p_first.m2v"}, NOT + "('p_first.m2v') is not what '--d10' names: its first frame is a P picture of 720x608 interlaced 4:2:2 at 25/1 with profile and level 0x85, not a D-10 frame\n", true},
       {{"-o", "out.mxf", "--rdd36_4444", "prores.raw"}, NOT + "('prores.raw') is not what '--rdd36_4444' names: its first frame is 4:2:2 RDD 36\n", true},
       {{"-o", "out.mxf", "--avci200_1080i", "avci100.h264"}, NOT + "('avci100.h264') is not what '--avci200_1080i' names: its first frame is AVCI 100 1080i\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080i", "422p576i.m2v"}, NOT + "('422p576i.m2v') is not what '--mpeg2lg_422p_hl_1080i' names: its first frame is MPEG-2 Long GOP 422P@ML 576i\n", true},
@@ -196,6 +223,37 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
     }
     sh("cd '" + dir + "' && rm -f out.mxf out_*.mxf");
     EXPECT_EQ(checksums(dir), before_sums) << command;
+  }
+}
+
+// 10-bit uncompressed lines end with a whole group of 48 pixels: ffmpeg's 1280-wide v210 frames
+// are wrapped whole, each as it came, and read back so by ffmpeg.
+TEST(KivwrapEssenceCheckTest, WrapsTenBitLinesOfWholeGroups) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string dir =
+      kiv_test::MakeWorkDir({"-f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 3 -c:v v210 -f rawvideo v210.yuv"});
+  const vector<string> outputs[] = {{"-t", "op1a", "-o", "v.mxf"}, {"-t", "as02", "-o", "b"}};
+  for (const vector<string> &output : outputs) {
+    vector<string> args = output;
+    args.insert(args.end(), {"-f", "50", "-c", "10", "--unc_720p", "v210.yuv"});
+    kiv_test::ProgramResult run = run_kivwrap(dir, args);
+    EXPECT_EQ(run.exit_code, 0) << output[1] << "\n" << run.err;
+    EXPECT_NE(run.out.find("Info: Duration: 3 (00:00:00:03 @50Hz)\n"), string::npos) << output[1] << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << output[1];
+    string file = output[1] == "op1a" ? "v.mxf" : "b/media/b_v0.mxf";
+    EXPECT_EQ(sh("cd '" + dir + "' && ffprobe -v error -show_entries stream=codec_name,height -of csv=p=0 " + file),
+              "v210,720\n")
+        << output[1];
+    EXPECT_EQ(sh("cd '" + dir + "' && ffmpeg -nostdin -v error -i " + file +
+                 " -c copy -f rawvideo - | cmp - v210.yuv && echo same"),
+              "same\n")
+        << output[1];
+    if (kiv_test::HaveRequiredTool("mediainfo")) {
+      EXPECT_EQ(sh("cd '" + dir + "' && mediainfo --Inform='Video;%Width% %BitDepth% %FrameCount%' " + file),
+                "1280 10 3\n")
+          << output[1];
+    }
   }
 }
 
