@@ -64,6 +64,8 @@ string make_inputs() {
       VIDEO_1080 + string("-frames:v 10 -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -f rawvideo prores.raw"),
       VIDEO_576 + string("-frames:v 3 -c:v dvvideo -pix_fmt yuv420p -f dv video.dv"),
       VIDEO_1080 + string("-frames:v 3 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f rawvideo video.dnxhd"),
+      "-f lavfi -i testsrc=size=640x360:rate=25 -frames:v 2 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p "
+      "-f rawvideo lb640x360.dnxhr",
       VIDEO_1080 + string("-frames:v 3 -c:v libx264 -pix_fmt yuv422p10le -avcintra-class 100 -flags +ildct+ilme "
                           "-f h264 avci100.h264"),
       VIDEO_1080 + string("-frames:v 3 -c:v libx264 -pix_fmt yuv420p -f h264 video.h264"),
@@ -189,6 +191,13 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
       {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080i", "422p1080p.m2v"}, NOT + "('422p1080p.m2v') is not what '--mpeg2lg_422p_hl_1080i' names: its first frame is MPEG-2 Long GOP 422P@HL 1080p\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "mp576i.m2v"}, NOT + "('mp576i.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame is MPEG-2 Long GOP MP@ML 576i\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p480i.m2v"}, NOT + "('422p480i.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame is 720x480 interlaced with profile and level 0x85\n", true},
+      // a frame size option that contradicts the size the frame header fixes
+      {{"-t", "avid", "-o", "out", "--height", "300", "--vc3", "lb640x360.dnxhr"}, NOT + "('lb640x360.dnxhr') holds pictures of 640x360, as its VC-3 frame header fixes them: '--height 300' gives another size\n", true},
+      {{"-t", "avid", "-o", "out", "--width", "320", "--vc3", "lb640x360.dnxhr"}, NOT + "('lb640x360.dnxhr') holds pictures of 640x360, as its VC-3 frame header fixes them: '--width 320' gives another size\n", true},
+      {{"-t", "avid", "-o", "out", "--height", "576", "--vc3", "lb640x360.dnxhr"}, NOT + "('lb640x360.dnxhr') holds pictures of 640x360, as its VC-3 frame header fixes them: '--height 576' gives another size\n", true},
+      {{"-o", "out.mxf", "--height", "1088", "--vc3_1080p_1237", "video.dnxhd"}, NOT + "('video.dnxhd') holds pictures of 1920x1080, as its VC-3 frame header fixes them: '--height 1088' gives another size\n", true},
+      {{"-o", "out.mxf", "--height", "480", "--dv", "video.dv"}, NOT + "('video.dv') holds pictures of 720x576, as its DV frame header fixes them: '--height 480' gives another size\n", true},
+      {{"-o", "out.mxf", "--width", "1440", "--avci", "avci100.h264"}, NOT + "('avci100.h264') holds pictures of 1920x1080, as its AVC sequence parameter set fixes them: '--width 1440' gives another size\n", true},
       // a rate that the type does not have, even where "-f" gives the clip one it has
       {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i2997.m2v"}, NOT + "('422p576i2997.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame has the frame rate 30000/1001, which the type does not have\n", true},
       {{"-f", "25", "-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i2997.m2v"}, NOT + "('422p576i2997.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame has the frame rate 30000/1001, which the type does not have\n", true},
@@ -270,6 +279,10 @@ TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
       {{"-o", "out.mxf", "--iecdv25", "video.dv"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--vc3_1080p_1237", "video.dnxhd"}, "3 (00:00:00:03 @25Hz)"},
+      // frame size options that give the size of the frame header
+      {{"-t", "avid", "-o", "out", "--width", "640", "--height", "360", "--vc3", "lb640x360.dnxhr"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--width", "720", "--height", "576", "--dv", "video.dv"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--width", "1920", "--height", "1080", "--avci", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--d10", "imx50.m2v"}, "2 (00:00:00:02 @25Hz)"},
       {{"-o", "out.mxf", "--d10_50", "imx50.m2v"}, "2 (00:00:00:02 @25Hz)"},
       {{"-o", "out.mxf", "--avci", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
