@@ -249,6 +249,7 @@ void check_d10_tracks(const Settings &settings, const vector<TrackMapper::Output
       have_picture = true;
       continue;
     }
+    if (map.data_def != MXF_SOUND_DDEF) continue;
     // a sound track's channels are AES-3 channels of the one sound element, from its number on
     uint32_t count = (uint32_t)map.channel_maps.size();
     bool numbered = input && input->track_number_set;
@@ -258,16 +259,18 @@ void check_d10_tracks(const Settings &settings, const vector<TrackMapper::Output
       fail_run("Input %zu ('%s') gives the D-10 sound track number 0%s; the AES-3 channels count from 1\n", index, name,
                option.c_str());
     uint64_t last = (uint64_t)first + count - 1;
+    // a track of silence channels only has no input to name
+    string who = input ? "Input " + to_string(index) + " ('" + name + "')" : string("A silence track");
     string channels =
         count == 1 ? "channel " + to_string(first) : "channels " + to_string(first) + " to " + to_string(last);
     if (last > D10_AES3_CHANNELS) {
-      fail_run("Input %zu ('%s') gives D-10 sound %s%s, beyond the %u AES-3 channels of the sound element\n", index,
-               name, channels.c_str(), option.c_str(), D10_AES3_CHANNELS);
+      fail_run("%s gives D-10 sound %s%s, beyond the %u AES-3 channels of the sound element\n", who.c_str(),
+               channels.c_str(), option.c_str(), D10_AES3_CHANNELS);
     }
     for (uint32_t channel = first; channel <= last; channel++) {
       if (taken[channel])
-        fail_run("Input %zu ('%s') gives D-10 sound %s%s, where another sound track has channel %u\n", index, name,
-                 channels.c_str(), option.c_str(), channel);
+        fail_run("%s gives D-10 sound %s%s, where another sound track has channel %u\n", who.c_str(), channels.c_str(),
+                 option.c_str(), channel);
       taken[channel] = true;
     }
     next_channel = (uint32_t)last + 1;
