@@ -23,6 +23,9 @@ using namespace kiv;
 
 namespace {
 
+// The channels of the D-10 sound element.
+const uint32_t D10_AES3_CHANNELS = 8;
+
 // The writer flavour bits of the clip kind and the options.
 int clip_flavour(const Settings &settings) {
   switch (settings.clip_type) {
@@ -220,6 +223,61 @@ void check_d10_sample_sizes(const Settings &settings, const vector<RawInput> &in
           first_index, first->filename, first->bits_per_sample, i, input.filename, input.bits_per_sample);
     }
   }
+}
+
+void check_d10_tracks(const Settings &settings, const vector<TrackMapper::OutputTrackMap> &maps,
+                      const vector<RawInput> &inputs) {
+  if (settings.clip_type != D10_CLIP_TYPE) return;
+  string clip_type_str = clip_type_to_string(settings.clip_type, settings.clip_sub_type);
+  bool have_picture = false;
+  uint32_t next_channel = 1;  // numbered as the track set-up numbers them
+  bool taken[D10_AES3_CHANNELS + 1] = {};
+  for (const TrackMapper::OutputTrackMap &map : maps) {
+    const RawInput *input = nullptr;
+    size_t index = 0;
+    for (const TrackMapper::TrackChannelMap &channel_map : map.channel_maps) {
+      if (channel_map.have_input && !input) {
+        index = channel_map.input_index;
+        input = &inputs[index];
+      }
+    }
+    const char *name = input ? input_name(*input) : "";
+    if (map.data_def == MXF_PICTURE_DDEF) {
+      if (have_picture)
+        fail_run("The %s clip holds one picture track: input %zu ('%s') would be a second\n", clip_type_str.c_str(),
+                 index, name);
+      have_picture = true;
+      continue;
+    }
+    if (map.data_def != MXF_SOUND_DDEF) continue;
+    // a sound track's channels are AES-3 channels of the one sound element, from its number on
+    uint32_t count = (uint32_t)map.channel_maps.size();
+    bool numbered = input && input->track_number_set;
+    string option = numbered ? " ('--track-num " + to_string(input->track_number) + "')" : "";
+    uint32_t first = numbered ? input->track_number : next_channel;
+    if (first == 0)
+      fail_run("Input %zu ('%s') gives the D-10 sound track number 0%s; the AES-3 channels count from 1\n", index, name,
+               option.c_str());
+    uint64_t last = (uint64_t)first + count - 1;
+    // a track of silence channels only has no input to name
+    string who = input ? "Input " + to_string(index) + " ('" + name + "')" : string("A silence track");
+    string channels =
+        count == 1 ? "channel " + to_string(first) : "channels " + to_string(first) + " to " + to_string(last);
+    if (last > D10_AES3_CHANNELS) {
+      fail_run("%s gives D-10 sound %s%s, beyond the %u AES-3 channels of the sound element\n", who.c_str(),
+               channels.c_str(), option.c_str(), D10_AES3_CHANNELS);
+    }
+    for (uint32_t channel = first; channel <= last; channel++) {
+      if (taken[channel])
+        fail_run("%s gives D-10 sound %s%s, where another sound track has channel %u\n", who.c_str(), channels.c_str(),
+                 option.c_str(), channel);
+      taken[channel] = true;
+    }
+    next_channel = (uint32_t)last + 1;
+  }
+  if (!have_picture)
+    fail_run("The %s clip needs a D-10 picture input ('--d10', '--d10_30', '--d10_40' or '--d10_50')\n",
+             clip_type_str.c_str());
 }
 
 ClipWriter *open_clip(const Settings &settings, const string &output_name, mxfRational frame_rate,

@@ -47,6 +47,12 @@ std::string output_name_of(const Settings &settings, const std::vector<kiv::Trac
 // different sizes are refused here rather than by the writer's internal check.
 void check_d10_sample_sizes(const Settings &settings, const std::vector<RawInput> &inputs);
 
+// A D-10 clip has one picture track and sound tracks whose channels fit the eight AES-3 channels
+// of its sound element from their track number on; refused here, before any output exists,
+// rather than by the writer's internal checks.
+void check_d10_tracks(const Settings &settings, const std::vector<kiv::TrackMapper::OutputTrackMap> &maps,
+                      const std::vector<RawInput> &inputs);
+
 // Opens the clip of the kind through the clip writer facade; kinds whose writer the facade
 // lacks are refused there.
 kiv::ClipWriter *open_clip(const Settings &settings, const std::string &output_name, mxfRational frame_rate,

@@ -1,9 +1,11 @@
 #include "apps/kivwrap/FirstFrameCheck.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/InputReaders.h"
@@ -31,6 +33,65 @@ namespace {
 }
 
 string frame_is(EssenceType parsed) { return string("its first frame is ") + essence_type_to_string(parsed); }
+
+// The picture sizes that a frame's header fixes: the first of each list is the one named, the
+// others are its other forms (a coded size beside the displayed one).
+struct HeaderSizes {
+  vector<uint32_t> widths;
+  vector<uint32_t> heights;
+};
+
+// "--width" and "--height" set a frame size only where frames have none of their own: where the
+// header fixes it, another size would cut every frame or make the reader and the track disagree.
+void check_size_options(size_t index, const RawInput &input, const HeaderSizes &sizes, const char *header) {
+  const char *option = nullptr;
+  uint32_t value = 0;
+  if (input.input_width != 0 &&
+      find(sizes.widths.begin(), sizes.widths.end(), input.input_width) == sizes.widths.end()) {
+    option = "--width";
+    value = input.input_width;
+  } else if (input.input_height != 0 &&
+             find(sizes.heights.begin(), sizes.heights.end(), input.input_height) == sizes.heights.end()) {
+    option = "--height";
+    value = input.input_height;
+  }
+  if (!option) return;
+  fail_run("Input %zu ('%s') holds pictures of %ux%u, as its %s fixes them: '%s %u' gives another size\n", index,
+           input_name(input), sizes.widths[0], sizes.heights[0], header, option, value);
+}
+
+bool have_size_options(const RawInput &input) { return input.input_width != 0 || input.input_height != 0; }
+
+// The DV rasters by type and system: the displayed and the coded width, and the lines of the
+// frame (two fields of the stored height where the fields are separate).
+struct DVRasterRow {
+  EssenceType essence_type;
+  bool is_50hz;
+  uint32_t width;
+  uint32_t coded_width;
+  uint32_t height;
+};
+#define KIV_DV_ESSENCE(type, rate_num, rate_den, frame_wrapped, pc13, pc14, pc15, ec14, ec15, resolution_id,    \
+                       sample_size, h_sub, v_sub, stored_width, stored_height, avid_stored_width, line1, line2, \
+                       color_siting, frame_layout, signal_standard, coding_eq)                                  \
+  {type, (rate_den) == 1 && (rate_num) % 25 == 0, stored_width, avid_stored_width,                              \
+   (frame_layout) == 1 ? 2 * (stored_height) : (stored_height)},
+const DVRasterRow DV_RASTERS[] = {
+#include "src/mxf_helper/dv_descriptor_rows.def"
+};
+
+void check_dv_size_options(size_t index, const RawInput &input, const DVEssenceParser &dv) {
+  EssenceType type = Unknown;
+  for (const DVTypeRow &row : DV_TYPES) {
+    if (row.parsed == dv.GetEssenceType()) type = row.essence_type;
+  }
+  for (const DVRasterRow &row : DV_RASTERS) {
+    if (row.essence_type == type && row.is_50hz == dv.Is50Hz()) {
+      check_size_options(index, input, {{row.width, row.coded_width}, {row.height}}, "DV frame header");
+      return;
+    }
+  }
+}
 
 // A reader of the check's own over the input's bytes, so that the input's reader stays as it is.
 unique_ptr<RawEssenceReader> open_check_reader(const RawInput &input) {
@@ -64,6 +125,10 @@ void check_dv_frame(size_t index, const Settings &, const RawInput &input, RawEs
   uint32_t frame_size = size < DV_DIF_SEQUENCE_SIZE ? 0 : dv.ParseFrameSize(data, size);
   if (frame_size == 0 || frame_size == ESSENCE_PARSER_NULL_OFFSET)
     fail_first_frame(index, input, "no DV DIF header at its start");
+  if (have_size_options(input)) {
+    dv.ParseFrameInfo(data, size);
+    check_dv_size_options(index, input, dv);
+  }
   if (input.essence_type_group != NO_ESSENCE_GROUP) return;
   dv.ParseFrameInfo(data, size);
   for (const DVTypeRow &row : DV_TYPES) {
@@ -81,12 +146,14 @@ void check_vc3_frame(size_t index, const Settings &, const RawInput &input, RawE
     fail_first_frame(index, input, "no VC-3 frame header at its start");
   if (vc3.ParseFrameSize(data, size) == 0)
     fail_first_frame(index, input, "its VC-3 frame header has a compression ID that is not supported");
-  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
+  if (input.essence_type_group != NO_ESSENCE_GROUP && !have_size_options(input)) return;
   try {
     vc3.ParseFrameInfo(data, size);
   } catch (const KIVException &ex) {
     fail_first_frame(index, input, "its VC-3 frame header is not valid: " + fault_text(ex.what()));
   }
+  check_size_options(index, input, {{vc3.GetFrameWidth()}, {vc3.GetFrameHeight()}}, "VC-3 frame header");
+  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
   for (const VC3TypeRow &row : VC3_TYPES) {
     if (row.compression_id == vc3.GetCompressionId() && row.essence_type != input.essence_type)
       fail_first_frame(index, input, frame_is(row.essence_type));
@@ -155,6 +222,63 @@ void check_mpeg2lg_sequence(size_t index, const RawInput &input, const MPEG2Esse
                        to_string(rate.denominator) + ", which the type does not have");
 }
 
+// The D-10 frame heights by rate: two fields of the stored height of the descriptor's rows.
+struct D10RasterRow {
+  mxfRational rate;
+  uint32_t frame_height;
+};
+#define KIV_D10_ESSENCE(type, label_byte, regver, template_byte, rate_num, rate_den, frame_wrapped, resolution_id, \
+                        sample_size, stored_height, display_y_offset, line1, line2)                                \
+  {{rate_num, rate_den}, 2 * stored_height},
+const D10RasterRow D10_RASTERS[] = {
+#include "src/mxf_helper/d10_descriptor_rows.def"
+};
+const uint8_t PROFILE_422_MAIN_LEVEL = 0x85;
+const uint32_t D10_WIDTH = 720;
+
+// A D-10 frame is an intra picture of the 4:2:2 profile at main level, 720 samples wide, with
+// the lines of a D-10 frame at its rate; a rate that D-10 does not have is refused by the rate
+// checks, so then either height passes here.
+bool is_d10_picture(const MPEG2EssenceParser &mpeg2) {
+  if (mpeg2.GetProfileAndLevel() != PROFILE_422_MAIN_LEVEL || mpeg2.GetChromaFormat() != 422 ||
+      mpeg2.GetHorizontalSize() != D10_WIDTH || mpeg2.GetFrameType() != I_FRAME)
+    return false;
+  mxfRational rate = mpeg2.GetFrameRate();
+  bool have_rate = false;
+  bool have_height = false;
+  for (const D10RasterRow &row : D10_RASTERS) {
+    bool rate_row = row.rate.numerator == rate.numerator && row.rate.denominator == rate.denominator;
+    have_rate = have_rate || rate_row;
+    if (row.frame_height == mpeg2.GetVerticalSize() && rate_row) return true;
+    have_height = have_height || row.frame_height == mpeg2.GetVerticalSize();
+  }
+  return !have_rate && have_height;
+}
+
+// What the first frame is, where D-10 cannot carry it: the long GOP type that it has the form
+// of, or its picture size, scan, rate, profile and level and picture type.
+void check_d10_picture(size_t index, const RawInput &input, const MPEG2EssenceParser &mpeg2) {
+  if (is_d10_picture(mpeg2)) return;
+  // only a sequence extension gives a chroma format
+  if (mpeg2.GetChromaFormat() == 0)
+    fail_first_frame(index, input, "its first frame has no MPEG-2 sequence extension, which a D-10 frame has");
+  for (const MPEG2LGTypeRow &row : MPEG2LG_TYPES) {
+    if (is_mpeg2lg_sequence_of(row, mpeg2)) fail_first_frame(index, input, frame_is(row.essence_type));
+  }
+  static const char *const PICTURE_TYPES[] = {"an unknown", "an I", "a P", "a B"};
+  MPEGFrameType type = mpeg2.GetFrameType();
+  mxfRational rate = mpeg2.GetFrameRate();
+  uint32_t chroma = mpeg2.GetChromaFormat();
+  char what[192];
+  snprintf(what, sizeof(what),
+           "its first frame is %s picture of %ux%u %s 4:%u:%u at %d/%d with profile and level 0x%02x, not a D-10 "
+           "frame",
+           PICTURE_TYPES[type <= B_FRAME ? type : 0], mpeg2.GetHorizontalSize(), mpeg2.GetVerticalSize(),
+           mpeg2.IsProgressive() ? "progressive" : "interlaced", chroma / 10 % 10, chroma % 10, rate.numerator,
+           rate.denominator, mpeg2.GetProfileAndLevel());
+  fail_first_frame(index, input, what);
+}
+
 void check_mpeg2_frame(size_t index, const Settings &, const RawInput &input, RawEssenceReader *reader) {
   MPEG2EssenceParser *mpeg2 = new MPEG2EssenceParser();
   uint32_t size = read_parsed_frame(reader, mpeg2, 50000000);
@@ -165,7 +289,9 @@ void check_mpeg2_frame(size_t index, const Settings &, const RawInput &input, Ra
     fail_first_frame(index, input, "its first frame has no MPEG-2 picture");
   if (in_range(input.essence_type, MPEG_2_Long_GOP_422P_ML_576i, MPEG_2_Long_GOP_MP_H14_1080p))
     check_mpeg2lg_sequence(index, input, *mpeg2);
+  if (input.essence_type_group == D10_ESSENCE_GROUP) check_d10_picture(index, input, *mpeg2);
   if (!in_range(input.essence_type, D10_30, D10_50)) return;
+  check_d10_picture(index, input, *mpeg2);
   for (const D10TypeRow &row : D10_TYPES) {
     if (row.bit_rate == mpeg2->GetBitRate() && row.essence_type != input.essence_type)
       fail_first_frame(index, input, frame_is(row.essence_type));
@@ -185,6 +311,12 @@ void check_avc_frame(size_t index, const Settings &settings, const RawInput &inp
   bool have_parameter_sets = picture->HaveActiveSPSInFrame() && picture->HaveActivePPSInFrame();
   if (!have_parameter_sets && !header_elsewhere)
     fail_first_frame(index, input, "its first frame has no AVC sequence and picture parameter sets");
+  if (avci && have_parameter_sets) {
+    check_size_options(index, input,
+                       {{picture->GetDisplayWidth(), picture->GetStoredWidth()},
+                        {picture->GetDisplayHeight(), picture->GetStoredHeight()}},
+                       "AVC sequence parameter set");
+  }
   if (!have_parameter_sets || !is_avci_type(input.essence_type)) return;
   EssenceType parsed = picture->GetAVCIEssenceType(size, input.avci_guess_interlaced, input.avci_guess_progressive);
   // Types of one frame size differ in scan only, which the stream may leave open (PsF): the

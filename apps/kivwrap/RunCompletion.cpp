@@ -2,13 +2,47 @@
 
 #include "apps/kivwrap/OutputPlan.h"
 #include "apps/kivwrap/RunMessages.h"
+#include "src/as02/AS02Track.h"
+#include "src/mxf_op1a/OP1AFile.h"
+#include "src/rdd9_mxf/RDD9File.h"
 #include "src/writer_helper/ClipProperties.h"
 
 using namespace std;
 using namespace kiv;
 
+namespace {
+
+// An output that starts at or beyond the end of its essence holds nothing to play: readers
+// refuse the origin of its track. The clip kinds with one timeline take "--out-start", AS-02
+// takes each track's "--trk-out-start".
+void check_output_start(const ClipWriter *clip) {
+  int64_t clip_offset = 0;
+  if (clip->GetOP1AClip()) clip_offset = clip->GetOP1AClip()->GetOutputStartOffset();
+  if (clip->GetRDD9Clip()) clip_offset = clip->GetRDD9Clip()->GetOutputStartOffset();
+  for (uint32_t i = 0; i < clip->GetNumTracks(); i++) {
+    const ClipWriterTrack *track = clip->GetTrack(i);
+    if (track->GetEssenceType() == Unknown) continue;  // an XML track has no essence
+    const AS02Track *as02_track = track->GetAS02Track();
+    int64_t offset = as02_track ? as02_track->GetOutputStartOffset() : clip_offset;
+    int64_t duration = track->GetContainerDuration();
+    if (offset <= 0 || offset < duration) continue;
+    if (as02_track)
+      fail_run(
+          "The output start offset %lld ('--trk-out-start') of output track %u is at or beyond the end of its "
+          "%lld edit units, which leaves nothing to play\n",
+          (long long)offset, i, (long long)duration);
+    fail_run(
+        "The output start offset %lld ('--out-start') is at or beyond the end of the clip's %lld edit units, "
+        "which leaves nothing to play\n",
+        (long long)offset, (long long)duration);
+  }
+}
+
+}  // namespace
+
 int complete_run(const Settings &settings, const FrameLoopEnd &end, ClipWriter *clip, OutputFiles *outputs) {
   if (!end.stopped_for_regtest) {
+    if (!end.ending_input || end.total > 0) check_output_start(clip);
     if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
       settings.as10_helper->Complete();
     else if (settings.clip_sub_type == AS11_CLIP_SUB_TYPE)

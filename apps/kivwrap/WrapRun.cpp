@@ -174,6 +174,7 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
     PackageUIDs uids = {settings.mp_uid, settings.mp_uid_set, settings.fp_uid, settings.fp_uid_set};
     string output_name = output_name_of(settings, maps, &uids);
     check_d10_sample_sizes(settings, inputs);
+    check_d10_tracks(settings, maps, inputs);
     plan_output_files(settings, maps, output_name, &outputs);
     if (!outputs.CheckAgainstReadFiles(read_file_names(settings, inputs))) throw LoggedFailure();
     outputs.NoteExistingDirectories();

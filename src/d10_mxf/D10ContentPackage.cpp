@@ -24,12 +24,6 @@ namespace {
 const uint8_t D10_LLEN = 4;
 const uint32_t AES3_HEADER_SIZE = 4;
 const uint32_t AES3_SAMPLE_SIZE = 8 * 4;
-// A short write of the system item fails with the check text of its date/time stamps.
-const char SYSTEM_ITEM_WRITE_CHECK[] = "mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
-// and a short write of an element with that of its value
-const char PICTURE_WRITE_CHECK[] =
-    "mxf_file->write(mPictureData.GetBytes(), mPictureData.GetSize()) == mPictureData.GetSize()";
-const char SOUND_WRITE_CHECK[] = "mxf_file->write(mSoundData.GetBytes(), mSoundData.GetSize()) == mSoundData.GetSize()";
 
 const mxfKey PICTURE_ELEMENT_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01,
                                     0x0d, 0x01, 0x03, 0x01, 0x05, 0x01, 0x01, 0x00};
@@ -111,7 +105,7 @@ void copy_aes3_samples(const uint8_t *in, uint32_t ch_sample_size, const D10Soun
 
 D10ContentPackageInfo::D10ContentPackageInfo(mxfRational frame_rate)
     : is_25hz(frame_rate == FRAME_RATE_25),
-      system_item(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
+      system_item(frame_rate),
       mute_sound_flags(0),
       invalid_sound_flags(0),
       have_input_user_timecode(false),
@@ -265,9 +259,9 @@ void D10ContentPackage::Write(klvobj::File *mxf_file) {
   mxf_file->writeFill(mInfo->system_item.GetItemSize() - size);
 
   write_content_package_element(mxf_file, &PICTURE_ELEMENT_KEY, D10_LLEN, mPictureData.GetBytes(),
-                                mPictureData.GetSize(), mInfo->picture_item_size, PICTURE_WRITE_CHECK);
+                                mPictureData.GetSize(), mInfo->picture_item_size, "picture", mPosition);
   write_content_package_element(mxf_file, &SOUND_ELEMENT_KEY, D10_LLEN, mSoundData.GetBytes(), mSoundData.GetSize(),
-                                mInfo->sound_item_size, SOUND_WRITE_CHECK);
+                                mInfo->sound_item_size, "sound", mPosition);
 }
 
 uint32_t D10ContentPackage::WriteSystemItem(klvobj::File *mxf_file) {

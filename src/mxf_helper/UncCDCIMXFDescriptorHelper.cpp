@@ -210,8 +210,8 @@ uint64_t UncCDCIMXFDescriptorHelper::GetFrameSize(uint32_t height) const {
   if (height == 0) height = stored.height;
   if (mComponentDepth == 8) return (uint64_t)height * stored.width * 2;
   if (SUPPORTED_ESSENCE[mEssenceIndex].avid_10bit) return (uint64_t)height * stored.width * 5 / 2;
-  // 128 bytes carry each group of 48 pixels of a line
-  return (uint64_t)(stored.width / 48) * height * 128;
+  // 128 bytes carry each group of 48 pixels of a line, and a line ends with a whole group
+  return (uint64_t)((stored.width + 47) / 48) * height * 128;
 }
 
 mxfUL UncCDCIMXFDescriptorHelper::ChooseEssenceContainerUL() const { return SUPPORTED_ESSENCE[mEssenceIndex].ec_label; }

@@ -25,10 +25,8 @@ const uint8_t ELEMENT_TYPE_BITS[] = {SystemItemWriter::DATA_ITEM_BIT, SystemItem
 
 const uint8_t ESSENCE_ELEMENT_LLEN = 4;
 
-// A short write of the system item fails with the check text of its date/time stamps.
-const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)";
-// and a short write of an element with that of its value
-const char ELEMENT_WRITE_CHECK[] = "mMXFFile->write(mData.GetBytes(), mData.GetSize()) == mData.GetSize()";
+// The element types' names in the words of a failed write, in element type order.
+const char *const ELEMENT_TYPE_NAMES[] = {"data", "picture", "sound"};
 
 }  // namespace
 
@@ -208,14 +206,17 @@ uint32_t OP1AContentPackageElementData::GetWriteSize() const {
   return fixed_size;
 }
 
-uint32_t OP1AContentPackageElementData::Write() {
+uint32_t OP1AContentPackageElementData::Write(int64_t position) {
   if (!mElement->is_frame_wrapped) {
     KIV_ASSERT(mTotalWriteSize == 0);
     mElementFilePosition = mMXFFile->tell();
     // the real length is written at completion
     mElement->WriteKL(mMXFFile, 0);
     uint32_t size = mData.GetSize();
-    KIV_CHECK(mMXFFile->write(mData.GetBytes(), mData.GetSize()) == mData.GetSize());
+    if (mMXFFile->write(mData.GetBytes(), size) != size) {
+      KIV_THROW("Failed to write %u bytes of the clip-wrapped %s element at edit unit %lld%s", size,
+                ELEMENT_TYPE_NAMES[mElement->element_type], (long long)position, failed_output_words().c_str());
+    }
     mTotalWriteSize += size;
     mData.Clear();
     return size;
@@ -223,7 +224,7 @@ uint32_t OP1AContentPackageElementData::Write() {
 
   uint32_t write_size = GetWriteSize();
   write_content_package_element(mMXFFile, &mElement->element_key, mElement->GetLLen(mData.GetSize()), mData.GetBytes(),
-                                mData.GetSize(), write_size, ELEMENT_WRITE_CHECK);
+                                mData.GetSize(), write_size, ELEMENT_TYPE_NAMES[mElement->element_type], position);
   return write_size;
 }
 
@@ -260,7 +261,7 @@ OP1AContentPackage::OP1AContentPackage(klvobj::File *mxf_file, OP1AIndexTable *i
       mHaveUpdatedIndexTable(false),
       mUserTimecodeSet(false) {
   if (have_system_item) {
-    mSystemItem.emplace(frame_rate, SYSTEM_ITEM_WRITE_CHECK);
+    mSystemItem.emplace(frame_rate);
     mSystemItem->SetKAG(kag_size, min_llen);
     mSystemItem->AddItemBits(element_type_bits);
     mSystemItem->SetStartTimecode(start_timecode);
@@ -343,7 +344,7 @@ uint32_t OP1AContentPackage::Write() {
     WriteSystemItem();
     size += mSystemItem->GetItemSize();
   }
-  for (OP1AContentPackageElementData *element_data : mElementData) size += element_data->Write();
+  for (OP1AContentPackageElementData *element_data : mElementData) size += element_data->Write(mPosition);
   return size;
 }
 

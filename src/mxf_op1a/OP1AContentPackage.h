@@ -86,7 +86,8 @@ class OP1AContentPackageElementData {
 
   bool IsReady() const;
   uint32_t GetWriteSize() const;
-  uint32_t Write();
+  // The package's position names the edit unit of a failed write.
+  uint32_t Write(int64_t position);
   void CompleteWrite();
   void Reset(int64_t position);
 

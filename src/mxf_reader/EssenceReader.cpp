@@ -128,9 +128,12 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) mStream.wrapping = mStream.guessed_wrapping;
 
     if (mIndexTableHelper.IsComplete()) {
-      // the failure names the rate by its source, the file reader
-      if (!(mIndexTableHelper.GetEditRate() == mStream.edit_rate))
-        KIV_THROW("'%s' check failed", "mIndexTableHelper.GetEditRate() == mFileReader->GetEditRate()");
+      mxfRational index_rate = mIndexTableHelper.GetEditRate();
+      if (!(index_rate == mStream.edit_rate)) {
+        KIV_THROW("The index table's edit rate %d/%d differs from the edit rate %d/%d of its essence tracks",
+                  index_rate.numerator, index_rate.denominator, mStream.edit_rate.numerator,
+                  mStream.edit_rate.denominator);
+      }
       mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
     } else if (mEssenceChunkHelper.GetEssenceDataSize() > 0) {
       if (mStream.index_sid != 0) {
@@ -199,8 +202,10 @@ EssenceReader::~EssenceReader() {
 }
 
 uint32_t EssenceReader::GetConstantEditUnitSize() {
-  // the failure names the count by its source, the file reader
-  if (mStream.tracks.size() != 1) KIV_THROW("'%s' assertion failed", "mFileReader->GetNumInternalTrackReaders() == 1");
+  if (mStream.tracks.size() != 1) {
+    KIV_THROW("A constant edit unit size is known for a container of one essence track, not of %zu",
+              mStream.tracks.size());
+  }
   std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, mStream.tracks[0].reader));
   EssenceType essence_type = helper->GetEssenceType();
 

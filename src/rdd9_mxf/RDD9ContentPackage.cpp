@@ -22,10 +22,8 @@ const uint8_t LLEN = 4;
 // Key and 4-byte length of an element, and the same again for the smallest fill item.
 const uint32_t KL_SIZE = 16 + LLEN;
 
-// A short write of the system item fails with the check text of its single write, and a short
-// write of an element with that of the element's value.
-const char SYSTEM_ITEM_WRITE_CHECK[] = "mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)";
-const char ELEMENT_WRITE_CHECK[] = "mxf_file->write(data, size) == size";
+// The element types' names in the words of a failed write, in element type order.
+const char *const ELEMENT_TYPE_NAMES[] = {"picture", "sound", "data"};
 
 }  // namespace
 
@@ -65,8 +63,10 @@ void RDD9ContentPackageElement::SetSoundSequenceOffset(uint8_t offset) {
   offset_set = true;
 }
 
-void RDD9ContentPackageElement::Write(klvobj::File *mxf_file, const uint8_t *data, uint32_t size) const {
-  write_content_package_element(mxf_file, &element_key, LLEN, data, size, GetElementSize(size), ELEMENT_WRITE_CHECK);
+void RDD9ContentPackageElement::Write(klvobj::File *mxf_file, const uint8_t *data, uint32_t size,
+                                      int64_t position) const {
+  write_content_package_element(mxf_file, &element_key, LLEN, data, size, GetElementSize(size),
+                                ELEMENT_TYPE_NAMES[element_type], position);
 }
 
 RDD9ContentPackageElementData::RDD9ContentPackageElementData(RDD9ContentPackageElement *element, int64_t position)
@@ -174,7 +174,7 @@ void RDD9ContentPackage::UpdateIndexTable() {
 void RDD9ContentPackage::Write() {
   KIV_ASSERT(mHaveUpdatedIndexTable);
   WriteSystemItem();
-  for (const RDD9ContentPackageElementData *element_data : mElementData) element_data->Write(mMXFFile);
+  for (const RDD9ContentPackageElementData *element_data : mElementData) element_data->Write(mMXFFile, mPosition);
 }
 
 void RDD9ContentPackage::Reset(int64_t position) {
@@ -193,7 +193,7 @@ RDD9ContentPackageManager::RDD9ContentPackageManager(klvobj::File *mxf_file, RDD
     : mMXFFile(mxf_file),
       mIndexTable(index_table),
       mHaveInputUserTimecode(false),
-      mSystemItem(frame_rate, SYSTEM_ITEM_WRITE_CHECK),
+      mSystemItem(frame_rate),
       mSoundSequenceOffsetSet(false),
       mSoundSequenceOffset(0) {
   mSystemItem.SetKAG(KAG_SIZE, LLEN);

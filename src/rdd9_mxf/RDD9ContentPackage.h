@@ -35,7 +35,8 @@ class RDD9ContentPackageElement {
   bool CheckValidSampleCount(uint32_t count) const;
   uint32_t GetElementSize(uint32_t data_size) const;
   void SetSoundSequenceOffset(uint8_t offset);
-  void Write(klvobj::File *mxf_file, const uint8_t *data, uint32_t size) const;
+  // The package's position names the edit unit of a failed write.
+  void Write(klvobj::File *mxf_file, const uint8_t *data, uint32_t size, int64_t position) const;
 
   static uint32_t GetKAGAlignedSize(uint32_t size);
 
@@ -57,7 +58,9 @@ class RDD9ContentPackageElementData {
   uint32_t WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
   bool IsComplete() const { return mNumSamplesWritten > 0 && mNumSamplesWritten >= mNumSamples; }
   uint32_t GetElementSize() const { return mElement->GetElementSize(mData.GetSize()); }
-  void Write(klvobj::File *mxf_file) const { mElement->Write(mxf_file, mData.GetBytes(), mData.GetSize()); }
+  void Write(klvobj::File *mxf_file, int64_t position) const {
+    mElement->Write(mxf_file, mData.GetBytes(), mData.GetSize(), position);
+  }
   void Reset(int64_t position);
 
   RDD9ContentPackageElement *GetElement() const { return mElement; }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "mxf/mxf_types.h"
@@ -18,11 +19,15 @@ namespace kiv {
 // The steps that the content package writers of the OP-1A, RDD 9 and D-10 kinds share. Failures
 // throw KIVException.
 
-// Writes one essence element: the key, a length field of llen bytes, the value and then the KLV
-// fill that brings the element to slot_size bytes (none when the KLV fills the slot). A short
-// write of the value fails with "'%s' check failed" and the caller's write_check text.
+// Writes one essence element of the content package at position: the key, a length field of
+// llen bytes, the value and then the KLV fill that brings the element to slot_size bytes (none
+// when the KLV fills the slot). A short write of the value fails with "Failed to write the
+// <size>-byte <element_name> element of edit unit <position>" and the output's name.
 void write_content_package_element(klvobj::File *mxf_file, const mxfKey *key, uint8_t llen, const uint8_t *value,
-                                   uint32_t size, uint32_t slot_size, const char *write_check);
+                                   uint32_t size, uint32_t slot_size, const char *element_name, int64_t position);
+
+// " to '<name>'" of the output whose write failed, where the file layer noted one; else empty.
+std::string failed_output_words();
 
 // The first offset into the sound sample sequence at which each of the counts, one per package
 // from the first on, equals its entry of the sequence taken cyclically. False when no offset fits

@@ -8,6 +8,7 @@
 #include "src/common/KIVException.h"
 #include "src/common/MXFCoding.h"
 #include "src/common/RateAndPosition.h"
+#include "src/writer_helper/ContentPackageHelper.h"
 
 using namespace kiv;
 
@@ -71,9 +72,8 @@ class FieldWriter {
 
 }  // namespace
 
-SystemItemWriter::SystemItemWriter(mxfRational frame_rate, const char *short_write_check)
+SystemItemWriter::SystemItemWriter(mxfRational frame_rate)
     : mFrameRate(frame_rate),
-      mShortWriteCheck(short_write_check),
       mCPRate(get_system_item_cp_rate(frame_rate)),
       mItemBits(0),
       mEssenceContainerLabel(g_MultipleWrappings_esscont_label),
@@ -121,6 +121,9 @@ uint32_t SystemItemWriter::WritePackAndSet(klvobj::File *mxf_file, int64_t posit
   item.Length(0);
   KIV_ASSERT(item.Size() == ITEM_SIZE);
 
-  if (mxf_file->write(bytes, ITEM_SIZE) != ITEM_SIZE) KIV_THROW("'%s' check failed", mShortWriteCheck);
+  if (mxf_file->write(bytes, ITEM_SIZE) != ITEM_SIZE) {
+    KIV_THROW("Failed to write the %u-byte system item of edit unit %lld%s", ITEM_SIZE, (long long)position,
+              failed_output_words().c_str());
+  }
   return ITEM_SIZE;
 }

@@ -29,9 +29,9 @@ class SystemItemWriter {
 
   // The content package rate and the timecode base come from the frame rate; the essence
   // container label is that of multiple wrappings and the item has no fill. A short write of the
-  // item fails with "'%s' check failed" and the kind's short_write_check text, which the caller
-  // keeps alive.
-  SystemItemWriter(mxfRational frame_rate, const char *short_write_check);
+  // item fails with "Failed to write the 97-byte system item of edit unit <position>" and the
+  // output's name.
+  explicit SystemItemWriter(mxfRational frame_rate);
 
   // A start timecode counts the packages on only at the frame rate's timecode base; another one,
   // like the invalid one, gives the invalid timecode.
@@ -60,7 +60,6 @@ class SystemItemWriter {
 
  private:
   mxfRational mFrameRate;
-  const char *mShortWriteCheck;
   uint8_t mCPRate;
   uint8_t mItemBits;
   mxfUL mEssenceContainerLabel;

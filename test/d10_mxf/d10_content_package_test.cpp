@@ -149,7 +149,7 @@ TEST(D10ContentPackageTest, ShortWriteOfTheSystemItem) {
   manager.PrepareWrite();
   WritePicture(manager, 0, 1000, 0);
   kiv_test::ShortWriteMXFFile file(16 + 4 + 7 + 16 + 17);
-  EXPECT_EQ("'mxf_file->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)' check failed",
+  EXPECT_EQ("Failed to write the 97-byte system item of edit unit 0",
             failure_of([&] { manager.WriteNextContentPackage(file.get()); }));
 }
 

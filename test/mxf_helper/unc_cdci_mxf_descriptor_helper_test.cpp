@@ -336,4 +336,27 @@ TEST(UncCDCIMXFDescriptorHelperTest, ExplicitDimensions) {
   EXPECT_EQ(cdci->getDisplayYOffset(), 8);
 }
 
+// A 10-bit line is stored in whole groups of 48 pixels, 128 bytes each: the frame sizes of
+// ffmpeg's v210 encoder at widths that 48 does not divide, whatever the stored width says.
+TEST(UncCDCIMXFDescriptorHelperTest, TenBitLinesEndWithWholeGroups) {
+  struct {
+    uint32_t width;
+    uint32_t frame_size;  // of 100 lines
+  } cases[] = {{720, 192000}, {1000, 268800}, {1280, 345600}, {1366, 371200}};
+  for (const auto &c : cases) {
+    UncCDCIMXFDescriptorHelper helper;
+    helper.SetEssenceType(Unc_HD_1080p);
+    helper.SetComponentDepth(10);
+    helper.SetStoredDimensions(c.width, 100);
+    EXPECT_EQ(helper.GetSampleSize(), c.frame_size) << c.width;
+  }
+  // the size of a 720p frame is right before the row search rounds the stored width
+  UncCDCIMXFDescriptorHelper helper;
+  helper.SetEssenceType(Unc_HD_720p);
+  helper.SetSampleRate(FRAME_RATE_50);
+  helper.SetComponentDepth(10);
+  EXPECT_EQ(helper.GetSampleSize(), 2488320u);
+  EXPECT_EQ(helper.GetSampleSize(360), 1244160u);
+}
+
 }  // namespace

@@ -127,10 +127,9 @@ TEST(OP1AContentPackageTest, ShortWriteOfTheSystemItem) {
   OP1AIndexTable table(2, 1, k25, false);
   table.RegisterSystemItem();
   table.PrepareWrite();
-  OP1AContentPackage package(file.get(), &table, 1, 4, true, false, k25, 0, {}, 0, Timecode(), false);
+  OP1AContentPackage package(file.get(), &table, 1, 4, true, false, k25, 0, {}, 12, Timecode(), false);
   package.UpdateIndexTable();
-  EXPECT_EQ("'mMXFFile->write(ts_bytes, sizeof(ts_bytes)) == sizeof(ts_bytes)' check failed",
-            failure_of([&] { package.Write(); }));
+  EXPECT_EQ("Failed to write the 97-byte system item of edit unit 12", failure_of([&] { package.Write(); }));
 }
 
 TEST(OP1AContentPackageTest, PackageOrderAndKAGSizes) {

@@ -186,7 +186,7 @@ TEST(RDD9ContentPackageTest, ShortWriteOfTheSystemItem) {
   std::vector<uint8_t> frame(100, 0);
   manager.WriteSamples(1, frame.data(), 100, 1);
   ASSERT_TRUE(manager.HaveContentPackage(false));
-  EXPECT_EQ("'mMXFFile->write(bytes, sizeof(bytes)) == sizeof(bytes)' check failed",
+  EXPECT_EQ("Failed to write the 97-byte system item of edit unit 0",
             failure_of([&] { manager.WriteNextContentPackage(); }));
 }
 

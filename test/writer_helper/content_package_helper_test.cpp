@@ -134,7 +134,7 @@ TEST(ContentPackageHelperTest, ElementBytes) {
     Bytes value;
     for (uint32_t i = 0; i < c.size; i++) value.push_back((uint8_t)(0xa0 + i));
     MemoryMXFFile file;
-    write_content_package_element(file.get(), &kElementKey, c.llen, value.data(), c.size, c.slot_size, "unused");
+    write_content_package_element(file.get(), &kElementKey, c.llen, value.data(), c.size, c.slot_size, "picture", 0);
 
     Bytes expected = KeyBytes(kElementKey);
     Bytes length = Hex(c.length);
@@ -151,13 +151,12 @@ TEST(ContentPackageHelperTest, ElementBytes) {
   }
 }
 
-// A short write of the value fails with the text the kind gives.
+// A short write of the value says which element of which edit unit failed.
 TEST(ContentPackageHelperTest, ShortValueWrite) {
   const uint8_t value[8] = {0};
   ShortWriteMXFFile file(16 + 4 + 3);
-  EXPECT_EQ("'mxf_file->write(data, size) == size' check failed", failure_of([&] {
-              write_content_package_element(file.get(), &kElementKey, 4, value, sizeof(value), 512,
-                                            "mxf_file->write(data, size) == size");
+  EXPECT_EQ("Failed to write the 8-byte sound element of edit unit 12", failure_of([&] {
+              write_content_package_element(file.get(), &kElementKey, 4, value, sizeof(value), 512, "sound", 12);
             }));
 }
 

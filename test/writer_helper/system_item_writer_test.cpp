@@ -54,7 +54,7 @@ TEST(SystemItemWriterTest, KnownBytes) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    SystemItemWriter item(c.rate, "write");
+    SystemItemWriter item(c.rate);
     item.SetKAG(c.kag_size, 4);
     item.AddItemBits(c.item_bits);
     if (c.d10_label) item.SetEssenceContainerLabel(kD10Label);

@@ -64,6 +64,8 @@ string make_inputs() {
       VIDEO_1080 + string("-frames:v 10 -c:v prores_ks -profile:v 3 -pix_fmt yuv422p10le -f rawvideo prores.raw"),
       VIDEO_576 + string("-frames:v 3 -c:v dvvideo -pix_fmt yuv420p -f dv video.dv"),
       VIDEO_1080 + string("-frames:v 3 -c:v dnxhd -b:v 120M -pix_fmt yuv422p -f rawvideo video.dnxhd"),
+      "-f lavfi -i testsrc=size=640x360:rate=25 -frames:v 2 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p "
+      "-f rawvideo lb640x360.dnxhr",
       VIDEO_1080 + string("-frames:v 3 -c:v libx264 -pix_fmt yuv422p10le -avcintra-class 100 -flags +ildct+ilme "
                           "-f h264 avci100.h264"),
       VIDEO_1080 + string("-frames:v 3 -c:v libx264 -pix_fmt yuv420p -f h264 video.h264"),
@@ -79,6 +81,17 @@ string make_inputs() {
       "-f lavfi -i testsrc=size=720x480:rate=30000/1001 -frames:v 2 -c:v mpeg2video -pix_fmt yuv422p " +
           string(MPEG2_INTERLACED) + "422p480i.m2v",
       VIDEO_1080 + string("-frames:v 2 -c:v mpeg2video -pix_fmt yuv422p -b:v 30M -f mpeg2video 422p1080p.m2v"),
+      // 50 Mbit/s constant-rate streams that are not D-10: 1080i long GOP, and intra pictures
+      // with the lines of the 525-line system at 25 Hz
+      VIDEO_1080 +
+          string("-frames:v 3 -c:v mpeg2video -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M "
+                 "-bufsize 17825792 -g 12 -bf 2 ") +
+          MPEG2_INTERLACED + "lg50.m2v",
+      "-f lavfi -i testsrc=size=720x512:rate=25 -frames:v 2 -c:v mpeg2video -pix_fmt yuv422p -g 1 -b:v 50M "
+      "-minrate 50M -maxrate 50M -bufsize 2000000 " +
+          string(MPEG2_INTERLACED) + "i512at25.m2v",
+      "-f lavfi -i testsrc=size=720x608:rate=25 -frames:v 3 -c:v mpeg2video -pix_fmt yuv422p -g 12 -bf 0 -b:v 50M " +
+          string(MPEG2_INTERLACED) + "lg608.m2v",
   });
   kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 2, dir);  // IMX 50 at 25 Hz
   sh("cd '" + dir +
@@ -94,6 +107,17 @@ string make_inputs() {
   huge.insert(huge.end(), {0x10, 0x00, 0x00, 0x00});
   huge.insert(huge.end(), prores.begin() + 4, prores.begin() + 200);
   kiv_test::WriteFileBytes(dir + "/huge_second.rdd36", huge);
+  // the 720x608 long GOP stream without its first picture: its sequence header starts a P picture
+  Bytes lg608 = kiv_test::ReadFileBytes(dir + "/lg608.m2v");
+  vector<size_t> pictures;
+  for (size_t i = 0; i + 4 <= lg608.size(); i++) {
+    if (lg608[i] == 0 && lg608[i + 1] == 0 && lg608[i + 2] == 1 && lg608[i + 3] == 0) pictures.push_back(i);
+  }
+  if (pictures.size() >= 2) {
+    Bytes p_first(lg608.begin(), lg608.begin() + pictures[0]);
+    p_first.insert(p_first.end(), lg608.begin() + pictures[1], lg608.end());
+    kiv_test::WriteFileBytes(dir + "/p_first.m2v", p_first);
+  }
   coded_stream_test::JXSCodestream codestream;
   Bytes jxs = codestream.Build();
   kiv_test::WriteFileBytes(dir + "/cut.jxs", Bytes(jxs.begin(), jxs.begin() + jxs.size() / 2));
@@ -156,12 +180,24 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
       {{"-o", "out.mxf", "--dvbased25", "video.dv"}, NOT + "('video.dv') is not what '--dvbased25' names: its first frame is IEC DV25\n", true},
       {{"-o", "out.mxf", "--vc3_1080i_1242", "video.dnxhd"}, NOT + "('video.dnxhd') is not what '--vc3_1080i_1242' names: its first frame is VC3 1080p 1237\n", true},
       {{"-o", "out.mxf", "--d10_30", "imx50.m2v"}, NOT + "('imx50.m2v') is not what '--d10_30' names: its first frame is D10 50\n", true},
+      // a stream that D-10 cannot carry, whatever its bit rate
+      {{"-t", "d10", "-o", "out.mxf", "--d10", "lg50.m2v"}, NOT + "('lg50.m2v') is not what '--d10' names: its first frame is MPEG-2 Long GOP 422P@HL 1080i\n", true},
+      {{"-o", "out.mxf", "--d10_50", "lg50.m2v"}, NOT + "('lg50.m2v') is not what '--d10_50' names: its first frame is MPEG-2 Long GOP 422P@HL 1080i\n", true},
+      {{"-t", "d10", "-o", "out.mxf", "--d10", "i512at25.m2v"}, NOT + "('i512at25.m2v') is not what '--d10' names: its first frame is an I picture of 720x512 interlaced 4:2:2 at 25/1 with profile and level 0x85, not a D-10 frame\n", true},
+      {{"-t", "d10", "-o", "out.mxf", "--d10", "p_first.m2v"}, NOT + "('p_first.m2v') is not what '--d10' names: its first frame is a P picture of 720x608 interlaced 4:2:2 at 25/1 with profile and level 0x85, not a D-10 frame\n", true},
       {{"-o", "out.mxf", "--rdd36_4444", "prores.raw"}, NOT + "('prores.raw') is not what '--rdd36_4444' names: its first frame is 4:2:2 RDD 36\n", true},
       {{"-o", "out.mxf", "--avci200_1080i", "avci100.h264"}, NOT + "('avci100.h264') is not what '--avci200_1080i' names: its first frame is AVCI 100 1080i\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080i", "422p576i.m2v"}, NOT + "('422p576i.m2v') is not what '--mpeg2lg_422p_hl_1080i' names: its first frame is MPEG-2 Long GOP 422P@ML 576i\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_hl_1080i", "422p1080p.m2v"}, NOT + "('422p1080p.m2v') is not what '--mpeg2lg_422p_hl_1080i' names: its first frame is MPEG-2 Long GOP 422P@HL 1080p\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "mp576i.m2v"}, NOT + "('mp576i.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame is MPEG-2 Long GOP MP@ML 576i\n", true},
       {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p480i.m2v"}, NOT + "('422p480i.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame is 720x480 interlaced with profile and level 0x85\n", true},
+      // a frame size option that contradicts the size the frame header fixes
+      {{"-t", "avid", "-o", "out", "--height", "300", "--vc3", "lb640x360.dnxhr"}, NOT + "('lb640x360.dnxhr') holds pictures of 640x360, as its VC-3 frame header fixes them: '--height 300' gives another size\n", true},
+      {{"-t", "avid", "-o", "out", "--width", "320", "--vc3", "lb640x360.dnxhr"}, NOT + "('lb640x360.dnxhr') holds pictures of 640x360, as its VC-3 frame header fixes them: '--width 320' gives another size\n", true},
+      {{"-t", "avid", "-o", "out", "--height", "576", "--vc3", "lb640x360.dnxhr"}, NOT + "('lb640x360.dnxhr') holds pictures of 640x360, as its VC-3 frame header fixes them: '--height 576' gives another size\n", true},
+      {{"-o", "out.mxf", "--height", "1088", "--vc3_1080p_1237", "video.dnxhd"}, NOT + "('video.dnxhd') holds pictures of 1920x1080, as its VC-3 frame header fixes them: '--height 1088' gives another size\n", true},
+      {{"-o", "out.mxf", "--height", "480", "--dv", "video.dv"}, NOT + "('video.dv') holds pictures of 720x576, as its DV frame header fixes them: '--height 480' gives another size\n", true},
+      {{"-o", "out.mxf", "--width", "1440", "--avci", "avci100.h264"}, NOT + "('avci100.h264') holds pictures of 1920x1080, as its AVC sequence parameter set fixes them: '--width 1440' gives another size\n", true},
       // a rate that the type does not have, even where "-f" gives the clip one it has
       {{"-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i2997.m2v"}, NOT + "('422p576i2997.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame has the frame rate 30000/1001, which the type does not have\n", true},
       {{"-f", "25", "-o", "out.mxf", "--mpeg2lg_422p_ml_576i", "422p576i2997.m2v"}, NOT + "('422p576i2997.m2v') is not what '--mpeg2lg_422p_ml_576i' names: its first frame has the frame rate 30000/1001, which the type does not have\n", true},
@@ -199,6 +235,37 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
   }
 }
 
+// 10-bit uncompressed lines end with a whole group of 48 pixels: ffmpeg's 1280-wide v210 frames
+// are wrapped whole, each as it came, and read back so by ffmpeg.
+TEST(KivwrapEssenceCheckTest, WrapsTenBitLinesOfWholeGroups) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string dir =
+      kiv_test::MakeWorkDir({"-f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 3 -c:v v210 -f rawvideo v210.yuv"});
+  const vector<string> outputs[] = {{"-t", "op1a", "-o", "v.mxf"}, {"-t", "as02", "-o", "b"}};
+  for (const vector<string> &output : outputs) {
+    vector<string> args = output;
+    args.insert(args.end(), {"-f", "50", "-c", "10", "--unc_720p", "v210.yuv"});
+    kiv_test::ProgramResult run = run_kivwrap(dir, args);
+    EXPECT_EQ(run.exit_code, 0) << output[1] << "\n" << run.err;
+    EXPECT_NE(run.out.find("Info: Duration: 3 (00:00:00:03 @50Hz)\n"), string::npos) << output[1] << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << output[1];
+    string file = output[1] == "op1a" ? "v.mxf" : "b/media/b_v0.mxf";
+    EXPECT_EQ(sh("cd '" + dir + "' && ffprobe -v error -show_entries stream=codec_name,height -of csv=p=0 " + file),
+              "v210,720\n")
+        << output[1];
+    EXPECT_EQ(sh("cd '" + dir + "' && ffmpeg -nostdin -v error -i " + file +
+                 " -c copy -f rawvideo - | cmp - v210.yuv && echo same"),
+              "same\n")
+        << output[1];
+    if (kiv_test::HaveRequiredTool("mediainfo")) {
+      EXPECT_EQ(sh("cd '" + dir + "' && mediainfo --Inform='Video;%Width% %BitDepth% %FrameCount%' " + file),
+                "1280 10 3\n")
+          << output[1];
+    }
+  }
+}
+
 TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = make_inputs();
@@ -212,6 +279,10 @@ TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
       {{"-o", "out.mxf", "--iecdv25", "video.dv"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--vc3", "video.dnxhd"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--vc3_1080p_1237", "video.dnxhd"}, "3 (00:00:00:03 @25Hz)"},
+      // frame size options that give the size of the frame header
+      {{"-t", "avid", "-o", "out", "--width", "640", "--height", "360", "--vc3", "lb640x360.dnxhr"}, "2 (00:00:00:02 @25Hz)"},
+      {{"-o", "out.mxf", "--width", "720", "--height", "576", "--dv", "video.dv"}, "3 (00:00:00:03 @25Hz)"},
+      {{"-o", "out.mxf", "--width", "1920", "--height", "1080", "--avci", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
       {{"-o", "out.mxf", "--d10", "imx50.m2v"}, "2 (00:00:00:02 @25Hz)"},
       {{"-o", "out.mxf", "--d10_50", "imx50.m2v"}, "2 (00:00:00:02 @25Hz)"},
       {{"-o", "out.mxf", "--avci", "avci100.h264"}, "3 (00:00:00:03 @25Hz)"},
