@@ -108,8 +108,7 @@ TEST(KivdumpEssence, D10MonoSoundDeinterleaved) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = kiv_test::TempDir();
   const string sound = "-f lavfi -i sine=frequency=700:sample_rate=48000 -t 0.2 ";
-  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x608:rate=25 " +
-        sound +
+  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x608:rate=25 " + sound +
         "-t 0.2 -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000 "
         "-rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
         "-flags +ildct+low_delay -top 1 -c:a pcm_s24le -ac 1 -f mxf_d10 d10.mxf");
