@@ -155,9 +155,10 @@ void warn_tracks_in_unread_files(MXFReader *reader) {
       if (read_packages.count(track.second) ||
           !warned.insert(make_pair(file_reader->GetMaterialPackageUID(), track.first)).second)
         continue;
-      log_warn("Skipping material package track %u, whose SourceClip names package %s, which none of the files "
-               "read holds\n",
-               track.first, get_umid_string(track.second).c_str());
+      log_warn(
+          "Skipping material package track %u, whose SourceClip names package %s, which none of the files "
+          "read holds\n",
+          track.first, get_umid_string(track.second).c_str());
     }
   }
 }
