@@ -52,18 +52,19 @@ const Mode MODES[] = {
 // single-pass completeness, and short last sound elements: expected to fail and reported as such,
 // until those mends land and the set is emptied. A row here that passes is reported too.
 const set<string> PENDING = {
-    "ffmpeg-opatom-dnxhd/walked",      "ffmpeg-opatom-dnxhd/stdin",
-    "ffmpeg-opatom-dv/walked",         "ffmpeg-opatom-dv/stdin",
-    "ffmpeg-opatom-mpeg2/walked",      "ffmpeg-opatom-mpeg2/stdin",
-    "ffmpeg-opatom-j2k/walked",        "ffmpeg-opatom-j2k/stdin",
-    "ffmpeg-opatom-pcm25/walked",      "ffmpeg-opatom-pcm25/stdin",
-    "ffmpeg-opatom-pcm2997/walked",    "ffmpeg-opatom-pcm2997/stdin",
-    "ffmpeg-opatom-pcm50/walked",      "ffmpeg-opatom-pcm50/stdin",
-    "gst-audio-short-last/index",      "gst-audio-short-last/index-checked",
-    "gst-audio-short-last/walked",     "gst-audio-short-last/stdin",
-    "gst-mpeg2-pcm-short-last/index",  "gst-mpeg2-pcm-short-last/index-checked",
-    "gst-mpeg2-pcm-short-last/walked", "gst-mpeg2-pcm-short-last/stdin",
-    "kivwrap-op1a-single-pass/walked", "kivwrap-op1a-single-pass/stdin",
+    "ffmpeg-opatom-dnxhd/walked",       "ffmpeg-opatom-dnxhd/stdin",
+    "ffmpeg-opatom-dv/walked",          "ffmpeg-opatom-dv/stdin",
+    "ffmpeg-opatom-mpeg2/walked",       "ffmpeg-opatom-mpeg2/stdin",
+    "ffmpeg-opatom-j2k/walked",         "ffmpeg-opatom-j2k/stdin",
+    "ffmpeg-opatom-pcm25/walked",       "ffmpeg-opatom-pcm25/stdin",
+    "ffmpeg-opatom-pcm2997/walked",     "ffmpeg-opatom-pcm2997/stdin",
+    "ffmpeg-opatom-pcm50/walked",       "ffmpeg-opatom-pcm50/stdin",
+    "gst-audio-short-last/index",       "gst-audio-short-last/index-checked",
+    "gst-audio-short-last/walked",      "gst-audio-short-last/stdin",
+    "gst-mpeg2-pcm-short-last/index",   "gst-mpeg2-pcm-short-last/index-checked",
+    "gst-mpeg2-pcm-short-last/walked",  "gst-mpeg2-pcm-short-last/stdin",
+    "kivwrap-avid-dnxhr_v1.mxf/walked", "kivwrap-avid-dnxhr_v1.mxf/stdin",
+    "kivwrap-op1a-single-pass/walked",  "kivwrap-op1a-single-pass/stdin",
 };
 
 const char VIDEO_1080I[] =
@@ -267,6 +268,12 @@ vector<Producer> producers() {
        {"kivwrap-as02/media/kivwrap-as02_v0.mxf", "kivwrap-as02/media/kivwrap-as02_a0.mxf"},
        false,
        false},
+      {"kivwrap-avid-dnxhr",
+       KIVWRAP,
+       "-t avid --vc3 in.dnxhr --wave a.wav",
+       {"kivwrap-avid-dnxhr_v1.mxf", "kivwrap-avid-dnxhr_a1.mxf"},
+       false,
+       false},
       {"kivwrap-avid",
        KIVWRAP,
        "-t avid --vc3 in.dnxhd --wave a.wav --wave b.wav",
@@ -276,12 +283,14 @@ vector<Producer> producers() {
   };
 }
 
-// The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD and D-10 50 of
-// 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework.
+// The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD, a small DNxHR
+// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework.
 string make_inputs() {
   string dir = kiv_test::MakeWorkDir(
       {VIDEO_1080I, "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -pix_fmt yuv420p -c:v dvvideo -f dv in.dv",
        "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 3 -c:v dnxhd -b:v 36M -pix_fmt yuv422p -f dnxhd in.dnxhd",
+       "-f lavfi -i testsrc=size=256x144:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f dnxhd "
+       "in.dnxhr",
        "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le a.wav",
        "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav"});
   Bytes d10;
