@@ -540,12 +540,12 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
     if (!timecode_track) timecode_track = mp_track;
   }
 
-  if (num_skipped > 0) CheckUnreachedFileTracks();
   if (mTrackReaders.empty()) {
     if (num_skipped > 0)
       log_warn("Skipped %u material package tracks whilst processing header metadata\n", num_skipped);
     THROW_RESULT(MXF_RESULT_NO_ESSENCE);
   }
+  if (num_skipped > 0) CheckUnreachedFileTracks();
 
   ProcessLeadFiller();
 
