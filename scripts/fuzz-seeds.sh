@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes the seed inputs of every fuzz target under <out>/<target>/: small files of each kind made
-# by ffmpeg (MXF OP-1A, D-10 and OP-Atom, WAVE, raw codec streams), the files that the library
+# by ffmpeg (MXF OP-1A, D-10 and OP-Atom, WAVE, raw codec streams) and GStreamer (MXF), the files that the library
 # itself writes (by the fuzz build's seed writer and its kivwrap) and the index segments found
 # in them. Files beyond the fuzzers' input size are cut there when loaded; their header metadata
 # comes first.
@@ -30,6 +30,46 @@ ff -f lavfi -i testsrc=size=720x608:rate=25 -f lavfi -i sine=sample_rate=48000 -
 ff -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:a pcm_s16le -f mxf_opatom "$work/opatom_audio.mxf"
 ff -f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 1 -c:v dnxhd -b:v 60M -pix_fmt yuv422p \
   -f mxf_opatom "$work/opatom_dnxhd.mxf"
+ff -f lavfi -i testsrc=size=720x576:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.04 -pix_fmt yuv420p \
+  -c:v dvvideo -c:a pcm_s16le -f mxf "$work/op1a_dv.mxf"
+ff -f lavfi -i "$video" -t 0.08 -c:v libopenjpeg -f mxf "$work/op1a_j2k.mxf"
+ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -f lavfi -i sine=frequency=600:sample_rate=48000 -t 0.08 \
+  -map 0:v -map 1:a -map 2:a -c:v mpeg2video -c:a:0 pcm_s16le -c:a:1 pcm_s24le -f mxf "$work/op1a_pcm_tracks.mxf"
+ff -f lavfi -i "$video" -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:v mpeg2video -c:a pcm_s16le -f mxf pipe:1 \
+  > "$work/op1a_pipe.mxf"
+# OP-Atom of each codec: one clip-wrapped element, or frame-wrapped elements with the index of
+# another kind than a walk expects; sound at three edit rates
+ff -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 1 -pix_fmt yuv420p -c:v dvvideo -f mxf_opatom \
+  "$work/opatom_dv.mxf"
+ff -f lavfi -i "$video" -frames:v 3 -c:v mpeg2video -f mxf_opatom "$work/opatom_mpeg2.mxf"
+ff -f lavfi -i "$video" -frames:v 3 -c:v libopenjpeg -f mxf_opatom "$work/opatom_j2k.mxf"
+ff -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:a pcm_s16le -mxf_audio_edit_rate 30000/1001 -f mxf_opatom \
+  "$work/opatom_audio_2997.mxf"
+ff -f lavfi -i sine=sample_rate=48000 -t 0.08 -c:a pcm_s24le -mxf_audio_edit_rate 50 -f mxf_opatom \
+  "$work/opatom_audio_50.mxf"
+# GStreamer's mxfmux: MPEG-2 and DV with PCM, JPEG 2000, VC-3, sound alone in one and two tracks,
+# and sound that ends inside its last edit unit
+if command -v gst-launch-1.0 > /dev/null; then
+  gst() { local name="$1"; shift; gst-launch-1.0 -q mxfmux name=m ! filesink location="$work/$name" "$@"; }
+  sine="audiotestsrc num-buffers=3 samplesperbuffer=1920 ! audio/x-raw,rate=48000"
+  ff -f lavfi -i testsrc=size=720x576:rate=25 -frames:v 1 -pix_fmt yuv420p -c:v dvvideo -f dv "$work/gst_in.dv"
+  gst gst_mpeg2.mxf videotestsrc num-buffers=3 ! video/x-raw,width=64,height=48,framerate=25/1,format=I420 ! \
+    mpeg2enc ! mpegvideoparse ! m. $sine,format=S16LE,channels=2 ! m.
+  gst gst_dv.mxf filesrc location="$work/gst_in.dv" blocksize=144000 ! \
+    video/x-dv,systemstream=true,width=720,height=576,framerate=25/1,pixel-aspect-ratio=16/15 ! m. \
+    audiotestsrc num-buffers=1 samplesperbuffer=1920 ! audio/x-raw,rate=48000,format=S24LE,channels=1 ! m.
+  gst gst_j2k.mxf videotestsrc num-buffers=2 ! video/x-raw,width=64,height=48,framerate=25/1 ! openjpegenc ! m.
+  gst gst_vc3.mxf videotestsrc num-buffers=1 ! video/x-raw,width=1920,height=1080,framerate=25/1,format=Y42B ! \
+    avenc_dnxhd bitrate=36000000 ! m.
+  whole="audiotestsrc num-buffers=5 samplesperbuffer=1920 ! audio/x-raw,rate=48000"
+  gst gst_audio.mxf $whole,format=S24LE,channels=2 ! m.
+  gst gst_audio_two.mxf $whole,format=S16LE,channels=1 ! m. $whole,format=S16LE,channels=1 ! m.
+  gst gst_audio_short_last.mxf $sine,format=S24LE,channels=2 ! m.
+  rm -f "$work/gst_in.dv"
+elif [ "${KIV_REQUIRE_ALL_TOOLS:-0}" = 1 ]; then
+  echo "gst-launch-1.0 is not installed, and KIV_REQUIRE_ALL_TOOLS=1 requires it" >&2
+  exit 1
+fi
 
 # WAVE
 ff -f lavfi -i sine=sample_rate=48000 -t 0.02 -c:a pcm_s16le "$work/mono16.wav"
@@ -130,6 +170,7 @@ kivwrap() { (cd "$kw" && "$build/kivwrap" "$@" > /dev/null); }
 kivwrap -t wave -o adm.wav --chna-audio-ids chna.txt --wave-chunk-data axml.xml axml --wave a.wav
 kivwrap -t op1a -o kw_op1a.mxf -y 10:00:00:00 --mpeg2lg hd.m2v --wave a.wav
 kivwrap -t op1a -o kw_clip.mxf --clip-wrap --wave a.wav
+kivwrap -t op1a -o kw_single_pass.mxf --single-pass --mpeg2lg hd.m2v --wave a.wav
 kivwrap -t op1a -o kw_tt.mxf --tt tt.txt --mpeg2lg hd.m2v
 kivwrap -t op1a -o kw_xml.mxf --embed-xml doc.xml --mpeg2lg hd.m2v --wave a.wav
 kivwrap -t op1a -o kw_chunks.mxf --wave-chunks axml --wave adm.wav

@@ -4,7 +4,9 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libexpat1-dev liburiparser-dev uuid-dev python3 ffmpeg mediainfo clang-format
-          clang libclang-rt-dev)  # clang and its runtimes (libFuzzer) build the fuzz targets
+          clang libclang-rt-dev  # clang and its runtimes (libFuzzer) build the fuzz targets
+          # GStreamer's mxfmux with its MPEG-2, JPEG 2000 and VC-3 encoders makes test inputs
+          gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-bad gstreamer1.0-libav)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -193,6 +193,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   MXFFileReader *single_reader;
   MXFReader *reader = open_inputs(options, factory, state, &single_reader);
+  warn_tracks_in_unread_files(reader);
 
   // A walked file (its partitions not read at the open) whose header metadata states its duration
   // is checked by the read, which finds its end.

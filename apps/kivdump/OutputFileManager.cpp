@@ -42,8 +42,10 @@ void OutputFileManager::CloseFiles() {
 
 bool OutputFileManager::IsDeinterleaved(const MXFTrackInfo *info) const {
   const MXFSoundTrackInfo *sound = dynamic_cast<const MXFSoundTrackInfo *>(info);
-  return sound && mSoundDeinterleave && sound->channel_count >= 2 && sound->essence_type != MGA &&
-         sound->essence_type != MGA_SADM;
+  if (!sound || !mSoundDeinterleave) return false;
+  // an AES3 element is split into PCM however few channels it carries
+  if (sound->essence_type == D10_AES3_PCM) return sound->channel_count >= 1;
+  return sound->channel_count >= 2 && sound->essence_type != MGA && sound->essence_type != MGA_SADM;
 }
 
 void OutputFileManager::OpenFile(TrackFileInfo *track_files, uint32_t child, const string &name) {

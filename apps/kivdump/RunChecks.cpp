@@ -1,8 +1,13 @@
 #include "apps/kivdump/RunChecks.h"
 
+#include <set>
+#include <utility>
+
 #include "apps/kivdump/ZELInfoOutput.h"
 #include "objects/File.h"
 #include "objects/Partition.h"
+#include "objects/ValueOperators.h"
+#include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/frame/FrameBuffer.h"
@@ -132,6 +137,30 @@ bool report_open_damage(MXFReader *reader) {
     }
   }
   return damaged;
+}
+
+void warn_tracks_in_unread_files(MXFReader *reader) {
+  vector<MXFFileReader *> file_readers;
+  set<mxfUMID> read_packages;
+  for (size_t file_id : reader->GetFileIds(false)) {
+    MXFFileReader *file_reader = reader->GetFileReader(file_id);
+    if (!file_reader) continue;
+    file_readers.push_back(file_reader);
+    for (size_t i = 0; i < file_reader->GetNumInternalTrackReaders(); i++)
+      read_packages.insert(file_reader->GetInternalTrackReader(i)->GetTrackInfo()->file_package_uid);
+  }
+  set<pair<mxfUMID, uint32_t>> warned;
+  for (MXFFileReader *file_reader : file_readers) {
+    for (const pair<uint32_t, mxfUMID> &track : file_reader->GetTracksInOtherFiles()) {
+      if (read_packages.count(track.second) ||
+          !warned.insert(make_pair(file_reader->GetMaterialPackageUID(), track.first)).second)
+        continue;
+      log_warn(
+          "Skipping material package track %u, whose SourceClip names package %s, which none of the files "
+          "read holds\n",
+          track.first, get_umid_string(track.second).c_str());
+    }
+  }
 }
 
 bool judge_read(const DumpOptions &options, MXFReader *reader, const ReadDelivery &delivery, bool gf_retries_used_up,

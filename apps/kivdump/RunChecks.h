@@ -57,6 +57,10 @@ void check_incomplete_reader(const DumpOptions &options, kiv::MXFReader *reader,
 // the last-frame check where it can be made before the read.
 void set_read_limits(const DumpOptions &options, kiv::MXFReader *reader, bool check_after_read, RunChecks *checks);
 
+// Warns of each material package track that names a package in none of the files read (an
+// OP-Atom clip read without some of its track files, or a damaged reference).
+void warn_tracks_in_unread_files(kiv::MXFReader *reader);
+
 // What the opens of the inputs found damaged and went past (a reference that names no set, an
 // edit rate that does not map): the essence read need not be the file's. Logs each with its file;
 // whether there was any.

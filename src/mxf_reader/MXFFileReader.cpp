@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <utility>
 
 #include "mxf/mxf_data_model_keys.h"
 #include "mxf/mxf_file.h"
@@ -464,6 +465,7 @@ void MXFFileReader::DeleteOpenState() {
   mInternalTextObjects.clear();
   mTextObjects.clear();
   mFileDescriptorsByTrackId.clear();
+  mTracksInOtherFiles.clear();
   mDamage.clear();
 }
 
@@ -520,6 +522,13 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
     klvobj::Track *mp_track = dynamic_cast<klvobj::Track *>(generic_track);
     if (!mp_track) continue;
     MXFDataDefEnum data_def = get_data_def(mp_track->getSequence());
+    if (data_def == MXF_UNKNOWN_DDEF) {
+      mxfUL label = mp_track->getSequence()->getDataDefinition();
+      log_warn("Skipping material package track %u whose data definition %s is unknown\n",
+               mp_track->haveTrackID() ? mp_track->getTrackID() : 0, get_ul_string(label).c_str());
+      num_skipped++;
+      continue;
+    }
     if (data_def != MXF_PICTURE_DDEF && data_def != MXF_SOUND_DDEF && data_def != MXF_DATA_DDEF) continue;
 
     MXFTrackReader *track_reader = ProcessMaterialTrack(metadata_partition, mp_track, data_def, preface_op_label);
@@ -536,6 +545,7 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
       log_warn("Skipped %u material package tracks whilst processing header metadata\n", num_skipped);
     THROW_RESULT(MXF_RESULT_NO_ESSENCE);
   }
+  if (num_skipped > 0) CheckUnreachedFileTracks();
 
   ProcessLeadFiller();
 
@@ -546,6 +556,41 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   ProcessEssenceContainer();
   ProcessTimeline();
   ProcessTextObjects();
+}
+
+void MXFFileReader::CheckUnreachedFileTracks() {
+  klvobj::ContentStorage *content_storage = mHeaderMetadata->getPreface()->getContentStorage();
+  std::set<mxfUMID> packages_with_essence;
+  if (content_storage->haveEssenceContainerData()) {
+    for (klvobj::EssenceContainerData *ecd : content_storage->getEssenceContainerData()) {
+      if (ecd->getBodySID() != 0) packages_with_essence.insert(ecd->getLinkedPackageUID());
+    }
+  }
+  std::set<std::pair<mxfUMID, uint32_t>> reached;
+  for (MXFTrackReader *track_reader : mInternalTrackReaders) {
+    const MXFTrackInfo *track_info = track_reader->GetTrackInfo();
+    reached.insert(std::make_pair(track_info->file_package_uid, track_info->file_track_number));
+  }
+  for (klvobj::SourcePackage *package : mHeaderMetadata->getPreface()->findFileSourcePackages()) {
+    mxfUMID package_uid = package->getPackageUID();
+    if (!packages_with_essence.count(package_uid)) continue;
+    for (klvobj::GenericTrack *generic_track : package->getTracks()) {
+      klvobj::Track *track = dynamic_cast<klvobj::Track *>(generic_track);
+      if (!track) continue;
+      MXFDataDefEnum data_def = get_data_def(track->getSequence());
+      uint32_t track_number = track->getTrackNumber();
+      if ((data_def != MXF_PICTURE_DDEF && data_def != MXF_SOUND_DDEF && data_def != MXF_DATA_DDEF) ||
+          track_number == 0 || reached.count(std::make_pair(package_uid, track_number)))
+        continue;
+      char text[200];
+      snprintf(text, sizeof(text),
+               "%s track %u of the file package (track number 0x%08x) is read by no material package track",
+               data_def == MXF_PICTURE_DDEF ? "picture" : (data_def == MXF_SOUND_DDEF ? "sound" : "data"),
+               track->haveTrackID() ? track->getTrackID() : 0, track_number);
+      log_warn("%s\n", text);
+      mDamage.push_back(text);
+    }
+  }
 }
 
 MXFTrackReader *MXFFileReader::ProcessMaterialTrack(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
@@ -577,7 +622,17 @@ MXFTrackReader *MXFFileReader::ProcessMaterialTrack(klvobj::Partition *metadata_
   }
 
   std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip);
-  if (resolved_packages.empty()) return nullptr;
+  if (resolved_packages.empty()) {
+    mxfUMID package_uid = mp_clip->getSourcePackageID();
+    if (!mHeaderMetadata->getPreface()->findPackage(package_uid)) {
+      // an OP-Atom clip's other tracks are in files of their own: whoever reads the files judges
+      mTracksInOtherFiles.push_back(std::make_pair(mp_track_id, package_uid));
+    } else {
+      log_warn("Skipping material package track %u whose SourceClip names track %u, which package %s does not have\n",
+               mp_track_id, mp_clip->getSourceTrackID(), get_umid_string(package_uid).c_str());
+    }
+    return nullptr;
+  }
   const ResolvedPackage *resolved_package = nullptr;
   for (const ResolvedPackage &candidate : resolved_packages) {
     if (candidate.is_file_source_package && candidate.file_reader == this) {

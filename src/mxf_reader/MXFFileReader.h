@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "mxf/mxf_label_helper.h"
@@ -171,9 +172,13 @@ class MXFFileReader : public MXFReader {
   uint32_t GetRequireFrameInfoCount() const { return mRequireFrameInfoCount; }
   // What the open found damaged and went past, one text each: a strong reference that names no
   // set, a multiple descriptor that names a descriptor again, a material track whose edit rate
-  // does not map onto its essence's. The open reads what it can use; essence read from such a
+  // does not map onto its essence's, a file package track of the essence that no material track
+  // reaches while a material track was skipped. The open reads what it can use; essence read from such a
   // file may not be all or only what the file holds.
   const std::vector<std::string> &GetDamage() const { return mDamage; }
+  // The material package tracks skipped because their SourceClip names a package that is not in
+  // this file: the track ID and that package's UID.
+  const std::vector<std::pair<uint32_t, mxfUMID>> &GetTracksInOtherFiles() const { return mTracksInOtherFiles; }
 
   // The track information of a file descriptor; these throw KIVException for a descriptor of
   // the wrong kind and for MCA channel labels that do not fit the channels.
@@ -199,6 +204,9 @@ class MXFFileReader : public MXFReader {
   // track is skipped.
   MXFTrackReader *ProcessMaterialTrack(klvobj::Partition *metadata_partition, klvobj::Track *mp_track,
                                        MXFDataDefEnum data_def, mxfUL preface_op_label);
+  // After a material track was skipped: a file package track of this file's essence that no
+  // material track reaches lost its reference to damage, and its essence would go unread unsaid.
+  void CheckUnreachedFileTracks();
   // The external file's track record, seen through this file's material package.
   void SetExternalTrackRecord(MXFTrackReader *track_reader, klvobj::Track *mp_track, uint32_t mp_track_id,
                               klvobj::SourceClip *mp_clip, klvobj::SourcePackage *file_source_package,
@@ -274,6 +282,7 @@ class MXFFileReader : public MXFReader {
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;
   std::map<klvobj::GenericDescriptor *, std::map<uint32_t, klvobj::FileDescriptor *>> mFileDescriptorsByTrackId;
+  std::vector<std::pair<uint32_t, mxfUMID>> mTracksInOtherFiles;
   std::vector<std::string> mDamage;
 };
 

@@ -406,4 +406,77 @@ TEST(MXFFileReaderOpenTest, ReaderKeepsFreedBlocksWhileItLives) {
   EXPECT_EQ(blocks, 0u);
 }
 
+// Material sound track 4 playing track 2 of a package that is not in the file.
+void AddClipOfAnotherFile(HeaderBuilder *builder) {
+  klvobj::SourceClip *clip = builder->Clip(MXF_SOUND_DDEF, 25, 2);
+  clip->setSourcePackageID(kiv_test::TestUMID(7));
+  builder->AddMaterialTrack(MXF_SOUND_DDEF, 4, 1, {clip});
+}
+
+// A material track that resolves to nothing, beside one that plays: a file package track of the
+// essence that no material track reaches is damage, named by its ID and track number, and the
+// skipped material track is named with its reason; a track whose package is in none of the file's
+// packages (another file of an OP-Atom clip) is left to whoever reads the files.
+TEST(MXFFileReaderOpenTest, UnreachedFileTrackIsDamage) {
+  const std::string UNREACHED =
+      "sound track 2 of the file package (track number 0x16010101) is read by no material "
+      "package track";
+  struct Case {
+    const char *name;
+    void (*add_sound)(HeaderBuilder *);
+    const char *warning;
+    bool damaged;
+  } cases[] = {
+      {"played", [](HeaderBuilder *b) { b->AddPlayedTrack(MXF_SOUND_DDEF, 4, 1, 2, 25); }, nullptr, false},
+      {"clip names no track of the package", [](HeaderBuilder *b) { b->AddPlayedTrack(MXF_SOUND_DDEF, 4, 1, 9, 25); },
+       "W: Skipping material package track 4 whose SourceClip names track 9, which package "
+       "06000000.00000000.00000000.00000000.00000000.00000000.00000000.00000002 does not have\n",
+       true},
+      {"clip names a package not in the file", [](HeaderBuilder *b) { AddClipOfAnotherFile(b); }, nullptr, true},
+      {"unknown data definition",
+       [](HeaderBuilder *b) {
+         klvobj::Track *track = b->AddPlayedTrack(MXF_SOUND_DDEF, 4, 1, 2, 25);
+         mxfUL label = HeaderBuilder::DataDefLabel(MXF_SOUND_DDEF);
+         ((uint8_t *)&label)[13] ^= 0xff;
+         track->getSequence()->setDataDefinition(label);
+       },
+       "W: Skipping material package track 4 whose data definition "
+       "060e2b34.04010101.01030202.02ff0000 is unknown\n",
+       true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    HeaderBuilder builder;
+    AddPicture(&builder);
+    builder.AddFileTrack(MXF_SOUND_DDEF, 2, 0x16010101, 25);
+    c.add_sound(&builder);
+    std::string path = kiv_test::TempPath("unreached.mxf");
+    kiv_test::WriteHeaderOnly(path, builder.get());
+    ReaderLogCapture log;
+    MXFFileReader reader;
+    ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+    EXPECT_EQ(reader.GetNumTrackReaders(), c.damaged ? 1u : 2u);
+    if (c.warning) {
+      EXPECT_TRUE(log.contains(c.warning)) << log.text();
+    }
+    EXPECT_EQ(reader.GetDamage(), c.damaged ? std::vector<std::string>{UNREACHED} : std::vector<std::string>())
+        << log.text();
+  }
+
+  // an OP-Atom track file: the material package's other track is in another file, and the file's
+  // own track plays
+  HeaderBuilder builder;
+  AddPicture(&builder);
+  AddClipOfAnotherFile(&builder);
+  std::string path = kiv_test::TempPath("track_file.mxf");
+  kiv_test::WriteHeaderOnly(path, builder.get());
+  ReaderLogCapture log;
+  MXFFileReader reader;
+  ASSERT_EQ(reader.Open(path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+  EXPECT_TRUE(reader.GetDamage().empty()) << log.text();
+  ASSERT_EQ(reader.GetTracksInOtherFiles().size(), 1u);
+  EXPECT_EQ(reader.GetTracksInOtherFiles()[0].first, 4u);
+  EXPECT_TRUE(reader.GetTracksInOtherFiles()[0].second == kiv_test::TestUMID(7));
+}
+
 }  // namespace

@@ -102,6 +102,27 @@ TEST(KivdumpEssence, D10SoundDeinterleaved) {
   EXPECT_FALSE(bytes_of(dir + "/p_v0.raw").empty());
 }
 
+// D-10 sound of one 24-bit channel: --deint splits the AES3 element to PCM as for several
+// channels (it once wrote the raw AES3 element), equal to the input's samples.
+TEST(KivdumpEssence, D10MonoSoundDeinterleaved) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::TempDir();
+  const string sound = "-f lavfi -i sine=frequency=700:sample_rate=48000 -t 0.2 ";
+  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc=size=720x608:rate=25 " + sound +
+        "-t 0.2 -c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 50M -minrate 50M -maxrate 50M -bufsize 2000000 "
+        "-rc_init_occupancy 2000000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+        "-flags +ildct+low_delay -top 1 -c:a pcm_s24le -ac 1 -f mxf_d10 d10.mxf");
+  shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y " + sound + "-f s24le expected.raw");
+  ProgramResult result = kivdump({"-p", "p", "--deint", "d10.mxf"}, dir);
+  ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+  vector<unsigned char> expected = bytes_of(dir + "/expected.raw");
+  vector<unsigned char> ours = bytes_of(dir + "/p_a0_0.raw");
+  ASSERT_EQ(expected.size(), 3u * 9600);
+  EXPECT_EQ(ours.size(), expected.size());
+  EXPECT_TRUE(ours == expected);
+  EXPECT_TRUE(bytes_of(dir + "/p_a0.raw").empty());
+}
+
 TEST(KivdumpEssence, KLVFramesChecksumsAndSideFiles) {
   KIV_REQUIRE_TOOL("ffmpeg");
   KIV_REQUIRE_TOOL("md5sum");

@@ -270,6 +270,9 @@ string md5_of(const Bytes &bytes) {
   return kiv::md5_digest_str(digest);
 }
 
+// The error of a file package track whose essence no material package track reads.
+const char UNREAD_TRACK[] = "is damaged: sound track ";
+
 }  // namespace
 
 // Every kind kivwrap writes, intact: every check passes, read through the index and by walking,
@@ -385,6 +388,19 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
   kivwrap(dir, {"-t", "op1a", "-o", "lg_picture.mxf", "--mpeg2lg", "lg.m2v"});
   kivwrap(dir, {"-t", "op1a", "-o", "growing3.mxf", "--single-pass", "--dur", "3", "--mpeg2lg", "lg.m2v", "--wave",
                 "b.wav"});
+  // the sources of the track reference damage: kivwrap's D-10 and AS-11, ffmpeg's D-10
+  kivwrap(dir, {"-t", "d10", "-o", "kw_d10.mxf", "--d10", "d10.m2v", "--wave", "b.wav"});
+  const string core =
+      "SeriesTitle: S\nProgrammeTitle: P\nEpisodeTitleNumber: E\nShimName: UK DPP HD\n"
+      "ShimVersion: 1.1\nAudioTrackLayout: 1\nPrimaryAudioLanguage: eng\nClosedCaptionsPresent: false\n";
+  kiv_test::WriteFileBytes(dir + "/core.txt", Bytes(core.begin(), core.end()));
+  kivwrap(dir, {"-t", "as11op1a", "-o", "as11.mxf", "--dm-file", "as11", "core.txt", "--mpeg2lg", "lg.m2v", "--wave",
+                "b.wav"});
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=720x608:rate=25 -f lavfi -i sine=sample_rate=48000 -t 0.12 "
+                  "-c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 30M -minrate 30M -maxrate 30M -bufsize 1200000 "
+                  "-rc_init_occupancy 1200000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+                  "-flags +ildct+low_delay -top 1 -c:a pcm_s16le -ar 48000 -f mxf_d10 ffmpeg_d10.mxf");
 
   typedef function<void(Bytes *)> Damage;
   auto set_origins = [](uint8_t origin) {
@@ -434,6 +450,47 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       vector<size_t> elements = find(LocalSets(*bytes), *bytes);
       ASSERT_FALSE(elements.empty());
       for (size_t element : elements) (*bytes)[element] ^= 0xff;
+    });
+  };
+  // One byte of a reference that joins the last sound track of the material package to its
+  // essence, in every header metadata copy: the SourceClip's package UMID (its last byte) or
+  // track ID, the sequence's data definition, the file package track's ID, or the LinkedTrackID
+  // of the sound descriptor.
+  enum Reference { CLIP_PACKAGE, CLIP_TRACK, DATA_DEFINITION, FILE_TRACK_ID, LINKED_TRACK_ID };
+  auto reference_byte = [](Reference reference) {
+    return Damage([reference](Bytes *bytes) {
+      LocalSets sets(*bytes);
+      vector<size_t> targets;
+      vector<Bytes> mp_tracks = sets.Tracks(*bytes, 0x36, 2);
+      vector<Bytes> fp_tracks = sets.Tracks(*bytes, 0x37, 2);
+      ASSERT_FALSE(mp_tracks.empty());
+      ASSERT_FALSE(fp_tracks.empty());
+      vector<size_t> sequences = sets.Values(mp_tracks.back(), 0x4803);
+      ASSERT_FALSE(sequences.empty());
+      Bytes sequence = LocalSets::Uid(*bytes, sequences[0]);
+      if (reference == DATA_DEFINITION) {
+        for (size_t ddef : sets.Values(sequence, 0x0201)) targets.push_back(ddef + 13);
+      } else if (reference == CLIP_PACKAGE || reference == CLIP_TRACK) {
+        vector<size_t> components = sets.Values(sequence, 0x1001);
+        ASSERT_FALSE(components.empty());
+        Bytes clip = LocalSets::Uid(*bytes, LocalSets::Elements(*bytes, components[0]).at(0));
+        for (size_t value : sets.Values(clip, reference == CLIP_PACKAGE ? 0x1101 : 0x1102))
+          targets.push_back(value + (reference == CLIP_PACKAGE ? 31 : 3));
+      } else {
+        vector<size_t> track_ids = sets.Values(fp_tracks.back(), 0x4801);
+        ASSERT_FALSE(track_ids.empty());
+        if (reference == FILE_TRACK_ID) {
+          for (size_t value : track_ids) targets.push_back(value + 3);
+        } else {
+          for (const LocalSets::Set &s : sets.sets) {
+            if (s.items.count(0x3006) && equal(bytes->begin() + track_ids[0], bytes->begin() + track_ids[0] + 4,
+                                               bytes->begin() + s.items.at(0x3006)))
+              targets.push_back(s.items.at(0x3006) + 3);
+          }
+        }
+      }
+      ASSERT_FALSE(targets.empty());
+      for (size_t target : targets) (*bytes)[target] ^= 0xff;
     });
   };
   struct Case {
@@ -631,6 +688,24 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        },
        {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
         "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
+      // a reference byte that would drop the sound track with no word: ffmpeg's OP-1A and D-10,
+      // kivwrap's OP-1A, D-10 and AS-11
+      {"ref-clip-package.mxf", "ffmpeg_dv.mxf", reference_byte(CLIP_PACKAGE), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-clip-track.mxf", "ffmpeg_dv.mxf", reference_byte(CLIP_TRACK), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-data-definition.mxf", "ffmpeg_dv.mxf", reference_byte(DATA_DEFINITION), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-file-track-id.mxf", "ffmpeg_dv.mxf", reference_byte(FILE_TRACK_ID), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-linked-track-id.mxf", "ffmpeg_dv.mxf", reference_byte(LINKED_TRACK_ID), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-kw-clip-track.mxf", "lg.mxf", reference_byte(CLIP_TRACK), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-kw-linked-track-id.mxf", "lg.mxf", reference_byte(LINKED_TRACK_ID), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-d10-file-track-id.mxf", "kw_d10.mxf", reference_byte(FILE_TRACK_ID), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-d10-data-definition.mxf", "kw_d10.mxf", reference_byte(DATA_DEFINITION), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-ffd10-clip-package.mxf", "ffmpeg_d10.mxf", reference_byte(CLIP_PACKAGE), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-ffd10-linked-track-id.mxf",
+       "ffmpeg_d10.mxf",
+       reference_byte(LINKED_TRACK_ID),
+       {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-as11-clip-package.mxf", "as11.mxf", reference_byte(CLIP_PACKAGE), {UNREAD_TRACK, UNREAD_TRACK}},
+      {"ref-as11-file-track-id.mxf", "as11.mxf", reference_byte(FILE_TRACK_ID), {UNREAD_TRACK, UNREAD_TRACK}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -116,7 +116,8 @@ TEST(KivdumpMulti, SequenceIsConcatenationOfItsMembers) {
   }
 }
 
-// "--group" joins the one-track files of an OP-Atom clip; each track reads as it does alone.
+// "--group" joins the one-track files of an OP-Atom clip; each track reads as it does alone,
+// where a warning names the clip's track that is in the other file.
 TEST(KivdumpMulti, GroupOfOpAtomTrackFiles) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = kiv_test::TempDir();
@@ -125,7 +126,17 @@ TEST(KivdumpMulti, GroupOfOpAtomTrackFiles) {
 
   ProgramResult result = kivdump({"--group", "-p", "grp", "clip_a1.mxf", "clip_v1.mxf"}, dir);
   ASSERT_EQ(result.exit_code, 0) << result.err;
-  for (const char *name : {"clip_v1.mxf", "clip_a1.mxf"}) ASSERT_EQ(kivdump({"-p", "one", name}, dir).exit_code, 0);
+  EXPECT_EQ(result.out.find("Skipping material package track"), string::npos) << result.out;
+  // a track file read alone names the clip's other track, which it cannot read
+  const char *other_tracks[] = {"Skipping material package track 2, whose SourceClip names package ",
+                                "Skipping material package track 1, whose SourceClip names package "};
+  for (size_t i = 0; i < 2; i++) {
+    const char *name = i == 0 ? "clip_v1.mxf" : "clip_a1.mxf";
+    ProgramResult alone = kivdump({"-p", "one", name}, dir);
+    ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    EXPECT_NE(alone.out.find(other_tracks[i]), string::npos) << alone.out;
+    EXPECT_NE(alone.out.find(", which none of the files read holds\n"), string::npos) << alone.out;
+  }
   EXPECT_TRUE(bytes_of(dir + "/grp_v0.raw") == bytes_of(dir + "/one_v0.raw"));
   EXPECT_EQ(bytes_of(dir + "/grp_v0.raw").size(), 5u * 144000u);
   EXPECT_TRUE(bytes_of(dir + "/grp_a0.raw") == bytes_of(dir + "/one_a0.raw"));

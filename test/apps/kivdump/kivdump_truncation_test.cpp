@@ -355,8 +355,9 @@ struct HeaderDamage {
 };
 
 // One byte of each reference and UUID item of every header metadata set of the file (of each
-// element of an array of them: its first byte, so that it names no set), and the top byte of
-// each edit rate's numerator and denominator, which no rate in use has set.
+// element of an array of them: its first byte, so that it names no set), of each package UMID and
+// track ID that joins packages, tracks and descriptors, and the top byte of each edit rate's
+// numerator and denominator, which no rate in use has set.
 vector<HeaderDamage> reference_and_rate_damage(const Bytes &bytes) {
   static const unsigned char PRIMER_KEY[16] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
                                                0x0d, 0x01, 0x02, 0x01, 0x01, 0x05, 0x01, 0x00};
@@ -397,6 +398,11 @@ vector<HeaderDamage> reference_and_rate_damage(const Bytes &bytes) {
                    type == MXF_UUIDBATCH_TYPE) {
           for (size_t element = item_value + 8; element + 16 <= item; element += 16)
             damage.push_back({what + " element at " + to_string(element), element, 0x80});
+        } else if (type == MXF_UMID_TYPE && item_length == 32) {
+          // the last byte of the material number: a package UMID that names no package
+          damage.push_back({what, item_value + 31, 0x80});
+        } else if ((name == "TrackID" || name == "SourceTrackID" || name == "LinkedTrackID") && item_length == 4) {
+          damage.push_back({what, item_value + 3, 0x80});
         } else if (name == "EditRate" && item_length == 8) {
           damage.push_back({what + " numerator", item_value, 0x01});
           damage.push_back({what + " denominator", item_value + 4, 0x01});
@@ -410,9 +416,9 @@ vector<HeaderDamage> reference_and_rate_damage(const Bytes &bytes) {
 
 }  // namespace
 
-// One byte of each reference and UUID item of the header sets, and of each edit rate, in a small
-// ffmpeg-made file and a small two-track kivwrap-made one, read through the index and walked: a
-// variant may exit 0 only with the intact file's essence.
+// One byte of each reference, UUID, UMID and track ID item of the header sets, and of each edit
+// rate, in a small ffmpeg-made file and a small two-track kivwrap-made one, read through the index
+// and walked: a variant may exit 0 only with the intact file's essence.
 TEST(KivdumpTruncation, ReferencesAndEditRatesEndCleanly) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = small_files({{"-t", "op1a", "-o", "kivwrap.mxf", "--wave", "mono.wav", "--wave", "mono.wav"}});

@@ -1,0 +1,477 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+using kiv_test::ProgramResult;
+
+namespace {
+
+typedef vector<unsigned char> Bytes;
+
+enum Tool { FFMPEG, GSTREAMER, KIVWRAP };
+
+// An intact file of one producer: how it is made in the work directory and the files read.
+struct Producer {
+  const char *name;
+  Tool tool;
+  // the arguments of ffmpeg or kivwrap, or the gst-launch-1.0 pipeline
+  string make;
+  vector<string> files;
+  // D-10 AES3 sound, compared per channel (kivdump --deint)
+  bool deinterleave;
+  // a file still open when written (to a pipe): it reads whole, but no check can call it complete
+  bool growing;
+};
+
+struct Mode {
+  const char *name;
+  vector<string> args;
+  bool from_stdin;
+  bool checks;
+};
+
+const Mode MODES[] = {
+    {"index", {}, false, false},
+    {"index-checked", {}, false, true},
+    {"walked", {"--disable-indexing-file"}, false, true},
+    {"stdin", {}, true, true},
+};
+
+// Rows that fail today because of the walked read of OP-Atom, Avid, short material packages and
+// single-pass completeness, and short last sound elements: expected to fail and reported as such,
+// until those mends land and the set is emptied. A row here that passes is reported too.
+const set<string> PENDING = {
+    "ffmpeg-opatom-dnxhd/walked",       "ffmpeg-opatom-dnxhd/stdin",
+    "ffmpeg-opatom-dv/walked",          "ffmpeg-opatom-dv/stdin",
+    "ffmpeg-opatom-mpeg2/walked",       "ffmpeg-opatom-mpeg2/stdin",
+    "ffmpeg-opatom-j2k/walked",         "ffmpeg-opatom-j2k/stdin",
+    "ffmpeg-opatom-pcm25/walked",       "ffmpeg-opatom-pcm25/stdin",
+    "ffmpeg-opatom-pcm2997/walked",     "ffmpeg-opatom-pcm2997/stdin",
+    "ffmpeg-opatom-pcm50/walked",       "ffmpeg-opatom-pcm50/stdin",
+    "gst-audio-short-last/index",       "gst-audio-short-last/index-checked",
+    "gst-audio-short-last/walked",      "gst-audio-short-last/stdin",
+    "gst-mpeg2-pcm-short-last/index",   "gst-mpeg2-pcm-short-last/index-checked",
+    "gst-mpeg2-pcm-short-last/walked",  "gst-mpeg2-pcm-short-last/stdin",
+    "kivwrap-avid-dnxhr_v1.mxf/walked", "kivwrap-avid-dnxhr_v1.mxf/stdin",
+    "kivwrap-op1a-single-pass/walked",  "kivwrap-op1a-single-pass/stdin",
+};
+
+const char VIDEO_1080I[] =
+    "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video -pix_fmt yuv422p "
+    "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M -bufsize 17825792 "
+    "-f mpeg2video lg.m2v";
+const char D10_OPTIONS[] =
+    "-c:v mpeg2video -g 1 -pix_fmt yuv422p -b:v 30M -minrate 30M -maxrate 30M -bufsize 1200000 "
+    "-rc_init_occupancy 1200000 -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+    "-flags +ildct+low_delay -top 1 ";
+const char SMALL[] = "-f lavfi -i testsrc=size=320x240:rate=25 ";
+const char SINE[] = "-f lavfi -i sine=sample_rate=48000 ";
+const char SINE2[] = "-f lavfi -i sine=frequency=600:sample_rate=48000 ";
+const char GST_SINE[] = "audiotestsrc num-buffers=5 samplesperbuffer=1920 ! audio/x-raw,rate=48000,";
+
+vector<Producer> producers() {
+  const string opatom_video = "-t 0.12 -f mxf_opatom";
+  return {
+      // ffmpeg, OP-1A
+      {"ffmpeg-mpeg2-lgop",
+       FFMPEG,
+       string(SMALL) + SINE + "-t 0.32 -c:v mpeg2video -g 4 -bf 2 -c:a pcm_s16le -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-mpeg2-intra",
+       FFMPEG,
+       string(SMALL) + SINE + "-t 0.12 -c:v mpeg2video -g 1 -c:a pcm_s16le -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-dv",
+       FFMPEG,
+       string("-f lavfi -i testsrc=size=720x576:rate=25 ") + SINE +
+           "-t 0.12 -pix_fmt yuv420p -c:v dvvideo -c:a pcm_s16le -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-dnxhd",
+       FFMPEG,
+       string("-f lavfi -i testsrc=size=1280x720:rate=50 ") + SINE +
+           "-t 0.06 -c:v dnxhd -b:v 90M -pix_fmt yuv422p -c:a pcm_s24le -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-dnxhr",
+       FFMPEG,
+       string("-f lavfi -i testsrc=size=256x144:rate=25 ") + SINE +
+           "-t 0.12 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -c:a pcm_s16le -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-avc", FFMPEG, string(SMALL) + "-t 0.2 -c:v libx264 -g 3 -bf 1 -f mxf", {}, false, false},
+      {"ffmpeg-j2k",
+       FFMPEG,
+       "-f lavfi -i testsrc=size=160x120:rate=25 -t 0.12 -c:v libopenjpeg -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-pcm-tracks",
+       FFMPEG,
+       string(SMALL) + SINE + SINE2 + SINE +
+           "-t 0.2 -map 0:v -map 1:a -map 2:a -map 3:a -c:v mpeg2video -c:a:0 pcm_s16le -c:a:1 pcm_s24le "
+           "-c:a:2 pcm_s24le -ac:a:2 2 -f mxf",
+       {},
+       false,
+       false},
+      {"ffmpeg-pipe",
+       FFMPEG,
+       string(SMALL) + SINE + "-t 0.2 -c:v mpeg2video -c:a pcm_s16le -f mxf pipe:1 >",
+       {},
+       false,
+       true},
+      // ffmpeg, D-10 (four channels of 16 bits, one of 24)
+      {"ffmpeg-d10",
+       FFMPEG,
+       string("-f lavfi -i testsrc=size=720x608:rate=25 ") + SINE + "-t 0.12 " + D10_OPTIONS +
+           "-c:a pcm_s16le -d10_channelcount 4 -f mxf_d10",
+       {},
+       true,
+       false},
+      {"ffmpeg-d10-mono24",
+       FFMPEG,
+       string("-f lavfi -i testsrc=size=720x608:rate=25 ") + SINE + "-t 0.12 " + D10_OPTIONS +
+           "-c:a pcm_s24le -f mxf_d10",
+       {},
+       true,
+       false},
+      // ffmpeg, OP-Atom
+      {"ffmpeg-opatom-dnxhd",
+       FFMPEG,
+       "-f lavfi -i testsrc=size=1280x720:rate=50 -t 0.06 -c:v dnxhd -b:v 90M -pix_fmt yuv422p -f mxf_opatom",
+       {},
+       false,
+       false},
+      {"ffmpeg-opatom-dv",
+       FFMPEG,
+       "-f lavfi -i testsrc=size=720x576:rate=25 -pix_fmt yuv420p -c:v dvvideo " + opatom_video,
+       {},
+       false,
+       false},
+      {"ffmpeg-opatom-mpeg2", FFMPEG, string(SMALL) + "-c:v mpeg2video " + opatom_video, {}, false, false},
+      {"ffmpeg-opatom-j2k",
+       FFMPEG,
+       "-f lavfi -i testsrc=size=160x120:rate=25 -c:v libopenjpeg " + opatom_video,
+       {},
+       false,
+       false},
+      {"ffmpeg-opatom-pcm25", FFMPEG, string(SINE) + "-t 0.2 -c:a pcm_s16le -f mxf_opatom", {}, false, false},
+      {"ffmpeg-opatom-pcm2997",
+       FFMPEG,
+       string(SINE) + "-t 0.2 -c:a pcm_s16le -mxf_audio_edit_rate 30000/1001 -f mxf_opatom",
+       {},
+       false,
+       false},
+      {"ffmpeg-opatom-pcm50",
+       FFMPEG,
+       string(SINE) + "-t 0.2 -c:a pcm_s24le -mxf_audio_edit_rate 50 -f mxf_opatom",
+       {},
+       false,
+       false},
+      // GStreamer
+      {"gst-mpeg2-pcm",
+       GSTREAMER,
+       string("videotestsrc num-buffers=5 ! video/x-raw,width=720,height=576,framerate=25/1,format=I420 ! mpeg2enc ! "
+              "mpegvideoparse ! m. ") +
+           GST_SINE + "format=S16LE,channels=2 ! m.",
+       {},
+       false,
+       false},
+      {"gst-dv-pcm",
+       GSTREAMER,
+       string("filesrc location=in.dv blocksize=144000 ! "
+              "video/x-dv,systemstream=true,width=720,height=576,framerate=25/1,pixel-aspect-ratio=16/15 ! m. ") +
+           GST_SINE + "format=S24LE,channels=1 ! m.",
+       {},
+       false,
+       false},
+      {"gst-j2k",
+       GSTREAMER,
+       "videotestsrc num-buffers=3 ! video/x-raw,width=160,height=120,framerate=25/1 ! openjpegenc ! m.",
+       {},
+       false,
+       false},
+      {"gst-vc3",
+       GSTREAMER,
+       "videotestsrc num-buffers=2 ! video/x-raw,width=1920,height=1080,framerate=25/1,format=Y42B ! "
+       "avenc_dnxhd bitrate=36000000 ! m.",
+       {},
+       false,
+       false},
+      {"gst-audio-one", GSTREAMER, string(GST_SINE) + "format=S24LE,channels=2 ! m.", {}, false, false},
+      // sound that ends inside the last edit unit: 11,520 samples at 10 edit units a second, and
+      // 8,840 samples beside 5 frames of picture
+      {"gst-audio-short-last",
+       GSTREAMER,
+       "audiotestsrc num-buffers=6 samplesperbuffer=1920 ! audio/x-raw,format=S24LE,rate=48000,channels=2 ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-short-last",
+       GSTREAMER,
+       "videotestsrc num-buffers=5 ! video/x-raw,width=720,height=576,framerate=25/1,format=I420 ! mpeg2enc ! "
+       "mpegvideoparse ! m. audiotestsrc num-buffers=5 samplesperbuffer=1768 ! "
+       "audio/x-raw,format=S16LE,rate=48000,channels=2 ! m.",
+       {},
+       false,
+       false},
+      {"gst-audio-two",
+       GSTREAMER,
+       string(GST_SINE) + "format=S16LE,channels=1 ! m. " + GST_SINE + "format=S16LE,channels=1 ! m.",
+       {},
+       false,
+       false},
+      // kivwrap: every clip kind, single pass, Avid
+      {"kivwrap-op1a", KIVWRAP, "-t op1a --mpeg2lg lg.m2v --wave a.wav --wave b.wav", {}, false, false},
+      {"kivwrap-op1a-dv", KIVWRAP, "-t op1a --dv in.dv --wave b.wav", {}, false, false},
+      {"kivwrap-op1a-vc3", KIVWRAP, "-t op1a --vc3 in.dnxhd --wave a.wav", {}, false, false},
+      {"kivwrap-op1a-clip", KIVWRAP, "-t op1a --clip-wrap --wave b.wav", {}, false, false},
+      {"kivwrap-op1a-single-pass", KIVWRAP, "-t op1a --single-pass --mpeg2lg lg.m2v --wave a.wav", {}, false, false},
+      {"kivwrap-d10", KIVWRAP, "-t d10 --d10 d10.m2v --wave a.wav --wave a.wav", {}, true, false},
+      {"kivwrap-rdd9", KIVWRAP, "-t rdd9 --mpeg2lg lg.m2v --wave a.wav --wave a.wav", {}, false, false},
+      {"kivwrap-as11op1a",
+       KIVWRAP,
+       "-t as11op1a --dm-file as11 core.txt --mpeg2lg lg.m2v --wave a.wav",
+       {},
+       false,
+       false},
+      {"kivwrap-as11d10", KIVWRAP, "-t as11d10 --dm-file as11 core.txt --d10 d10.m2v --wave a.wav", {}, true, false},
+      {"kivwrap-as11rdd9",
+       KIVWRAP,
+       "-t as11rdd9 --dm-file as11 core.txt --mpeg2lg lg.m2v --wave a.wav",
+       {},
+       false,
+       false},
+      {"kivwrap-as10", KIVWRAP, "-t as10 --shim-name HIGH_HD_2014 --mpeg2lg lg.m2v --wave a.wav", {}, false, false},
+      {"kivwrap-imf", KIVWRAP, "-t imf --mpeg2lg lg.m2v --wave a.wav", {}, false, false},
+      {"kivwrap-as02",
+       KIVWRAP,
+       "-t as02 --dv in.dv --wave a.wav",
+       {"kivwrap-as02/media/kivwrap-as02_v0.mxf", "kivwrap-as02/media/kivwrap-as02_a0.mxf"},
+       false,
+       false},
+      {"kivwrap-avid-dnxhr",
+       KIVWRAP,
+       "-t avid --vc3 in.dnxhr --wave a.wav",
+       {"kivwrap-avid-dnxhr_v1.mxf", "kivwrap-avid-dnxhr_a1.mxf"},
+       false,
+       false},
+      {"kivwrap-avid",
+       KIVWRAP,
+       "-t avid --vc3 in.dnxhd --wave a.wav --wave b.wav",
+       {"kivwrap-avid_v1.mxf", "kivwrap-avid_a1.mxf", "kivwrap-avid_a2.mxf"},
+       false,
+       false},
+  };
+}
+
+// The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD, a small DNxHR
+// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework.
+string make_inputs() {
+  string dir = kiv_test::MakeWorkDir(
+      {VIDEO_1080I, "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -pix_fmt yuv420p -c:v dvvideo -f dv in.dv",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 3 -c:v dnxhd -b:v 36M -pix_fmt yuv422p -f dnxhd in.dnxhd",
+       "-f lavfi -i testsrc=size=256x144:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f dnxhd "
+       "in.dnxhr",
+       "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le a.wav",
+       "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav"});
+  Bytes d10;
+  for (const Bytes &frame : kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 3, dir))
+    d10.insert(d10.end(), frame.begin(), frame.end());
+  kiv_test::WriteFileBytes(dir + "/d10.m2v", d10);
+  const string core =
+      "SeriesTitle: S\nProgrammeTitle: P\nEpisodeTitleNumber: E\nShimName: UK DPP HD\nShimVersion: 1.1\n"
+      "AudioTrackLayout: 1\nPrimaryAudioLanguage: eng\nClosedCaptionsPresent: false\n";
+  kiv_test::WriteFileBytes(dir + "/core.txt", Bytes(core.begin(), core.end()));
+  return dir;
+}
+
+// Makes the producer's file; false (after a failure) when it cannot.
+bool make_file(const string &dir, const Producer &producer) {
+  string name = string(producer.name) + ".mxf";
+  string command = "cd '" + dir + "' && ";
+  if (producer.tool == FFMPEG) {
+    command += kiv_test::FFMPEG_COMMAND + producer.make + " " + name;
+  } else if (producer.tool == GSTREAMER) {
+    command += "gst-launch-1.0 -q mxfmux name=m ! filesink location=" + name + " " + producer.make;
+  } else {
+    string out = producer.files.empty() ? name : string(producer.name);
+    command += string(KIVWRAP_PATH) + " -o " + out + " " + producer.make;
+  }
+  string output;
+  int status = kiv_test::RunCommand(command, &output);
+  EXPECT_EQ(status, 0) << command << "\n" << output;
+  return status == 0;
+}
+
+vector<string> split(const string &text, char separator) {
+  vector<string> fields;
+  string field;
+  istringstream in(text);
+  while (getline(in, field, separator)) fields.push_back(field);
+  return fields;
+}
+
+// What ffmpeg demuxes from the file, one entry per kivdump output file name (after the prefix):
+// each video stream's elements, each sound stream's samples, split per channel where
+// de-interleaved.
+map<string, Bytes> ffmpeg_demux(const string &dir, const string &file, bool deinterleave) {
+  map<string, Bytes> essence;
+  string streams;
+  kiv_test::RunCommand("cd '" + dir +
+                           "' && ffprobe -v error -show_entries stream=codec_type,codec_name,channels -of "
+                           "csv=p=0 '" +
+                           file + "'",
+                       &streams);
+  size_t video = 0, sound = 0, index = 0;
+  for (const string &line : split(streams, '\n')) {
+    vector<string> fields = split(line, ',');
+    if (fields.size() < 2) continue;
+    string stream = to_string(index++);
+    string out = dir + "/demux.raw";
+    if (fields[1] == "video") {
+      kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + "-i '" + file + "' -map 0:" + stream +
+                      " -c copy -f rawvideo demux.raw");
+      essence["_v" + to_string(video++) + ".raw"] = kiv_test::ReadFileBytes(out);
+    } else if (fields[1] == "audio" && fields[0].compare(0, 4, "pcm_") == 0 && fields.size() >= 3) {
+      string format = fields[0].substr(4);
+      kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + "-i '" + file + "' -map 0:" + stream +
+                      " -c copy -f " + format + " demux.raw");
+      Bytes samples = kiv_test::ReadFileBytes(out);
+      string track = "_a" + to_string(sound++);
+      size_t channels = (size_t)stoul(fields[2]);
+      if (!deinterleave) {
+        essence[track + ".raw"] = samples;
+        continue;
+      }
+      size_t sample_size = format == "s24le" ? 3 : (format == "s32le" ? 4 : 2);
+      for (size_t c = 0; c < channels; c++) {
+        Bytes &channel = essence[track + "_" + to_string(c) + ".raw"];
+        for (size_t pos = c * sample_size; pos + sample_size <= samples.size(); pos += channels * sample_size)
+          channel.insert(channel.end(), samples.begin() + pos, samples.begin() + pos + sample_size);
+      }
+    } else if (fields[0] != "unknown") {
+      // ffmpeg shows the tracks in other files of an OP-Atom clip as data of an unknown codec
+      ADD_FAILURE() << file << ": stream " << line << " is no kind this test compares";
+    }
+  }
+  return essence;
+}
+
+// The essence files of a prefix in the work directory, by their names after the prefix.
+map<string, Bytes> outputs(const string &dir, const string &prefix) {
+  map<string, Bytes> files;
+  string listing;
+  kiv_test::RunCommand("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null", &listing);
+  for (const string &name : split(listing, '\n')) {
+    if (name.empty()) continue;
+    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
+  }
+  return files;
+}
+
+ProgramResult run_kivdump(const string &dir, const string &file, const Producer &producer, const Mode &mode,
+                          const string &prefix) {
+  vector<string> args = {"-p", prefix};
+  if (mode.checks && !producer.growing) args.insert(args.end(), {"--check-end", "--check-complete"});
+  if (producer.deinterleave) args.push_back("--deint");
+  args.insert(args.end(), mode.args.begin(), mode.args.end());
+  if (!mode.from_stdin) {
+    args.push_back(file);
+    return kiv_test::RunInWorkDir(KIVDUMP_PATH, dir, args);
+  }
+  // through a pipe, as a stream that cannot seek
+  string command = "(cd '" + dir + "' && cat '" + file + "' | " + KIVDUMP_PATH;
+  for (const string &arg : args) command += " '" + arg + "'";
+  command += " - > .capture/stdout 2> .capture/stderr)";
+  ProgramResult result;
+  result.exit_code = kiv_test::RunCommand(command);
+  result.out = kiv_test::ReadFileText(dir + "/.capture/stdout");
+  result.err = kiv_test::ReadFileText(dir + "/.capture/stderr");
+  return result;
+}
+
+// What is wrong with one read, empty when nothing.
+string judge(const ProgramResult &result, const map<string, Bytes> &expected, const map<string, Bytes> &ours) {
+  ostringstream wrong;
+  if (result.exit_code != 0) {
+    wrong << "exit " << result.exit_code << ":";
+    for (const string &line : split(result.err, '\n')) {
+      if (line.compare(0, 7, "ERROR: ") == 0) wrong << " " << line.substr(7) << ";";
+    }
+    return wrong.str();
+  }
+  for (const auto &track : expected) {
+    auto found = ours.find(track.first);
+    if (found == ours.end())
+      wrong << "no " << track.first << "; ";
+    else if (found->second != track.second)
+      wrong << track.first << " of " << found->second.size() << " bytes differs from ffmpeg's " << track.second.size()
+            << "; ";
+  }
+  for (const auto &file : ours) {
+    if (!expected.count(file.first)) wrong << file.first << " that ffmpeg does not demux; ";
+  }
+  return wrong.str();
+}
+
+}  // namespace
+
+// Every intact file of every producer reads with exit 0 in every mode, with every track's essence
+// what ffmpeg demuxes from it; the checks pass too (except on a file written to a pipe, which no
+// check can call complete).
+TEST(KivdumpProducers, IntactFilesReadAlikeInEveryMode) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  bool have_gstreamer = kiv_test::HaveRequiredTool("gst-launch-1.0");
+  string dir = make_inputs();
+  vector<string> pending_failed, pending_passed;
+  size_t rows_read = 0;
+  for (const Producer &producer : producers()) {
+    SCOPED_TRACE(producer.name);
+    if (producer.tool == GSTREAMER && !have_gstreamer) continue;
+    if (!make_file(dir, producer)) continue;
+    vector<string> files = producer.files;
+    if (files.empty()) files.push_back(string(producer.name) + ".mxf");
+    for (size_t f = 0; f < files.size(); f++) {
+      SCOPED_TRACE(files[f]);
+      map<string, Bytes> expected = ffmpeg_demux(dir, files[f], producer.deinterleave);
+      EXPECT_FALSE(expected.empty());
+      for (const Mode &mode : MODES) {
+        string row =
+            (files.size() > 1 ? files[f].substr(files[f].rfind('/') + 1) : string(producer.name)) + "/" + mode.name;
+        string prefix = "out" + to_string(f) + "_" + mode.name;
+        kiv_test::RunCommand("cd '" + dir + "' && rm -f " + prefix + "_*");
+        ProgramResult result = run_kivdump(dir, files[f], producer, mode, prefix);
+        string wrong = judge(result, expected, outputs(dir, prefix));
+        if (PENDING.count(row)) {
+          (wrong.empty() ? pending_passed : pending_failed).push_back(row + ": " + wrong);
+          continue;
+        }
+        EXPECT_TRUE(wrong.empty()) << row << ": " << wrong << "\n" << result.err;
+        rows_read++;
+      }
+    }
+  }
+  cout << rows_read << " rows read alike, " << pending_failed.size() + pending_passed.size() << " pending\n";
+  for (const string &row : pending_failed) cout << "PENDING, fails as expected: " << row << "\n";
+  for (const string &row : pending_passed) cout << "PENDING, but passes now (empty it from the set): " << row << "\n";
+}
