@@ -144,6 +144,10 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     }
   } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
     mStream.wrapping = mStream.guessed_wrapping;
+  } else if (mStream.wrapping == MXF_FRAME_WRAPPED && mxf_is_op_atom(&mStream.op_label) &&
+             mStream.tracks.size() == 1) {
+    // the same writers' label is settled walking by the first element, before the first read
+    mAtomWrappingOpen = true;
   }
 
   // a complete file's index was read above; a walked file's segments are checked as they are met
@@ -151,13 +155,7 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 
   if (!mIndexTableHelper.IsComplete()) {
     mIndexTableHelper.SetEditRate(mStream.edit_rate);
-    if (mStream.wrapping == MXF_CLIP_WRAPPED) {
-      uint32_t edit_unit_size = GetConstantEditUnitSize();
-      if (edit_unit_size > 0)
-        mIndexTableHelper.SetConstantEditUnitSize(mStream.edit_rate, edit_unit_size);
-      else
-        log_warn("Failed to set a constant edit unit size for clip wrapped essence data\n");
-    }
+    if (mStream.wrapping == MXF_CLIP_WRAPPED) SetClipEditUnitSize();
     if (mEssenceChunkHelper.IsComplete())
       mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
   }
@@ -219,6 +217,77 @@ uint32_t EssenceReader::GetConstantEditUnitSize() {
   return 0;
 }
 
+void EssenceReader::SetClipEditUnitSize() {
+  if (mIndexTableHelper.GetNumSegments() > 0) return;
+  uint32_t edit_unit_size = GetConstantEditUnitSize();
+  if (edit_unit_size > 0)
+    mIndexTableHelper.SetConstantEditUnitSize(mStream.edit_rate, edit_unit_size);
+  else
+    log_warn("Failed to set a constant edit unit size for clip wrapped essence data\n");
+}
+
+bool EssenceReader::IsClipElement(uint64_t len) {
+  if (!mFile->isSeekable()) {
+    // a pipe tells only by the descriptor's edit unit size
+    uint32_t edit_unit_size = GetConstantEditUnitSize();
+    return edit_unit_size > 0 && len > edit_unit_size;
+  }
+  // A frame-wrapped file's next content package starts with the same key; a clip ends its
+  // partition, or the file.
+  int64_t value_position = mFile->tell();
+  bool is_clip = true;
+  if (len <= (uint64_t)(INT64_MAX - value_position) && HaveFileBytes(value_position, len)) {
+    mFile->seek(value_position + (int64_t)len, SEEK_SET);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t next_len;
+    if (HaveFileBytes(mFile->tell(), mxfKey_extlen + 1)) {
+      mFile->readNextNonFillerKL(&key, &llen, &next_len);
+      is_clip = !is_essence_element(&key);
+    }
+    mFile->seek(value_position, SEEK_SET);
+  }
+  return is_clip;
+}
+
+void EssenceReader::SettleAtomWrapping() {
+  mAtomWrappingOpen = false;
+  mNeedsBytesPastEnd = false;
+  // the first element, found as the first frame-wrapped content package is
+  if (!SeekEssence(0)) return;
+  if (!IsClipElement(mNextLen)) return;
+  mStream.wrapping = MXF_CLIP_WRAPPED;
+  // the walk found the element as a content package's first: the clip starts at its value
+  mEssenceChunkHelper.RewrapLastChunkAsClip(mFile->tell(), mNextLen);
+  SetContentPackageStart(0, mFile->tell(), false);
+  mLastKnownFilePosition = mFilePosition;
+  mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
+  SetClipEditUnitSize();
+}
+
+void EssenceReader::ReadIndexPastClip() {
+  // A clip of edit units of no constant size is split by the index, which follows it: the walk
+  // reads on to the end of the file for its segments and comes back to the clip.
+  int64_t clip_position = mFile->tell();
+  size_t clip_partition = mCurrentPartition;
+  mxfUL next_key = mNextKey;
+  uint8_t next_llen = mNextLLen;
+  uint64_t next_len = mNextLen;
+  try {
+    mFile->skip(mNextLen);
+    ResetNextKL();
+    while (SeekContentPackageStart()) {
+      mFile->skip(mNextLen);
+      ResetNextKL();
+    }
+  } catch (...) {
+    // a file cut short: the clip reads as far as the segments found locate it
+  }
+  mFile->seek(clip_position, SEEK_SET);
+  mCurrentPartition = clip_partition;
+  SetNextKL(&next_key, next_llen, next_len);
+}
+
 uint32_t EssenceReader::GetDescriptorEditUnitSize() {
   if (mStream.wrapping != MXF_CLIP_WRAPPED || mStream.tracks.size() != 1) return 0;
   MXFTrackReader *track_reader = mStream.tracks[0].reader;
@@ -260,6 +329,14 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
   num_read = 0;
   mEndOfData = false;
   int64_t read_position = mPosition;
+  if (mAtomWrappingOpen && mReadDuration > 0 && end > 0) {
+    try {
+      SettleAtomWrapping();
+    } catch (...) {
+      SetResyncRequired();
+      if (!AtEndOfAvailableData()) throw;
+    }
+  }
   if (mReadDuration > 0 && mPosition < GetReadLimitEnd() && end > 0) {
     uint32_t first_sample_offset = 0;
     uint32_t remaining = num_samples;
@@ -486,6 +563,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       mEndOfData = true;
       return 0;
     }
+    if (mIndexTableHelper.GetNumSegments() == 0 && mFile->isSeekable() && mAtCPStart) ReadIndexPastClip();
   }
 
   Frame *frame = mBuffer.GetFrame(0);

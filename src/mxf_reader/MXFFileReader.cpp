@@ -1057,6 +1057,10 @@ void MXFFileReader::CheckRequireFrameInfo() {
   }
 }
 
+MXFEssenceWrappingType MXFFileReader::GetEssenceWrapping() const {
+  return mEssenceReader ? mEssenceReader->GetEssenceWrapping() : mEssenceWrapping;
+}
+
 bool MXFFileReader::IsComplete() const {
   if (mDuration < 0) return false;
   if (mEssenceReader && !mEssenceReader->IsComplete()) return false;

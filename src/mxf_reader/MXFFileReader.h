@@ -156,7 +156,8 @@ class MXFFileReader : public MXFReader {
   uint16_t GetMXFVersion() const { return mMXFVersion; }
   mxfUL GetOPLabel() const { return mOPLabel; }
   // The essence reader settles a wrapping that the labels left open.
-  MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
+  // an OP-Atom file walked settles its wrapping at the first read
+  MXFEssenceWrappingType GetEssenceWrapping() const;
   MXFEssenceWrappingType GetGuessedWrapping() const { return mGuessedWrapping; }
   uint32_t GetBodySID() const { return mBodySID; }
   uint32_t GetIndexSID() const { return mIndexSID; }

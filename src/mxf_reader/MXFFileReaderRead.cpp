@@ -194,7 +194,7 @@ std::string MXFFileReader::OriginPastEssenceMessage() const {
 
 std::string MXFFileReader::PackagePastClaimMessage() const {
   // only a walk finds packages beyond the index, and only a closed or complete header claims a duration
-  if (mDuration < 0 || mEssenceReader->IsComplete() || mEssenceWrapping != MXF_FRAME_WRAPPED) return "";
+  if (mDuration < 0 || mEssenceReader->IsComplete() || GetEssenceWrapping() != MXF_FRAME_WRAPPED) return "";
   const klvobj::Partition *header = mFile->getPartitions()[0];
   if (!header->isClosed() && !header->isComplete()) return "";
   int64_t file_position;
