@@ -365,6 +365,8 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     mFile->readNextNonFillerKL(&key, &llen, &len);
     KIV_CHECK(mxf_is_header_metadata(&key));
     mHeaderMetadata->read(mFile, metadata_partition, &key, llen, len);
+    // a walked file's footer may hold the final metadata that an open header lacks
+    mHaveFinalHeaderMetadata = metadata_partition->isClosed() || metadata_partition->isComplete();
 
     ProcessMetadata(metadata_partition);
 
@@ -1060,6 +1062,8 @@ void MXFFileReader::CheckRequireFrameInfo() {
 MXFEssenceWrappingType MXFFileReader::GetEssenceWrapping() const {
   return mEssenceReader ? mEssenceReader->GetEssenceWrapping() : mEssenceWrapping;
 }
+
+bool MXFFileReader::IsEssenceComplete() const { return !mEssenceReader || mEssenceReader->IsComplete(); }
 
 bool MXFFileReader::IsComplete() const {
   if (mDuration < 0) return false;

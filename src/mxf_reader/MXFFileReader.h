@@ -149,6 +149,11 @@ class MXFFileReader : public MXFReader {
   MXFTrackReader *GetInternalTrackReaderById(uint32_t track_id) const;
 
   klvobj::File *GetFile() const { return mFile; }
+  // Whether the header metadata read at the open is closed or complete, so that its durations are final.
+  bool HaveFinalHeaderMetadata() const { return mHaveFinalHeaderMetadata; }
+  // Whether the essence container's index and extent are known, as after a walk that reached the
+  // footer of a file whose header stated no duration.
+  bool IsEssenceComplete() const;
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
   size_t GetFileId() const { return mFileId; }
   int GetOpenMode() const { return mOpenMode; }
@@ -270,6 +275,7 @@ class MXFFileReader : public MXFReader {
   EssenceReader *mEssenceReader;
   // What the open found wrong with the partitions that fails every read of the internal essence.
   std::string mPartitionDamage;
+  bool mHaveFinalHeaderMetadata = false;
   uint32_t mRequireFrameInfoCount;
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;

@@ -195,8 +195,7 @@ std::string MXFFileReader::OriginPastEssenceMessage() const {
 std::string MXFFileReader::PackagePastClaimMessage() const {
   // only a walk finds packages beyond the index, and only a closed or complete header claims a duration
   if (mDuration < 0 || mEssenceReader->IsComplete() || GetEssenceWrapping() != MXF_FRAME_WRAPPED) return "";
-  const klvobj::Partition *header = mFile->getPartitions()[0];
-  if (!header->isClosed() && !header->isComplete()) return "";
+  if (!mHaveFinalHeaderMetadata) return "";
   int64_t file_position;
   int64_t last_known = mEssenceReader->GetLastKnownContentPackage(&file_position);
   if (last_known < mFileOrigin || last_known - mFileOrigin < mDuration) return "";
