@@ -839,6 +839,11 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
               fsp_edit_rate.denominator, mEditRate.numerator, mEditRate.denominator);
   }
 
+  // the essence container holds the file package's extent, which a material package may play less of
+  klvobj::StructuralComponent *fsp_sequence = fsp_track->getSequence();
+  if (fsp_sequence && fsp_sequence->haveDuration() && fsp_sequence->getDuration() > mFilePackageDuration)
+    mFilePackageDuration = fsp_sequence->getDuration();
+
   int64_t origin = fsp_track->getOrigin();
   if (origin < 0) {
     log_error("Negative track origin %lld in top-level file Source Package not supported\n", (long long)origin);

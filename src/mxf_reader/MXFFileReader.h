@@ -276,6 +276,10 @@ class MXFFileReader : public MXFReader {
   // What the open found wrong with the partitions that fails every read of the internal essence.
   std::string mPartitionDamage;
   bool mHaveFinalHeaderMetadata = false;
+  // the longest internal file package track, in edit units of the essence; -1 when none states one
+  int64_t mFilePackageDuration = -1;
+  // a walk found a content package past the file's claim, after delivering the edit units before it
+  bool mPastClaimFound = false;
   uint32_t mRequireFrameInfoCount;
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;

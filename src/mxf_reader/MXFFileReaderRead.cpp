@@ -148,8 +148,17 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
         if (max_num_read < num_samples || mEssenceReader->GetPosition() >= limit_end)
           throw KIVException("%s", mPartitionDamage.c_str());
       }
+      // The edit units this read delivered whole are the file's; the package found after them is
+      // damage, which fails the run once the read is done.
       std::string past_claim_error = PackagePastClaimMessage();
-      if (!past_claim_error.empty()) throw KIVException(past_claim_error);
+      if (!past_claim_error.empty()) {
+        if (!mPastClaimFound && max_num_read == num_samples) {
+          mDamage.push_back(past_claim_error);
+          mPastClaimFound = true;
+        } else if (!mPastClaimFound || max_num_read > 0) {
+          throw KIVException(past_claim_error);
+        }
+      }
       // walking a file may find out only at its end that the origin lies past its essence
       if (max_num_read < num_samples) {
         std::string origin_error = OriginPastEssenceMessage();
@@ -206,7 +215,7 @@ std::string MXFFileReader::PackagePastClaimMessage() const {
     int64_t converted = convert_duration(track_info->edit_rate, track_info->duration, mEditRate, ROUNDING_AUTO);
     if (converted > claimed) claimed = converted;
   }
-  if (last_known - mFileOrigin < claimed) return "";
+  if (last_known - mFileOrigin < claimed || last_known < mFilePackageDuration) return "";
   char message[200];
   snprintf(message, sizeof(message),
            "Content package of edit unit %" PRId64 " at file position 0x%" PRIx64 " lies past the %" PRId64
