@@ -1,10 +1,16 @@
 #include "src/mxf_reader/EssenceReader.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_essence_helper.h"
@@ -144,8 +150,7 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     }
   } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
     mStream.wrapping = mStream.guessed_wrapping;
-  } else if (mStream.wrapping == MXF_FRAME_WRAPPED && mxf_is_op_atom(&mStream.op_label) &&
-             mStream.tracks.size() == 1) {
+  } else if (mStream.wrapping == MXF_FRAME_WRAPPED && mxf_is_op_atom(&mStream.op_label) && mStream.tracks.size() == 1) {
     // the same writers' label is settled walking by the first element, before the first read
     mAtomWrappingOpen = true;
   }
@@ -192,6 +197,7 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 }
 
 EssenceReader::~EssenceReader() {
+  if (mSpool) fclose(mSpool);
   delete mFrameMetadataReader;
   mBuffer.Clear();
 }
@@ -228,9 +234,14 @@ void EssenceReader::SetClipEditUnitSize() {
 
 bool EssenceReader::IsClipElement(uint64_t len) {
   if (!mFile->isSeekable()) {
-    // a pipe tells only by the descriptor's edit unit size
+    // A pipe tells by the descriptor's edit unit size, or else by a footer that the element's end
+    // reaches: the edit units after the first of a frame-wrapped file hold more than its size.
     uint32_t edit_unit_size = GetConstantEditUnitSize();
-    return edit_unit_size > 0 && len > edit_unit_size;
+    if (edit_unit_size > 0) return len > edit_unit_size;
+    uint64_t footer = mFile->getPartitions()[0]->getFooterPartition();
+    int64_t value_start = mFile->tell() - mRunInLen;
+    if (footer == 0 || value_start < 0 || len > footer || footer - len < (uint64_t)value_start) return false;
+    return footer - len - (uint64_t)value_start < len;
   }
   // A frame-wrapped file's next content package starts with the same key; a clip ends its
   // partition, or the file.
@@ -267,25 +278,75 @@ void EssenceReader::SettleAtomWrapping() {
 
 void EssenceReader::ReadIndexPastClip() {
   // A clip of edit units of no constant size is split by the index, which follows it: the walk
-  // reads on to the end of the file for its segments and comes back to the clip.
+  // reads on to the end of the file for its segments and comes back to the clip. A pipe cannot
+  // come back: its clip bytes go to a spool on the way, and are read from there.
+  bool seekable = mFile->isSeekable();
   int64_t clip_position = mFile->tell();
   size_t clip_partition = mCurrentPartition;
   mxfUL next_key = mNextKey;
   uint8_t next_llen = mNextLLen;
   uint64_t next_len = mNextLen;
   try {
-    mFile->skip(mNextLen);
-    ResetNextKL();
-    while (SeekContentPackageStart()) {
-      mFile->skip(mNextLen);
+    while (true) {
+      if (seekable)
+        mFile->skip(mNextLen);
+      else
+        SpoolClipChunk(mNextLen);
       ResetNextKL();
+      if (!SeekContentPackageStart()) break;
     }
   } catch (...) {
     // a file cut short: the clip reads as far as the segments found locate it
   }
-  mFile->seek(clip_position, SEEK_SET);
-  mCurrentPartition = clip_partition;
+  if (seekable) {
+    mFile->seek(clip_position, SEEK_SET);
+    mCurrentPartition = clip_partition;
+  }
   SetNextKL(&next_key, next_llen, next_len);
+}
+
+void EssenceReader::SpoolClipChunk(uint64_t len) {
+  if (!mSpool) {
+    const char *dir = getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/kiv_clip_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) KIV_THROW("Failed to make a spool file for the clip read from a pipe: %s", strerror(errno));
+    // nothing is left behind, whatever becomes of the read
+    unlink(name.data());
+    mSpool = fdopen(fd, "w+b");
+    if (!mSpool) {
+      close(fd);
+      KIV_THROW("Failed to open the spool file for the clip read from a pipe");
+    }
+  }
+  // the chunk just appended is the clip's value, less any bytes an Avid first frame offset skips
+  const EssenceChunk &chunk = mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1);
+  uint64_t lead = (uint64_t)(chunk.file_position - mFile->tell());
+  mFile->skip(lead);
+  std::vector<uint8_t> block(1 << 20);
+  uint64_t left = (uint64_t)chunk.size;
+  while (left > 0) {
+    uint32_t size = left < block.size() ? (uint32_t)left : (uint32_t)block.size();
+    if (mFile->read(block.data(), size) != size) THROW_SHORT_READ(num_read == size);
+    if (fwrite(block.data(), 1, size, mSpool) != size)
+      KIV_THROW("Failed to write the spool file for the clip read from a pipe: %s", strerror(errno));
+    left -= size;
+  }
+  mFile->skip(len - lead - (uint64_t)chunk.size);
+}
+
+void EssenceReader::ReadClipBytes(int64_t file_position, uint8_t *bytes, uint32_t size) {
+  if (!mSpool) {
+    if (mFile->tell() != file_position) mFile->seek(file_position, SEEK_SET);
+    if (mFile->read(bytes, size) != size) THROW_SHORT_READ(num_read == size);
+    return;
+  }
+  // the spool holds the chunks one after the other: a byte's spool offset is its essence offset
+  int64_t offset = mEssenceChunkHelper.GetEssenceOffset(file_position);
+  if (fseeko(mSpool, (off_t)offset, SEEK_SET) != 0 || fread(bytes, 1, size, mSpool) != size)
+    THROW_SHORT_READ(num_read == size);
 }
 
 uint32_t EssenceReader::GetDescriptorEditUnitSize() {
@@ -563,11 +624,10 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       mEndOfData = true;
       return 0;
     }
-    if (mIndexTableHelper.GetNumSegments() == 0 && mFile->isSeekable() && mAtCPStart) ReadIndexPastClip();
+    if (mIndexTableHelper.GetNumSegments() == 0 && mAtCPStart) ReadIndexPastClip();
   }
 
   Frame *frame = mBuffer.GetFrame(0);
-  int64_t current_file_position = mFile->tell();
 
   // A clip whose length is known while the index is not (a file read sequentially) ends with
   // its last whole edit unit.
@@ -591,8 +651,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       GetEditUnit(mPosition, &key, &file_position, &size);
 
     if (!frame) {
-      mFile->seek(file_position + size, SEEK_SET);
-      current_file_position = file_position + size;
+      if (!mSpool) mFile->seek(file_position + size, SEEK_SET);
       mPosition += group_num_samples;
       total_num_samples += group_num_samples;
       continue;
@@ -618,12 +677,9 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       group_num_samples = (uint32_t)whole;
       size = edit_unit_size * whole;
     }
-    if (current_file_position != file_position) mFile->seek(file_position, SEEK_SET);
     frame->Grow((uint32_t)size);
     uint8_t *bytes = frame->GetBytesAvailable();
-    uint32_t num_read = mFile->read(bytes, (uint32_t)size);
-    if (num_read != size) THROW_SHORT_READ(num_read == size);
-    current_file_position = file_position + size;
+    ReadClipBytes(file_position, bytes, (uint32_t)size);
 
     uint32_t kept_size = (uint32_t)size - mImageEndOffset;
     if (mImageStartOffset > 0) {

@@ -2,6 +2,7 @@
 #define KIV_ESSENCE_READER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -88,6 +89,11 @@ class EssenceReader {
   void SettleAtomWrapping();
   // A clip read walked, at its first edit unit, without an index segment yet: the segments after it.
   void ReadIndexPastClip();
+  // The clip chunk just found, of the element of len bytes whose key and length were just read
+  // from a pipe, copied to the spool.
+  void SpoolClipChunk(uint64_t len);
+  // Clip bytes at the file position, from the file or the spool.
+  void ReadClipBytes(int64_t file_position, uint8_t *bytes, uint32_t size);
   // The size of each clip-wrapped edit unit by the descriptor: the block align times the samples
   // of an edit unit, or the frame size of a picture kind that fixes one; 0 when it gives none.
   uint32_t GetDescriptorEditUnitSize();
@@ -166,6 +172,8 @@ class EssenceReader {
   std::map<uint32_t, std::vector<uint32_t>> mPCMElementSizes;
   // the walked package being read ended at the end of the file
   bool mPackageEndsFile = false;
+  // the clip chunks of a pipe whose index follows them, in order; null when not needed
+  FILE *mSpool = nullptr;
   // an OP-Atom stream labelled frame-wrapped whose first element has not yet told the wrapping
   bool mAtomWrappingOpen = false;
   // the last read stopped at the end of what an incomplete file holds
