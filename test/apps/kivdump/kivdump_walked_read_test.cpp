@@ -118,7 +118,8 @@ void set_material_package_duration(Bytes *bytes, uint64_t duration) {
   };
   auto set_duration = [&](const LocalSet &set) {
     const pair<size_t, size_t> &item = set.items.at(0x0202);
-    for (size_t i = 0; i < item.second; i++) (*bytes)[item.first + item.second - 1 - i] = (unsigned char)(duration >> 8 * i);
+    for (size_t i = 0; i < item.second; i++)
+      (*bytes)[item.first + item.second - 1 - i] = (unsigned char)(duration >> 8 * i);
   };
   for (const LocalSet &package : sets) {
     if (package.kind != 0x0136) continue;
@@ -191,10 +192,10 @@ TEST(KivdumpWalkedRead, OPAtomClipsReadAsWithTheIndex) {
 // after writing the 9 that are the file's.
 TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  string dir = kiv_test::MakeWorkDir(
-      {"-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 10 -c:v mpeg2video -pix_fmt yuv422p "
-       "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M "
-       "-bufsize 17825792 -f mpeg2video lg.m2v"});
+  string dir =
+      kiv_test::MakeWorkDir({"-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 10 -c:v mpeg2video -pix_fmt yuv422p "
+                             "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M "
+                             "-bufsize 17825792 -f mpeg2video lg.m2v"});
   kivwrap(dir, "-o lg.mxf --mpeg2lg lg.m2v");
   Bytes bytes = kiv_test::ReadFileBytes(dir + "/lg.mxf");
   set_material_package_duration(&bytes, 9);
@@ -242,8 +243,8 @@ TEST(KivdumpWalkedRead, FilesWithAnOpenHeaderAreCompleteWalked) {
   for (const char *file : {"single.mxf", "growing.mxf"}) {
     for (Mode mode : {WALKED, PIPED}) {
       SCOPED_TRACE(string(file) + " " + MODE_NAMES[mode]);
-      for (const vector<string> &args : {vector<string>{"--check-complete"},
-                                         vector<string>{"--check-end", "--check-complete", "-i", "-p", "e"}}) {
+      for (const vector<string> &args :
+           {vector<string>{"--check-complete"}, vector<string>{"--check-end", "--check-complete", "-i", "-p", "e"}}) {
         ProgramResult result = kivdump(dir, mode, args, file);
         EXPECT_EQ(result.exit_code, 0) << result.out;
         EXPECT_EQ(result.out.find("incomplete"), string::npos) << result.out;
@@ -257,10 +258,12 @@ TEST(KivdumpWalkedRead, FilesWithAnOpenHeaderAreCompleteWalked) {
 // header states it fails.
 TEST(KivdumpWalkedRead, FileCutShortIsIncomplete) {
   KIV_REQUIRE_TOOL("ffmpeg");
-  const string make = "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 -t 2 "
-                      "-c:v mpeg2video -c:a pcm_s16le -f mxf ";
+  const string make =
+      "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 -t 2 "
+      "-c:v mpeg2video -c:a pcm_s16le -f mxf ";
   string dir = kiv_test::MakeWorkDir({make + "pipe:1 > open.mxf", make + "closed.mxf"});
-  kiv_test::Shell("cd '" + dir + "' && head -c 200000 open.mxf > open_cut.mxf && head -c 200000 closed.mxf > closed_cut.mxf");
+  kiv_test::Shell("cd '" + dir +
+                  "' && head -c 200000 open.mxf > open_cut.mxf && head -c 200000 closed.mxf > closed_cut.mxf");
   for (Mode mode : {INDEXED, WALKED, PIPED}) {
     for (const char *file : {"open_cut.mxf", "closed_cut.mxf"}) {
       SCOPED_TRACE(string(file) + " " + MODE_NAMES[mode]);
