@@ -287,13 +287,17 @@ void EssenceReader::ReadIndexPastClip() {
   uint8_t next_llen = mNextLLen;
   uint64_t next_len = mNextLen;
   try {
+    bool new_chunk = true;
     while (true) {
-      if (seekable)
+      if (seekable || !new_chunk)
         mFile->skip(mNextLen);
       else
         SpoolClipChunk(mNextLen);
       ResetNextKL();
+      size_t num_chunks = mEssenceChunkHelper.GetNumChunks();
       if (!SeekContentPackageStart()) break;
+      // an element past the chunk map's end is no clip byte
+      new_chunk = mEssenceChunkHelper.GetNumChunks() > num_chunks;
     }
   } catch (...) {
     // a file cut short: the clip reads as far as the segments found locate it
