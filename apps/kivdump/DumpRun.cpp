@@ -172,7 +172,9 @@ void read_and_judge(const DumpOptions &options, bool single_input, bool check_af
 
   bool partial = !judge_read(options, reader, loop->delivery, loop->gf_retries_used_up, checks);
   if (partial) leave_out_partial(outputs);
-  if (check_after_read) check_walked_file(options, partial, checks);
+  if (check_after_read)
+    check_walked_file(options, partial || (loop->delivery.claimed < 0 && !walk_reached_end(reader)), checks);
+  warn_walk_ended_incomplete(options, reader, loop->delivery.claimed, partial);
 
   finish_track_checksums(outputs, reader);
   if (options.check_zel_crc32) check_zel_crc32(outputs->crc32_data, checks);
@@ -195,11 +197,13 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
   MXFReader *reader = open_inputs(options, factory, state, &single_reader);
   warn_tracks_in_unread_files(reader);
 
-  // A walked file (its partitions not read at the open) whose header metadata states its duration
-  // is checked by the read, which finds its end.
-  bool reads_essence = options.read_essence || options.do_index;
-  bool check_after_read = !reader->IsComplete() && reads_essence &&
-                          (!options.enable_indexing_file || !reader->IsSeekable()) && claimed_edit_units(reader) >= 0;
+  // A walked file (its partitions not read at the open) is checked by the read, which finds its
+  // end, so that the completeness and last edit unit checks alone read it too: it is complete when
+  // it delivers the duration its header metadata states or, stating none, reaches its footer.
+  bool walked = !reader->IsComplete() && (!options.enable_indexing_file || !reader->IsSeekable());
+  bool reads_essence =
+      options.read_essence || options.do_index || (walked && (options.check_end || options.check_complete));
+  bool check_after_read = walked && reads_essence;
   check_incomplete_reader(options, reader, check_after_read, &checks);
 
   mxfRational clip_edit_rate = reader->GetEditRate();

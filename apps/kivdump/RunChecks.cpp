@@ -5,7 +5,6 @@
 
 #include "apps/kivdump/ZELInfoOutput.h"
 #include "objects/File.h"
-#include "objects/Partition.h"
 #include "objects/ValueOperators.h"
 #include "src/common/Identifiers.h"
 #include "src/common/KIVException.h"
@@ -66,12 +65,19 @@ int64_t claimed_edit_units(MXFReader *reader) {
   if (reader->IsComplete()) return reader->GetReadDuration();
   for (size_t file_id : reader->GetFileIds(false)) {
     MXFFileReader *file_reader = reader->GetFileReader(file_id);
-    if (!file_reader || !file_reader->GetFile() || file_reader->GetFile()->getPartitions().empty()) return -1;
-    const klvobj::Partition *header = file_reader->GetFile()->getPartitions()[0];
-    if (!header->isClosed() && !header->isComplete()) return -1;
+    if (!file_reader || !file_reader->HaveFinalHeaderMetadata()) return -1;
   }
   if (reader->GetDuration() < 0) return -1;
   return reader->GetReadDuration() >= 0 ? reader->GetReadDuration() : reader->GetDuration();
+}
+
+bool walk_reached_end(MXFReader *reader) {
+  if (reader->IsComplete()) return true;
+  for (size_t file_id : reader->GetFileIds(false)) {
+    MXFFileReader *file_reader = reader->GetFileReader(file_id);
+    if (!file_reader || !file_reader->IsEssenceComplete()) return false;
+  }
+  return true;
 }
 
 void check_incomplete_reader(const DumpOptions &options, MXFReader *reader, bool check_after_read, RunChecks *checks) {
@@ -193,6 +199,13 @@ void check_walked_file(const DumpOptions &options, bool partial, RunChecks *chec
     log_error("Check for last frame failed\n");
     checks->Fail();
   }
+}
+
+void warn_walk_ended_incomplete(const DumpOptions &options, MXFReader *reader, int64_t claimed, bool partial) {
+  // the indexed read's open has warned already
+  if (options.enable_indexing_file && reader->IsSeekable()) return;
+  if (claimed >= 0 ? !partial : walk_reached_end(reader)) return;
+  log_warn("Input file is incomplete\n");
 }
 
 void check_zel_info(const DumpOptions &options, ZELInfoOutput *zel_output, RunChecks *checks) {

@@ -49,6 +49,9 @@ bool delivered_all(const ReadDelivery &delivery);
 // at its last whole edit unit, and for a read of timed text alone.
 int64_t claimed_edit_units(kiv::MXFReader *reader);
 
+// Whether every file of a reader is complete, or its walk reached the file's footer.
+bool walk_reached_end(kiv::MXFReader *reader);
+
 // The checks of a reader that is not complete, made at the open unless the read makes them.
 void check_incomplete_reader(const DumpOptions &options, kiv::MXFReader *reader, bool check_after_read,
                              RunChecks *checks);
@@ -74,8 +77,13 @@ bool judge_read(const DumpOptions &options, kiv::MXFReader *reader, const ReadDe
                 bool gf_retries_used_up, RunChecks *checks);
 
 // The walk stops at the read limits, short of the footer: a walked file is complete when it
-// delivered every edit unit its header claims.
+// delivered every edit unit its header claims, or, claiming none, when the walk reached its footer
+// (partial otherwise).
 void check_walked_file(const DumpOptions &options, bool partial, RunChecks *checks);
+
+// A walked read (or one from a pipe) that ended short of the file's footer, or short of the edit
+// units its header claims, says that the input is incomplete, as the open of an indexed read does.
+void warn_walk_ended_incomplete(const DumpOptions &options, kiv::MXFReader *reader, int64_t claimed, bool partial);
 
 // The archive info of a single input, extracted and checked as asked.
 void check_zel_info(const DumpOptions &options, ZELInfoOutput *zel_output, RunChecks *checks);

@@ -213,6 +213,14 @@ void EssenceChunkHelper::UpdateLastChunk(int64_t file_position, bool is_end) {
   }
 }
 
+void EssenceChunkHelper::RewrapLastChunkAsClip(int64_t value_position, uint64_t len) {
+  KIV_CHECK(!mEssenceChunks.empty() && len <= (uint64_t)INT64_MAX);
+  EssenceChunk &last = mEssenceChunks.back();
+  last.file_position = value_position;
+  last.size = (int64_t)len;
+  last.is_complete = true;
+}
+
 int64_t EssenceChunkHelper::GetEssenceDataSize() const {
   if (mEssenceChunks.empty()) return 0;
   return mEssenceChunks.back().essence_offset + mEssenceChunks.back().size;

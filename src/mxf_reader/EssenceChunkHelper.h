@@ -35,6 +35,8 @@ class EssenceChunkHelper {
   // file_position is the position just after the element's key and length.
   void AppendChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key, uint8_t llen, uint64_t len);
   void UpdateLastChunk(int64_t file_position, bool is_end);
+  // The last chunk, started at a frame-wrapped element's key, is that element's value, a clip.
+  void RewrapLastChunkAsClip(int64_t value_position, uint64_t len);
   void SetIsComplete() { mIsComplete = true; }
   bool IsComplete() const { return mIsComplete; }
   size_t GetNumIndexedPartitions() const { return mNumIndexedPartitions; }

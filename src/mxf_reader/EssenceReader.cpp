@@ -1,10 +1,16 @@
 #include "src/mxf_reader/EssenceReader.h"
 
+#include <cerrno>
 #include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_essence_helper.h"
@@ -147,6 +153,9 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     }
   } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
     mStream.wrapping = mStream.guessed_wrapping;
+  } else if (mStream.wrapping == MXF_FRAME_WRAPPED && mxf_is_op_atom(&mStream.op_label) && mStream.tracks.size() == 1) {
+    // the same writers' label is settled walking by the first element, before the first read
+    mAtomWrappingOpen = true;
   }
 
   // a complete file's index was read above; a walked file's segments are checked as they are met
@@ -154,13 +163,7 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 
   if (!mIndexTableHelper.IsComplete()) {
     mIndexTableHelper.SetEditRate(mStream.edit_rate);
-    if (mStream.wrapping == MXF_CLIP_WRAPPED) {
-      uint32_t edit_unit_size = GetConstantEditUnitSize();
-      if (edit_unit_size > 0)
-        mIndexTableHelper.SetConstantEditUnitSize(mStream.edit_rate, edit_unit_size);
-      else
-        log_warn("Failed to set a constant edit unit size for clip wrapped essence data\n");
-    }
+    if (mStream.wrapping == MXF_CLIP_WRAPPED) SetClipEditUnitSize();
     if (mEssenceChunkHelper.IsComplete())
       mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
   }
@@ -197,6 +200,7 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 }
 
 EssenceReader::~EssenceReader() {
+  if (mSpool) fclose(mSpool);
   delete mFrameMetadataReader;
   mBuffer.Clear();
 }
@@ -222,6 +226,136 @@ uint32_t EssenceReader::GetConstantEditUnitSize() {
       return sequence[0] * sound_helper->GetSampleSize();
   }
   return 0;
+}
+
+void EssenceReader::SetClipEditUnitSize() {
+  if (mIndexTableHelper.GetNumSegments() > 0) return;
+  uint32_t edit_unit_size = GetConstantEditUnitSize();
+  if (edit_unit_size > 0)
+    mIndexTableHelper.SetConstantEditUnitSize(mStream.edit_rate, edit_unit_size);
+  else
+    log_warn("Failed to set a constant edit unit size for clip wrapped essence data\n");
+}
+
+bool EssenceReader::IsClipElement(uint64_t len) {
+  if (!mFile->isSeekable()) {
+    // A pipe tells by the descriptor's edit unit size, or else by a footer that the element's end
+    // reaches: the edit units after the first of a frame-wrapped file hold more than its size.
+    uint32_t edit_unit_size = GetConstantEditUnitSize();
+    if (edit_unit_size > 0) return len > edit_unit_size;
+    uint64_t footer = mFile->getPartitions()[0]->getFooterPartition();
+    int64_t value_start = mFile->tell() - mRunInLen;
+    if (footer == 0 || value_start < 0 || len > footer || footer - len < (uint64_t)value_start) return false;
+    return footer - len - (uint64_t)value_start < len;
+  }
+  // A frame-wrapped file's next content package starts with the same key; a clip ends its
+  // partition, or the file.
+  int64_t value_position = mFile->tell();
+  bool is_clip = true;
+  if (len <= (uint64_t)(INT64_MAX - value_position) && HaveFileBytes(value_position, len)) {
+    mFile->seek(value_position + (int64_t)len, SEEK_SET);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t next_len;
+    if (HaveFileBytes(mFile->tell(), mxfKey_extlen + 1)) {
+      mFile->readNextNonFillerKL(&key, &llen, &next_len);
+      is_clip = !is_essence_element(&key);
+    }
+    mFile->seek(value_position, SEEK_SET);
+  }
+  return is_clip;
+}
+
+void EssenceReader::SettleAtomWrapping() {
+  mAtomWrappingOpen = false;
+  mNeedsBytesPastEnd = false;
+  // the first element, found as the first frame-wrapped content package is
+  if (!SeekEssence(0)) return;
+  if (!IsClipElement(mNextLen)) return;
+  mStream.wrapping = MXF_CLIP_WRAPPED;
+  // the walk found the element as a content package's first: the clip starts at its value
+  mEssenceChunkHelper.RewrapLastChunkAsClip(mFile->tell(), mNextLen);
+  SetContentPackageStart(0, mFile->tell(), false);
+  mLastKnownFilePosition = mFilePosition;
+  mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
+  SetClipEditUnitSize();
+}
+
+void EssenceReader::ReadIndexPastClip() {
+  // A clip of edit units of no constant size is split by the index, which follows it: the walk
+  // reads on to the end of the file for its segments and comes back to the clip. A pipe cannot
+  // come back: its clip bytes go to a spool on the way, and are read from there.
+  bool seekable = mFile->isSeekable();
+  int64_t clip_position = mFile->tell();
+  size_t clip_partition = mCurrentPartition;
+  mxfUL next_key = mNextKey;
+  uint8_t next_llen = mNextLLen;
+  uint64_t next_len = mNextLen;
+  try {
+    bool new_chunk = true;
+    while (true) {
+      if (seekable || !new_chunk)
+        mFile->skip(mNextLen);
+      else
+        SpoolClipChunk(mNextLen);
+      ResetNextKL();
+      size_t num_chunks = mEssenceChunkHelper.GetNumChunks();
+      if (!SeekContentPackageStart()) break;
+      // an element past the chunk map's end is no clip byte
+      new_chunk = mEssenceChunkHelper.GetNumChunks() > num_chunks;
+    }
+  } catch (...) {
+    // a file cut short: the clip reads as far as the segments found locate it
+  }
+  if (seekable) {
+    mFile->seek(clip_position, SEEK_SET);
+    mCurrentPartition = clip_partition;
+  }
+  SetNextKL(&next_key, next_llen, next_len);
+}
+
+void EssenceReader::SpoolClipChunk(uint64_t len) {
+  if (!mSpool) {
+    const char *dir = getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/kiv_clip_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkstemp(name.data());
+    if (fd < 0) KIV_THROW("Failed to make a spool file for the clip read from a pipe: %s", strerror(errno));
+    // nothing is left behind, whatever becomes of the read
+    unlink(name.data());
+    mSpool = fdopen(fd, "w+b");
+    if (!mSpool) {
+      close(fd);
+      KIV_THROW("Failed to open the spool file for the clip read from a pipe");
+    }
+  }
+  // the chunk just appended is the clip's value, less any bytes an Avid first frame offset skips
+  const EssenceChunk &chunk = mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1);
+  uint64_t lead = (uint64_t)(chunk.file_position - mFile->tell());
+  mFile->skip(lead);
+  std::vector<uint8_t> block(1 << 20);
+  uint64_t left = (uint64_t)chunk.size;
+  while (left > 0) {
+    uint32_t size = left < block.size() ? (uint32_t)left : (uint32_t)block.size();
+    if (mFile->read(block.data(), size) != size) THROW_SHORT_READ(num_read == size);
+    if (fwrite(block.data(), 1, size, mSpool) != size)
+      KIV_THROW("Failed to write the spool file for the clip read from a pipe: %s", strerror(errno));
+    left -= size;
+  }
+  mFile->skip(len - lead - (uint64_t)chunk.size);
+}
+
+void EssenceReader::ReadClipBytes(int64_t file_position, uint8_t *bytes, uint32_t size) {
+  if (!mSpool) {
+    if (mFile->tell() != file_position) mFile->seek(file_position, SEEK_SET);
+    if (mFile->read(bytes, size) != size) THROW_SHORT_READ(num_read == size);
+    return;
+  }
+  // the spool holds the chunks one after the other: a byte's spool offset is its essence offset
+  int64_t offset = mEssenceChunkHelper.GetEssenceOffset(file_position);
+  if (fseeko(mSpool, (off_t)offset, SEEK_SET) != 0 || fread(bytes, 1, size, mSpool) != size)
+    THROW_SHORT_READ(num_read == size);
 }
 
 uint32_t EssenceReader::GetDescriptorEditUnitSize() {
@@ -265,6 +399,14 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
   num_read = 0;
   mEndOfData = false;
   int64_t read_position = mPosition;
+  if (mAtomWrappingOpen && mReadDuration > 0 && end > 0) {
+    try {
+      SettleAtomWrapping();
+    } catch (...) {
+      SetResyncRequired();
+      if (!AtEndOfAvailableData()) throw;
+    }
+  }
   if (mReadDuration > 0 && mPosition < GetReadLimitEnd() && end > 0) {
     uint32_t first_sample_offset = 0;
     uint32_t remaining = num_samples;
@@ -491,10 +633,10 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       mEndOfData = true;
       return 0;
     }
+    if (mIndexTableHelper.GetNumSegments() == 0 && mAtCPStart) ReadIndexPastClip();
   }
 
   Frame *frame = mBuffer.GetFrame(0);
-  int64_t current_file_position = mFile->tell();
 
   // A clip whose length is known while the index is not (a file read sequentially) ends with
   // its last whole edit unit.
@@ -518,8 +660,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       GetEditUnit(mPosition, &key, &file_position, &size);
 
     if (!frame) {
-      mFile->seek(file_position + size, SEEK_SET);
-      current_file_position = file_position + size;
+      if (!mSpool) mFile->seek(file_position + size, SEEK_SET);
       mPosition += group_num_samples;
       total_num_samples += group_num_samples;
       continue;
@@ -545,12 +686,9 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       group_num_samples = (uint32_t)whole;
       size = edit_unit_size * whole;
     }
-    if (current_file_position != file_position) mFile->seek(file_position, SEEK_SET);
     frame->Grow((uint32_t)size);
     uint8_t *bytes = frame->GetBytesAvailable();
-    uint32_t num_read = mFile->read(bytes, (uint32_t)size);
-    if (num_read != size) THROW_SHORT_READ(num_read == size);
-    current_file_position = file_position + size;
+    ReadClipBytes(file_position, bytes, (uint32_t)size);
 
     uint32_t kept_size = (uint32_t)size - mImageEndOffset;
     if (mImageStartOffset > 0) {

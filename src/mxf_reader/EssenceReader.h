@@ -2,6 +2,7 @@
 #define KIV_ESSENCE_READER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <vector>
 
@@ -79,6 +80,20 @@ class EssenceReader {
                         uint32_t *num_samples);
   void GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size);
   uint32_t GetConstantEditUnitSize();
+  // A clip-wrapped stream's constant edit unit size from the descriptor, when no segment gives one.
+  void SetClipEditUnitSize();
+  // Whether the essence element whose key and length were just read holds more than one edit unit
+  // (an OP-Atom clip labelled frame-wrapped); the file position is kept.
+  bool IsClipElement(uint64_t len);
+  // An OP-Atom stream labelled frame-wrapped is settled by its first element before it is read.
+  void SettleAtomWrapping();
+  // A clip read walked, at its first edit unit, without an index segment yet: the segments after it.
+  void ReadIndexPastClip();
+  // The clip chunk just found, of the element of len bytes whose key and length were just read
+  // from a pipe, copied to the spool.
+  void SpoolClipChunk(uint64_t len);
+  // Clip bytes at the file position, from the file or the spool.
+  void ReadClipBytes(int64_t file_position, uint8_t *bytes, uint32_t size);
   // The size of each clip-wrapped edit unit by the descriptor: the block align times the samples
   // of an edit unit, or the frame size of a picture kind that fixes one; 0 when it gives none.
   uint32_t GetDescriptorEditUnitSize();
@@ -157,6 +172,10 @@ class EssenceReader {
   std::map<uint32_t, std::vector<uint32_t>> mPCMElementSizes;
   // the walked package being read ended at the end of the file
   bool mPackageEndsFile = false;
+  // the clip chunks of a pipe whose index follows them, in order; null when not needed
+  FILE *mSpool = nullptr;
+  // an OP-Atom stream labelled frame-wrapped whose first element has not yet told the wrapping
+  bool mAtomWrappingOpen = false;
   // the last read stopped at the end of what an incomplete file holds
   bool mEndOfData = false;
   // the read that failed needed bytes past the end of the file

@@ -366,6 +366,8 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     mFile->readNextNonFillerKL(&key, &llen, &len);
     KIV_CHECK(mxf_is_header_metadata(&key));
     mHeaderMetadata->read(mFile, metadata_partition, &key, llen, len);
+    // a walked file's footer may hold the final metadata that an open header lacks
+    mHaveFinalHeaderMetadata = metadata_partition->isClosed() || metadata_partition->isComplete();
 
     ProcessMetadata(metadata_partition);
 
@@ -892,6 +894,11 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
               fsp_edit_rate.denominator, mEditRate.numerator, mEditRate.denominator);
   }
 
+  // the essence container holds the file package's extent, which a material package may play less of
+  klvobj::StructuralComponent *fsp_sequence = fsp_track->getSequence();
+  if (fsp_sequence && fsp_sequence->haveDuration() && fsp_sequence->getDuration() > mFilePackageDuration)
+    mFilePackageDuration = fsp_sequence->getDuration();
+
   int64_t origin = fsp_track->getOrigin();
   if (origin < 0) {
     log_error("Negative track origin %lld in top-level file Source Package not supported\n", (long long)origin);
@@ -1111,6 +1118,12 @@ void MXFFileReader::CheckRequireFrameInfo() {
     if (count > mRequireFrameInfoCount) mRequireFrameInfoCount = count;
   }
 }
+
+MXFEssenceWrappingType MXFFileReader::GetEssenceWrapping() const {
+  return mEssenceReader ? mEssenceReader->GetEssenceWrapping() : mEssenceWrapping;
+}
+
+bool MXFFileReader::IsEssenceComplete() const { return !mEssenceReader || mEssenceReader->IsComplete(); }
 
 bool MXFFileReader::IsComplete() const {
   if (mDuration < 0) return false;

@@ -151,6 +151,11 @@ class MXFFileReader : public MXFReader {
   MXFTrackReader *GetInternalTrackReaderById(uint32_t track_id) const;
 
   klvobj::File *GetFile() const { return mFile; }
+  // Whether the header metadata read at the open is closed or complete, so that its durations are final.
+  bool HaveFinalHeaderMetadata() const { return mHaveFinalHeaderMetadata; }
+  // Whether the essence container's index and extent are known, as after a walk that reached the
+  // footer of a file whose header stated no duration.
+  bool IsEssenceComplete() const;
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata; }
   size_t GetFileId() const { return mFileId; }
   int GetOpenMode() const { return mOpenMode; }
@@ -158,7 +163,8 @@ class MXFFileReader : public MXFReader {
   uint16_t GetMXFVersion() const { return mMXFVersion; }
   mxfUL GetOPLabel() const { return mOPLabel; }
   // The essence reader settles a wrapping that the labels left open.
-  MXFEssenceWrappingType GetEssenceWrapping() const { return mEssenceWrapping; }
+  // an OP-Atom file walked settles its wrapping at the first read
+  MXFEssenceWrappingType GetEssenceWrapping() const;
   MXFEssenceWrappingType GetGuessedWrapping() const { return mGuessedWrapping; }
   uint32_t GetBodySID() const { return mBodySID; }
   uint32_t GetIndexSID() const { return mIndexSID; }
@@ -278,6 +284,11 @@ class MXFFileReader : public MXFReader {
   EssenceReader *mEssenceReader;
   // What the open found wrong with the partitions that fails every read of the internal essence.
   std::string mPartitionDamage;
+  bool mHaveFinalHeaderMetadata = false;
+  // the longest internal file package track, in edit units of the essence; -1 when none states one
+  int64_t mFilePackageDuration = -1;
+  // a walk found a content package past the file's claim, after delivering the edit units before it
+  bool mPastClaimFound = false;
   uint32_t mRequireFrameInfoCount;
   uint32_t mST436ManifestFrameCount;
   std::set<klvobj::SourcePackage *> mMCALabelIndexedPackages;

@@ -148,8 +148,17 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
         if (max_num_read < num_samples || mEssenceReader->GetPosition() >= limit_end)
           throw KIVException("%s", mPartitionDamage.c_str());
       }
+      // The edit units this read delivered whole are the file's; the package found after them is
+      // damage, which fails the run once the read is done.
       std::string past_claim_error = PackagePastClaimMessage();
-      if (!past_claim_error.empty()) throw KIVException(past_claim_error);
+      if (!past_claim_error.empty()) {
+        if (!mPastClaimFound && max_num_read == num_samples) {
+          mDamage.push_back(past_claim_error);
+          mPastClaimFound = true;
+        } else if (!mPastClaimFound || max_num_read > 0) {
+          throw KIVException(past_claim_error);
+        }
+      }
       // walking a file may find out only at its end that the origin lies past its essence
       if (max_num_read < num_samples) {
         std::string origin_error = OriginPastEssenceMessage();
@@ -194,9 +203,8 @@ std::string MXFFileReader::OriginPastEssenceMessage() const {
 
 std::string MXFFileReader::PackagePastClaimMessage() const {
   // only a walk finds packages beyond the index, and only a closed or complete header claims a duration
-  if (mDuration < 0 || mEssenceReader->IsComplete() || mEssenceWrapping != MXF_FRAME_WRAPPED) return "";
-  const klvobj::Partition *header = mFile->getPartitions()[0];
-  if (!header->isClosed() && !header->isComplete()) return "";
+  if (mDuration < 0 || mEssenceReader->IsComplete() || GetEssenceWrapping() != MXF_FRAME_WRAPPED) return "";
+  if (!mHaveFinalHeaderMetadata) return "";
   int64_t file_position;
   int64_t last_known = mEssenceReader->GetLastKnownContentPackage(&file_position);
   if (last_known < mFileOrigin || last_known - mFileOrigin < mDuration) return "";
@@ -207,7 +215,7 @@ std::string MXFFileReader::PackagePastClaimMessage() const {
     int64_t converted = convert_duration(track_info->edit_rate, track_info->duration, mEditRate, ROUNDING_AUTO);
     if (converted > claimed) claimed = converted;
   }
-  if (last_known - mFileOrigin < claimed) return "";
+  if (last_known - mFileOrigin < claimed || last_known < mFilePackageDuration) return "";
   char message[200];
   snprintf(message, sizeof(message),
            "Content package of edit unit %" PRId64 " at file position 0x%" PRIx64 " lies past the %" PRId64

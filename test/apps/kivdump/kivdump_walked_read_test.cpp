@@ -1,0 +1,278 @@
+// kivdump's walked read (--disable-indexing-file, and standard input, which is always walked)
+// delivers the edit units of the indexed read for intact files of other producers and of ours:
+// OP-Atom clips, a material package shorter than its file package, a file written in one pass;
+// and says when a file is cut short.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "test/support/apps/program_run_support.h"
+#include "test/support/test_util.h"
+
+using namespace std;
+using kiv_test::ProgramResult;
+
+namespace {
+
+typedef vector<unsigned char> Bytes;
+
+enum Mode { INDEXED, WALKED, PIPED };
+const char *const MODE_NAMES[] = {"indexed", "walked", "piped"};
+
+// kivdump in the directory on the file, in the mode; the report and the messages in out.
+ProgramResult kivdump(const string &dir, Mode mode, const vector<string> &args, const string &file) {
+  string command = "cd '" + dir + "' && ";
+  if (mode == PIPED) command += "cat '" + file + "' | ";
+  command += KIVDUMP_PATH;
+  if (mode == WALKED) command += " --disable-indexing-file";
+  for (const string &arg : args) command += " " + arg;
+  command += mode == PIPED ? " -" : " '" + file + "'";
+  ProgramResult result;
+  result.exit_code = kiv_test::RunCommand(command, &result.out);
+  return result;
+}
+
+void kivwrap(const string &dir, const string &args) {
+  string output;
+  ASSERT_EQ(kiv_test::RunCommand("cd '" + dir + "' && " + KIVWRAP_PATH + " " + args, &output), 0) << output;
+}
+
+// The essence files that a run with the prefix wrote, by their name after the prefix.
+map<string, Bytes> outputs(const string &dir, const string &prefix) {
+  map<string, Bytes> files;
+  string listing = kiv_test::Shell("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null || true");
+  for (size_t start = 0, end; (end = listing.find('\n', start)) != string::npos; start = end + 1) {
+    string name = listing.substr(start, end - start);
+    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
+  }
+  return files;
+}
+
+// The essence of the file read in the mode with every check, which must pass.
+map<string, Bytes> read_essence(const string &dir, Mode mode, const string &file) {
+  string prefix = file.substr(0, file.find('.')) + "_" + MODE_NAMES[mode];
+  ProgramResult result = kivdump(dir, mode, {"--check-end", "--check-complete", "-p", prefix}, file);
+  EXPECT_EQ(result.exit_code, 0) << result.out;
+  return outputs(dir, prefix);
+}
+
+uint64_t ber_length(const Bytes &bytes, size_t pos, size_t *llen) {
+  uint64_t length = bytes[pos];
+  *llen = 1;
+  if (length & 0x80) {
+    *llen += length & 0x7f;
+    length = 0;
+    for (size_t i = 1; i < *llen; i++) length = length << 8 | bytes[pos + i];
+  }
+  return length;
+}
+
+// One local set of the header metadata: its key's set kind (bytes 13 and 14) and its items.
+struct LocalSet {
+  uint16_t kind;
+  map<uint16_t, pair<size_t, size_t>> items;  // tag: value position, size
+};
+
+// Sets the Duration of the material package's Sequences that hold a SourceClip, and of those
+// SourceClips, to duration, in every copy of the header metadata.
+void set_material_package_duration(Bytes *bytes, uint64_t duration) {
+  const Bytes set_prefix = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53};
+  vector<LocalSet> sets;
+  multimap<Bytes, size_t> by_uid;
+  for (size_t pos = 0; pos + 17 <= bytes->size();) {
+    size_t llen;
+    uint64_t length = ber_length(*bytes, pos + 16, &llen);
+    size_t value = pos + 16 + llen;
+    if (equal(set_prefix.begin(), set_prefix.end(), bytes->begin() + pos)) {
+      LocalSet set;
+      set.kind = (uint16_t)((*bytes)[pos + 13] << 8 | (*bytes)[pos + 14]);
+      for (size_t item = value; item + 4 <= value + length;) {
+        uint16_t tag = (uint16_t)((*bytes)[item] << 8 | (*bytes)[item + 1]);
+        size_t size = (size_t)((*bytes)[item + 2] << 8 | (*bytes)[item + 3]);
+        set.items[tag] = {item + 4, size};
+        item += 4 + size;
+      }
+      if (set.items.count(0x3c0a)) {
+        size_t uid = set.items[0x3c0a].first;
+        by_uid.insert({Bytes(bytes->begin() + uid, bytes->begin() + uid + 16), sets.size()});
+      }
+      sets.push_back(set);
+    }
+    pos = value + length;
+  }
+  // the sets named by a reference array's elements
+  auto referenced = [&](const LocalSet &set, uint16_t tag) {
+    vector<size_t> found;
+    size_t at = set.items.at(tag).first;
+    uint32_t count = (uint32_t)((*bytes)[at] << 24 | (*bytes)[at + 1] << 16 | (*bytes)[at + 2] << 8 | (*bytes)[at + 3]);
+    for (uint32_t i = 0; i < count; i++) {
+      auto range = by_uid.equal_range(Bytes(bytes->begin() + at + 8 + 16 * i, bytes->begin() + at + 24 + 16 * i));
+      for (auto it = range.first; it != range.second; ++it) found.push_back(it->second);
+    }
+    return found;
+  };
+  auto set_duration = [&](const LocalSet &set) {
+    const pair<size_t, size_t> &item = set.items.at(0x0202);
+    for (size_t i = 0; i < item.second; i++)
+      (*bytes)[item.first + item.second - 1 - i] = (unsigned char)(duration >> 8 * i);
+  };
+  for (const LocalSet &package : sets) {
+    if (package.kind != 0x0136) continue;
+    for (size_t track : referenced(package, 0x4403)) {
+      size_t at = sets[track].items.at(0x4803).first;
+      auto range = by_uid.equal_range(Bytes(bytes->begin() + at, bytes->begin() + at + 16));
+      for (auto it = range.first; it != range.second; ++it) {
+        const LocalSet &sequence = sets[it->second];
+        vector<size_t> clips;
+        for (size_t component : referenced(sequence, 0x1001)) {
+          if (sets[component].kind == 0x0111) clips.push_back(component);
+        }
+        if (clips.empty()) continue;
+        set_duration(sequence);
+        for (size_t clip : clips) set_duration(sets[clip]);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+// ffmpeg labels the one clip element of its OP-Atom files frame-wrapped, its index (after the
+// clip) of a constant or a variable edit unit size; kivwrap's Avid DNxHR clip has no constant
+// size either. Walked and from a pipe (which spools a clip that only its index splits) they read
+// as with the index.
+TEST(KivdumpWalkedRead, OPAtomClipsReadAsWithTheIndex) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  struct Case {
+    const char *file;
+    const char *make;  // ffmpeg's arguments
+  };
+  const string video = "-f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 6 -pix_fmt yuv422p ";
+  const string sd = "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 6 ";
+  const string sound = "-f lavfi -i sine=sample_rate=48000 -t 0.5 -c:a pcm_s16le ";
+  const Case cases[] = {
+      {"dnxhd.mxf", "-c:v dnxhd -b:v 90M"},
+      {"dnxhr.mxf", "-c:v dnxhd -profile:v dnxhr_sq"},
+      {"dv.mxf", "-c:v dvvideo -pix_fmt yuv420p"},
+      {"mpeg2.mxf", "-c:v mpeg2video"},
+      {"j2k.mxf", "-c:v jpeg2000"},
+      {"pcm.mxf", ""},
+      {"pcm2997.mxf", "-mxf_audio_edit_rate 30000/1001"},
+      {"pcm50.mxf", "-mxf_audio_edit_rate 50"},
+  };
+  string dir = kiv_test::MakeWorkDir({});
+  for (const Case &c : cases) {
+    string file = c.file;
+    string input = file.compare(0, 3, "pcm") == 0 ? sound : file == "dv.mxf" || file == "mpeg2.mxf" ? sd : video;
+    kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + input + c.make + " -f mxf_opatom " + file);
+  }
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + video +
+                  "-c:v dnxhd -profile:v dnxhr_sq -f dnxhd x.dnxhr");
+  kivwrap(dir, "-t avid -o avid --vc3 x.dnxhr");
+
+  vector<string> files = {"avid_v1.mxf"};
+  for (const Case &c : cases) files.push_back(c.file);
+  for (const string &file : files) {
+    SCOPED_TRACE(file);
+    map<string, Bytes> indexed = read_essence(dir, INDEXED, file);
+    ASSERT_EQ(indexed.size(), 1u);
+    ASSERT_FALSE(indexed.begin()->second.empty());
+    EXPECT_TRUE(read_essence(dir, WALKED, file) == indexed);
+    EXPECT_TRUE(read_essence(dir, PIPED, file) == indexed);
+  }
+}
+
+// A material package that plays 9 of the file package's 10 edit units reads the 9 walked, as with
+// the index; a file package of 9 whose container holds a tenth is damaged, and the walk says so
+// after writing the 9 that are the file's.
+TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir =
+      kiv_test::MakeWorkDir({"-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 10 -c:v mpeg2video -pix_fmt yuv422p "
+                             "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M "
+                             "-bufsize 17825792 -f mpeg2video lg.m2v"});
+  kivwrap(dir, "-o lg.mxf --mpeg2lg lg.m2v");
+  Bytes bytes = kiv_test::ReadFileBytes(dir + "/lg.mxf");
+  set_material_package_duration(&bytes, 9);
+  kiv_test::WriteFileBytes(dir + "/short.mxf", bytes);
+  ProgramResult nine = kivdump(dir, INDEXED, {"--dur", "9", "--noro", "-p", "nine"}, "lg.mxf");
+  ASSERT_EQ(nine.exit_code, 0) << nine.out;
+  map<string, Bytes> expected = outputs(dir, "nine");
+  ASSERT_EQ(expected.size(), 1u);
+
+  for (Mode mode : {WALKED, PIPED}) {
+    SCOPED_TRACE(MODE_NAMES[mode]);
+    EXPECT_TRUE(read_essence(dir, mode, "short.mxf") == expected);
+  }
+
+  // the file package and its container disagree: the tenth content package lies past its extent
+  bytes = kiv_test::ReadFileBytes(dir + "/lg.mxf");
+  const Bytes ten = {0x02, 0x02, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 10};
+  size_t patched = 0;
+  for (auto it = search(bytes.begin(), bytes.end(), ten.begin(), ten.end()); it != bytes.end();
+       it = search(it + 1, bytes.end(), ten.begin(), ten.end())) {
+    *(it + ten.size() - 1) = 9;
+    patched++;
+  }
+  ASSERT_GT(patched, 2u);
+  kiv_test::WriteFileBytes(dir + "/damaged.mxf", bytes);
+  for (Mode mode : {WALKED, PIPED}) {
+    SCOPED_TRACE(MODE_NAMES[mode]);
+    string prefix = string("damaged_") + MODE_NAMES[mode];
+    ProgramResult result = kivdump(dir, mode, {"-p", prefix}, "damaged.mxf");
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.out.find("is damaged: Content package of edit unit 9 "), string::npos) << result.out;
+    EXPECT_EQ(result.out.find("A read error occurred"), string::npos) << result.out;
+    EXPECT_TRUE(outputs(dir, prefix) == expected);
+  }
+}
+
+// A file written in one pass states its duration in the footer's metadata only; a file written
+// to a pipe in none: each is complete when walked, whether or not its essence is read.
+TEST(KivdumpWalkedRead, FilesWithAnOpenHeaderAreCompleteWalked) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i sine=sample_rate=48000 -t 0.4 -c:a pcm_s24le a.wav",
+       "-f lavfi -i testsrc=size=320x240:rate=25 -frames:v 10 -c:v mpeg2video -f mxf pipe:1 > growing.mxf"});
+  kivwrap(dir, "--single-pass -o single.mxf --wave a.wav");
+  for (const char *file : {"single.mxf", "growing.mxf"}) {
+    for (Mode mode : {WALKED, PIPED}) {
+      SCOPED_TRACE(string(file) + " " + MODE_NAMES[mode]);
+      for (const vector<string> &args :
+           {vector<string>{"--check-complete"}, vector<string>{"--check-end", "--check-complete", "-i", "-p", "e"}}) {
+        ProgramResult result = kivdump(dir, mode, args, file);
+        EXPECT_EQ(result.exit_code, 0) << result.out;
+        EXPECT_EQ(result.out.find("incomplete"), string::npos) << result.out;
+      }
+    }
+  }
+}
+
+// A file cut short is said to be incomplete walked and from a pipe, as with the index: one whose
+// header states no duration (ffmpeg killed while writing) reads its whole edit units, one whose
+// header states it fails.
+TEST(KivdumpWalkedRead, FileCutShortIsIncomplete) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  const string make =
+      "-f lavfi -i testsrc=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 -t 2 "
+      "-c:v mpeg2video -c:a pcm_s16le -f mxf ";
+  string dir = kiv_test::MakeWorkDir({make + "pipe:1 > open.mxf", make + "closed.mxf"});
+  kiv_test::Shell("cd '" + dir +
+                  "' && head -c 200000 open.mxf > open_cut.mxf && head -c 200000 closed.mxf > closed_cut.mxf");
+  for (Mode mode : {INDEXED, WALKED, PIPED}) {
+    for (const char *file : {"open_cut.mxf", "closed_cut.mxf"}) {
+      SCOPED_TRACE(string(file) + " " + MODE_NAMES[mode]);
+      ProgramResult result = kivdump(dir, mode, {"-i", "-p", "e"}, file);
+      EXPECT_EQ(result.exit_code, string(file) == "open_cut.mxf" ? 0 : 1) << result.out;
+      EXPECT_NE(result.out.find("  warning : Input file is incomplete\n"), string::npos) << result.out;
+      ProgramResult checked = kivdump(dir, mode, {"--check-complete", "-p", "e"}, file);
+      EXPECT_EQ(checked.exit_code, 1) << checked.out;
+      EXPECT_NE(checked.out.find("Input file is incomplete"), string::npos) << checked.out;
+    }
+  }
+}
