@@ -510,7 +510,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        },
        {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
         "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
-      // the last picture element's length 16 smaller: 16 bytes of it before the next partition
+      // the last picture element's length 16 smaller: 16 bytes of it, before the next partition,
+      // would be taken for a key
       {"picture-cut-short.mxf",
        "lg_picture.mxf",
        [](Bytes *bytes) {
@@ -521,7 +522,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          uint32_t value = ((*bytes)[length + 1] << 16 | (*bytes)[length + 2] << 8 | (*bytes)[length + 3]) - 16;
          for (size_t i = 0; i < 3; i++) (*bytes)[length + 1 + i] = (uint8_t)(value >> (16 - 8 * i));
        },
-       {"does not match size in index", "after the content package of edit unit 5 at file position 0x"}},
+       {"in the content package of edit unit 5 is followed by bytes that start no KLV",
+        "in the content package of edit unit 5 is followed by bytes that start no KLV"}},
       // a growing file (its header open and incomplete) with its second of three content packages
       // deleted, while its random index pack still lists the partitions where they were
       {"growing-package-deleted.mxf",
