@@ -1,5 +1,6 @@
 #include "src/mxf_reader/EssenceReader.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstring>
 #include <map>
@@ -390,12 +391,17 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
   int64_t cp_file_position = mFilePosition;
   bool have_size = false;
   int64_t cp_size = 0;
+  // The last edit unit of an index that gives no end offset is sized by the essence that is left:
+  // it ends with its own elements, each track's once, and nothing else may follow it.
+  bool to_essence_end = false;
+  std::vector<uint32_t> package_tracks;
   if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
     int64_t offset;
     mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
     mxfUL key;
     mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
     have_size = (cp_size != 0);
+    to_essence_end = have_size && mIndexTableHelper.IsSizeToEssenceEnd(mPosition);
   } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
     cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
   }
@@ -444,6 +450,11 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
     Frame *frame = nullptr;
     if (is_essence_element(&key)) {
       uint32_t track_number = mxf_get_track_number(&key);
+      if (to_essence_end) {
+        if (std::find(package_tracks.begin(), package_tracks.end(), track_number) != package_tracks.end())
+          ThrowPastIndexEnd(&key, mFile->tell() - (int64_t)kl_size);
+        package_tracks.push_back(track_number);
+      }
       auto known = track_frames.find(track_number);
       if (known != track_frames.end()) {
         frame = known->second;
@@ -498,6 +509,8 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
   }
 
   if (have_size) {
+    if (to_essence_end && (int64_t)cp_num_read < cp_size && mAtCPStart && mBasePosition > mPosition)
+      ThrowPastIndexEnd(&mNextKey, mFilePosition);
     if ((int64_t)cp_num_read != cp_size) {
       KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
                 ") at file position 0x%" PRIx64,
@@ -864,10 +877,14 @@ bool EssenceReader::SeekContentPackageStart() {
     } else if (mxf_is_index_table_segment(&key)) {
       if (!mIndexTableHelper.IsComplete() && partition->getIndexSID() == index_sid && index_sid != 0) {
         int64_t end = mIndexTableHelper.ReadIndexTableSegment(len);
-        if (mHaveFooter && mCurrentPartition + 1 == mFile->getPartitions().size() && end >= 0 &&
-            end >= mIndexTableHelper.GetDuration()) {
-          SetFileIsComplete();
+        bool footer_segment = mHaveFooter && mCurrentPartition + 1 == mFile->getPartitions().size() && end >= 0;
+        // the footer's index ends where the file's edit units end: a package walked past it is none
+        if (footer_segment && end > 0 && end <= mLastKnownBasePosition) {
+          KIV_THROW("Content package of edit unit %" PRId64 " at file position 0x%" PRIx64 " lies past the %" PRId64
+                    " edit units that the footer's index holds",
+                    mLastKnownBasePosition, (uint64_t)mLastKnownFilePosition, end);
         }
+        if (footer_segment && end >= mIndexTableHelper.GetDuration()) SetFileIsComplete();
       } else {
         mFile->skip(len);
       }
@@ -1098,6 +1115,15 @@ void EssenceReader::AcceptShortSoundElements(const std::vector<ShortSoundElement
                most / sizes.block_align);
     }
   }
+}
+
+void EssenceReader::ThrowPastIndexEnd(const mxfKey *key, int64_t file_position) {
+  char what[64] = "A content package";
+  if (is_essence_element(key))
+    snprintf(what, sizeof(what), "An essence element of track number 0x%08x", mxf_get_track_number(key));
+  KIV_THROW("%s at file position 0x%" PRIx64 " follows the content package of edit unit %" PRId64
+            ", the last that the index holds, before the end of the essence container",
+            what, (uint64_t)file_position, mPosition);
 }
 
 void EssenceReader::CheckNoPackageAfterShortSound(int64_t base_position) {

@@ -113,6 +113,9 @@ class EssenceReader {
   // The short sound elements of the content package just read, which the index or the package's
   // end (a partition pack or the end of the file, not another package) makes the last.
   void AcceptShortSoundElements(const std::vector<ShortSoundElement> &elements);
+  // The KLV with the key at the file position follows the last edit unit of the index inside
+  // the essence container.
+  [[noreturn]] void ThrowPastIndexEnd(const mxfKey *key, int64_t file_position);
   // A content package found at the position: none may follow a short sound element.
   void CheckNoPackageAfterShortSound(int64_t base_position);
   // An element of a picture track whose descriptor fixes the frame size must have that size.
