@@ -193,6 +193,15 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
                 ") not available in essence container (size %" PRId64 ")",
                 last_offset, last_size, mEssenceChunkHelper.GetEssenceDataSize());
     }
+    // a clip whose index states its duration ends within an edit unit of it: a longer element
+    // length is wrong
+    int64_t left = mEssenceChunkHelper.GetEssenceDataSize() - (last_offset + last_size);
+    uint32_t edit_unit_size = mIndexTableHelper.GetEditUnitSize();
+    if (mStream.wrapping == MXF_CLIP_WRAPPED && edit_unit_size > 0 && left >= edit_unit_size) {
+      KIV_THROW("Clip-wrapped essence of %" PRId64 " bytes goes on for %" PRId64 " bytes past the %" PRId64
+                " edit units of %u bytes that the index holds",
+                mEssenceChunkHelper.GetEssenceDataSize(), left, mIndexTableHelper.GetDuration(), edit_unit_size);
+    }
   }
 
   if (!file_is_complete) {
@@ -1119,7 +1128,10 @@ void EssenceReader::AcceptShortSoundElements(const std::vector<ShortSoundElement
 
 void EssenceReader::ThrowPastIndexEnd(const mxfKey *key, int64_t file_position) {
   char what[64] = "A content package";
-  if (is_essence_element(key))
+  // the item type of a generic container key: 0x04 and 0x14 are system items
+  if (mxf_is_gc_essence_element(key) && (key->octet12 == 0x04 || key->octet12 == 0x14))
+    snprintf(what, sizeof(what), "A system item");
+  else if (is_essence_element(key))
     snprintf(what, sizeof(what), "An essence element of track number 0x%08x", mxf_get_track_number(key));
   KIV_THROW("%s at file position 0x%" PRIx64 " follows the content package of edit unit %" PRId64
             ", the last that the index holds, before the end of the essence container",
