@@ -1,6 +1,7 @@
 #include "src/mxf_reader/EssenceReader.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +65,33 @@ MXFDescriptorHelper *create_descriptor_helper(const EssenceStreamInfo &stream, M
                                      track_reader->GetTrackInfo()->essence_container_label);
 }
 
+// The image start and end offsets of a picture descriptor; true when the end offset was taken
+// from a non-zero ImageAlignmentOffset that the descriptor left without either offset.
+bool get_image_offsets(const PictureMXFDescriptorHelper *picture_helper, uint32_t *start, uint32_t *end) {
+  *start = picture_helper->GetImageStartOffset();
+  *end = picture_helper->GetImageEndOffset();
+  uint32_t alignment = picture_helper->GetImageAlignmentOffset();
+  if (alignment <= 1 || *start != 0 || *end != 0) return false;
+  *end = (alignment - picture_helper->GetSampleSize() % alignment) % alignment;
+  return *end != 0;
+}
+
+// The size of every frame of a picture track whose descriptor fixes one, image offsets included
+// as this reader takes them; 0 when it fixes none.
+uint32_t get_fixed_picture_size(const EssenceStreamInfo &stream, MXFTrackReader *track_reader) {
+  const MXFTrackInfo *info = track_reader->GetTrackInfo();
+  if (info->data_def != MXF_PICTURE_DDEF || !has_fixed_frame_size(info->essence_type)) return 0;
+  std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(stream, track_reader));
+  const PictureMXFDescriptorHelper *picture_helper = dynamic_cast<const PictureMXFDescriptorHelper *>(helper.get());
+  uint32_t sample_size = helper->GetSampleSize();
+  if (!picture_helper || sample_size == 0) return 0;
+  uint32_t start;
+  uint32_t end;
+  get_image_offsets(picture_helper, &start, &end);
+  uint64_t size = (uint64_t)start + sample_size + end;
+  return size <= UINT32_MAX ? (uint32_t)size : 0;
+}
+
 }  // namespace
 
 EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_complete, bool skip_essence)
@@ -101,19 +129,11 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
   if (first_track->GetTrackInfo()->data_def == MXF_PICTURE_DDEF) {
     std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, first_track));
     PictureMXFDescriptorHelper *picture_helper = dynamic_cast<PictureMXFDescriptorHelper *>(helper.get());
-    if (picture_helper) {
-      mImageStartOffset = picture_helper->GetImageStartOffset();
-      mImageEndOffset = picture_helper->GetImageEndOffset();
-      uint32_t alignment = picture_helper->GetImageAlignmentOffset();
-      if (alignment > 1 && mImageStartOffset == 0 && mImageEndOffset == 0) {
-        mImageEndOffset = (alignment - picture_helper->GetSampleSize() % alignment) % alignment;
-        if (mImageEndOffset != 0) {
-          log_warn(
-              "File with a non-zero ImageAlignmentOffset is missing a non-zero ImageStartOffset or "
-              "ImageEndOffset. Assuming ImageEndOffset %u\n",
-              mImageEndOffset);
-        }
-      }
+    if (picture_helper && get_image_offsets(picture_helper, &mImageStartOffset, &mImageEndOffset)) {
+      log_warn(
+          "File with a non-zero ImageAlignmentOffset is missing a non-zero ImageStartOffset or "
+          "ImageEndOffset. Assuming ImageEndOffset %u\n",
+          mImageEndOffset);
     }
   }
 
@@ -179,6 +199,15 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
                 ") not available in essence container (size %" PRId64 ")",
                 last_offset, last_size, mEssenceChunkHelper.GetEssenceDataSize());
     }
+    // a clip whose index states its duration ends within an edit unit of it: a longer element
+    // length is wrong
+    int64_t left = mEssenceChunkHelper.GetEssenceDataSize() - (last_offset + last_size);
+    uint32_t edit_unit_size = mIndexTableHelper.GetEditUnitSize();
+    if (mStream.wrapping == MXF_CLIP_WRAPPED && edit_unit_size > 0 && left >= edit_unit_size) {
+      KIV_THROW("Clip-wrapped essence of %" PRId64 " bytes goes on for %" PRId64 " bytes past the %" PRId64
+                " edit units of %u bytes that the index holds",
+                mEssenceChunkHelper.GetEssenceDataSize(), left, mIndexTableHelper.GetDuration(), edit_unit_size);
+    }
   }
 
   if (!file_is_complete) {
@@ -193,8 +222,16 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     if (!sound_info || sound_info->essence_type != WAVE_PCM || sound_info->block_align == 0 ||
         !get_sample_sequence(mStream.edit_rate, sound_info->sampling_rate, &sequence))
       continue;
-    std::vector<uint32_t> &sizes = mPCMElementSizes[sound_info->file_track_number];
-    for (uint32_t count : sequence) sizes.push_back(count * sound_info->block_align);
+    PCMElementSizes &sizes = mPCMElementSizes[sound_info->file_track_number];
+    sizes.block_align = sound_info->block_align;
+    for (uint32_t count : sequence) sizes.sizes.push_back(count * sound_info->block_align);
+  }
+  // frame-wrapped picture elements of a kind whose descriptor fixes the frame size
+  if (mStream.wrapping == MXF_FRAME_WRAPPED) {
+    for (const EssenceStreamTrack &track : mStream.tracks) {
+      uint32_t size = get_fixed_picture_size(mStream, track.reader);
+      if (size > 0) mFixedElementSizes[track.reader->GetTrackInfo()->file_track_number] = size;
+    }
   }
   mFrameMetadataReader = frame_metadata_reader.release();
 }
@@ -371,13 +408,7 @@ uint32_t EssenceReader::GetDescriptorEditUnitSize() {
     uint64_t size = (uint64_t)sequence[0] * sound_info->block_align;
     return size <= UINT32_MAX ? (uint32_t)size : 0;
   }
-  if (info->data_def != MXF_PICTURE_DDEF || !has_fixed_frame_size(info->essence_type)) return 0;
-  std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, track_reader));
-  uint32_t sample_size = helper->GetSampleSize();
-  if (sample_size == 0) return 0;
-  // the image offsets as this reader takes them, an end offset from the alignment included
-  uint64_t size = (uint64_t)mImageStartOffset + sample_size + mImageEndOffset;
-  return size <= UINT32_MAX ? (uint32_t)size : 0;
+  return get_fixed_picture_size(mStream, track_reader);
 }
 
 int64_t EssenceReader::GetReadLimitEnd() const {
@@ -516,12 +547,17 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
   int64_t cp_file_position = mFilePosition;
   bool have_size = false;
   int64_t cp_size = 0;
+  // The last edit unit of an index that gives no end offset is sized by the essence that is left:
+  // it ends with its own elements, each track's once, and nothing else may follow it.
+  bool to_essence_end = false;
+  std::vector<uint32_t> package_tracks;
   if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
     int64_t offset;
     mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
     mxfUL key;
     mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
     have_size = (cp_size != 0);
+    to_essence_end = have_size && mIndexTableHelper.IsSizeToEssenceEnd(mPosition);
   } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
     cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
   }
@@ -537,14 +573,27 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
   uint8_t llen;
   uint64_t len;
   bool first = true;
+  std::vector<ShortSoundElement> short_sounds;
   while (!have_size || (int64_t)cp_num_read < cp_size) {
     if (first) {
       if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
       ResetNextKL();
       mAtCPStart = false;
       first = false;
-    } else if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) {
-      break;
+    } else if (short_sounds.empty()) {
+      if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) break;
+    } else {
+      // After the end of a track's sound only fill and the other sound tracks' elements: bytes
+      // that are no KLV, or another one, tell that the short element's length is wrong.
+      bool more;
+      try {
+        more = ReadNonfirstEssenceKL(&key, &llen, &len, !have_size);
+      } catch (...) {
+        ThrowSoundElementSize(short_sounds[0]);
+      }
+      if (!more) break;
+      if (!mxf_is_filler(&key) && !(is_essence_element(&key) && mPCMElementSizes.count(mxf_get_track_number(&key))))
+        ThrowSoundElementSize(short_sounds[0]);
     }
     uint64_t kl_size = mxfKey_extlen + llen;
     cp_num_read += kl_size;
@@ -557,6 +606,11 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
     Frame *frame = nullptr;
     if (is_essence_element(&key)) {
       uint32_t track_number = mxf_get_track_number(&key);
+      if (to_essence_end) {
+        if (std::find(package_tracks.begin(), package_tracks.end(), track_number) != package_tracks.end())
+          ThrowPastIndexEnd(&key, mFile->tell() - (int64_t)kl_size);
+        package_tracks.push_back(track_number);
+      }
       auto known = track_frames.find(track_number);
       if (known != track_frames.end()) {
         frame = known->second;
@@ -582,7 +636,8 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
       }
     }
 
-    if (frame && !mPCMElementSizes.empty()) CheckSoundElementSize(&key, len);
+    if (frame && !mPCMElementSizes.empty() && !CheckSoundElementSize(&key, len))
+      short_sounds.push_back({mPosition, mFile->tell(), len, mxf_get_track_number(&key)});
     if (frame) {
       if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
         KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64 " bytes makes a frame of 4 GiB or more",
@@ -593,6 +648,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
         mNeedsBytesPastEnd = true;
         THROW_SHORT_READ(num_read == len);
       }
+      if (!mFixedElementSizes.empty()) CheckFixedElementSize(&key, len);
       frame->Grow((uint32_t)len);
       if (mSkipEssence) {
         mFile->skip(len);
@@ -609,6 +665,8 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
   }
 
   if (have_size) {
+    if (to_essence_end && (int64_t)cp_num_read < cp_size && mAtCPStart && mBasePosition > mPosition)
+      ThrowPastIndexEnd(&mNextKey, mFilePosition);
     if ((int64_t)cp_num_read != cp_size) {
       KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
                 ") at file position 0x%" PRIx64,
@@ -619,6 +677,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
                                   (int64_t)cp_num_read);
     CompleteAtFooter();
   }
+  if (!short_sounds.empty()) AcceptShortSoundElements(short_sounds);
   mPosition++;
   return true;
 }
@@ -827,6 +886,7 @@ bool EssenceReader::SeekEssence(int64_t base_position) {
       file_position = GetIndexedFilePosition(base_position);
 
     if (file_position >= 0) {
+      CheckNoPackageAfterShortSound(base_position);
       mFile->seek(file_position, SEEK_SET);
       mCurrentPartition = GetPartitionIndex(file_position);
       mBasePosition = base_position;
@@ -969,10 +1029,14 @@ bool EssenceReader::SeekContentPackageStart() {
     } else if (mxf_is_index_table_segment(&key)) {
       if (!mIndexTableHelper.IsComplete() && partition->getIndexSID() == index_sid && index_sid != 0) {
         int64_t end = mIndexTableHelper.ReadIndexTableSegment(len);
-        if (mHaveFooter && mCurrentPartition + 1 == mFile->getPartitions().size() && end >= 0 &&
-            end >= mIndexTableHelper.GetDuration()) {
-          SetFileIsComplete();
+        bool footer_segment = mHaveFooter && mCurrentPartition + 1 == mFile->getPartitions().size() && end >= 0;
+        // the footer's index ends where the file's edit units end: a package walked past it is none
+        if (footer_segment && end > 0 && end <= mLastKnownBasePosition) {
+          KIV_THROW("Content package of edit unit %" PRId64 " at file position 0x%" PRIx64 " lies past the %" PRId64
+                    " edit units that the footer's index holds",
+                    mLastKnownBasePosition, (uint64_t)mLastKnownFilePosition, end);
         }
+        if (footer_segment && end >= mIndexTableHelper.GetDuration()) SetFileIsComplete();
       } else {
         mFile->skip(len);
       }
@@ -1025,6 +1089,7 @@ void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t 
   }
 }
 void EssenceReader::SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key) {
+  CheckNoPackageAfterShortSound(base_position);
   mBasePosition = base_position;
   mFilePosition = file_position < 0 ? mFile->tell() : file_position;
   if (!at_key && mStream.wrapping == MXF_FRAME_WRAPPED) {
@@ -1059,6 +1124,7 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
       if (!SeekContentPackageStart()) return false;
       SetContentPackageStart(mBasePosition + 1, -1, false);
     }
+    SetLastKLV(&mNextKey, mFilePosition + mxfKey_extlen + mNextLLen, mNextLen);
     mLayoutIndex = 1;
     mPackageEndsFile = false;
     if (!mHaveLayout) mFirstPackageKeys.assign(1, mNextKey);
@@ -1083,6 +1149,10 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
   }
   try {
     mFile->readKL(key, llen, len);
+    // every KLV of a content package is a key of the registry's: other bytes mean that the
+    // length before them is wrong, and would be taken for KLVs of their own
+    if (!mxf_is_ul(reinterpret_cast<const mxfUID *>(key))) ThrowNoKLVAfterLast(mxfKey_extlen + *llen);
+    SetLastKLV(key, mFile->tell(), *len);
     bool package_end = mxf_equals_key(key, &mEssenceStartKey);
     bool partition_end = !package_end && (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key));
     if (walked && (package_end || partition_end)) {
@@ -1144,21 +1214,105 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
   }
 }
 
-void EssenceReader::CheckSoundElementSize(const mxfKey *key, uint64_t len) {
+bool EssenceReader::CheckSoundElementSize(const mxfKey *key, uint64_t len) {
   auto sizes = mPCMElementSizes.find(mxf_get_track_number(key));
-  if (sizes == mPCMElementSizes.end()) return;
-  for (uint32_t size : sizes->second) {
-    if (len == size) return;
+  if (sizes == mPCMElementSizes.end()) return true;
+  uint32_t largest = 0;
+  for (uint32_t size : sizes->second.sizes) {
+    if (len == size) return true;
+    if (size > largest) largest = size;
   }
+  if (len < largest && len % sizes->second.block_align == 0) return false;
+  ThrowSoundElementSize({mBasePosition, mFile->tell(), len, mxf_get_track_number(key)});
+}
+
+void EssenceReader::ThrowSoundElementSize(const ShortSoundElement &element) {
   KIV_THROW("Sound element of %" PRIu64 " bytes at file position 0x%" PRIx64
             " in the content package of edit unit %" PRId64 " is no size the track's sample sequence allows",
-            len, (uint64_t)mFile->tell(), mBasePosition);
+            element.len, (uint64_t)element.file_position, element.edit_unit);
+}
+
+void EssenceReader::AcceptShortSoundElements(const std::vector<ShortSoundElement> &elements) {
+  int64_t edit_unit = elements[0].edit_unit;
+  // a complete index tells the last edit unit; a walk, what ends the package
+  bool last;
+  if (mIndexTableHelper.IsComplete() && mIndexTableHelper.HaveEditUnit(edit_unit))
+    last = edit_unit + 1 == mIndexTableHelper.GetDuration();
+  else
+    last = !(mAtCPStart && mBasePosition > edit_unit);
+  if (!last) ThrowSoundElementSize(elements[0]);
+  // told once, not again when the last edit unit is read again
+  if (mHaveShortSound && mShortSound.edit_unit == edit_unit) return;
+  mHaveShortSound = true;
+  mShortSound = elements[0];
+
+  for (const ShortSoundElement &element : elements) {
+    const PCMElementSizes &sizes = mPCMElementSizes[element.track_number];
+    uint32_t fewest = UINT32_MAX;
+    uint32_t most = 0;
+    for (uint32_t size : sizes.sizes) {
+      if (size < fewest) fewest = size;
+      if (size > most) most = size;
+    }
+    uint64_t samples = element.len / sizes.block_align;
+    if (fewest == most) {
+      log_warn("Sound element at file position 0x%" PRIx64 " in the last content package, of edit unit %" PRId64
+               ", holds %" PRIu64 " of the %u samples of an edit unit: the sound ends %" PRIu64 " samples short\n",
+               (uint64_t)element.file_position, edit_unit, samples, most / sizes.block_align,
+               most / sizes.block_align - samples);
+    } else {
+      log_warn("Sound element at file position 0x%" PRIx64 " in the last content package, of edit unit %" PRId64
+               ", holds %" PRIu64 " samples, fewer than the %u to %u of an edit unit: the sound ends short\n",
+               (uint64_t)element.file_position, edit_unit, samples, fewest / sizes.block_align,
+               most / sizes.block_align);
+    }
+  }
+}
+
+void EssenceReader::ThrowPastIndexEnd(const mxfKey *key, int64_t file_position) {
+  char what[64] = "A content package";
+  // the item type of a generic container key: 0x04 and 0x14 are system items
+  if (mxf_is_gc_essence_element(key) && (key->octet12 == 0x04 || key->octet12 == 0x14))
+    snprintf(what, sizeof(what), "A system item");
+  else if (is_essence_element(key))
+    snprintf(what, sizeof(what), "An essence element of track number 0x%08x", mxf_get_track_number(key));
+  KIV_THROW("%s at file position 0x%" PRIx64 " follows the content package of edit unit %" PRId64
+            ", the last that the index holds, before the end of the essence container",
+            what, (uint64_t)file_position, mPosition);
+}
+
+void EssenceReader::CheckNoPackageAfterShortSound(int64_t base_position) {
+  if (mHaveShortSound && base_position > mShortSound.edit_unit) ThrowSoundElementSize(mShortSound);
+}
+
+void EssenceReader::CheckFixedElementSize(const mxfKey *key, uint64_t len) {
+  auto size = mFixedElementSizes.find(mxf_get_track_number(key));
+  if (size == mFixedElementSizes.end() || len == size->second) return;
+  // the one clip of whole frames of an OP-Atom file that its labels call frame-wrapped
+  if (mxf_is_op_atom(&mStream.op_label) && len % size->second == 0) return;
+  KIV_THROW("Picture element of %" PRIu64 " bytes at file position 0x%" PRIx64
+            " in the content package of edit unit %" PRId64
+            " contradicts the essence descriptor, whose frames are %u bytes",
+            len, (uint64_t)mFile->tell(), mBasePosition, size->second);
 }
 
 void EssenceReader::ThrowLayoutMismatch(uint64_t kl_size) {
   KIV_THROW("Content package of edit unit %" PRId64 " at file position 0x%" PRIx64
             " does not hold the elements of the packages before it: element %zu at file position 0x%" PRIx64 " differs",
             mBasePosition, (uint64_t)mFilePosition, mLayoutIndex, (uint64_t)(mFile->tell() - (int64_t)kl_size));
+}
+
+void EssenceReader::ThrowNoKLVAfterLast(uint64_t kl_size) {
+  KIV_THROW("%s of %" PRIu64 " bytes at file position 0x%" PRIx64 " in the content package of edit unit %" PRId64
+            " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
+            is_essence_element(&mLastKLVKey) ? "Essence element" : "KLV", mLastKLVLen, (uint64_t)mLastKLVPosition,
+            mBasePosition, (uint64_t)(mFile->tell() - (int64_t)kl_size));
+}
+
+void EssenceReader::SetLastKLV(const mxfKey *key, int64_t position, uint64_t len) {
+  mLastKLVKey = *key;
+  mLastKLVPosition = position;
+  mLastKLVLen = len;
 }
 
 bool EssenceReader::HaveFileBytes(int64_t file_position, uint64_t size) {

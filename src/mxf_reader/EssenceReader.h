@@ -109,9 +109,32 @@ class EssenceReader {
   // A walked content package whose element at the current file position (after its key and
   // length) breaks the layout.
   [[noreturn]] void ThrowLayoutMismatch(uint64_t kl_size);
+  // A content package whose KLV just read (its key and length kl_size bytes) starts with no
+  // key: the length of the KLV before it is wrong.
+  [[noreturn]] void ThrowNoKLVAfterLast(uint64_t kl_size);
+  void SetLastKLV(const mxfKey *key, int64_t position, uint64_t len);
+  // A sound element shorter than an edit unit's: the end of the file's sound, in its last edit unit.
+  struct ShortSoundElement {
+    int64_t edit_unit;
+    int64_t file_position;  // of its value
+    uint64_t len;
+    uint32_t track_number;
+  };
   // An element of a PCM track must have a size that the track's sample sequence gives, whether
-  // the index sizes its package or the package is walked.
-  void CheckSoundElementSize(const mxfKey *key, uint64_t len);
+  // the index sizes its package or the package is walked; false for an element of whole sample
+  // blocks, fewer than an edit unit's, which only the last edit unit may hold.
+  bool CheckSoundElementSize(const mxfKey *key, uint64_t len);
+  [[noreturn]] void ThrowSoundElementSize(const ShortSoundElement &element);
+  // The short sound elements of the content package just read, which the index or the package's
+  // end (a partition pack or the end of the file, not another package) makes the last.
+  void AcceptShortSoundElements(const std::vector<ShortSoundElement> &elements);
+  // The KLV with the key at the file position follows the last edit unit of the index inside
+  // the essence container.
+  [[noreturn]] void ThrowPastIndexEnd(const mxfKey *key, int64_t file_position);
+  // A content package found at the position: none may follow a short sound element.
+  void CheckNoPackageAfterShortSound(int64_t base_position);
+  // An element of a picture track whose descriptor fixes the frame size must have that size.
+  void CheckFixedElementSize(const mxfKey *key, uint64_t len);
   // The pack whose key and length were just read becomes the current partition.
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.
@@ -168,8 +191,22 @@ class EssenceReader {
   bool mHaveLayout = false;
   std::vector<mxfKey> mFirstPackageKeys;
   size_t mLayoutIndex = 0;
-  // the element sizes each PCM track's sample sequence allows, by track number
-  std::map<uint32_t, std::vector<uint32_t>> mPCMElementSizes;
+  // the element sizes each PCM track's sample sequence allows and its block align, by track number
+  struct PCMElementSizes {
+    std::vector<uint32_t> sizes;
+    uint32_t block_align = 0;
+  };
+  std::map<uint32_t, PCMElementSizes> mPCMElementSizes;
+  // the first short sound element accepted
+  bool mHaveShortSound = false;
+  ShortSoundElement mShortSound = {};
+  // the size of every element of a picture track whose descriptor fixes it, by track number
+  std::map<uint32_t, uint32_t> mFixedElementSizes;
+  // the KLV of the content package read last (the file position of its value), whose length
+  // places the next one
+  mxfKey mLastKLVKey = {};
+  int64_t mLastKLVPosition = -1;
+  uint64_t mLastKLVLen = 0;
   // the walked package being read ended at the end of the file
   bool mPackageEndsFile = false;
   // the clip chunks of a pipe whose index follows them, in order; null when not needed

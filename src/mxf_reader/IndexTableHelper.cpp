@@ -541,6 +541,11 @@ bool IndexTableHelper::HaveEditUnitSize(int64_t position) const {
   return position + 1 < mDuration || mSegments.back()->HaveEssenceEndOffset() || mEssenceDataSize != 0;
 }
 
+bool IndexTableHelper::IsSizeToEssenceEnd(int64_t position) const {
+  return mEditUnitSize == 0 && !mSegments.empty() && mDuration > 0 && position + 1 == mDuration &&
+         !mSegments.back()->HaveEssenceEndOffset();
+}
+
 void IndexTableHelper::GetEditUnit(int64_t position, int8_t *temporal_offset, int8_t *key_frame_offset, uint8_t *flags,
                                    int64_t *offset, int64_t *size) {
   // clip-wrapped essence of variable edit unit size read without its index, for one

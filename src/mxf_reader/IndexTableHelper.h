@@ -124,6 +124,9 @@ class IndexTableHelper {
   bool HaveEditUnit(int64_t position) const;
   bool HaveEditUnitOffset(int64_t position) const;
   bool HaveEditUnitSize(int64_t position) const;
+  // Whether the size of the edit unit at the position is what is left of the essence data: the
+  // last of a variable size index that gives no end offset.
+  bool IsSizeToEssenceEnd(int64_t position) const;
 
   void GetEditUnit(int64_t position, int8_t *temporal_offset, int8_t *key_frame_offset, uint8_t *flags, int64_t *offset,
                    int64_t *size);

@@ -482,3 +482,38 @@ TEST(EssenceDamageTest, UnreadableKLVNamesThePlace) {
 }
 
 }  // namespace
+
+// A clip-wrapped element whose length runs an edit unit or more past what its index's stated
+// duration holds is damaged: the open fails naming it; less than an edit unit past (an odd byte
+// after 16-bit samples) is left to the index's duration.
+TEST(EssenceDamageTest, ClipLongerThanItsIndex) {
+  kiv_test::OP1AFixture fixture;
+  fixture.picture = false;
+  fixture.sound_tracks = 1;
+  fixture.clip_wrapped = true;
+  std::string path = kiv_test::TempPath("clip.mxf");
+  kiv_test::WriteOP1AFile(path, fixture);
+  std::vector<kiv_test::FileKLV> elements = Elements(path);
+  ASSERT_EQ(elements.size(), 1u);
+  const kiv_test::FileKLV &clip = elements[0];
+  ASSERT_EQ(clip.len, 3u * 1920 * 2);
+  for (uint64_t longer : {16u, 2u, 1u}) {
+    SCOPED_TRACE(longer);
+    std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+    uint64_t len = clip.len + longer;
+    for (uint8_t i = 1; i < clip.llen; i++) bytes[clip.position + 16 + clip.llen - i] = (uint8_t)(len >> 8 * (i - 1));
+    std::string damaged = kiv_test::TempPath("longer.mxf");
+    kiv_test::WriteFileBytes(damaged, bytes);
+    MXFFileReader reader;
+    kiv_test::ReaderLogCapture log;
+    if (longer < 2) {
+      EXPECT_EQ(reader.Open(damaged), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+      continue;
+    }
+    EXPECT_EQ(reader.Open(damaged), MXFFileReader::MXF_RESULT_GENERAL_ERROR);
+    EXPECT_TRUE(log.contains("E: KIV exception: Clip-wrapped essence of " + std::to_string(len) +
+                             " bytes goes on for " + std::to_string(longer) +
+                             " bytes past the 5760 edit units of 2 bytes that the index holds\n"))
+        << log.text();
+  }
+}

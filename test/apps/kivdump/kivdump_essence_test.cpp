@@ -376,3 +376,114 @@ TEST(KivdumpEssence, IndexEntriesOfALongGOP) {
   // The same entries whether or not the essence bytes were read.
   EXPECT_NE(with_essence.out.find(entries), string::npos);
 }
+
+// GStreamer's files whose sound ends inside the last edit unit: 11520 samples of 24-bit stereo at
+// its edit rate of 10/1 (a last element of 1920 of 4800 samples), and MPEG-2 with 5000 samples of
+// 16-bit stereo (4640 bytes in the last of 3 edit units). Read with the index, walked and from
+// standard input, each also with the end and completeness checks: exit 0, a warning that names
+// the shortfall, and the essence of ffmpeg's demux. The short element copied once more after
+// itself (no longer the last) fails every read.
+TEST(KivdumpEssence, SoundEndingInsideTheLastEditUnit) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("gst-launch-1.0");
+  for (const char *plugin : {"mxfmux", "mpeg2enc", "mpegvideoparse"}) {
+    if (kiv_test::RunCommand(string("gst-inspect-1.0 ") + plugin) != 0)
+      KIV_SKIP_MISSING(string("GStreamer element ") + plugin);
+  }
+  string dir = kiv_test::TempDir();
+  shell("cd '" + dir +
+        "' && gst-launch-1.0 -q audiotestsrc num-buffers=6 samplesperbuffer=1920 ! "
+        "audio/x-raw,format=S24LE,rate=48000,channels=2 ! mxfmux ! filesink location=sound.mxf && "
+        "gst-launch-1.0 -q videotestsrc num-buffers=3 ! video/x-raw,width=720,height=576,framerate=25/1,format=I420 ! "
+        "mpeg2enc ! mpegvideoparse ! mxfmux name=m ! filesink location=picture.mxf audiotestsrc num-buffers=5 "
+        "samplesperbuffer=1000 ! audio/x-raw,format=S16LE,rate=48000,channels=2 ! m.");
+  struct File {
+    const char *name;
+    const char *warning;
+    vector<pair<string, string>> outputs;  // our file, ffmpeg's output options
+  };
+  const File files[] = {
+      {"sound.mxf",
+       "holds 1920 of the 4800 samples of an edit unit: the sound ends 2880 samples short\n",
+       {{"p_a0.raw", "-map 0:a:0 -c copy -f s24le"}}},
+      {"picture.mxf",
+       "holds 1160 of the 1920 samples of an edit unit: the sound ends 760 samples short\n",
+       {{"p_v0.raw", "-map 0:v:0 -c copy -f rawvideo"}, {"p_a0.raw", "-map 0:a:0 -c copy -f s16le"}}},
+  };
+  const vector<string> modes[] = {{}, {"--disable-indexing-file"}, {"-"}};
+  for (const File &file : files) {
+    SCOPED_TRACE(file.name);
+    vector<vector<unsigned char>> expected;
+    for (const auto &output : file.outputs) {
+      shell("cd '" + dir + "' && ffmpeg -hide_banner -loglevel error -y -i " + file.name + " " + output.second +
+            " expected.raw");
+      expected.push_back(bytes_of(dir + "/expected.raw"));
+    }
+    for (const vector<string> &mode : modes) {
+      for (bool checks : {false, true}) {
+        SCOPED_TRACE(string(mode.empty() ? "indexed" : mode[0]) + (checks ? " with checks" : ""));
+        vector<string> args = {"-p", "p"};
+        if (checks) args.insert(args.end(), {"--check-end", "--check-complete"});
+        bool from_stdin = !mode.empty() && mode[0] == "-";
+        args.push_back(from_stdin ? "-" : file.name);
+        if (!from_stdin) args.insert(args.begin(), mode.begin(), mode.end());
+        shell("cd '" + dir + "' && rm -f p_*");
+        ProgramResult result = kiv_test::RunProgramWithInput(KIVDUMP_PATH, args, dir, kiv_test::MakeCaptureDir(),
+                                                             from_stdin ? dir + "/" + file.name : "/dev/null");
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        string said = result.out + result.err;
+        EXPECT_NE(said.find("Warning: Sound element at file position 0x"), string::npos) << said;
+        EXPECT_NE(said.find(file.warning), string::npos) << said;
+        for (size_t i = 0; i < file.outputs.size(); i++) {
+          EXPECT_FALSE(expected[i].empty());
+          EXPECT_TRUE(bytes_of(dir + "/" + file.outputs[i].first) == expected[i]) << file.outputs[i].first;
+        }
+      }
+    }
+  }
+
+  // the sound file's short last element (its key and 3-byte length 11539 bytes before the footer's) copied once more
+  // before the footer, whose offsets move along
+  vector<unsigned char> bytes = bytes_of(dir + "/sound.mxf");
+  const unsigned char footer_key[14] = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01,
+                                        0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x04};
+  size_t footer = (size_t)(search(bytes.begin(), bytes.end(), footer_key, footer_key + 14) - bytes.begin());
+  ASSERT_LT(footer, bytes.size());
+  const size_t element_size = 19 + 11520;
+  vector<unsigned char> element(bytes.begin() + (ptrdiff_t)(footer - element_size), bytes.begin() + (ptrdiff_t)footer);
+  ASSERT_EQ(element[16], 0x82);
+  bytes.insert(bytes.begin() + (ptrdiff_t)footer, element.begin(), element.end());
+  for (size_t pos = 0; pos + 40 <= bytes.size(); pos++) {
+    if (!equal(footer_key, footer_key + 13, bytes.begin() + (ptrdiff_t)pos)) continue;
+    bool partition = bytes[pos + 13] >= 0x02 && bytes[pos + 13] <= 0x04;
+    bool rip = bytes[pos + 13] == 0x11;
+    size_t value = pos + 17 + (bytes[pos + 16] & 0x80 ? bytes[pos + 16] & 0x7f : 0);
+    // the pack's ThisPartition, PreviousPartition and FooterPartition, or the index pack's offsets
+    vector<size_t> offsets;
+    if (partition) offsets = {value + 8, value + 16, value + 24};
+    for (size_t entry = value + 4; rip && entry + 8 <= bytes.size() - 4; entry += 12) offsets.push_back(entry);
+    for (size_t offset_pos : offsets) {
+      uint64_t offset = 0;
+      for (size_t i = 0; i < 8; i++) offset = offset << 8 | bytes[offset_pos + i];
+      if (offset < footer) continue;
+      offset += element.size();
+      for (size_t i = 0; i < 8; i++) bytes[offset_pos + 7 - i] = (unsigned char)(offset >> 8 * i);
+    }
+  }
+  kiv_test::WriteFileBytes(dir + "/copied.mxf", bytes);
+  for (const vector<string> &mode : modes) {
+    SCOPED_TRACE(mode.empty() ? "indexed" : mode[0]);
+    vector<string> args = {"-p", "p"};
+    bool from_stdin = !mode.empty() && mode[0] == "-";
+    if (!from_stdin) args.insert(args.end(), mode.begin(), mode.end());
+    args.push_back(from_stdin ? "-" : "copied.mxf");
+    ProgramResult result = kiv_test::RunProgramWithInput(KIVDUMP_PATH, args, dir, kiv_test::MakeCaptureDir(),
+                                                         from_stdin ? dir + "/copied.mxf" : "/dev/null");
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    // the index ends with the first copy; a walk finds a package after the short element (a read
+    // from standard input may have indexed it first)
+    bool indexed = result.err.find("An essence element of track number 0x16010101 at file position 0x") != string::npos;
+    bool walked = result.err.find("Sound element of 11520 bytes at file position 0x") != string::npos;
+    EXPECT_TRUE(mode.empty() ? indexed : mode[0] == "-" ? indexed || walked : walked) << result.err;
+  }
+}

@@ -380,6 +380,17 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
   kivwrap(dir, {"-t", "rdd9", "-o", "rdd9.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
                   "-i v.dv -i b.wav -c:v copy -c:a pcm_s16le -f mxf ffmpeg_dv.mxf");
+  // ffmpeg's DNxHR and 59.94p MPEG-2, and a file written to a pipe (its header open, a footer
+  // index of 6 entries that gives no end offset)
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=1280x720:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_sq "
+                  "-pix_fmt yuv422p -f mxf ffmpeg_dnxhr.mxf && " +
+                  kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=1280x720:rate=60000/1001 -frames:v 6 -c:v mpeg2video -f mxf "
+                  "ffmpeg_5994.mxf && " +
+                  kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=320x240:rate=25 -i b.wav -frames:v 6 -c:v mpeg2video -c:a pcm_s16le "
+                  "-f mxf pipe:1 > ffmpeg_pipe.mxf");
   // the sources of the edit rate and reference damage
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
@@ -430,6 +441,72 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       uint32_t length =
           (uint32_t)((*bytes)[last + 17] << 16 | (*bytes)[last + 18] << 8 | (*bytes)[last + 19]) - shorten;
       for (size_t i = 0; i < 3; i++) (*bytes)[last + 19 - i] = (uint8_t)(length >> 8 * i);
+    });
+  };
+  // The BER length of a content package's picture element (the index-th of the file) changed by
+  // delta, in its own size.
+  auto picture_length = [](size_t index, int delta) {
+    return Damage([index, delta](Bytes *bytes) {
+      vector<size_t> pictures;
+      for (size_t key : element_keys(*bytes)) {
+        if ((*bytes)[key + 12] == 0x15 || (*bytes)[key + 12] == 0x18) pictures.push_back(key);
+      }
+      ASSERT_GT(pictures.size(), index);
+      size_t size;
+      uint64_t length = ber_length(*bytes, pictures[index] + 16, &size);
+      ASSERT_GT(size, 1u);
+      length += delta;
+      for (size_t i = 1; i < size; i++) (*bytes)[pictures[index] + 16 + size - i] = (uint8_t)(length >> 8 * (i - 1));
+    });
+  };
+  // The bytes from the last picture element's key (or, with the system item, the last package's
+  // start) to the footer partition copied once more after themselves, with the offsets of the
+  // footer in the partition packs and the random index pack moved along.
+  auto last_package_copied = [](bool with_system_item) {
+    return Damage([with_system_item](Bytes *bytes) {
+      const Bytes footer_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
+                                0x0d, 0x01, 0x02, 0x01, 0x01, 0x04, 0x04, 0x00};
+      const Bytes system_item_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
+                                     0x0d, 0x01, 0x03, 0x01, 0x04, 0x01, 0x01, 0x00};
+      size_t footer =
+          (size_t)(search(bytes->begin(), bytes->end(), footer_key.begin(), footer_key.end()) - bytes->begin());
+      ASSERT_LT(footer, bytes->size());
+      size_t start = 0;
+      if (with_system_item) {
+        for (auto pos = search(bytes->begin(), bytes->begin() + footer, system_item_key.begin(), system_item_key.end());
+             pos != bytes->begin() + footer;
+             pos = search(pos + 1, bytes->begin() + footer, system_item_key.begin(), system_item_key.end()))
+          start = (size_t)(pos - bytes->begin());
+      } else {
+        for (size_t key : element_keys(*bytes)) {
+          if (key < footer && (*bytes)[key + 12] == 0x15) start = key;
+        }
+      }
+      ASSERT_NE(start, 0u);
+      Bytes package(bytes->begin() + start, bytes->begin() + footer);
+      bytes->insert(bytes->begin() + footer, package.begin(), package.end());
+      auto move_offset = [&](size_t pos) {
+        uint64_t offset = 0;
+        for (size_t i = 0; i < 8; i++) offset = offset << 8 | (*bytes)[pos + i];
+        if (offset < footer) return;
+        offset += package.size();
+        for (size_t i = 0; i < 8; i++) (*bytes)[pos + 7 - i] = (uint8_t)(offset >> 8 * i);
+      };
+      // ThisPartition, PreviousPartition and FooterPartition of every partition pack
+      const Bytes partition_prefix(footer_key.begin(), footer_key.begin() + 13);
+      for (auto pos = search(bytes->begin(), bytes->end(), partition_prefix.begin(), partition_prefix.end());
+           pos != bytes->end(); pos = search(pos + 1, bytes->end(), partition_prefix.begin(), partition_prefix.end())) {
+        size_t key = (size_t)(pos - bytes->begin());
+        size_t size;
+        uint64_t length = ber_length(*bytes, key + 16, &size);
+        size_t value = key + 16 + size;
+        if ((*bytes)[key + 13] == 0x11) {
+          // the random index pack: body SID and byte offset pairs before its own length
+          for (size_t entry = value; entry + 12 <= value + length - 4; entry += 12) move_offset(entry + 4);
+        } else if ((*bytes)[key + 13] >= 0x02 && (*bytes)[key + 13] <= 0x04) {
+          for (size_t field : {8, 16, 24}) move_offset(value + field);
+        }
+      }
     });
   };
   // One byte of the edit rate of the first track of the kind in every header metadata copy: the
@@ -664,7 +741,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        },
        {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
         "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
-      // the last picture element's length 16 smaller: 16 bytes of it before the next partition
+      // the last picture element's length 16 smaller: 16 bytes of it, before the next partition,
+      // would be taken for a key
       {"picture-cut-short.mxf",
        "lg_picture.mxf",
        [](Bytes *bytes) {
@@ -675,7 +753,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          uint32_t value = ((*bytes)[length + 1] << 16 | (*bytes)[length + 2] << 8 | (*bytes)[length + 3]) - 16;
          for (size_t i = 0; i < 3; i++) (*bytes)[length + 1 + i] = (uint8_t)(value >> (16 - 8 * i));
        },
-       {"does not match size in index", "after the content package of edit unit 5 at file position 0x"}},
+       {"in the content package of edit unit 5 is followed by bytes that start no KLV",
+        "in the content package of edit unit 5 is followed by bytes that start no KLV"}},
       // a growing file (its header open and incomplete) with its second of three content packages
       // deleted, while its random index pack still lists the partitions where they were
       {"growing-package-deleted.mxf",
@@ -706,6 +785,38 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        {UNREAD_TRACK, UNREAD_TRACK}},
       {"ref-as11-clip-package.mxf", "as11.mxf", reference_byte(CLIP_PACKAGE), {UNREAD_TRACK, UNREAD_TRACK}},
       {"ref-as11-file-track-id.mxf", "as11.mxf", reference_byte(FILE_TRACK_ID), {UNREAD_TRACK, UNREAD_TRACK}},
+      // A picture element's length changed inside its content package, where fill follows it:
+      // a DV frame made short, which its descriptor contradicts, and DNxHR and MPEG-2 frames
+      // that end where no KLV starts (a DNxHR frame 16 bytes longer takes the fill's key).
+      {"dv-frame-short.mxf",
+       "ffmpeg_dv.mxf",
+       picture_length(1, -16),
+       {"Picture element of 143984 bytes at file position 0x", "Picture element of 143984 bytes at file position 0x"}},
+      {"dnxhr-frame-short.mxf",
+       "ffmpeg_dnxhr.mxf",
+       picture_length(1, -1),
+       {"Essence element of 266239 bytes at file position 0x", "Essence element of 266239 bytes at file position 0x"}},
+      {"dnxhr-frame-long.mxf",
+       "ffmpeg_dnxhr.mxf",
+       picture_length(1, 16),
+       {"in the content package of edit unit 1 is followed by bytes that start no KLV",
+        "in the content package of edit unit 1 is followed by bytes that start no KLV"}},
+      {"mpeg2-5994-frame-short.mxf",
+       "ffmpeg_5994.mxf",
+       picture_length(1, -16),
+       {"in the content package of edit unit 1 is followed by bytes that start no KLV",
+        "in the content package of edit unit 1 is followed by bytes that start no KLV"}},
+      // the file written to a pipe with its last content package copied once more before the
+      // footer: the index's last edit unit would take both
+      {"pipe-package-copied.mxf",
+       "ffmpeg_pipe.mxf",
+       last_package_copied(true),
+       {"A system item at file position 0x", "edit units that the footer's index holds"}},
+      {"pipe-elements-copied.mxf",
+       "ffmpeg_pipe.mxf",
+       last_package_copied(false),
+       {"An essence element of track number 0x15010500 at file position 0x",
+        "First element in content package has different key than before"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iostream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,25 +45,6 @@ const Mode MODES[] = {
     {"index-checked", {}, false, true},
     {"walked", {"--disable-indexing-file"}, false, true},
     {"stdin", {}, true, true},
-};
-
-// Rows that fail today because of the walked read of OP-Atom, Avid, short material packages and
-// single-pass completeness, and short last sound elements: expected to fail and reported as such,
-// until those mends land and the set is emptied. A row here that passes is reported too.
-const set<string> PENDING = {
-    "ffmpeg-opatom-dnxhd/walked",       "ffmpeg-opatom-dnxhd/stdin",
-    "ffmpeg-opatom-dv/walked",          "ffmpeg-opatom-dv/stdin",
-    "ffmpeg-opatom-mpeg2/walked",       "ffmpeg-opatom-mpeg2/stdin",
-    "ffmpeg-opatom-j2k/walked",         "ffmpeg-opatom-j2k/stdin",
-    "ffmpeg-opatom-pcm25/walked",       "ffmpeg-opatom-pcm25/stdin",
-    "ffmpeg-opatom-pcm2997/walked",     "ffmpeg-opatom-pcm2997/stdin",
-    "ffmpeg-opatom-pcm50/walked",       "ffmpeg-opatom-pcm50/stdin",
-    "gst-audio-short-last/index",       "gst-audio-short-last/index-checked",
-    "gst-audio-short-last/walked",      "gst-audio-short-last/stdin",
-    "gst-mpeg2-pcm-short-last/index",   "gst-mpeg2-pcm-short-last/index-checked",
-    "gst-mpeg2-pcm-short-last/walked",  "gst-mpeg2-pcm-short-last/stdin",
-    "kivwrap-avid-dnxhr_v1.mxf/walked", "kivwrap-avid-dnxhr_v1.mxf/stdin",
-    "kivwrap-op1a-single-pass/walked",  "kivwrap-op1a-single-pass/stdin",
 };
 
 const char VIDEO_1080I[] =
@@ -443,7 +423,6 @@ TEST(KivdumpProducers, IntactFilesReadAlikeInEveryMode) {
   KIV_REQUIRE_TOOL("ffprobe");
   bool have_gstreamer = kiv_test::HaveRequiredTool("gst-launch-1.0");
   string dir = make_inputs();
-  vector<string> pending_failed, pending_passed;
   size_t rows_read = 0;
   for (const Producer &producer : producers()) {
     SCOPED_TRACE(producer.name);
@@ -462,16 +441,10 @@ TEST(KivdumpProducers, IntactFilesReadAlikeInEveryMode) {
         kiv_test::RunCommand("cd '" + dir + "' && rm -f " + prefix + "_*");
         ProgramResult result = run_kivdump(dir, files[f], producer, mode, prefix);
         string wrong = judge(result, expected, outputs(dir, prefix));
-        if (PENDING.count(row)) {
-          (wrong.empty() ? pending_passed : pending_failed).push_back(row + ": " + wrong);
-          continue;
-        }
         EXPECT_TRUE(wrong.empty()) << row << ": " << wrong << "\n" << result.err;
         rows_read++;
       }
     }
   }
-  cout << rows_read << " rows read alike, " << pending_failed.size() + pending_passed.size() << " pending\n";
-  for (const string &row : pending_failed) cout << "PENDING, fails as expected: " << row << "\n";
-  for (const string &row : pending_passed) cout << "PENDING, but passes now (empty it from the set): " << row << "\n";
+  cout << rows_read << " rows read alike\n";
 }

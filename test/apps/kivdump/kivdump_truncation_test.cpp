@@ -345,6 +345,80 @@ TEST(KivdumpTruncation, IndexAndSoundDescriptorItemsChangedEndCleanly) {
   }
 }
 
+// The BER length of every essence container element (system items included) of small ffmpeg-made
+// files (MPEG-2, DV and DNxHR, whose elements fill follows) and of frame-wrapped and clip-wrapped
+// kivwrap-made ones, made 16 and 1 smaller
+// and larger in its own size, read through the index and walked: a variant may exit 0 only with
+// the intact file's essence (a clip one byte longer, less than an edit unit past the index), as
+// an element's end is otherwise not where the next KLV, the index or the descriptor places it.
+TEST(KivdumpTruncation, ElementLengthsChangedEndCleanly) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = small_files({{"-t", "op1a", "-o", "frames.mxf", "--head-fill", "0", "--wave", "mono.wav"},
+                            {"-t", "op1a", "-o", "clip.mxf", "--clip-wrap", "--head-fill", "0", "--wave", "mono.wav"}});
+  ASSERT_FALSE(dir.empty());
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=720x576:rate=25 -i mono.wav -frames:v 2 -pix_fmt yuv420p -c:v dvvideo "
+                  "-c:a pcm_s16le -f mxf dv.mxf && " +
+                  kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=1280x720:rate=25 -frames:v 2 -c:v dnxhd -profile:v dnxhr_sq "
+                  "-pix_fmt yuv422p -f mxf dnxhr.mxf");
+  const Command modes[] = {
+      {"indexed", {"-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"}, true},
+      {"walked",
+       {"--disable-indexing-file", "-p", "OUT", "--track-chksum", "md5", "-i", "--info-file", "/dev/null"},
+       true},
+  };
+  for (const char *file_name : {"ffmpeg.mxf", "dv.mxf", "dnxhr.mxf", "frames.mxf", "clip.mxf"}) {
+    SCOPED_TRACE(file_name);
+    string full_path = dir + "/" + file_name;
+    Bytes bytes = kiv_test::ReadFileBytes(full_path);
+    // the position and size of each element's BER length
+    vector<pair<size_t, size_t>> lengths;
+    for (const kiv_test::FileKLV &klv : kiv_test::ReadFileKLVs(full_path)) {
+      if (klv.key.octet8 == 0x0d && klv.key.octet9 == 0x01 && klv.key.octet10 == 0x03 && klv.key.octet11 == 0x01)
+        lengths.push_back({(size_t)klv.position + 16, klv.llen});
+    }
+    ASSERT_GE(lengths.size(), 1u);
+    vector<map<string, Bytes>> full_essence;
+    for (const Command &mode : modes) {
+      empty_folder(dir + "/out");
+      bool do_report = false;
+      ASSERT_EQ(run_dump(mode.Parse(dir + "/out", full_path, &do_report), do_report), 0) << mode.name;
+      full_essence.push_back(folder_files(dir + "/out"));
+    }
+    const int DELTAS[] = {-16, -1, 1, 16};
+    size_t count = lengths.size() * (sizeof(DELTAS) / sizeof(DELTAS[0]));
+    vector<string> failures = check_in_children(count, dir, [&](size_t i, const string &worker_dir) {
+      const pair<size_t, size_t> &length = lengths[i / 4];
+      int delta = DELTAS[i % 4];
+      Bytes changed = bytes;
+      uint64_t value = 0;
+      for (size_t b = 1; b < length.second; b++) value = value << 8 | changed[length.first + b];
+      value += delta;
+      for (size_t b = 1; b < length.second; b++)
+        changed[length.first + length.second - b] = (uint8_t)(value >> 8 * (b - 1));
+      string path = worker_dir + "/input.mxf";
+      unlink(path.c_str());
+      kiv_test::WriteFileBytes(path, changed);
+      string worker_out = worker_dir + "/out";
+      string failure;
+      for (size_t m = 0; m < 2; m++) {
+        bool report = false;
+        DumpOptions options = modes[m].Parse(worker_out, path, &report);
+        empty_folder(worker_out);
+        int result = run_dump(options, report);
+        string what = "length at " + to_string(length.first) + " " + to_string(delta) + " " + modes[m].name;
+        if (result != 0 && result != 1)
+          failure += what + ": exit code " + to_string(result) + "; ";
+        else if (result == 0 && folder_files(worker_out) != full_essence[m])
+          failure += what + ": exit 0 but other essence; ";
+      }
+      return failure;
+    });
+    EXPECT_TRUE(failures.empty()) << failures.size() << " failures of " << count << ", first: " << failures.front();
+  }
+}
+
 namespace {
 
 // A one-byte change of the header metadata: the position and the bits flipped there.
