@@ -9,6 +9,7 @@
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/InputReader.h"
 #include "apps/kivwrap/InputReaders.h"
+#include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "mxf/mxf_file.h"
 #include "src/apps/AppUtils.h"
@@ -323,6 +324,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   int64_t total = 0;
   if (settings.duration != 0 && have_essence_input) {
     while (true) {
+      if (interruption_signal() != 0) break;
       if (settings.regtest_end >= 0 && total >= settings.regtest_end) {
         stopped_for_regtest = true;
         break;
@@ -390,7 +392,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       if (settings.duration >= 0 && total >= settings.duration) break;
     }
   }
-  if (!read_failed && !stopped_for_regtest) {
+  if (!read_failed && !stopped_for_regtest && interruption_signal() == 0) {
     for (size_t i = 0; i < inputs.size(); i++) {
       const RawInput &input = inputs[i];
       if (input.disabled || is_timed_text(input)) continue;

@@ -1,5 +1,6 @@
 #include "apps/kivwrap/RunCompletion.h"
 
+#include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/OutputPlan.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "src/writer_helper/ClipProperties.h"
@@ -8,6 +9,7 @@ using namespace std;
 using namespace kiv;
 
 int complete_run(const Settings &settings, const FrameLoopEnd &end, ClipWriter *clip, OutputFiles *outputs) {
+  if (int signal = interruption_signal()) return 128 + signal;  // the clip stays incomplete, to be removed
   if (!end.stopped_for_regtest) {
     if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)
       settings.as10_helper->Complete();

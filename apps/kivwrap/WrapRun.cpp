@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/OutputPlan.h"
 #include "apps/kivwrap/RunCompletion.h"
 #include "apps/kivwrap/RunMessages.h"
@@ -150,6 +151,7 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
   int result = 1;
   OutputFiles outputs;  // outlives the clip, whose files it removes after a failure
   mxf_file_clear_write_failure();
+  catch_interruptions();
   try {
     start_run(settings, inputs);
     vector<EmbedXMLInfo> embed_xml = xml_to_embed(settings);
@@ -201,9 +203,15 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
   } catch (...) {
     log_error("Unknown exception caught\n");
   }
-  // every output is closed by now, its last buffered bytes flushed or failed
-  result = report_write_failure(result);
-  if (result != 0) outputs.RemoveAfterFailure();
+  // every output is closed by now, its last buffered bytes flushed or failed; a signal stops the
+  // run whatever it met on its way out (a write or read that the signal broke off)
+  if (int signal = interruption_signal()) {
+    outputs.RemoveAfterInterruption(signal);
+    result = 128 + signal;
+  } else {
+    result = report_write_failure(result);
+    if (result != 0) outputs.RemoveAfterFailure();
+  }
   if (settings.log_filename) close_log_file();
   return result;
 }
