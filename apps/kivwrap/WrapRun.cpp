@@ -38,6 +38,8 @@ void start_run(const Settings &settings, const vector<RawInput> &inputs) {
     set_avid_umid_type(settings.umid_type);
   }
   if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+  for (const string &option : settings.dropped_input_options)
+    log_warn("'%s' follows the last input and applies to none\n", option.c_str());
 }
 
 // The XML documents to embed, checked for the kinds that carry them; the other kinds drop them.

@@ -125,8 +125,8 @@ TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
     string expected;
     for (const string &name : row.removed) {
       string path = row.named_absolute ? dir + "/" + name : name;
-      expected += "ERROR: Interrupted (signal " + to_string(row.signal) + "); removed the incomplete output '" +
-                  path + "'\n";
+      expected +=
+          "ERROR: Interrupted (signal " + to_string(row.signal) + "); removed the incomplete output '" + path + "'\n";
     }
     EXPECT_NE(string::npos, log.find(expected)) << log;
     EXPECT_EQ(vector<string>(), left_behind(dir)) << log;
