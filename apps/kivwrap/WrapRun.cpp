@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/kivwrap/ClipCapacity.h"
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/OutputPlan.h"
@@ -175,6 +176,8 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
     check_supported_inputs(settings, inputs, frame_rate, summary.have_essence_input);
 
     vector<TrackMapper::OutputTrackMap> maps = map_tracks(settings, inputs, track_mapper);
+    check_clip_capacity(settings, maps);
+    check_sound_inputs_hold_an_edit_unit(settings, inputs, frame_rate, summary, clip_wrap);
     PackageUIDs uids = {settings.mp_uid, settings.mp_uid_set, settings.fp_uid, settings.fp_uid_set};
     string output_name = output_name_of(settings, maps, &uids);
     check_d10_sample_sizes(settings, inputs);
