@@ -365,7 +365,6 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   int64_t total = 0;
   bool ended_short = false;  // a block of samples shorter than the others ended the PCM block loop
   if (settings.duration != 0 && have_essence_input) {
-    for (size_t i = 0; i < inputs.size(); i++) last_num_read[i] = 0;
     while (true) {
       if (interruption_signal() != 0) break;
       if (settings.regtest_end >= 0 && total >= settings.regtest_end) {
@@ -447,7 +446,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       report_stream_end(i, input, *readers[i], total, pcm_block_mode, ended_loop ? ending_num_read : 0,
                         ended_loop ? ending_num_wanted : 0);
     }
-    if (ending_input || ended_short)
+    if ((ending_input || ended_short) && total > 0)
       warn_longer_inputs(inputs, readers, last_num_read, ending_input ? ending_input_index : inputs.size(), total,
                          pcm_block_mode);
   }
