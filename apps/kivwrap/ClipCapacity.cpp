@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "apps/kivwrap/InputKinds.h"
@@ -65,10 +66,15 @@ void check_clip_capacity(const Settings &settings, const vector<TrackMapper::Out
           (unsigned long long)wave_block_align, (unsigned long long)MAX_BLOCK_ALIGN);
     return;
   }
-  if ((settings.clip_type == OP1A_CLIP_TYPE || settings.clip_type == RDD9_CLIP_TYPE) &&
-      sound_tracks > MAX_ELEMENTS_OF_A_KIND) {
-    fail_run("The track map gives %zu sound tracks, beyond the %zu that clip type '%s' numbers in its essence keys\n",
-             sound_tracks, MAX_ELEMENTS_OF_A_KIND, clip_type_str.c_str());
+  if (settings.clip_type == OP1A_CLIP_TYPE || settings.clip_type == RDD9_CLIP_TYPE) {
+    std::map<MXFDataDefEnum, size_t> tracks_of_kind;
+    for (const TrackMapper::OutputTrackMap &map : maps) tracks_of_kind[map.data_def]++;
+    for (const auto &kind : tracks_of_kind) {
+      if (kind.second <= MAX_ELEMENTS_OF_A_KIND) continue;
+      const char *words = kind.first == MXF_SOUND_DDEF ? "sound" : kind.first == MXF_PICTURE_DDEF ? "picture" : "data";
+      fail_run("The track map gives %zu %s tracks, beyond the %zu that clip type '%s' numbers in its essence keys\n",
+               kind.second, words, MAX_ELEMENTS_OF_A_KIND, clip_type_str.c_str());
+    }
   }
   if (maps.size() > MAX_PACKAGE_TRACKS - NON_ESSENCE_TRACKS) {
     fail_run("The track map gives %zu tracks, beyond the %zu that a package of clip type '%s' holds\n", maps.size(),
