@@ -10,6 +10,7 @@
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "src/apps/AppUtils.h"
+#include "src/avid_mxf/AvidTrack.h"
 #include "src/common/RateAndPosition.h"
 #include "src/wave/WaveReader.h"
 
@@ -28,6 +29,14 @@ const size_t MAX_PACKAGE_TRACKS = (65535 - 8) / 16;
 const size_t NON_ESSENCE_TRACKS = 8;
 // The element count of an OP-1A or RDD 9 essence element key is one byte.
 const size_t MAX_ELEMENTS_OF_A_KIND = 255;
+// Every Avid track file holds the material package with all the clip's tracks in header metadata
+// that must end before the essence partition: its dictionaries take more than 100000 bytes, and
+// each track adds its track, sequence and source clip sets, at least 440 bytes. A clip of more
+// tracks could never complete; refusing it here also spares the set-up of a file per track.
+const int64_t MIN_AVID_HEADER_BYTES = 100000;
+const int64_t MIN_AVID_TRACK_HEADER_BYTES = 440;
+const size_t MAX_AVID_TRACKS =
+    (size_t)((AvidTrack::AVID_ESSENCE_PARTITION_POS - MIN_AVID_HEADER_BYTES) / MIN_AVID_TRACK_HEADER_BYTES);
 
 }  // namespace
 
@@ -75,6 +84,12 @@ void check_clip_capacity(const Settings &settings, const vector<TrackMapper::Out
       fail_run("The track map gives %zu %s tracks, beyond the %zu that clip type '%s' numbers in its essence keys\n",
                kind.second, words, MAX_ELEMENTS_OF_A_KIND, clip_type_str.c_str());
     }
+  }
+  if (settings.clip_type == AVID_CLIP_TYPE && maps.size() > MAX_AVID_TRACKS) {
+    fail_run(
+        "The track map gives %zu tracks, beyond the %zu whose material package fits the header metadata of an "
+        "Avid track file\n",
+        maps.size(), MAX_AVID_TRACKS);
   }
   if (maps.size() > MAX_PACKAGE_TRACKS - NON_ESSENCE_TRACKS) {
     fail_run("The track map gives %zu tracks, beyond the %zu that a package of clip type '%s' holds\n", maps.size(),

@@ -71,19 +71,21 @@ struct Row {
 TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
   KIV_REQUIRE_TOOL("ffmpeg");
   // 23040 bytes of raw PCM: 11520 16-bit samples, or 5 of 2000 channels; 2000000 bytes: 1000 of
-  // 1000 channels, half a second of mono
+  // 1000 channels, half a second of mono; 1500000 bytes: 2032 samples of 369 channels
   string dir = kiv_test::MakeWorkDir(
       {"-f lavfi -i testsrc=size=640x360:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p "
        "-f rawvideo v.dnxhr"});
-  kiv_test::Shell("cd '" + dir + "' && head -c 23040 /dev/zero > small.pcm && head -c 2000000 /dev/zero > mid.pcm");
+  kiv_test::Shell("cd '" + dir +
+                  "' && head -c 23040 /dev/zero > small.pcm && head -c 2000000 /dev/zero > mid.pcm && "
+                  "head -c 1500000 /dev/zero > big.pcm");
   const Row ROWS[] = {
-      {"avid_channels_without_a_sample",
+      {"avid_channels_beyond_its_header",
        {"-t", "avid", "-o", "a", "--vc3", "v.dnxhr", "--audio-chan", "2000", "--pcm", "small.pcm"},
-       "ERROR: Input 1 ('small.pcm') holds no essence that could be read: its 5 samples are fewer than the 1920 of an "
-       "edit unit\n"},
-      {"avid_sound_alone",
-       {"-t", "avid", "-o", "a", "--audio-chan", "2000", "--pcm", "small.pcm"},
-       "ERROR: Input 0 ('small.pcm') holds no essence that could be read: its 5 samples are fewer than the 1920 of an "
+       "ERROR: The track map gives 2001 tracks, beyond the 368 whose material package fits the header metadata of an "
+       "Avid track file\n"},
+      {"avid_sound_without_an_edit_unit",
+       {"-t", "avid", "-o", "a", "--vc3", "v.dnxhr", "--audio-chan", "200", "--pcm", "small.pcm"},
+       "ERROR: Input 1 ('small.pcm') holds no essence that could be read: its 57 samples are fewer than the 1920 of an "
        "edit unit\n"},
       {"op1a_short_sound",
        {"-t", "op1a", "-o", "a.mxf", "--audio-chan", "200", "--pcm", "small.pcm"},
@@ -103,9 +105,10 @@ TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
       {"as02_package_tracks",
        {"-t", "as02", "-o", "b", "--audio-chan", "5000", "--pcm", "mid.pcm"},
        "ERROR: The track map gives 5000 tracks, beyond the 4087 that a package of clip type 'AS-02' holds\n"},
-      {"avid_package_tracks",
-       {"-t", "avid", "-o", "a", "--audio-chan", "4088", "--pcm", "mid.pcm"},
-       "ERROR: The track map gives 4088 tracks, beyond the 4087 that a package of clip type 'Avid MXF' holds\n"},
+      {"avid_header_metadata",
+       {"-t", "avid", "-o", "a", "--audio-chan", "369", "--pcm", "big.pcm"},
+       "ERROR: The track map gives 369 tracks, beyond the 368 whose material package fits the header metadata of an "
+       "Avid track file\n"},
       {"op1a_block_align",
        {"-t", "op1a", "-o", "a.mxf", "--track-map", "singlemca", "--audio-chan", "40000", "--pcm", "mid.pcm"},
        "ERROR: Output sound track 0 carries 40000 channels of 16 bits: its 80000-byte samples exceed the 65535 bytes "
