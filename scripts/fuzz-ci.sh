@@ -3,7 +3,9 @@
 # each target, then fuzzes all targets at once for a bounded time (KIV_FUZZ_SECONDS, default 60;
 # the frame reading and report targets, which cover the most code, KIV_FUZZ_LONG_SECONDS, default
 # 120) and fails on any crash, leak, timeout, out-of-memory or sanitizer report. The figures of
-# each target (executions per second, coverage) are printed at the end.
+# each target (executions per second, coverage) are printed at the end. Beside them, kivwrap's
+# command line is fuzzed over small valid inputs for KIV_FUZZ_SECONDS (fuzz/kivwrap_cmdline.py,
+# after replaying fuzz/regressions/kivwrap_cmdline/).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$("$top/scripts/fuzz-build.sh")
@@ -74,8 +76,18 @@ for t in "${targets[@]}"; do
       -print_final_stats=1 -artifact_prefix="$work/artifacts/$t/" "$work/corpus/$t" > "$work/$t.fuzz.log" 2>&1 || rc=$?
     echo "$rc" > "$work/$t.rc" ) &
 done
+( rc=0
+  python3 "$top/fuzz/kivwrap_cmdline.py" --kivwrap "$build/kivwrap" --kivdump "$build/kivdump" \
+    --work "$work/kivwrap_cmdline" --seconds "$seconds" --seed "$seed" > "$work/kivwrap_cmdline.log" 2>&1 || rc=$?
+  echo "$rc" > "$work/kivwrap_cmdline.rc" ) &
 wait
 
+tail -n 1 "$work/kivwrap_cmdline.log"
+if [ "$(cat "$work/kivwrap_cmdline.rc")" -ne 0 ]; then
+  echo "FAILED: fuzzing kivwrap's command line; command lines kept under $work/kivwrap_cmdline/:"
+  grep -A 6 '^FINDING' "$work/kivwrap_cmdline.log" | head -n 60
+  fail=1
+fi
 for t in "${targets[@]}"; do
   rc=$(cat "$work/$t.rc")
   figures=$(grep -E '(DONE|pulse|NEW|REDUCE|INITED) +cov:' "$work/$t.fuzz.log" | tail -n 1 |
@@ -89,6 +101,7 @@ for t in "${targets[@]}"; do
   fi
 done
 if [ "$fail" -ne 0 ]; then
-  echo "Keep each input that found a fault (small) under fuzz/regressions/<target>/."
+  echo "Keep each input that found a fault (small) under fuzz/regressions/<target>/ (a command line under"
+  echo "fuzz/regressions/kivwrap_cmdline/)."
   exit 1
 fi

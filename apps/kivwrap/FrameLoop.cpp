@@ -9,6 +9,7 @@
 #include "apps/kivwrap/InputKinds.h"
 #include "apps/kivwrap/InputReader.h"
 #include "apps/kivwrap/InputReaders.h"
+#include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "mxf/mxf_file.h"
 #include "src/apps/AppUtils.h"
@@ -218,6 +219,46 @@ void set_pcm_sample_sequence(const Settings &settings, bool all_pcm, bool clip_w
   input->sample_sequence_size = shifted_sample_sequence.size();
 }
 
+// True when the reader has another edit unit, or sample, beyond those read; a reader that fails
+// there holds nothing more that could be wrapped.
+bool reads_more(InputReader *reader) {
+  try {
+    return reader->Read(1) > 0;
+  } catch (const KIVException &) {
+    return false;
+  }
+}
+
+// The clip ends with its shortest input, given by its index (inputs.size() when a block of
+// samples shorter than the others' ended the PCM block loop): every other input that still
+// holds data is named with the clip's length. The inputs read before the shortest in the last
+// iteration read a whole edit unit more, those after it are asked for one.
+void warn_longer_inputs(const vector<RawInput> &inputs, const vector<unique_ptr<InputReader>> &readers,
+                        const vector<uint32_t> &last_num_read, size_t shortest, int64_t total, bool pcm_block_mode) {
+  uint32_t shortest_read = UINT32_MAX;
+  if (shortest == inputs.size()) {
+    for (size_t i = 0; i < inputs.size(); i++) {
+      if (readers[i] && last_num_read[i] < shortest_read) {
+        shortest = i;
+        shortest_read = last_num_read[i];
+      }
+    }
+  }
+  for (size_t i = 0; i < inputs.size(); i++) {
+    if (!readers[i] || i == shortest) continue;
+    bool more;
+    if (shortest_read != UINT32_MAX)
+      more = last_num_read[i] > shortest_read;
+    else
+      more = i < shortest || reads_more(readers[i].get());
+    if (more) {
+      log_warn("Input %zu ('%s') holds more than the clip's %lld %s, which end with input %zu ('%s')\n", i,
+               input_name(inputs[i]), (long long)total, pcm_block_mode ? "samples" : "edit units", shortest,
+               input_name(inputs[shortest]));
+    }
+  }
+}
+
 }  // namespace
 
 void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, RunObjects *run) {
@@ -313,6 +354,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
     if (!inputs[i].disabled && !is_timed_text(inputs[i])) readers[i] = open_input_reader(&inputs[i]);
   }
   vector<SplitChannels> split_channels(inputs.size());
+  vector<uint32_t> last_num_read(inputs.size(), 0);  // in the last iteration; 0 for the inputs it did not reach
   // the input whose read ended the loop, and whether it failed rather than ended
   const RawInput *ending_input = nullptr;
   size_t ending_input_index = 0;
@@ -321,8 +363,10 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
   uint32_t ending_num_read = 0;
   uint32_t ending_num_wanted = 0;
   int64_t total = 0;
+  bool ended_short = false;  // a block of samples shorter than the others ended the PCM block loop
   if (settings.duration != 0 && have_essence_input) {
     while (true) {
+      if (interruption_signal() != 0) break;
       if (settings.regtest_end >= 0 && total >= settings.regtest_end) {
         stopped_for_regtest = true;
         break;
@@ -342,6 +386,7 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
           input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
         }
         uint32_t num_read = read_input_samples(i, *input, readers[i].get(), total, pcm_block_mode, num_frame_samples);
+        last_num_read[i] = num_read;
         if (num_read < num_frame_samples && readers[i]->HaveReadError(num_read)) {
           read_failed = true;
           complete = false;
@@ -385,12 +430,15 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       }
 
       total += count;
-      if (count < max_samples_per_read) break;
+      if (count < max_samples_per_read) {
+        ended_short = true;
+        break;
+      }
       if (settings.realtime) rt_sleep(settings.rt_factor, start_tick, pace_rate, total);
       if (settings.duration >= 0 && total >= settings.duration) break;
     }
   }
-  if (!read_failed && !stopped_for_regtest) {
+  if (!read_failed && !stopped_for_regtest && interruption_signal() == 0) {
     for (size_t i = 0; i < inputs.size(); i++) {
       const RawInput &input = inputs[i];
       if (input.disabled || is_timed_text(input)) continue;
@@ -398,6 +446,9 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       report_stream_end(i, input, *readers[i], total, pcm_block_mode, ended_loop ? ending_num_read : 0,
                         ended_loop ? ending_num_wanted : 0);
     }
+    if ((ending_input || ended_short) && total > 0)
+      warn_longer_inputs(inputs, readers, last_num_read, ending_input ? ending_input_index : inputs.size(), total,
+                         pcm_block_mode);
   }
   return {ending_input, ending_input_index, read_failed, stopped_for_regtest, total};
 }

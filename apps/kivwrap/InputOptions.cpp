@@ -263,7 +263,9 @@ const Option<RawInput> INPUT_OPTIONS[] = {
     {"--audio-chan", nullptr, 1, "  --audio-chan <count>    Audio channel count for raw pcm. Default 1\n",
      [](RawInput &in, Call c) {
        unsigned int channels;
-       if (!is_unsigned_text(c.value()) || !parse_int(c.value(), &channels) || channels == 0) return c.Invalid();
+       // as many as a WAVE file's 16-bit count holds, the same interleaved samples
+       if (!is_unsigned_text(c.value()) || !parse_int(c.value(), &channels) || channels == 0 || channels > 65535)
+         return c.Invalid();
        in.channel_count = channels;
        return OPTION_TAKEN;
      }},
@@ -625,16 +627,26 @@ void print_input_usage() {
   INPUT_TYPE_TABLE.PrintUsage();
 }
 
-int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inputs) {
+int read_inputs(int argc, char **argv, int *index, vector<RawInput> *inputs, vector<string> *dropped_options) {
   InputGroups groups;
   init_input(&groups.pending);
   groups.inputs = inputs;
   int result = OPTION_TAKEN;
+  vector<string> pending_options;  // as typed, since the last input type option
   for (; *index < argc; (*index)++) {
+    int start = *index;
     result = INPUT_TABLE.Read(groups.pending, argc, argv, index);
+    if (result == OPTION_TAKEN) {
+      string option = argv[start];
+      for (int i = start + 1; i <= *index; i++) option += string(" ") + argv[i];
+      pending_options.push_back(option);
+      continue;
+    }
     if (result == OPTION_NOT_TAKEN) result = INPUT_TYPE_TABLE.Read(groups, argc, argv, index);
     if (result != OPTION_TAKEN) break;
+    pending_options.clear();
   }
   clear_input(&groups.pending);  // input options after the last input are dropped
+  *dropped_options = pending_options;
   return result == OPTION_NOT_TAKEN ? -1 : result;
 }

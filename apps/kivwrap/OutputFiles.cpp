@@ -55,7 +55,12 @@ void OutputFiles::SetWritten(const string &name) {
   if (find(mWrittenFiles.begin(), mWrittenFiles.end(), name) == mWrittenFiles.end()) mWrittenFiles.push_back(name);
 }
 
-void OutputFiles::RemoveAfterFailure() {
+void OutputFiles::RemoveAfterFailure() { Remove(0); }
+
+void OutputFiles::RemoveAfterInterruption(int signal) { Remove(signal); }
+
+void OutputFiles::Remove(int signal) {
+  bool removed = false;
   for (const string &name : mWrittenFiles) {
     struct stat info;
     if (lstat(name.c_str(), &info) != 0) continue;  // never made, or gone already
@@ -64,21 +69,32 @@ void OutputFiles::RemoveAfterFailure() {
       continue;
     }
     if (!S_ISREG(info.st_mode)) continue;
-    if (remove(name.c_str()) == 0)
-      log_warn("Removed the incomplete output file '%s'\n", name.c_str());
-    else
+    if (remove(name.c_str()) == 0) {
+      removed = true;
+      if (signal != 0)
+        log_error("Interrupted (signal %d); removed the incomplete output '%s'\n", signal, name.c_str());
+      else
+        log_warn("Removed the incomplete output file '%s'\n", name.c_str());
+    } else {
       log_error("Failed to remove the incomplete output file '%s': %s\n", name.c_str(), strerror(errno));
+    }
   }
   mWrittenFiles.clear();
   // the media directory before the bundle directory that holds it
   for (size_t i = mDirectories.size(); i-- > 0;) {
     if (mDirectoryExisted[i] || !check_is_dir(mDirectories[i])) continue;
-    if (rmdir(mDirectories[i].c_str()) == 0)
-      log_warn("Removed the incomplete bundle directory '%s'\n", mDirectories[i].c_str());
-    else
+    if (rmdir(mDirectories[i].c_str()) == 0) {
+      removed = true;
+      if (signal != 0)
+        log_error("Interrupted (signal %d); removed the incomplete output '%s'\n", signal, mDirectories[i].c_str());
+      else
+        log_warn("Removed the incomplete bundle directory '%s'\n", mDirectories[i].c_str());
+    } else {
       log_error("Failed to remove the incomplete bundle directory '%s': %s\n", mDirectories[i].c_str(),
                 strerror(errno));
+    }
   }
+  if (signal != 0 && !removed) log_error("Interrupted (signal %d)\n", signal);
 }
 
 klvobj::File *OutputFileFactory::OpenNew(string filename) {

@@ -33,8 +33,13 @@ class OutputFiles {
   // directories made, saying so. Only regular files are removed; a device such as /dev/null,
   // or a symbolic link, stays.
   void RemoveAfterFailure();
+  // The same after a run that a signal stopped, each removal told with the signal; a run
+  // stopped before it wrote anything says that it was interrupted.
+  void RemoveAfterInterruption(int signal);
 
  private:
+  void Remove(int signal);
+
   std::vector<std::string> mFiles;
   std::vector<std::string> mDirectories;
   std::vector<bool> mDirectoryExisted;

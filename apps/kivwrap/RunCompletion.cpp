@@ -1,5 +1,6 @@
 #include "apps/kivwrap/RunCompletion.h"
 
+#include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/OutputPlan.h"
 #include "apps/kivwrap/RunMessages.h"
 #include "src/as02/AS02Track.h"
@@ -41,6 +42,7 @@ void check_output_start(const ClipWriter *clip) {
 }  // namespace
 
 int complete_run(const Settings &settings, const FrameLoopEnd &end, ClipWriter *clip, OutputFiles *outputs) {
+  if (int signal = interruption_signal()) return 128 + signal;  // the clip stays incomplete, to be removed
   if (!end.stopped_for_regtest) {
     if (!end.ending_input || end.total > 0) check_output_start(clip);
     if (settings.clip_sub_type == AS10_CLIP_SUB_TYPE)

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "apps/kivwrap/ClipCapacity.h"
 #include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/Interruption.h"
 #include "apps/kivwrap/OutputPlan.h"
 #include "apps/kivwrap/RunCompletion.h"
 #include "apps/kivwrap/RunMessages.h"
@@ -37,6 +39,8 @@ void start_run(const Settings &settings, const vector<RawInput> &inputs) {
     set_avid_umid_type(settings.umid_type);
   }
   if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
+  for (const string &option : settings.dropped_input_options)
+    log_warn("'%s' follows the last input and applies to none\n", option.c_str());
 }
 
 // The XML documents to embed, checked for the kinds that carry them; the other kinds drop them.
@@ -150,6 +154,7 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
   int result = 1;
   OutputFiles outputs;  // outlives the clip, whose files it removes after a failure
   mxf_file_clear_write_failure();
+  catch_interruptions();
   try {
     start_run(settings, inputs);
     vector<EmbedXMLInfo> embed_xml = xml_to_embed(settings);
@@ -171,6 +176,8 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
     check_supported_inputs(settings, inputs, frame_rate, summary.have_essence_input);
 
     vector<TrackMapper::OutputTrackMap> maps = map_tracks(settings, inputs, track_mapper);
+    check_clip_capacity(settings, maps);
+    check_sound_inputs_hold_an_edit_unit(settings, inputs, frame_rate, summary, clip_wrap);
     PackageUIDs uids = {settings.mp_uid, settings.mp_uid_set, settings.fp_uid, settings.fp_uid_set};
     string output_name = output_name_of(settings, maps, &uids);
     check_d10_sample_sizes(settings, inputs);
@@ -202,9 +209,15 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
   } catch (...) {
     log_error("Unknown exception caught\n");
   }
-  // every output is closed by now, its last buffered bytes flushed or failed
-  result = report_write_failure(result);
-  if (result != 0) outputs.RemoveAfterFailure();
+  // every output is closed by now, its last buffered bytes flushed or failed; a signal stops the
+  // run whatever it met on its way out (a write or read that the signal broke off)
+  if (int signal = interruption_signal()) {
+    outputs.RemoveAfterInterruption(signal);
+    result = 128 + signal;
+  } else {
+    result = report_write_failure(result);
+    if (result != 0) outputs.RemoveAfterFailure();
+  }
   if (settings.log_filename) close_log_file();
   return result;
 }

@@ -145,6 +145,7 @@ struct Settings {
   const char *tape_name = nullptr;
   const char *import_name = nullptr;
   std::vector<std::string> aux_timecode_strs;
+  std::vector<std::string> dropped_input_options;  // after the last input, so applying to none
   std::map<std::string, std::string> user_comments;
   std::vector<LocatorOption> locators;
   kiv::AvidUMIDType umid_type = kiv::AAFSDK_UMID_TYPE;

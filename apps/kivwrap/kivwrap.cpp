@@ -34,7 +34,7 @@ int main(int argc, char *argv[]) {
   int index = 1;
   vector<RawInput> inputs;
   int result = read_general_options(argc, argv, &index, &settings, &track_mapper);
-  if (result < 0) result = read_inputs(argc, argv, &index, &inputs);
+  if (result < 0) result = read_inputs(argc, argv, &index, &inputs, &settings.dropped_input_options);
   if (result < 0) result = check_settings(argc, argv, index, inputs, &settings);
   if (result < 0) result = wrap(argv[0], settings, inputs, &track_mapper);
 

@@ -102,12 +102,22 @@ void expect_failure(const kiv_test::ProgramResult &run, const string &error) {
 }
 
 // The log of a completed run of the duration at 25 Hz, with the file's MD5 when asked for.
-string completed_log(int duration, const string &md5_path) {
+string completed_log(int duration, const string &md5_path, const string &longer_inputs = "") {
   char text[64];
   snprintf(text, sizeof(text), "Info: Duration: %d (00:00:00:%02d @25Hz)\n", duration, duration);
-  string log = text;
+  string log = longer_inputs + text;
   if (!md5_path.empty()) log += "Info: File MD5: " + sh("md5sum '" + md5_path + "' | cut -c1-32");
   return log;
+}
+
+// The warning of each input that holds more than the clip's edit units, which the first input ends.
+string longer_inputs(const vector<string> &inputs, int edit_units, const string &first_input) {
+  string lines;
+  for (size_t i = 0; i < inputs.size(); i++) {
+    lines += "Warning: Input " + to_string(i + 1) + " ('" + inputs[i] + "') holds more than the clip's " +
+             to_string(edit_units) + " edit units, which end with input 0 ('" + first_input + "')\n";
+  }
+  return lines;
 }
 
 void expect_contains(const string &text, const vector<string> &parts) {
@@ -173,9 +183,11 @@ TEST(KivwrapClipTypesTest, D10EveryKindReadBackWithItsEssence) {
     args.insert(args.end(), {"--d10", "video.m2v", "--wave", "a.wav", "--wave", "b.wav"});
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    // the short frames are padded to the kind's size, which the log says once
+    // the short frames are padded to the kind's size, which the log says once; the sound goes on
+    // past the picture
     EXPECT_EQ(run.out, string(is_25 ? "" : "Info: Adding padding bytes to D-10 frame\n") +
-                           "Info: Duration: 5 (00:00:00:05 @" + (is_25 ? "25" : "30") + "Hz)\n");
+                           longer_inputs({"a.wav", "b.wav"}, 5, "video.m2v") + "Info: Duration: 5 (00:00:00:05 @" +
+                           (is_25 ? "25" : "30") + "Hz)\n");
     string path = dir + "/out.mxf";
 
     expect_contains(probe(path), {"codec_name=mpeg2video", "width=720", string("height=") + (is_25 ? "608" : "512"),
@@ -297,7 +309,8 @@ TEST(KivwrapClipTypesTest, RDD9ReadBackWithItsEssence) {
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     string path = dir + "/out.mxf";
-    EXPECT_EQ(run.out, completed_log(c.duration, c.print_md5 ? path : ""));
+    EXPECT_EQ(run.out,
+              completed_log(c.duration, c.print_md5 ? path : "", longer_inputs({"a.wav", "b.wav"}, 24, "video.m2v")));
 
     Bytes file = file_bytes(path);
     ASSERT_GT(file.size(), 16u);
@@ -405,7 +418,7 @@ TEST(KivwrapClipTypesTest, AvidFilesReadBackWithTheirEssence) {
     args.insert(args.end(), {"--wave", "a.wav"});
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, completed_log(c.frames, ""));
+    EXPECT_EQ(run.out, completed_log(c.frames, "", longer_inputs({"a.wav"}, c.frames, c.video)));
     EXPECT_EQ(sh("cd '" + dir + "' && ls clip_*.mxf"), "clip_a1.mxf\nclip_a2.mxf\nclip_v1.mxf\n");
 
     for (const char *name : {"clip_v1.mxf", "clip_a1.mxf", "clip_a2.mxf"}) {
@@ -604,7 +617,7 @@ TEST(KivwrapClipTypesTest, OP1AFlavours) {
     kiv_test::ProgramResult run = run_kivwrap(dir, args);
     ASSERT_EQ(run.exit_code, 0) << run.err;
     string path = dir + "/out.mxf";
-    EXPECT_EQ(run.out, completed_log(3, c.md5 ? path : ""));
+    EXPECT_EQ(run.out, completed_log(3, c.md5 ? path : "", longer_inputs({"a.wav"}, 3, "video.dnxhd")));
     Bytes file = file_bytes(path);
     EXPECT_EQ(partitions_of(file), c.partitions);
     vector<Bytes> header = values_of(file, Bytes(file.begin(), file.begin() + 16));

@@ -108,7 +108,7 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"-o", "x"}, 1, "", REF + "No raw inputs given\n", false},
       {{"-o", "x", "--anc-const", "5"}, 1, "", REF + "No raw inputs given\n", false},
       {with_input({"-o", "-x"}), 1, "", STOP, false},
-      {{"-o", "x", "--pcm", "a", "--anc-const", "5"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--pcm", "a", "--anc-const", "5"}, 1, "Warning: '--anc-const 5' follows the last input and applies to none\n", STOP_A, false},
       // clip types
       {with_input({"-o", "x"}), 1, "", STOP, false},
       {with_input({"-t", "d10", "-t", "op1a", "-o", "x_{type}"}), 1, "", STOP, false},
@@ -251,7 +251,9 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"-o", "x", "--field-dom", "3", "--pcm", "a"}, 1, "", REF + "Invalid value '3' for Option '--field-dom'\n", false},
       {{"-o", "x", "--pcm", "a", "--afd"}, 1, "", REF + "Missing argument for Option '--afd'\n", false},
       // after the last input they are dropped, but their values are still checked
-      {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1, "", STOP_A, false},
+      {{"-o", "x", "--pcm", "a", "-a", "16:9", "--center-cut-4-3"}, 1,
+       "Warning: '-a 16:9' follows the last input and applies to none\n"
+       "Warning: '--center-cut-4-3' follows the last input and applies to none\n", STOP_A, false},
       {{"-o", "x", "--pcm", "a", "-a", "16/9"}, 1, "", REF + "Invalid value '16/9' for Option '-a'\n", false},
       // sound, data and reading input options
       {{"-o", "x", "-s", "44100", "-q", "24", "--audio-chan", "2", "--locked", "true", "--audio-ref", "-128", "--dial-norm", "127", "--pcm", "a"}, 1, "", STOP_A, false},

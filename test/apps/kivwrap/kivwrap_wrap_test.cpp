@@ -269,23 +269,28 @@ TEST(KivwrapWrapTest, LengthsAndBlocks) {
   });
   struct Case {
     vector<string> args;
-    string log;            // the "Duration:" line, or "" when the clip is left incomplete
+    string log;            // the warnings and the "Duration:" line, or "" when the clip is left incomplete
     int64_t sound_bytes;  // of the first sound track copied out; -1 to skip
   };
   const Case cases[] = {
       // the clip ends with its shortest input, here the picture, at 1920 samples per frame
-      {{"-o", "out.mxf", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"}, "Info: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 3},
+      {{"-o", "out.mxf", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"},
+       "Warning: Input 1 ('a48000.wav') holds more than the clip's 6 edit units, which end with input 0 ('video.m2v')\n" "Info: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 3},
       {{"-o", "out.mxf", "--dur", "4", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav"}, "Info: Duration: 4 (00:00:00:04 @25Hz)\n", 4 * 1920 * 3},
       {{"-o", "out.mxf", "--dur", "0", "--mpeg2lg", "video.m2v"}, "Info: Duration: 0 (00:00:00:00 @25Hz)\n", -1},
       // at 30000/1001 the edit units take 1602 and 1601 samples in turn
-      {{"-o", "out.mxf", "--mpeg2lg", "video2997.m2v", "--wave", "a48000.wav"}, "Info: Duration: 5 (00:00:00:05 @30Hz)\n",
+      {{"-o", "out.mxf", "--mpeg2lg", "video2997.m2v", "--wave", "a48000.wav"},
+       "Warning: Input 1 ('a48000.wav') holds more than the clip's 5 edit units, which end with input 0 ('video2997.m2v')\n" "Info: Duration: 5 (00:00:00:05 @30Hz)\n",
        (1602 + 1601 + 1602 + 1601 + 1602) * 3},
       // channels left out of the track map leave their input out
       {{"-o", "out.mxf", "--track-map", "0,1", "--mpeg2lg", "video.m2v", "--wave", "a48000.wav", "--wave", "a50000.wav"},
-       "Info: Input 2 is not mapped (essence type 'WAVE PCM')\nInfo: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 2 * 3},
+       "Info: Input 2 is not mapped (essence type 'WAVE PCM')\n"
+       "Warning: Input 1 ('a48000.wav') holds more than the clip's 6 edit units, which end with input 0 ('video.m2v')\n" "Info: Duration: 6 (00:00:00:06 @25Hz)\n", 6 * 1920 * 2 * 3},
       // PCM alone goes in blocks of 1920 samples, and the last, shorter block is written too
-      {{"-t", "wave", "-o", "out.wav", "--wave", "a48000.wav", "--wave", "a50000.wav"}, "Info: Duration: 48000 (00:00:01:0 @48000Hz)\n", 48000 * 4 * 3},
-      {{"-t", "wave", "-o", "out.wav", "--wave", "a50000.wav", "--wave", "a48100.wav"}, "Info: Duration: 48100 (00:00:01:100 @48000Hz)\n", 48100 * 4 * 3},
+      {{"-t", "wave", "-o", "out.wav", "--wave", "a48000.wav", "--wave", "a50000.wav"},
+       "Warning: Input 1 ('a50000.wav') holds more than the clip's 48000 samples, which end with input 0 ('a48000.wav')\n" "Info: Duration: 48000 (00:00:01:0 @48000Hz)\n", 48000 * 4 * 3},
+      {{"-t", "wave", "-o", "out.wav", "--wave", "a50000.wav", "--wave", "a48100.wav"},
+       "Warning: Input 0 ('a50000.wav') holds more than the clip's 48100 samples, which end with input 1 ('a48100.wav')\n" "Info: Duration: 48100 (00:00:01:100 @48000Hz)\n", 48100 * 4 * 3},
       // the regression-test end leaves the clip incomplete, before and after writing
       {{"--regtest-end", "0", "-o", "out.mxf", "--iecdv25", "video.m2v"}, "", -1},
       {{"--regtest-end", "3", "-o", "out.mxf", "--mpeg2lg_mp_hl_1920_1080p", "video.m2v", "--wave", "a48000.wav"}, "", -1},
