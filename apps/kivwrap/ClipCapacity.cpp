@@ -52,7 +52,8 @@ void check_clip_capacity(const Settings &settings, const vector<TrackMapper::Out
     uint64_t block_align = channels * ((map.bits_per_sample + 7) / 8);
     wave_channels += channels;
     wave_block_align += block_align;
-    // D-10 carries at most 8 channels in its AES3 element, which its own check says
+    // D-10 carries at most 8 channels in its AES3 element, which the D-10 track check says,
+    // naming the input
     if (settings.clip_type != D10_CLIP_TYPE && block_align > MAX_BLOCK_ALIGN) {
       fail_run(
           "Output sound track %zu carries %llu channels of %u bits: its %llu-byte samples exceed the %llu bytes "
@@ -61,9 +62,6 @@ void check_clip_capacity(const Settings &settings, const vector<TrackMapper::Out
           (unsigned long long)MAX_BLOCK_ALIGN);
     }
   }
-  // the AES3 element of a D-10 content package has 8 channels
-  if (settings.clip_type == D10_CLIP_TYPE && wave_channels > 8)
-    fail_run("D-10 sound tracks hold more than the 8 AES-3 channels\n");
   if (settings.clip_type == WAVE_CLIP_TYPE) {
     if (wave_channels > MAX_WAVE_CHANNELS)
       fail_run("The track map gives %llu channels, beyond the %llu that a WAVE file holds\n",

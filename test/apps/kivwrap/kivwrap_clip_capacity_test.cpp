@@ -119,7 +119,7 @@ TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
        "align\n"},
       {"d10_channels",
        {"-t", "d10", "-o", "a.mxf", "--audio-chan", "9", "--pcm", "mid.pcm"},
-       "ERROR: D-10 sound tracks hold more than the 8 AES-3 channels\n"},
+       "ERROR: Input 0 ('mid.pcm') gives D-10 sound channel 9, beyond the 8 AES-3 channels of the sound element\n"},
   };
   string before = kiv_test::Shell("cd '" + dir + "' && ls -A");
   for (const Row &row : ROWS) {
