@@ -70,17 +70,6 @@ vector<size_t> element_keys(const Bytes &bytes) {
   return keys;
 }
 
-uint64_t ber_length(const Bytes &bytes, size_t pos, size_t *size) {
-  uint64_t length = bytes[pos];
-  *size = 1;
-  if (length & 0x80) {
-    *size += length & 0x7f;
-    length = 0;
-    for (size_t i = 1; i < *size; i++) length = length << 8 | bytes[pos + i];
-  }
-  return length;
-}
-
 // The local items of a set: tag to value position (first one of each tag).
 map<uint16_t, size_t> local_items(const Bytes &bytes, size_t start, size_t end) {
   map<uint16_t, size_t> items;
@@ -104,7 +93,7 @@ vector<size_t> file_package_track_origins(const Bytes &bytes) {
   vector<Set> sets;
   for (size_t pos = 0; pos + 17 <= bytes.size();) {
     size_t llen;
-    uint64_t length = ber_length(bytes, pos + 16, &llen);
+    uint64_t length = kiv_test::BerLength(bytes, pos + 16, &llen);
     size_t value = pos + 16 + llen;
     if (value + length > bytes.size() ||
         equal(ELEMENT_KEY_PREFIX.begin(), ELEMENT_KEY_PREFIX.end(), bytes.begin() + pos))
@@ -145,7 +134,7 @@ struct LocalSets {
   explicit LocalSets(const Bytes &bytes) {
     for (size_t pos = 0; pos + 17 <= bytes.size();) {
       size_t llen;
-      uint64_t length = ber_length(bytes, pos + 16, &llen);
+      uint64_t length = kiv_test::BerLength(bytes, pos + 16, &llen);
       size_t value = pos + 16 + llen;
       if (value + length > bytes.size()) break;
       if (bytes[pos + 4] == 0x02 && bytes[pos + 5] == 0x53) {
@@ -453,7 +442,7 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       }
       ASSERT_GT(pictures.size(), index);
       size_t size;
-      uint64_t length = ber_length(*bytes, pictures[index] + 16, &size);
+      uint64_t length = kiv_test::BerLength(*bytes, pictures[index] + 16, &size);
       ASSERT_GT(size, 1u);
       length += delta;
       for (size_t i = 1; i < size; i++) (*bytes)[pictures[index] + 16 + size - i] = (uint8_t)(length >> 8 * (i - 1));
@@ -498,7 +487,7 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
            pos != bytes->end(); pos = search(pos + 1, bytes->end(), partition_prefix.begin(), partition_prefix.end())) {
         size_t key = (size_t)(pos - bytes->begin());
         size_t size;
-        uint64_t length = ber_length(*bytes, key + 16, &size);
+        uint64_t length = kiv_test::BerLength(*bytes, key + 16, &size);
         size_t value = key + 16 + size;
         if ((*bytes)[key + 13] == 0x11) {
           // the random index pack: body SID and byte offset pairs before its own length

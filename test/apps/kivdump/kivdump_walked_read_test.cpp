@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
 
@@ -61,17 +62,6 @@ map<string, Bytes> read_essence(const string &dir, Mode mode, const string &file
   return outputs(dir, prefix);
 }
 
-uint64_t ber_length(const Bytes &bytes, size_t pos, size_t *llen) {
-  uint64_t length = bytes[pos];
-  *llen = 1;
-  if (length & 0x80) {
-    *llen += length & 0x7f;
-    length = 0;
-    for (size_t i = 1; i < *llen; i++) length = length << 8 | bytes[pos + i];
-  }
-  return length;
-}
-
 // One local set of the header metadata: its key's set kind (bytes 13 and 14) and its items.
 struct LocalSet {
   uint16_t kind;
@@ -86,7 +76,7 @@ void set_material_package_duration(Bytes *bytes, uint64_t duration) {
   multimap<Bytes, size_t> by_uid;
   for (size_t pos = 0; pos + 17 <= bytes->size();) {
     size_t llen;
-    uint64_t length = ber_length(*bytes, pos + 16, &llen);
+    uint64_t length = kiv_test::BerLength(*bytes, pos + 16, &llen);
     size_t value = pos + 16 + llen;
     if (equal(set_prefix.begin(), set_prefix.end(), bytes->begin() + pos)) {
       LocalSet set;

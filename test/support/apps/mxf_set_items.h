@@ -23,6 +23,19 @@ const uint16_t QUANTIZATION_BITS_TAG = 0x3d01;
 const uint16_t BLOCK_ALIGN_TAG = 0x3d0a;
 const uint16_t EDIT_UNIT_BYTE_COUNT_TAG = 0x3f05;
 
+// The BER length at pos in a file's bytes, the bytes it takes in *size; the bytes past the end
+// count as zero.
+inline uint64_t BerLength(const std::vector<unsigned char> &bytes, size_t pos, size_t *size) {
+  uint64_t length = pos < bytes.size() ? bytes[pos] : 0;
+  *size = 1;
+  if (length & 0x80) {
+    *size += length & 0x7f;
+    length = 0;
+    for (size_t i = 1; i < *size; i++) length = length << 8 | (pos + i < bytes.size() ? bytes[pos + i] : 0);
+  }
+  return length;
+}
+
 // An item of a local set in a file's bytes.
 struct SetItem {
   uint16_t tag;
@@ -37,13 +50,8 @@ inline std::vector<SetItem> LocalSetItems(const std::vector<unsigned char> &byte
        pos = std::search(pos + 1, bytes.end(), key.begin(), key.end())) {
     size_t at = (size_t)(pos - bytes.begin()) + key.size();
     if (at >= bytes.size()) break;
-    uint64_t length = bytes[at];
-    size_t llen = 1;
-    if (length & 0x80) {
-      llen += length & 0x7f;
-      length = 0;
-      for (size_t i = 1; i < llen && at + i < bytes.size(); i++) length = length << 8 | bytes[at + i];
-    }
+    size_t llen;
+    uint64_t length = BerLength(bytes, at, &llen);
     size_t end = std::min(bytes.size(), at + llen + (size_t)length);
     for (size_t item = at + llen; item + 4 <= end;) {
       uint16_t tag = (uint16_t)(bytes[item] << 8 | bytes[item + 1]);
