@@ -61,12 +61,13 @@ bench_stream() {
     done
     echo "$row" >> rounds.txt
   done
-  # columns: 1 round, 2/3/4 kivwrap wall, kivwrap RSS, ffmpeg wall at 2 minutes, 5/6/7 the same at 8
+  # columns: 1 round, 2/3/4 kivwrap wall, kivwrap RSS, ffmpeg wall on the short stream, 5/6/7 the
+  # same on the long one
   col() { awk -v c="$1" '{ print $c }' rounds.txt | median; }
   ratio() { awk -v a="$1" -v b="$2" '{ print ($b > 0 ? $a / $b : 0) }' rounds.txt | median; }
-  echo "$1 ($runs rounds): kivwrap $(col 2) s at 2 min, $(col 5) s at 8 min, 8/2 min $(ratio 5 2);" \
-    "ffmpeg $(col 4) s at 2 min, $(col 7) s at 8 min; kivwrap/ffmpeg at 8 min $(ratio 5 7);" \
-    "kivwrap max RSS $(col 3) kB at 2 min, $(col 6) kB at 8 min"
+  echo "$1 ($runs rounds): kivwrap $(col 2) s at ${short} s, $(col 5) s at ${long} s, ${long}/${short} s $(ratio 5 2);" \
+    "ffmpeg $(col 4) s at ${short} s, $(col 7) s at ${long} s; kivwrap/ffmpeg at ${long} s $(ratio 5 7);" \
+    "kivwrap max RSS $(col 3) kB at ${short} s, $(col 6) kB at ${long} s"
   check_at_most "$1 kivwrap median wall time on 4 times the stream, over that on the stream" \
     "$(awk -v l="$(col 5)" -v s="$(col 2)" 'BEGIN { print (s > 0 ? l / s : 0) }')" 12
   check_at_most "$1 kivwrap maximum RSS in kB on 4 times the stream" "$(col 6)" \
