@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <unordered_map>
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
@@ -473,17 +474,24 @@ void AvidClip::CompleteWrite() {
     AddCommentsAndLocators(hm, hm->getPreface()->findMaterialPackage());
   }
 
-  for (AvidTrack *track_i : mTracks) {
-    int64_t duration = track_i->GetOutputDuration(false);
-    for (AvidTrack *track_j : mTracks) {
-      klvobj::HeaderMetadata *hm = track_j->GetHeaderMetadata();
-      klvobj::GenericTrack *gen_track =
-          hm->getPreface()->findMaterialPackage()->findTrack(track_i->GetMaterialTrackId());
-      KIV_ASSERT(gen_track);
+  // Every file's material package has a track per clip track: its tracks are found once per file,
+  // not searched for per clip track. The updates within a file keep the clip's track order.
+  std::vector<int64_t> durations;
+  for (AvidTrack *track_i : mTracks) durations.push_back(track_i->GetOutputDuration(false));
+  for (AvidTrack *track_j : mTracks) {
+    klvobj::HeaderMetadata *hm = track_j->GetHeaderMetadata();
+    std::unordered_map<uint32_t, klvobj::Track *> material_tracks;
+    for (klvobj::GenericTrack *gen_track : hm->getPreface()->findMaterialPackage()->getTracks()) {
       klvobj::Track *track = dynamic_cast<klvobj::Track *>(gen_track);
-      KIV_ASSERT(track);
+      if (track && track->haveTrackID()) material_tracks.emplace(track->getTrackID(), track);
+    }
+    for (size_t i = 0; i < mTracks.size(); i++) {
+      AvidTrack *track_i = mTracks[i];
+      auto found = material_tracks.find(track_i->GetMaterialTrackId());
+      KIV_ASSERT(found != material_tracks.end());
+      klvobj::Track *track = found->second;
       KIV_ASSERT(track->getEditRate() == track_i->GetSampleRate());
-      UpdateTrackDurations(hm, track, true, track_i->GetSampleRate(), duration);
+      UpdateTrackDurations(hm, track, true, track_i->GetSampleRate(), durations[i]);
     }
   }
 

@@ -152,8 +152,10 @@ void AvidTrack::PrepareHeaderMetadata() {
   // the codec's own label: the descriptor, made below, carries the fixed Avid one
   mEssenceContainerUL = mDescriptorHelper->GetEssenceContainerUL();
 
-  mDataModel.reset(new klvobj::DataModel());
-  mHeaderMetadata.reset(new klvobj::AvidHeaderMetadata(mDataModel.get()));
+  // the clip's data model, extended already: a model per file would take more memory than the
+  // file's own sets
+  mHeaderMetadata.reset(
+      new klvobj::AvidHeaderMetadata(mClip->GetDataModel(), klvobj::AvidHeaderMetadata::ExtendedDataModel()));
   klvobj::AvidHeaderMetadata *hm = mHeaderMetadata.get();
   hm->createDefaultMetaDictionary();
 
@@ -247,7 +249,7 @@ void AvidTrack::PrepareHeaderMetadata() {
 void AvidTrack::SetPhysicalSourceStartTimecode() {
   if (!mPhysicalSourcePackage) return;
   klvobj::GenericDescriptor *descriptor = mPhysicalSourcePackage->getDescriptorLight();
-  if (!descriptor || !mDataModel->isSubclassOf(descriptor, &MXF_SET_K(PhysicalDescriptor))) return;
+  if (!descriptor || !mClip->GetDataModel()->isSubclassOf(descriptor, &MXF_SET_K(PhysicalDescriptor))) return;
 
   // the first timecode component: the tape's main timecode track comes before its auxiliary ones
   klvobj::TimecodeComponent *tc_component = nullptr;

@@ -9,7 +9,6 @@
 
 namespace klvobj {
 class AvidHeaderMetadata;
-class DataModel;
 class File;
 class FileDescriptor;
 class IndexTableSegment;
@@ -128,7 +127,6 @@ class AvidTrack {
   mxfUL mEssenceContainerUL = {};
   mxfUMID mFileSourcePackageUID = {};
   uint32_t mMaterialTrackId = 0;
-  std::unique_ptr<klvobj::DataModel> mDataModel;
   std::unique_ptr<klvobj::AvidHeaderMetadata> mHeaderMetadata;
   uint32_t mOutputTrackNumber = 0;
   bool mOutputTrackNumberSet = false;
