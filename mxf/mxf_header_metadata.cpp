@@ -216,6 +216,8 @@ void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata) {
   *headerMetadata = nullptr;
 }
 
+void mxf_release_set_index(MXFHeaderMetadata *headerMetadata) { drop_set_index(headerMetadata); }
+
 int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *newSet = nullptr;
   mxfUUID uuid;

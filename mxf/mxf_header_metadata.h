@@ -57,6 +57,9 @@ typedef struct {
 
 int mxf_create_header_metadata(MXFHeaderMetadata **headerMetadata, MXFDataModel *dataModel);
 void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata);
+/* Frees the instance UID index, which the next look-up builds again: for a header metadata that
+   is kept but not looked into for a while. */
+void mxf_release_set_index(MXFHeaderMetadata *headerMetadata);
 
 int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set);
 /* Appends the set, taking it out of the header metadata that held it before. */

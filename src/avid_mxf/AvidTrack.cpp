@@ -5,6 +5,7 @@
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
+#include "mxf/mxf_header_metadata.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_item_values.h"
 #include "mxf/mxf_label_helper.h"
@@ -369,6 +370,9 @@ void AvidTrack::PrepareWrite() {
 
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
+  // nothing looks into the header metadata until completion, while the clip's other files are
+  // set up and written
+  mxf_release_set_index(mHeaderMetadata->getCHeaderMetadata());
 
   PreSampleWriting();
 }
@@ -442,6 +446,15 @@ void AvidTrack::CompleteWrite() {
   mMXFFile->updateBodyPartitions(&g_ClosedComplete_Body_pp_key);
 
   mMXFFile.reset();
+}
+
+void AvidTrack::ReleaseHeaderMetadata() {
+  mDescriptor = nullptr;
+  mFileSourcePackage = nullptr;
+  mPhysicalSourcePackage = nullptr;
+  mMobCompleteAttribute = nullptr;
+  mFileMobAttribute = nullptr;
+  mHeaderMetadata.reset();
 }
 
 void AvidTrack::WriteCBEIndexTable(klvobj::Partition *partition) {
