@@ -46,8 +46,7 @@ int64_t HeapOfClip(uint32_t num_tracks) {
   int64_t before = HeapInUse();
   std::unique_ptr<AvidClip> clip(new AvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, ""));
   for (uint32_t i = 0; i < num_tracks; i++) {
-    AvidTrack *track =
-        clip->CreateTrack(WAVE_PCM, kiv_test::TempPath("mem_a" + std::to_string(i + 1) + ".mxf"));
+    AvidTrack *track = clip->CreateTrack(WAVE_PCM, kiv_test::TempPath("mem_a" + std::to_string(i + 1) + ".mxf"));
     WaveMXFDescriptorHelper *helper = dynamic_cast<WaveMXFDescriptorHelper *>(track->GetMXFDescriptorHelper());
     EXPECT_TRUE(helper);
     helper->SetSamplingRate({48000, 1});
