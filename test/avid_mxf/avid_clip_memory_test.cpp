@@ -63,9 +63,10 @@ int64_t HeapOfClip(uint32_t num_tracks) {
 
 }  // namespace
 
-// A track file's share, about 615 KB at these counts: the dictionaries, the instance UID index,
-// the stream buffer and its copy of the material package with a track per clip track. A data
-// model of its own per file, padded items or index nodes that store their hash take it to 900 KB.
+// A track file's share, about 615 KB at these counts: the dictionaries, the stream buffer and
+// its copy of the material package with a track per clip track. A data model of its own per
+// file, padded items, or index nodes that store their hash and stay while the file is written,
+// take it to 900 KB.
 TEST(AvidClipMemoryTest, HeapHeldPerTrackFile) {
   if (!HEAP_MEASURED) GTEST_SKIP() << "heap not measured under a sanitizer";
   HeapOfClip(2);  // the process's one-time allocations out of the way
