@@ -6,6 +6,7 @@
 
 #include <new>
 #include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "mxf/mxf_check.h"
@@ -30,10 +31,10 @@ struct SetRef {
 };
 
 /* The sets of one instance UID in header order; files may repeat a UID and the first one
-   answers a plain look-up. */
+   answers a plain look-up. The rare repeats are held apart, keeping the slot of every set small. */
 struct SetSlot {
   SetRef first;
-  std::vector<SetRef> more;
+  std::unique_ptr<std::vector<SetRef>> more;
 };
 
 }  // namespace
@@ -61,7 +62,11 @@ static bool index_is_current(const MXFHeaderMetadata *headerMetadata) {
 static void index_set(MXFSetIndex *index, MXFMetadataSet *set, MXFListElement *element) {
   SetRef ref = {set, element, index->count};
   auto result = index->byUID.emplace(set->instanceUID, SetSlot{ref, {}});
-  if (!result.second) result.first->second.more.push_back(ref);
+  if (!result.second) {
+    std::unique_ptr<std::vector<SetRef>> &more = result.first->second.more;
+    if (!more) more.reset(new std::vector<SetRef>());
+    more->push_back(ref);
+  }
   index->byKey[set->key].push_back(set);
   index->count++;
   index->last = element;
@@ -210,6 +215,8 @@ void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata) {
   free(hm);
   *headerMetadata = nullptr;
 }
+
+void mxf_release_set_index(MXFHeaderMetadata *headerMetadata) { drop_set_index(headerMetadata); }
 
 int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set) {
   MXFMetadataSet *newSet = nullptr;
@@ -732,10 +739,12 @@ int mxf_dereference_s(MXFHeaderMetadata *headerMetadata, MXFListIterator *setsIt
     if (slot.first.position >= start) {
       match = &slot.first;
     } else {
-      for (const SetRef &ref : slot.more) {
-        if (ref.position >= start) {
-          match = &ref;
-          break;
+      if (slot.more) {
+        for (const SetRef &ref : *slot.more) {
+          if (ref.position >= start) {
+            match = &ref;
+            break;
+          }
         }
       }
       if (!match && slot.first.position < noted) match = &slot.first;

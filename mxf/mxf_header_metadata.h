@@ -17,12 +17,13 @@ typedef struct MXFHeaderMetadata MXFHeaderMetadata;
 typedef struct MXFMetadataSet MXFMetadataSet;
 
 /* One item: its value in stored form (big-endian), at most 65535 bytes. */
+/* The fields are in the order that leaves no padding: a header metadata holds many items. */
 typedef struct MXFMetadataItem {
   mxfKey key;
   uint16_t tag;
-  int isPersistent; /* 1 after the item was read or written, 0 after its value changed */
   uint16_t length;
-  uint8_t *value; /* owned; NULL until a value is set */
+  int isPersistent; /* 1 after the item was read or written, 0 after its value changed */
+  uint8_t *value;   /* owned; NULL until a value is set */
   MXFMetadataSet *set;
 } MXFMetadataItem;
 
@@ -56,6 +57,9 @@ typedef struct {
 
 int mxf_create_header_metadata(MXFHeaderMetadata **headerMetadata, MXFDataModel *dataModel);
 void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata);
+/* Frees the instance UID index, which the next look-up builds again: for a header metadata that
+   is kept but not looked into for a while. */
+void mxf_release_set_index(MXFHeaderMetadata *headerMetadata);
 
 int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set);
 /* Appends the set, taking it out of the header metadata that held it before. */

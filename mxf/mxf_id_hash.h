@@ -13,7 +13,9 @@ namespace mxf_index {
 /* Keys and UUIDs share long prefixes (06 0e 2b 34 ...), so both halves are mixed. */
 template <typename T>
 struct IdHash {
-  size_t operator()(const T &id) const {
+  /* noexcept, so that the hash tables do not store each node's hash: a header metadata's index
+     holds a node per set */
+  size_t operator()(const T &id) const noexcept {
     static_assert(sizeof(T) == 16, "16-byte identifiers only");
     uint64_t a, b;
     memcpy(&a, &id, 8);

@@ -17,6 +17,8 @@ AvidHeaderMetadata::AvidHeaderMetadata(DataModel *dataModel) : HeaderMetadata(da
   dataModel->finalise();
 }
 
+AvidHeaderMetadata::AvidHeaderMetadata(DataModel *dataModel, ExtendedDataModel) : HeaderMetadata(dataModel) {}
+
 AvidHeaderMetadata::~AvidHeaderMetadata() {}
 
 void AvidHeaderMetadata::createDefaultMetaDictionary() {

@@ -14,6 +14,10 @@ class AvidHeaderMetadata : public HeaderMetadata {
   // Adds the Avid extensions to the caller's data model, which must not have them yet, and
   // finalises it.
   explicit AvidHeaderMetadata(DataModel *dataModel);
+  // Uses a data model that another Avid header metadata's construction extended and finalised,
+  // so that many header metadata share one.
+  struct ExtendedDataModel {};
+  AvidHeaderMetadata(DataModel *dataModel, ExtendedDataModel);
   ~AvidHeaderMetadata() override;
 
   // The class, property and type definitions that Avid files carry; found by the writer itself.

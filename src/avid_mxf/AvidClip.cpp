@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <unordered_map>
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
@@ -473,32 +474,37 @@ void AvidClip::CompleteWrite() {
     AddCommentsAndLocators(hm, hm->getPreface()->findMaterialPackage());
   }
 
-  for (AvidTrack *track_i : mTracks) {
-    int64_t duration = track_i->GetOutputDuration(false);
-    for (AvidTrack *track_j : mTracks) {
-      klvobj::HeaderMetadata *hm = track_j->GetHeaderMetadata();
-      klvobj::GenericTrack *gen_track =
-          hm->getPreface()->findMaterialPackage()->findTrack(track_i->GetMaterialTrackId());
-      KIV_ASSERT(gen_track);
+  // Each file is completed, and lets its header metadata go, before the next one is touched:
+  // the files' material packages hold a track per clip track, found once per file. The updates
+  // within a file keep the clip's track order.
+  std::vector<int64_t> durations;
+  for (AvidTrack *track_i : mTracks) durations.push_back(track_i->GetOutputDuration(false));
+  bool physical_source_timecode = mPhysicalSourcePackage && mPhysicalSourceHasTimecodeTrack;
+  for (AvidTrack *track_j : mTracks) {
+    klvobj::HeaderMetadata *hm = track_j->GetHeaderMetadata();
+    klvobj::MaterialPackage *material_package = hm->getPreface()->findMaterialPackage();
+    std::unordered_map<uint32_t, klvobj::Track *> material_tracks;
+    for (klvobj::GenericTrack *gen_track : material_package->getTracks()) {
       klvobj::Track *track = dynamic_cast<klvobj::Track *>(gen_track);
-      KIV_ASSERT(track);
-      KIV_ASSERT(track->getEditRate() == track_i->GetSampleRate());
-      UpdateTrackDurations(hm, track, true, track_i->GetSampleRate(), duration);
+      if (track && track->haveTrackID()) material_tracks.emplace(track->getTrackID(), track);
     }
-  }
+    for (size_t i = 0; i < mTracks.size(); i++) {
+      AvidTrack *track_i = mTracks[i];
+      auto found = material_tracks.find(track_i->GetMaterialTrackId());
+      KIV_ASSERT(found != material_tracks.end());
+      klvobj::Track *track = found->second;
+      KIV_ASSERT(track->getEditRate() == track_i->GetSampleRate());
+      UpdateTrackDurations(hm, track, true, track_i->GetSampleRate(), durations[i]);
+    }
 
-  for (AvidTrack *track : mTracks) {
-    klvobj::HeaderMetadata *hm = track->GetHeaderMetadata();
-    UpdateTimecodeTrackDurations(hm, hm->getPreface()->findMaterialPackage(), true, mClipFrameRate);
-    if (track->GetPhysicalSourcePackageCopy())
-      UpdateTimecodeTrackDurations(hm, track->GetPhysicalSourcePackageCopy(), false, track->GetSampleRate());
-  }
+    UpdateTimecodeTrackDurations(hm, material_package, true, mClipFrameRate);
+    if (track_j->GetPhysicalSourcePackageCopy())
+      UpdateTimecodeTrackDurations(hm, track_j->GetPhysicalSourcePackageCopy(), false, track_j->GetSampleRate());
+    if (physical_source_timecode) track_j->SetPhysicalSourceStartTimecode();
 
-  if (mPhysicalSourcePackage && mPhysicalSourceHasTimecodeTrack) {
-    for (AvidTrack *track : mTracks) track->SetPhysicalSourceStartTimecode();
+    track_j->CompleteWrite();
+    track_j->ReleaseHeaderMetadata();
   }
-
-  for (AvidTrack *track : mTracks) track->CompleteWrite();
 }
 
 void AvidClip::UpdateTrackDurations(klvobj::HeaderMetadata *hm, klvobj::Track *track, bool force, mxfRational rate,

@@ -102,6 +102,9 @@ class AvidClip : public ClipProperties {
   const std::vector<AvidLocator> &GetLocators() const { return mLocators; }
   klvobj::MaterialPackage *GetMaterialPackage() const { return mMaterialPackage; }
   klvobj::SourcePackage *GetPhysicalSourcePackage() const { return mPhysicalSourcePackage; }
+  // The data model, with the Avid extensions, that the clip and every track file's header
+  // metadata share.
+  klvobj::DataModel *GetDataModel() const { return mDataModel.get(); }
 
  public:
   // The settings that every track file copies.

@@ -5,6 +5,7 @@
 
 #include "mxf/mxf_avid_data_model.h"
 #include "mxf/mxf_avid_umid.h"
+#include "mxf/mxf_header_metadata.h"
 #include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_item_values.h"
 #include "mxf/mxf_label_helper.h"
@@ -152,8 +153,10 @@ void AvidTrack::PrepareHeaderMetadata() {
   // the codec's own label: the descriptor, made below, carries the fixed Avid one
   mEssenceContainerUL = mDescriptorHelper->GetEssenceContainerUL();
 
-  mDataModel.reset(new klvobj::DataModel());
-  mHeaderMetadata.reset(new klvobj::AvidHeaderMetadata(mDataModel.get()));
+  // the clip's data model, extended already: a model per file would take more memory than the
+  // file's own sets
+  mHeaderMetadata.reset(
+      new klvobj::AvidHeaderMetadata(mClip->GetDataModel(), klvobj::AvidHeaderMetadata::ExtendedDataModel()));
   klvobj::AvidHeaderMetadata *hm = mHeaderMetadata.get();
   hm->createDefaultMetaDictionary();
 
@@ -247,7 +250,7 @@ void AvidTrack::PrepareHeaderMetadata() {
 void AvidTrack::SetPhysicalSourceStartTimecode() {
   if (!mPhysicalSourcePackage) return;
   klvobj::GenericDescriptor *descriptor = mPhysicalSourcePackage->getDescriptorLight();
-  if (!descriptor || !mDataModel->isSubclassOf(descriptor, &MXF_SET_K(PhysicalDescriptor))) return;
+  if (!descriptor || !mClip->GetDataModel()->isSubclassOf(descriptor, &MXF_SET_K(PhysicalDescriptor))) return;
 
   // the first timecode component: the tape's main timecode track comes before its auxiliary ones
   klvobj::TimecodeComponent *tc_component = nullptr;
@@ -367,6 +370,9 @@ void AvidTrack::PrepareWrite() {
 
   mMXFFile->updatePartitions();
   mMXFFile->closeMemoryFile();
+  // nothing looks into the header metadata until completion, while the clip's other files are
+  // set up and written
+  mxf_release_set_index(mHeaderMetadata->getCHeaderMetadata());
 
   PreSampleWriting();
 }
@@ -440,6 +446,15 @@ void AvidTrack::CompleteWrite() {
   mMXFFile->updateBodyPartitions(&g_ClosedComplete_Body_pp_key);
 
   mMXFFile.reset();
+}
+
+void AvidTrack::ReleaseHeaderMetadata() {
+  mDescriptor = nullptr;
+  mFileSourcePackage = nullptr;
+  mPhysicalSourcePackage = nullptr;
+  mMobCompleteAttribute = nullptr;
+  mFileMobAttribute = nullptr;
+  mHeaderMetadata.reset();
 }
 
 void AvidTrack::WriteCBEIndexTable(klvobj::Partition *partition) {

@@ -9,7 +9,6 @@
 
 namespace klvobj {
 class AvidHeaderMetadata;
-class DataModel;
 class File;
 class FileDescriptor;
 class IndexTableSegment;
@@ -61,6 +60,8 @@ class AvidTrack {
   virtual void PrepareWrite();
   virtual void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples);
   void CompleteWrite();
+  // After completion: lets the header metadata go, as a clip holds one per track.
+  void ReleaseHeaderMetadata();
 
   // Where the header metadata as it stands now, written after the header partition pack, would
   // end, counting what completion adds to every file (descriptor sizes, durations).
@@ -88,6 +89,7 @@ class AvidTrack {
   uint32_t GetMaterialTrackId() const { return mMaterialTrackId; }
   uint32_t GetOutputTrackNumber() const { return mOutputTrackNumber; }
   bool IsOutputTrackNumberSet() const { return mOutputTrackNumberSet; }
+  // Null before PrepareHeaderMetadata and after ReleaseHeaderMetadata.
   klvobj::AvidHeaderMetadata *GetHeaderMetadata() const { return mHeaderMetadata.get(); }
   MXFDescriptorHelper *GetMXFDescriptorHelper() const { return mDescriptorHelper.get(); }
   // The copy of the clip's physical source package in this file, or null.
@@ -128,7 +130,6 @@ class AvidTrack {
   mxfUL mEssenceContainerUL = {};
   mxfUMID mFileSourcePackageUID = {};
   uint32_t mMaterialTrackId = 0;
-  std::unique_ptr<klvobj::DataModel> mDataModel;
   std::unique_ptr<klvobj::AvidHeaderMetadata> mHeaderMetadata;
   uint32_t mOutputTrackNumber = 0;
   bool mOutputTrackNumberSet = false;
