@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures an Avid clip's set-up and completion against its track count: a file per mono track
-# of one second of 16-bit raw PCM, at KIV_BENCH_TRACKS (default "50 100 200 328") tracks.
+# of one second of 16-bit raw PCM, at KIV_BENCH_TRACKS (default "50 100 200 324") tracks.
 # Every file holds the material package with all the clip's tracks, so the bytes written grow
 # with the square of the count; the memory and time per file should stay near constant. Prints
 # the median wall seconds and peak memory of KIV_BENCH_RUNS (default 3) runs, and per track.
@@ -15,7 +15,7 @@ cd "$work"
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for tracks in ${KIV_BENCH_TRACKS:-50 100 200 328}; do
+for tracks in ${KIV_BENCH_TRACKS:-50 100 200 324}; do
   head -c $((tracks * 2 * 48000)) /dev/zero > in.pcm
   : > runs.txt
   for ((i = 0; i < runs; i++)); do

@@ -66,6 +66,7 @@ shell_bench kivwrap_wrap KIV_BENCH_SIZE_MB=64 KIV_BENCH_RUNS=1
 shell_bench kivwrap_long_clip KIV_BENCH_SECONDS=20 KIV_BENCH_RUNS=5
 shell_bench kivwrap_sound KIV_BENCH_AUDIO_SECONDS=10 KIV_BENCH_SECONDS=4 KIV_BENCH_DNXHD_SECONDS=4 KIV_BENCH_RUNS=1
 shell_bench kivwrap_clip_types KIV_BENCH_SECONDS=2
+shell_bench kivwrap_avid_tracks "KIV_BENCH_TRACKS=8 32" KIV_BENCH_RUNS=1
 
 san="${KIV_SAN_BUILD_DIR:-$(dirname "$build")/build-san}"
 start_phase "Sanitizer suite (ASan, UBSan): build in $san"

@@ -30,13 +30,21 @@ const size_t NON_ESSENCE_TRACKS = 8;
 // The element count of an OP-1A or RDD 9 essence element key is one byte.
 const size_t MAX_ELEMENTS_OF_A_KIND = 255;
 // Every Avid track file holds the material package with all the clip's tracks in header metadata
-// that must end before the essence partition: its dictionaries take more than 100000 bytes, and
-// each track adds its track, sequence and source clip sets, at least 440 bytes. A clip of more
-// tracks could never complete; refusing it here also spares the set-up of a file per track.
-const int64_t MIN_AVID_HEADER_BYTES = 100000;
-const int64_t MIN_AVID_TRACK_HEADER_BYTES = 440;
-const size_t MAX_AVID_TRACKS =
-    (size_t)((AvidTrack::AVID_ESSENCE_PARTITION_POS - MIN_AVID_HEADER_BYTES) / MIN_AVID_TRACK_HEADER_BYTES);
+// that must end before the essence partition. Measured on what kivwrap writes: the rest of the
+// header takes about 100000 bytes and each track about 494 (its track, sequence and source clip
+// sets and its name); a tape or import source package takes about 115300 bytes and 896 a track.
+// The figures below are a little above those, so that a clip they let through completes; one of
+// more tracks could never complete, and refusing it here spares the set-up of a file per track.
+const int64_t AVID_HEADER_BYTES = 100000;
+const int64_t AVID_TRACK_HEADER_BYTES = 500;
+const int64_t AVID_HEADER_BYTES_WITH_SOURCE = 116000;
+const int64_t AVID_TRACK_HEADER_BYTES_WITH_SOURCE = 900;
+
+size_t max_avid_tracks(bool physical_source) {
+  int64_t fixed = physical_source ? AVID_HEADER_BYTES_WITH_SOURCE : AVID_HEADER_BYTES;
+  int64_t per_track = physical_source ? AVID_TRACK_HEADER_BYTES_WITH_SOURCE : AVID_TRACK_HEADER_BYTES;
+  return (size_t)((AvidTrack::AVID_ESSENCE_PARTITION_POS - fixed) / per_track);
+}
 
 }  // namespace
 
@@ -83,11 +91,13 @@ void check_clip_capacity(const Settings &settings, const vector<TrackMapper::Out
                kind.second, words, MAX_ELEMENTS_OF_A_KIND, clip_type_str.c_str());
     }
   }
-  if (settings.clip_type == AVID_CLIP_TYPE && maps.size() > MAX_AVID_TRACKS) {
+  bool physical_source = settings.tape_name || settings.import_name;
+  if (settings.clip_type == AVID_CLIP_TYPE && maps.size() > max_avid_tracks(physical_source)) {
     fail_run(
-        "The track map gives %zu tracks, beyond the %zu whose material package fits the header metadata of an "
+        "The track map gives %zu tracks, beyond the %zu whose material package%s the header metadata of an "
         "Avid track file\n",
-        maps.size(), MAX_AVID_TRACKS);
+        maps.size(), max_avid_tracks(physical_source),
+        physical_source ? " and tape or import source package fit" : " fits");
   }
   if (maps.size() > MAX_PACKAGE_TRACKS - NON_ESSENCE_TRACKS) {
     fail_run("The track map gives %zu tracks, beyond the %zu that a package of clip type '%s' holds\n", maps.size(),

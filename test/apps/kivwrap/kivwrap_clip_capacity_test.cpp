@@ -71,7 +71,7 @@ struct Row {
 TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
   KIV_REQUIRE_TOOL("ffmpeg");
   // 23040 bytes of raw PCM: 11520 16-bit samples, or 5 of 2000 channels; 2000000 bytes: 1000 of
-  // 1000 channels, half a second of mono; 1500000 bytes: 2032 samples of 369 channels
+  // 1000 channels, half a second of mono; 1500000 bytes: 2307 samples of 325 channels
   string dir = kiv_test::MakeWorkDir(
       {"-f lavfi -i testsrc=size=640x360:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p "
        "-f rawvideo v.dnxhr"});
@@ -81,7 +81,7 @@ TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
   const Row ROWS[] = {
       {"avid_channels_beyond_its_header",
        {"-t", "avid", "-o", "a", "--vc3", "v.dnxhr", "--audio-chan", "2000", "--pcm", "small.pcm"},
-       "ERROR: The track map gives 2001 tracks, beyond the 368 whose material package fits the header metadata of an "
+       "ERROR: The track map gives 2001 tracks, beyond the 324 whose material package fits the header metadata of an "
        "Avid track file\n"},
       {"avid_sound_without_an_edit_unit",
        {"-t", "avid", "-o", "a", "--vc3", "v.dnxhr", "--audio-chan", "200", "--pcm", "small.pcm"},
@@ -106,9 +106,13 @@ TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
        {"-t", "as02", "-o", "b", "--audio-chan", "5000", "--pcm", "mid.pcm"},
        "ERROR: The track map gives 5000 tracks, beyond the 4087 that a package of clip type 'AS-02' holds\n"},
       {"avid_header_metadata",
-       {"-t", "avid", "-o", "a", "--audio-chan", "369", "--pcm", "big.pcm"},
-       "ERROR: The track map gives 369 tracks, beyond the 368 whose material package fits the header metadata of an "
+       {"-t", "avid", "-o", "a", "--audio-chan", "325", "--pcm", "big.pcm"},
+       "ERROR: The track map gives 325 tracks, beyond the 324 whose material package fits the header metadata of an "
        "Avid track file\n"},
+      {"avid_header_metadata_with_tape",
+       {"-t", "avid", "-o", "a", "--tape", "TAPE01", "--audio-chan", "163", "--pcm", "big.pcm"},
+       "ERROR: The track map gives 163 tracks, beyond the 162 whose material package and tape or import source "
+       "package fit the header metadata of an Avid track file\n"},
       {"op1a_block_align",
        {"-t", "op1a", "-o", "a.mxf", "--track-map", "singlemca", "--audio-chan", "40000", "--pcm", "mid.pcm"},
        "ERROR: Output sound track 0 carries 40000 channels of 16 bits: its 80000-byte samples exceed the 65535 bytes "
