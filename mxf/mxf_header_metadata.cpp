@@ -4,9 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <memory>
 #include <new>
 #include <unordered_map>
-#include <memory>
 #include <vector>
 
 #include "mxf/mxf_check.h"

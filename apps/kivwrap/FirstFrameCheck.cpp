@@ -125,12 +125,10 @@ void check_dv_frame(size_t index, const Settings &, const RawInput &input, RawEs
   uint32_t frame_size = size < DV_DIF_SEQUENCE_SIZE ? 0 : dv.ParseFrameSize(data, size);
   if (frame_size == 0 || frame_size == ESSENCE_PARSER_NULL_OFFSET)
     fail_first_frame(index, input, "no DV DIF header at its start");
-  if (have_size_options(input)) {
-    dv.ParseFrameInfo(data, size);
-    check_dv_size_options(index, input, dv);
-  }
-  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
+  if (input.essence_type_group != NO_ESSENCE_GROUP && !have_size_options(input)) return;
   dv.ParseFrameInfo(data, size);
+  if (have_size_options(input)) check_dv_size_options(index, input, dv);
+  if (input.essence_type_group != NO_ESSENCE_GROUP) return;
   for (const DVTypeRow &row : DV_TYPES) {
     if (row.parsed == dv.GetEssenceType() && row.essence_type != input.essence_type)
       fail_first_frame(index, input, frame_is(row.essence_type));

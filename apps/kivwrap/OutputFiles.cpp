@@ -61,6 +61,14 @@ void OutputFiles::RemoveAfterInterruption(int signal) { Remove(signal); }
 
 void OutputFiles::Remove(int signal) {
   bool removed = false;
+  // what is said of each removal: a signal's run names it, a failed run says what kind it was
+  auto note_removed = [&](const char *failure_words, const string &name) {
+    removed = true;
+    if (signal != 0)
+      log_error("Interrupted (signal %d); removed the incomplete output '%s'\n", signal, name.c_str());
+    else
+      log_warn("Removed the incomplete %s '%s'\n", failure_words, name.c_str());
+  };
   for (const string &name : mWrittenFiles) {
     struct stat info;
     if (lstat(name.c_str(), &info) != 0) continue;  // never made, or gone already
@@ -69,30 +77,20 @@ void OutputFiles::Remove(int signal) {
       continue;
     }
     if (!S_ISREG(info.st_mode)) continue;
-    if (remove(name.c_str()) == 0) {
-      removed = true;
-      if (signal != 0)
-        log_error("Interrupted (signal %d); removed the incomplete output '%s'\n", signal, name.c_str());
-      else
-        log_warn("Removed the incomplete output file '%s'\n", name.c_str());
-    } else {
+    if (remove(name.c_str()) == 0)
+      note_removed("output file", name);
+    else
       log_error("Failed to remove the incomplete output file '%s': %s\n", name.c_str(), strerror(errno));
-    }
   }
   mWrittenFiles.clear();
   // the media directory before the bundle directory that holds it
   for (size_t i = mDirectories.size(); i-- > 0;) {
     if (mDirectoryExisted[i] || !check_is_dir(mDirectories[i])) continue;
-    if (rmdir(mDirectories[i].c_str()) == 0) {
-      removed = true;
-      if (signal != 0)
-        log_error("Interrupted (signal %d); removed the incomplete output '%s'\n", signal, mDirectories[i].c_str());
-      else
-        log_warn("Removed the incomplete bundle directory '%s'\n", mDirectories[i].c_str());
-    } else {
+    if (rmdir(mDirectories[i].c_str()) == 0)
+      note_removed("bundle directory", mDirectories[i]);
+    else
       log_error("Failed to remove the incomplete bundle directory '%s': %s\n", mDirectories[i].c_str(),
                 strerror(errno));
-    }
   }
   if (signal != 0 && !removed) log_error("Interrupted (signal %d)\n", signal);
 }

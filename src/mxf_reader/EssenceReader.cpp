@@ -1,7 +1,7 @@
 #include "src/mxf_reader/EssenceReader.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -224,7 +224,12 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
       continue;
     PCMElementSizes &sizes = mPCMElementSizes[sound_info->file_track_number];
     sizes.block_align = sound_info->block_align;
-    for (uint32_t count : sequence) sizes.sizes.push_back(count * sound_info->block_align);
+    for (uint32_t count : sequence) {
+      uint32_t size = count * sound_info->block_align;
+      sizes.sizes.push_back(size);
+      sizes.fewest = std::min(sizes.fewest, size);
+      sizes.most = std::max(sizes.most, size);
+    }
   }
   // frame-wrapped picture elements of a kind whose descriptor fixes the frame size
   if (mStream.wrapping == MXF_FRAME_WRAPPED) {
@@ -1217,12 +1222,10 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
 bool EssenceReader::CheckSoundElementSize(const mxfKey *key, uint64_t len) {
   auto sizes = mPCMElementSizes.find(mxf_get_track_number(key));
   if (sizes == mPCMElementSizes.end()) return true;
-  uint32_t largest = 0;
   for (uint32_t size : sizes->second.sizes) {
     if (len == size) return true;
-    if (size > largest) largest = size;
   }
-  if (len < largest && len % sizes->second.block_align == 0) return false;
+  if (len < sizes->second.most && len % sizes->second.block_align == 0) return false;
   ThrowSoundElementSize({mBasePosition, mFile->tell(), len, mxf_get_track_number(key)});
 }
 
@@ -1248,12 +1251,8 @@ void EssenceReader::AcceptShortSoundElements(const std::vector<ShortSoundElement
 
   for (const ShortSoundElement &element : elements) {
     const PCMElementSizes &sizes = mPCMElementSizes[element.track_number];
-    uint32_t fewest = UINT32_MAX;
-    uint32_t most = 0;
-    for (uint32_t size : sizes.sizes) {
-      if (size < fewest) fewest = size;
-      if (size > most) most = size;
-    }
+    uint32_t fewest = sizes.fewest;
+    uint32_t most = sizes.most;
     uint64_t samples = element.len / sizes.block_align;
     if (fewest == most) {
       log_warn("Sound element at file position 0x%" PRIx64 " in the last content package, of edit unit %" PRId64

@@ -194,6 +194,8 @@ class EssenceReader {
   // the element sizes each PCM track's sample sequence allows and its block align, by track number
   struct PCMElementSizes {
     std::vector<uint32_t> sizes;
+    uint32_t fewest = UINT32_MAX;  // the smallest and largest of sizes
+    uint32_t most = 0;
     uint32_t block_align = 0;
   };
   std::map<uint32_t, PCMElementSizes> mPCMElementSizes;
