@@ -1,8 +1,10 @@
-// The MXF file reader over arbitrary bytes, opened twice: once through the file's index (every
-// partition read) and once walking the essence with file indexing off. Where both opens succeed
-// and both reads end without a read error, they must deliver the same edit units, as many, of the
-// same tracks, with the same frame bytes per track: a read may fail, but never hand out other
-// data than the other way of reading finds.
+// The MXF file reader over arbitrary bytes, opened three times: through the file's index (every
+// partition read), walking the essence with file indexing off, and walking a forward-only stream
+// of the bytes, as standard input is read. Where both opens succeed and both reads end without a
+// read error, the indexed and the walked read must deliver the same edit units, as many, of the
+// same tracks, with the same frame bytes per track; the streamed read, which cannot look ahead
+// past a last package, may deliver fewer, but only edit units that the walked read delivers: a
+// read may fail, but never hand out other data than another way of reading finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "mxf/mxf_file.h"
 #include "objects/File.h"
 #include "src/frame/Frame.h"
 #include "src/frame/FrameBuffer.h"
@@ -31,12 +34,22 @@ struct ReadOut {
   std::vector<std::vector<std::vector<uint8_t>>> edit_units;
 };
 
-ReadOut read_all(const uint8_t *data, size_t size, bool use_index) {
+enum ReadWay { INDEXED, WALKED, STREAMED };
+
+ReadOut read_all(const uint8_t *data, size_t size, ReadWay way) {
   ReadOut out;
   MXFFile *cFile = kiv_fuzz::OpenMemoryFile(data, size);
   if (!cFile) return out;
+  if (way == STREAMED) {
+    MXFFile *stream;
+    if (!mxf_stream_file_wrap(cFile, 1, &stream)) {
+      mxf_file_close(&cFile);
+      return out;
+    }
+    cFile = stream;
+  }
   kiv::MXFFileReader reader;
-  reader.SetEnableIndexFile(use_index);
+  reader.SetEnableIndexFile(way == INDEXED);
   // A failed open leaves the file with the caller.
   klvobj::File *file = new klvobj::File(cFile);
   if (reader.Open(file, "fuzz.mxf", 0) != kiv::MXFFileReader::MXF_RESULT_SUCCESS) {
@@ -80,29 +93,46 @@ ReadOut read_all(const uint8_t *data, size_t size, bool use_index) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   kiv_fuzz::QuietLogging();
-  ReadOut indexed = read_all(data, size, true);
-  ReadOut walked = read_all(data, size, false);
-  if (!indexed.opened || !walked.opened || indexed.read_error || walked.read_error) return 0;
-  // tracks that only one way of reading finds differ as soon as either delivers an edit unit
-  if (indexed.track_numbers != walked.track_numbers && (!indexed.edit_units.empty() || !walked.edit_units.empty())) {
-    fprintf(stderr, "indexed read delivered %zu edit units of %zu tracks, walked read %zu of %zu, neither failed\n",
-            indexed.edit_units.size(), indexed.track_numbers.size(), walked.edit_units.size(),
-            walked.track_numbers.size());
-    abort();
-  }
-  // a read that stopped at MAX_READS is compared as far as it went
-  size_t compared = indexed.edit_units.size();
-  if (compared > walked.edit_units.size()) compared = walked.edit_units.size();
-  bool capped = (int64_t)compared == MAX_READS;
-  if (!capped && indexed.edit_units.size() != walked.edit_units.size()) {
-    fprintf(stderr, "indexed read delivered %zu edit units, walked read %zu, neither failed\n",
-            indexed.edit_units.size(), walked.edit_units.size());
-    abort();
-  }
-  for (size_t i = 0; i < compared; i++) {
-    if (indexed.edit_units[i] != walked.edit_units[i]) {
-      fprintf(stderr, "edit unit %zu differs between the indexed and the walked read\n", i);
+  ReadOut walked = read_all(data, size, WALKED);
+  if (!walked.opened || walked.read_error) return 0;
+  ReadOut indexed = read_all(data, size, INDEXED);
+  ReadOut streamed = read_all(data, size, STREAMED);
+  if (indexed.opened && !indexed.read_error) {
+    // tracks that only one way of reading finds differ as soon as either delivers an edit unit
+    if (indexed.track_numbers != walked.track_numbers && (!indexed.edit_units.empty() || !walked.edit_units.empty())) {
+      fprintf(stderr, "indexed read delivered %zu edit units of %zu tracks, walked read %zu of %zu, neither failed\n",
+              indexed.edit_units.size(), indexed.track_numbers.size(), walked.edit_units.size(),
+              walked.track_numbers.size());
       abort();
+    }
+    // a read that stopped at MAX_READS is compared as far as it went
+    size_t compared = indexed.edit_units.size();
+    if (compared > walked.edit_units.size()) compared = walked.edit_units.size();
+    bool capped = (int64_t)compared == MAX_READS;
+    if (!capped && indexed.edit_units.size() != walked.edit_units.size()) {
+      fprintf(stderr, "indexed read delivered %zu edit units, walked read %zu, neither failed\n",
+              indexed.edit_units.size(), walked.edit_units.size());
+      abort();
+    }
+    for (size_t i = 0; i < compared; i++) {
+      if (indexed.edit_units[i] != walked.edit_units[i]) {
+        fprintf(stderr, "edit unit %zu differs between the indexed and the walked read\n", i);
+        abort();
+      }
+    }
+  }
+  if (streamed.opened && !streamed.read_error && !streamed.edit_units.empty()) {
+    if (streamed.track_numbers != walked.track_numbers || streamed.edit_units.size() > walked.edit_units.size()) {
+      fprintf(stderr, "streamed read delivered %zu edit units of %zu tracks, walked read %zu of %zu, neither failed\n",
+              streamed.edit_units.size(), streamed.track_numbers.size(), walked.edit_units.size(),
+              walked.track_numbers.size());
+      abort();
+    }
+    for (size_t i = 0; i < streamed.edit_units.size(); i++) {
+      if (streamed.edit_units[i] != walked.edit_units[i]) {
+        fprintf(stderr, "edit unit %zu differs between the streamed and the walked read\n", i);
+        abort();
+      }
     }
   }
   return 0;
