@@ -1,10 +1,11 @@
 // The MXF file reader over arbitrary bytes, opened three times: through the file's index (every
 // partition read), walking the essence with file indexing off, and walking a forward-only stream
 // of the bytes, as standard input is read. Where both opens succeed and both reads end without a
-// read error, the indexed and the walked read must deliver the same edit units, as many, of the
-// same tracks, with the same frame bytes per track; the streamed read, which cannot look ahead
-// past a last package, may deliver fewer, but only edit units that the walked read delivers: a
-// read may fail, but never hand out other data than another way of reading finds.
+// read error or damage that the reader reports, the indexed and the walked read must deliver the
+// same edit units, as many, of the same tracks, with the same frame bytes per track; the streamed
+// read, which cannot look ahead past a last package, may deliver fewer, but only edit units that
+// the walked read delivers: a read may fail, but never hand out other data than another way of
+// reading finds.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -86,6 +87,8 @@ ReadOut read_all(const uint8_t *data, size_t size, ReadWay way) {
     }
     out.edit_units.push_back(std::move(frames));
   }
+  // damage the reader found, at the open or on the way, fails the read as a program's run fails
+  if (!reader.GetDamage().empty()) out.read_error = true;
   return out;
 }
 
