@@ -266,6 +266,59 @@ TEST(KivwrapEssenceCheckTest, WrapsTenBitLinesOfWholeGroups) {
   }
 }
 
+// "--height" gives the lines of each uncompressed input frame: PAL frames of 592 lines, NTSC of
+// 496 and HD of 1088 are taken whole from the input, and each kind that writes the stored picture
+// of the type keeps the last lines of every frame, in one pass or two.
+TEST(KivwrapEssenceCheckTest, WrapsUncompressedInputTallerThanItsStoredPicture) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  struct Input {
+    const char *size;
+    const char *rate;
+    const char *option;
+    uint32_t width, height, stored_height;
+  };
+  const Input inputs[] = {
+      {"720x592", "25", "--unc", 720, 592, 576},
+      {"720x496", "30000/1001", "--unc", 720, 496, 486},
+      {"1920x1088", "25", "--unc_1080p", 1920, 1088, 1080},
+  };
+  const vector<string> outputs[] = {{"-t", "op1a", "-o", "out.mxf"},
+                                    {"-t", "imf", "-o", "out.mxf"},
+                                    {"-t", "as11op1a", "-o", "out.mxf"},
+                                    {"-t", "as02", "-o", "out"}};
+  for (const Input &input : inputs) {
+    string dir = kiv_test::MakeWorkDir({string("-f lavfi -i testsrc=size=") + input.size + ":rate=" + input.rate +
+                                        " -frames:v 2 -pix_fmt uyvy422 -f rawvideo in.yuv"});
+    Bytes in = kiv_test::ReadFileBytes(dir + "/in.yuv");
+    // the stored frames: each input frame without its first lines
+    size_t line = input.width * 2, frame = line * input.height, skip = line * (input.height - input.stored_height);
+    Bytes expected;
+    for (size_t f = 0; f + frame <= in.size(); f += frame)
+      expected.insert(expected.end(), in.begin() + f + skip, in.begin() + f + frame);
+    ASSERT_EQ(expected.size(), 2 * (frame - skip));
+    for (const vector<string> &output : outputs) {
+      for (bool single_pass : {false, true}) {
+        vector<string> args = output;
+        if (single_pass) args.push_back("--single-pass");
+        args.insert(args.end(), {"-f", input.rate, "--height", to_string(input.height), input.option, "in.yuv"});
+        string command;
+        for (const string &arg : args) command += " " + arg;
+        kiv_test::ProgramResult run = run_kivwrap(dir, args);
+        ASSERT_EQ(run.exit_code, 0) << command << "\n" << run.err;
+        EXPECT_EQ(run.err, "") << command;
+        string file = output[3] == "out" ? "out/media/out_v0.mxf" : "out.mxf";
+        EXPECT_EQ(sh("cd '" + dir + "' && ffprobe -v error -show_entries stream=width,height -of csv=p=0 " + file),
+                  to_string(input.width) + "," + to_string(input.stored_height) + "\n")
+            << command;
+        sh("cd '" + dir + "' && ffmpeg -nostdin -v error -y -i " + file + " -c copy -f rawvideo stored.yuv");
+        EXPECT_TRUE(kiv_test::ReadFileBytes(dir + "/stored.yuv") == expected) << command;
+        sh("cd '" + dir + "' && rm -rf out out.mxf stored.yuv");
+      }
+    }
+  }
+}
+
 TEST(KivwrapEssenceCheckTest, WrapsEssenceThatIsWhatItsOptionNames) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = make_inputs();
