@@ -277,8 +277,11 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
     const ReaderConfig &config = READER_CONFIGS[kind];
     switch (config.samples) {
       case D10_FIXED_SIZE:
-        // otherwise the D-10 reader finds each frame's size itself
-        if (!KIV_REGRESSION_TEST && !input->d10_fixed_frame_size) break;
+        // otherwise the D-10 reader finds each frame's size itself, and each must be intra too
+        if (!KIV_REGRESSION_TEST && !input->d10_fixed_frame_size) {
+          reader->SetFrameStartCheck(new D10PictureCheck());
+          break;
+        }
         [[fallthrough]];
       case TRACK_SIZE:
         if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
