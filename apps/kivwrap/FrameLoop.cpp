@@ -277,8 +277,11 @@ void configure_readers(const Settings &settings, bool all_pcm, bool clip_wrap, R
     const ReaderConfig &config = READER_CONFIGS[kind];
     switch (config.samples) {
       case D10_FIXED_SIZE:
-        // otherwise the D-10 reader finds each frame's size itself
-        if (!KIV_REGRESSION_TEST && !input->d10_fixed_frame_size) break;
+        // otherwise the D-10 reader finds each frame's size itself, and each must be intra too
+        if (!KIV_REGRESSION_TEST && !input->d10_fixed_frame_size) {
+          reader->SetFrameStartCheck(new D10PictureCheck());
+          break;
+        }
         [[fallthrough]];
       case TRACK_SIZE:
         if (reader->GetFixedSampleSize() == 0) reader->SetFixedSampleSize(clip_track->GetInputSampleSize());
@@ -326,129 +329,170 @@ vector<bool> read_wave_inputs_interleaved(vector<RawInput> &inputs, const RunObj
   return whole_inputs;
 }
 
-FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, const InputSummary &summary,
-                            vector<RawInput> &inputs, RunObjects *run) {
-  bool all_pcm = summary.all_pcm;
-  bool have_essence_input = summary.have_essence_input;
-  ClipWriter *clip = run->clip;
+namespace {
+
+// How the loop reads: an edit unit per iteration, or, when every input is PCM read one sample per
+// edit unit, blocks of samples, with the total and the pacing then counted in samples.
+struct ReadMode {
   uint32_t max_samples_per_read = 1;
   bool pcm_block_mode = false;
-  mxfRational pace_rate = frame_rate;
-  if (all_pcm) {
-    for (const RawInput &input : inputs) {
-      if (!input.disabled && input.essence_type == WAVE_PCM && input.sample_sequence_size == 1 &&
-          input.sample_sequence[0] == 1) {
-        max_samples_per_read = 1920;
-        pcm_block_mode = true;
-        pace_rate = input.sampling_rate;  // the total then counts samples
-        break;
-      }
+  mxfRational pace_rate;
+};
+
+ReadMode choose_read_mode(bool all_pcm, const vector<RawInput> &inputs, mxfRational frame_rate) {
+  ReadMode mode;
+  mode.pace_rate = frame_rate;
+  if (!all_pcm) return mode;
+  for (const RawInput &input : inputs) {
+    if (!input.disabled && input.essence_type == WAVE_PCM && input.sample_sequence_size == 1 &&
+        input.sample_sequence[0] == 1) {
+      mode.max_samples_per_read = 1920;
+      mode.pcm_block_mode = true;
+      mode.pace_rate = input.sampling_rate;
+      break;
     }
   }
-  uint64_t start_tick = settings.realtime ? get_tick_count() : 0;
-  clip->PrepareWrite();
+  return mode;
+}
 
-  vector<bool> whole_inputs = read_wave_inputs_interleaved(inputs, *run);
-  vector<unique_ptr<InputReader>> readers(inputs.size());
-  for (size_t i = 0; i < inputs.size(); i++) {
-    if (!inputs[i].disabled && !is_timed_text(inputs[i])) readers[i] = open_input_reader(&inputs[i]);
-  }
-  vector<SplitChannels> split_channels(inputs.size());
-  vector<uint32_t> last_num_read(inputs.size(), 0);  // in the last iteration; 0 for the inputs it did not reach
+// The readers and buffers of the loop, and what its last read left.
+struct LoopState {
+  vector<unique_ptr<InputReader>> readers;
+  vector<bool> whole_inputs;
+  vector<SplitChannels> split_channels;
+  vector<uint32_t> last_num_read;  // in the last iteration; 0 for the inputs it did not reach
   // the input whose read ended the loop, and whether it failed rather than ended
   const RawInput *ending_input = nullptr;
   size_t ending_input_index = 0;
   bool read_failed = false;
-  bool stopped_for_regtest = false;
   uint32_t ending_num_read = 0;
   uint32_t ending_num_wanted = 0;
+};
+
+// Reads the next edit unit (or block of samples) of every input in turn, up to the first that
+// cannot supply it whole, which is then recorded as the one that ends the loop: true when every
+// input supplied it. count gets the samples of the edit unit, the fewest that a block read gave.
+bool read_edit_unit(const ReadMode &mode, int64_t total, vector<RawInput> &inputs, LoopState *state, uint32_t *count) {
+  uint32_t min_num_samples = mode.pcm_block_mode ? mode.max_samples_per_read : 1;
+  bool complete = true;
+  for (size_t i = 0; i < inputs.size() && complete; i++) {
+    RawInput *input = &inputs[i];
+    if (input->disabled || is_timed_text(*input)) continue;
+    uint32_t num_frame_samples;
+    if (mode.pcm_block_mode) {
+      KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
+      num_frame_samples = mode.max_samples_per_read;
+    } else {
+      num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
+      input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
+    }
+    InputReader *reader = state->readers[i].get();
+    uint32_t num_read = read_input_samples(i, *input, reader, total, mode.pcm_block_mode, num_frame_samples);
+    state->last_num_read[i] = num_read;
+    if (num_read < num_frame_samples && reader->HaveReadError(num_read)) {
+      state->read_failed = true;
+      complete = false;
+    } else if (mode.pcm_block_mode) {
+      min_num_samples = min(min_num_samples, num_read);
+      complete = num_read > 0;
+    } else {
+      complete = num_read == num_frame_samples;
+    }
+    if (!complete) {
+      state->ending_input = input;
+      state->ending_input_index = i;
+      state->ending_num_read = num_read;
+      state->ending_num_wanted = num_frame_samples;
+    }
+  }
+  KIV_ASSERT(!complete || min_num_samples == mode.max_samples_per_read || mode.max_samples_per_read > 1);
+  *count = min_num_samples;
+  return complete;
+}
+
+// Hands every mapped channel of the edit unit read to its output track, count samples of each
+// input in PCM block mode, then as many silence samples to the silence tracks as the first sound
+// input delivered.
+void deliver_edit_unit(const ReadMode &mode, int64_t total, uint32_t count, const vector<RawInput> &inputs,
+                       const RunObjects &run, LoopState *state) {
+  uint32_t silence_count = 0;
+  for (RawInputTrack *input_track : run.input_tracks) {
+    RawInput *input = input_track->GetRawInput();
+    if (is_timed_text(*input)) continue;
+    size_t index = input - inputs.data();
+    bool split;
+    ChannelSamples block =
+        input_samples(*input, *state->readers[index], mode.pcm_block_mode, count, state->whole_inputs[index], &split);
+    if (split) split_block(*input_track, block, &state->split_channels[index]);
+    for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
+      ChannelSamples samples = output_samples(*input_track, k, block, split, state->split_channels[index]);
+      if (samples.num_samples == 0) continue;  // an empty KLV value
+      write_input_samples(index, *input, total, mode.pcm_block_mode, input_track->GetOutputTrack(k),
+                          input_track->GetOutputChannelIndex(k), samples);
+      if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
+      if (samples.all_channels) break;
+    }
+  }
+  for (OutputTrack *output_track : run.output_tracks) {
+    if (output_track->IsSilenceTrack() && silence_count > 0) output_track->WriteSilenceSamples(silence_count);
+  }
+}
+
+// After a loop that ran to its end: what each input held beyond its last whole edit unit, and
+// which inputs held more than the clip when its shortest input ended it.
+void report_input_ends(const ReadMode &mode, int64_t total, bool ended_short, const vector<RawInput> &inputs,
+                       const LoopState &state) {
+  for (size_t i = 0; i < inputs.size(); i++) {
+    const RawInput &input = inputs[i];
+    if (input.disabled || is_timed_text(input)) continue;
+    bool ended_loop = &input == state.ending_input;
+    report_stream_end(i, input, *state.readers[i], total, mode.pcm_block_mode, ended_loop ? state.ending_num_read : 0,
+                      ended_loop ? state.ending_num_wanted : 0);
+  }
+  if ((state.ending_input || ended_short) && total > 0)
+    warn_longer_inputs(inputs, state.readers, state.last_num_read,
+                       state.ending_input ? state.ending_input_index : inputs.size(), total, mode.pcm_block_mode);
+}
+
+}  // namespace
+
+FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, const InputSummary &summary,
+                            vector<RawInput> &inputs, RunObjects *run) {
+  ReadMode mode = choose_read_mode(summary.all_pcm, inputs, frame_rate);
+  uint64_t start_tick = settings.realtime ? get_tick_count() : 0;
+  run->clip->PrepareWrite();
+
+  LoopState state;
+  state.whole_inputs = read_wave_inputs_interleaved(inputs, *run);
+  state.readers.resize(inputs.size());
+  for (size_t i = 0; i < inputs.size(); i++) {
+    if (!inputs[i].disabled && !is_timed_text(inputs[i])) state.readers[i] = open_input_reader(&inputs[i]);
+  }
+  state.split_channels.resize(inputs.size());
+  state.last_num_read.assign(inputs.size(), 0);
+  bool stopped_for_regtest = false;
   int64_t total = 0;
   bool ended_short = false;  // a block of samples shorter than the others ended the PCM block loop
-  if (settings.duration != 0 && have_essence_input) {
+  if (settings.duration != 0 && summary.have_essence_input) {
     while (true) {
       if (interruption_signal() != 0) break;
       if (settings.regtest_end >= 0 && total >= settings.regtest_end) {
         stopped_for_regtest = true;
         break;
       }
-
-      uint32_t min_num_samples = pcm_block_mode ? max_samples_per_read : 1;
-      bool complete = true;
-      for (size_t i = 0; i < inputs.size() && complete; i++) {
-        RawInput *input = &inputs[i];
-        if (input->disabled || is_timed_text(*input)) continue;
-        uint32_t num_frame_samples;
-        if (pcm_block_mode) {
-          KIV_ASSERT(input->sample_sequence_size == 1 && input->sample_sequence[0] == 1);
-          num_frame_samples = max_samples_per_read;
-        } else {
-          num_frame_samples = input->sample_sequence[input->sample_sequence_offset];
-          input->sample_sequence_offset = (input->sample_sequence_offset + 1) % input->sample_sequence_size;
-        }
-        uint32_t num_read = read_input_samples(i, *input, readers[i].get(), total, pcm_block_mode, num_frame_samples);
-        last_num_read[i] = num_read;
-        if (num_read < num_frame_samples && readers[i]->HaveReadError(num_read)) {
-          read_failed = true;
-          complete = false;
-        } else if (pcm_block_mode) {
-          min_num_samples = min(min_num_samples, num_read);
-          complete = num_read > 0;
-        } else {
-          complete = num_read == num_frame_samples;
-        }
-        if (!complete) {
-          ending_input = input;
-          ending_input_index = i;
-          ending_num_read = num_read;
-          ending_num_wanted = num_frame_samples;
-        }
-      }
-      if (!complete) break;
-
-      KIV_ASSERT(min_num_samples == max_samples_per_read || max_samples_per_read > 1);
-      uint32_t count = min_num_samples;
-      uint32_t silence_count = 0;
-      for (RawInputTrack *input_track : run->input_tracks) {
-        RawInput *input = input_track->GetRawInput();
-        if (is_timed_text(*input)) continue;
-        size_t index = input - inputs.data();
-        bool split;
-        ChannelSamples block =
-            input_samples(*input, *readers[index], pcm_block_mode, count, whole_inputs[index], &split);
-        if (split) split_block(*input_track, block, &split_channels[index]);
-        for (size_t k = 0; k < input_track->GetOutputTrackCount(); k++) {
-          ChannelSamples samples = output_samples(*input_track, k, block, split, split_channels[index]);
-          if (samples.num_samples == 0) continue;  // an empty KLV value
-          write_input_samples(input - inputs.data(), *input, total, pcm_block_mode, input_track->GetOutputTrack(k),
-                              input_track->GetOutputChannelIndex(k), samples);
-          if (silence_count == 0 && input_track->GetDataDef() == MXF_SOUND_DDEF) silence_count = samples.num_samples;
-          if (samples.all_channels) break;
-        }
-      }
-      for (OutputTrack *output_track : run->output_tracks) {
-        if (output_track->IsSilenceTrack() && silence_count > 0) output_track->WriteSilenceSamples(silence_count);
-      }
-
+      uint32_t count;
+      if (!read_edit_unit(mode, total, inputs, &state, &count)) break;
+      deliver_edit_unit(mode, total, count, inputs, *run, &state);
       total += count;
-      if (count < max_samples_per_read) {
+      if (count < mode.max_samples_per_read) {
         ended_short = true;
         break;
       }
-      if (settings.realtime) rt_sleep(settings.rt_factor, start_tick, pace_rate, total);
+      if (settings.realtime) rt_sleep(settings.rt_factor, start_tick, mode.pace_rate, total);
       if (settings.duration >= 0 && total >= settings.duration) break;
     }
   }
-  if (!read_failed && !stopped_for_regtest && interruption_signal() == 0) {
-    for (size_t i = 0; i < inputs.size(); i++) {
-      const RawInput &input = inputs[i];
-      if (input.disabled || is_timed_text(input)) continue;
-      bool ended_loop = &input == ending_input;
-      report_stream_end(i, input, *readers[i], total, pcm_block_mode, ended_loop ? ending_num_read : 0,
-                        ended_loop ? ending_num_wanted : 0);
-    }
-    if ((ending_input || ended_short) && total > 0)
-      warn_longer_inputs(inputs, readers, last_num_read, ending_input ? ending_input_index : inputs.size(), total,
-                         pcm_block_mode);
-  }
-  return {ending_input, ending_input_index, read_failed, stopped_for_regtest, total};
+  if (!state.read_failed && !stopped_for_regtest && interruption_signal() == 0)
+    report_input_ends(mode, total, ended_short, inputs, state);
+  return {state.ending_input, state.ending_input_index, state.read_failed, stopped_for_regtest, total};
 }

@@ -41,6 +41,15 @@ void start_run(const Settings &settings, const vector<RawInput> &inputs) {
   if (settings.version_asked) log_info("%s\n", get_zur_version_info(ZUR_NAME).c_str());
   for (const string &option : settings.dropped_input_options)
     log_warn("'%s' follows the last input and applies to none\n", option.c_str());
+  // every other kind's frame width is the type's or the frame header's
+  for (size_t i = 0; i < inputs.size(); i++) {
+    const RawInput &input = inputs[i];
+    if (input.input_width == 0 || input.essence_type_group == VC3_ESSENCE_GROUP ||
+        in_range(input.essence_type, VC3_1080p_1235, VC3_DNXHR_LB))
+      continue;
+    log_warn("'--width %u' is not used for input %zu ('%s'): only VC-3 inputs take a width, not '%s'\n",
+             input.input_width, i, input_name(input), input.type_option);
+  }
 }
 
 // The XML documents to embed, checked for the kinds that carry them; the other kinds drop them.

@@ -36,9 +36,11 @@ AS02UncTrack::~AS02UncTrack() {}
 
 void AS02UncTrack::SetComponentDepth(uint32_t depth) { mUncDescriptorHelper->SetComponentDepth(depth); }
 
+uint32_t AS02UncTrack::GetInputSampleSize() const { return mUncDescriptorHelper->GetInputSampleSize(mInputHeight); }
+
 void AS02UncTrack::PrepareWrite() {
   uint32_t sample_size = mUncDescriptorHelper->GetSampleSize();
-  mInputSampleSize = mUncDescriptorHelper->GetInputSampleSize(mInputHeight);
+  mInputSampleSize = GetInputSampleSize();
   mSkipSize = mInputSampleSize - sample_size;
   mEssenceElementLLen = (sample_size < LARGE_FRAME_SIZE ? 4 : 8);
 

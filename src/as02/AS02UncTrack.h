@@ -26,7 +26,8 @@ class AS02UncTrack : public AS02PictureTrack {
   // Whole input frames only.
   void WriteSamples(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
-  uint32_t GetInputSampleSize() const { return mInputSampleSize; }
+  // Throws when the input height gives frames smaller than the stored ones.
+  uint32_t GetInputSampleSize() const override;
 
  private:
   UncCDCIMXFDescriptorHelper *mUncDescriptorHelper;

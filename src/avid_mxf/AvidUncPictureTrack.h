@@ -24,7 +24,7 @@ class AvidUncPictureTrack : public AvidPictureTrack {
 
   // The lines of each input frame; 0 for the stored height.
   void SetInputHeight(uint32_t height) override { mInputHeight = height; }
-  uint32_t GetInputSampleSize() const { return mUncPictureHelper->GetSampleSize(mInputHeight); }
+  uint32_t GetInputSampleSize() const override { return mUncPictureHelper->GetSampleSize(mInputHeight); }
 
  protected:
   AvidUncPictureTrack(AvidClip *clip, klvobj::File *file, uint32_t track_index, EssenceType essence_type);

@@ -4,7 +4,6 @@
 #include "src/as02/AS02Track.h"
 #include "src/avid_mxf/AvidAVCITrack.h"
 #include "src/avid_mxf/AvidTrack.h"
-#include "src/avid_mxf/AvidUncPictureTrack.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/d10_mxf/D10Track.h"
@@ -302,9 +301,8 @@ uint32_t ClipWriterTrack::GetSampleSize() const {
 }
 
 uint32_t ClipWriterTrack::GetInputSampleSize() const {
-  // only the Avid uncompressed and alpha tracks take input frames of another height than they write
-  if (AvidUncPictureTrack *track = dynamic_cast<AvidUncPictureTrack *>(mAvidTrack)) return track->GetInputSampleSize();
-  return GetSampleSize();
+  uint32_t input_sample_size = mPicture ? mPicture->GetInputSampleSize() : 0;
+  return input_sample_size != 0 ? input_sample_size : GetSampleSize();
 }
 
 uint32_t ClipWriterTrack::GetAVCISampleWithoutHeaderSize() const {

@@ -53,7 +53,22 @@ bool VC3FrameStartCheck::IsFrameStart(const uint8_t *data, uint32_t size) {
   return size < VC3_COMPRESSION_ID_OFFSET + 4 || get_be32(data + VC3_COMPRESSION_ID_OFFSET) == mCompressionId;
 }
 
+bool D10PictureCheck::IsFrameStart(const uint8_t *data, uint32_t size) {
+  mRefusal = nullptr;
+  const uint8_t *end = data + std::min(size, D10_PICTURE_SEARCH_SIZE);
+  const uint8_t *picture = std::search(data, end, PICTURE_START_CODE, PICTURE_START_CODE + sizeof(PICTURE_START_CODE));
+  // the picture coding type follows the 10 bits of the temporal reference
+  if (end - picture < 6) return true;
+  uint8_t picture_coding_type = (picture[5] >> 3) & 0x07;
+  if (picture_coding_type == 2)
+    mRefusal = "a P picture, and D-10 frames are intra (I) pictures only";
+  else if (picture_coding_type == 3)
+    mRefusal = "a B picture, and D-10 frames are intra (I) pictures only";
+  return mRefusal == nullptr;
+}
+
 bool D10FrameStartCheck::IsFrameStart(const uint8_t *data, uint32_t size) {
+  if (!D10PictureCheck::IsFrameStart(data, size)) return false;
   if (!starts_with(data, size, SEQUENCE_HEADER_CODE, sizeof(SEQUENCE_HEADER_CODE))) return false;
   if (size <= sizeof(SEQUENCE_HEADER_CODE)) return true;
   const uint8_t *end = data + std::min(size, D10_PICTURE_SEARCH_SIZE);

@@ -16,6 +16,9 @@ class FrameStartCheck {
   virtual ~FrameStartCheck() {}
 
   virtual bool IsFrameStart(const uint8_t *data, uint32_t size) = 0;
+  // What the last frame refused is, in words, where more is known than that it is no frame of
+  // the kind; null otherwise.
+  virtual const char *GetRefusal() const { return nullptr; }
 };
 
 // A DV DIF header of the system (50 or 60 Hz) and frame size of the first frame.
@@ -37,8 +40,19 @@ class VC3FrameStartCheck : public FrameStartCheck {
   uint32_t mCompressionId = 0;
 };
 
-// A D-10 frame: an MPEG-2 sequence header and, after its extensions, a picture.
-class D10FrameStartCheck : public FrameStartCheck {
+// A D-10 frame as a parser split it: D-10 is intra only, so its first picture must not be a P or
+// B picture.
+class D10PictureCheck : public FrameStartCheck {
+ public:
+  bool IsFrameStart(const uint8_t *data, uint32_t size) override;
+  const char *GetRefusal() const override { return mRefusal; }
+
+ protected:
+  const char *mRefusal = nullptr;
+};
+
+// A D-10 frame cut by size: an MPEG-2 sequence header and, after its extensions, an intra picture.
+class D10FrameStartCheck : public D10PictureCheck {
  public:
   bool IsFrameStart(const uint8_t *data, uint32_t size) override;
 };

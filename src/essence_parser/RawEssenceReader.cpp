@@ -227,7 +227,14 @@ bool RawEssenceReader::CheckFrameStart(uint32_t offset, uint32_t size) {
 
 void RawEssenceReader::ThrowNoValidFrame(int64_t position) {
   mLastSampleRead = true;
+  const char *refusal = mFrameStartCheck ? mFrameStartCheck->GetRefusal() : nullptr;
+  if (refusal) KIV_THROW("The frame at byte %lld of the essence is %s", (long long)position, refusal);
   KIV_THROW("No valid frame at byte %lld of the essence", (long long)position);
+}
+
+void RawEssenceReader::CheckParsedFrame(uint32_t sample_start, uint32_t size) {
+  if (mFrameStartCheck && !mFrameStartCheck->IsFrameStart(mSampleBuffer.GetBytes() + sample_start, size))
+    ThrowNoValidFrame(GetEssencePosition(sample_start));
 }
 
 bool RawEssenceReader::ReadAndParseSample() {
@@ -294,12 +301,14 @@ bool RawEssenceReader::ReadAndParseSample() {
     }
     if (frame_size.CompleteSize(available)) {
       CheckMaxSampleSize(frame_size.GetSize());
+      CheckParsedFrame(sample_start, frame_size.GetSize());
       mSampleDataSize += frame_size.GetSize();
       mNumSamples++;
     }
     return false;
   }
 
+  CheckParsedFrame(sample_start, frame_size.GetSize());
   mSteadyParsedSize = frame_size.GetSize() == mLastParsedSize;
   mLastParsedSize = frame_size.GetSize();
   mSampleDataSize += frame_size.GetSize();

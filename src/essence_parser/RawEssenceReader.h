@@ -28,8 +28,8 @@ class RawEssenceReader {
   void SetCheckMaxSampleSize(uint32_t size);
   // Takes ownership of the parser; the one held before is deleted.
   virtual void SetEssenceParser(EssenceParser *essence_parser);
-  // Every fixed-size sample must pass the check (taken over; null for none): one that does not
-  // is damage, unless it and all after it are zero padding.
+  // Every sample, fixed-size or parsed, must pass the check (taken over; null for none): one that
+  // does not is damage, unless it is a fixed-size sample and it and all after it are zero padding.
   void SetFrameStartCheck(FrameStartCheck *check);
   // True (the default) where a parsed frame ends where the next begins, so that the end of the
   // data ends the last frame; false where frames end by their own structure, so that data which
@@ -80,6 +80,8 @@ class RawEssenceReader {
   // A sample at the offset that fails the frame start check: false when it is zero padding.
   bool CheckFrameStart(uint32_t offset, uint32_t size);
   [[noreturn]] void ThrowNoValidFrame(int64_t position);
+  // A parsed frame must pass the frame start check too, where there is one.
+  void CheckParsedFrame(uint32_t sample_start, uint32_t size);
 
  protected:
   EssenceSource *mEssenceSource;

@@ -34,9 +34,11 @@ OP1AUncTrack::~OP1AUncTrack() {}
 
 void OP1AUncTrack::SetComponentDepth(uint32_t depth) { mUncDescriptorHelper->SetComponentDepth(depth); }
 
+uint32_t OP1AUncTrack::GetInputSampleSize() const { return mUncDescriptorHelper->GetInputSampleSize(mInputHeight); }
+
 void OP1AUncTrack::PrepareWrite(uint8_t track_count) {
   uint32_t sample_size = mUncDescriptorHelper->GetSampleSize();
-  mInputSampleSize = mUncDescriptorHelper->GetInputSampleSize(mInputHeight);
+  mInputSampleSize = GetInputSampleSize();
   mSkipSize = mInputSampleSize - sample_size;
 
   RegisterPictureElement(track_count, true, false, sample_size < LARGE_FRAME_SIZE ? 0 : 8);

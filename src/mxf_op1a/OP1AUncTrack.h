@@ -22,7 +22,8 @@ class OP1AUncTrack : public OP1APictureTrack {
   void PrepareWrite(uint8_t track_count) override;
   void WriteSamplesInt(const uint8_t *data, uint32_t size, uint32_t num_samples) override;
 
-  uint32_t GetInputSampleSize() const { return mInputSampleSize; }
+  // Throws when the input height gives frames smaller than the stored ones.
+  uint32_t GetInputSampleSize() const override;
 
  private:
   UncCDCIMXFDescriptorHelper *mUncDescriptorHelper;

@@ -30,6 +30,9 @@ class PictureTrackCapability {
   virtual void SetAFD(uint8_t afd) { (void)afd; }
   virtual void SetComponentDepth(uint32_t depth) { (void)depth; }
   virtual void SetInputHeight(uint32_t height) { (void)height; }
+  // The bytes of one input frame where the track takes input frames of another height than it
+  // stores, known once the settings are made; 0 where an input frame is one stored sample.
+  virtual uint32_t GetInputSampleSize() const { return 0; }
   virtual void SetVC2ModeFlags(int flags) { (void)flags; }
   virtual bool IsSingleField() const { return false; }
 };

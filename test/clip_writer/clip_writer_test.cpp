@@ -250,6 +250,30 @@ TEST(ClipWriterTrackTest, AVCIModesAsStoredFrames) {
   }
 }
 
+// A caller cuts its input into frames of the input sample size before writing starts: every kind's
+// uncompressed track gives the size of the input height as soon as it is set.
+TEST(ClipWriterTrackTest, InputSampleSizeOfTheInputHeightBeforeWriting) {
+  int clips = 0;
+  for (ClipWriterType type : {OP1A_CLIP_TYPE, AS02_CLIP_TYPE, AVID_CLIP_TYPE}) {
+    SCOPED_TRACE(type);
+    std::string root = kiv_test::TempPath("height" + std::to_string(clips++));
+    std::unique_ptr<ClipWriter> clip;
+    if (type == OP1A_CLIP_TYPE)
+      clip = new_op1a_clip(root + ".mxf");
+    else if (type == AS02_CLIP_TYPE)
+      clip.reset(ClipWriter::OpenNewAS02Clip(root, true, RATE_25, new DefaultMXFFileFactory(), true));
+    else
+      clip.reset(ClipWriter::OpenNewAvidClip(0, RATE_25, new DefaultMXFFileFactory(), true, ""));
+    ClipWriterTrack *sd = clip->CreateTrack(Unc_SD, root + "_sd.mxf");
+    ClipWriterTrack *hd = clip->CreateTrack(Unc_HD_1080p, root + "_hd.mxf");
+    EXPECT_EQ(sd->GetSampleSize(), sd->GetInputSampleSize());
+    sd->SetInputHeight(592);
+    hd->SetInputHeight(1088);
+    EXPECT_EQ(720u * 592 * 2, sd->GetInputSampleSize());
+    EXPECT_EQ(1920u * 1088 * 2, hd->GetInputSampleSize());
+  }
+}
+
 // Settings reach only the track class that has them; the XML track wrapper refuses essence
 // track operations and takes the XML settings.
 TEST(ClipWriterTrackTest, OP1AForwarding) {

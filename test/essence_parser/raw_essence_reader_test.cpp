@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "src/essence_parser/FileEssenceSource.h"
+#include "src/essence_parser/FrameStartCheck.h"
 #include "src/essence_parser/RawEssenceReader.h"
 #include "test/support/essence_parser/essence_test_support.h"
 #include "test/support/test_util.h"
@@ -287,6 +288,39 @@ TEST(RawEssenceReaderTest, EndsAndFailures) {
   reader.Reset();
   EXPECT_EQ(1u, reader.ReadSamples(1));
   EXPECT_EQ(header_frame(500, 1), sample_bytes(reader));
+}
+
+// A parsed frame must pass the frame start check as a frame cut by size does: the read fails at
+// the first that does not, naming where and, where the check tells it, what the frame is.
+TEST(RawEssenceReaderTest, ParsedFramesPassTheFrameStartCheck) {
+  // refuses frames whose byte after the header is 0xEE
+  class MarkedFrameCheck : public FrameStartCheck {
+   public:
+    explicit MarkedFrameCheck(bool tell) : mTell(tell) {}
+    bool IsFrameStart(const uint8_t *data, uint32_t size) override {
+      mRefused = size > 8 && data[8] == 0xEE;
+      return !mRefused;
+    }
+    const char *GetRefusal() const override { return mTell && mRefused ? "a marked frame" : nullptr; }
+    bool mTell;
+    bool mRefused = false;
+  };
+  std::vector<uint8_t> stream = header_frame(500, 1);
+  std::vector<uint8_t> marked = header_frame(300, 2);
+  marked[8] = 0xEE;
+  append(&stream, marked);
+  append(&stream, header_frame(400, 3));
+  for (bool tell : {false, true}) {
+    LogCapture log;
+    RawEssenceReader reader(new MemorySource(stream));
+    reader.SetEssenceParser(new HeaderSizeParser);
+    reader.SetFrameStartCheck(new MarkedFrameCheck(tell));
+    ASSERT_EQ(1u, reader.ReadSamples(1));
+    EXPECT_EQ(
+        tell ? "The frame at byte 500 of the essence is a marked frame" : "No valid frame at byte 500 of the essence",
+        failure_text([&] { reader.ReadSamples(1); }));
+    EXPECT_EQ(0u, reader.ReadSamples(1));
+  }
 }
 
 // A source that fails is an error in the log, never a quiet end of the data.

@@ -226,7 +226,7 @@ TEST(KivwrapCommandLineTest, Table) {
       {{"--psp-created", "now2"}, 1, "", REF + "Invalid value 'now2' for Option '--psp-created'\n", false},
       // input options and input type options
       // picture input options
-      {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "", STOP_A, false},
+      {{"-o", "x", "-a", "4:3", "--afd", "15", "-c", "10", "--width", "1920", "--height", "1080", "--pcm", "a"}, 1, "Warning: '--width 1920' is not used for input 0 ('a'): only VC-3 inputs take a width, not '--pcm'\n", STOP_A, false},
       {{"-o", "x", "--signal-std", "st274", "--frame-layout", "fullframe", "--field-dom", "2", "--video-line-map", "21,584", "--pcm", "a"}, 1, "", STOP_A, false},
       {{"-o", "x", "--transfer-ch", "hlg", "--coding-eq", "gbr", "--color-prim", "p3", "--color-siting", "unknown", "--pcm", "a"}, 1, "", STOP_A, false},
       {{"-o", "x", "--black-level", "64", "--white-level", "940", "--color-range", "897", "--comp-max-ref", "1023", "--comp-min-ref", "0", "--pcm", "a"}, 1, "", STOP_A, false},

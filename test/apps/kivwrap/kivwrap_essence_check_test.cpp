@@ -235,6 +235,72 @@ TEST(KivwrapEssenceCheckTest, RefusesEssenceThatIsNotWhatItsOptionNames) {
   }
 }
 
+// D-10 is intra only: a stream of D-10 geometry and frame size coded I P I P is refused at its first
+// P picture, which ffprobe names, whether the reader parses each frame or cuts it by the first
+// frame's size, for every kind that carries D-10; a B picture likewise. Nothing is left behind.
+TEST(KivwrapEssenceCheckTest, RefusesD10PicturesThatAreNotIntra) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  const kiv_test::D10Kind &kind = kiv_test::D10_KINDS[2];  // IMX 50 at 25 Hz
+  string dir = kiv_test::MakeWorkDir({string("-f lavfi -i testsrc=size=") + kind.size +
+                                      ":rate=25 -frames:v 4 -c:v mpeg2video -g 2 -bf 0 -pix_fmt yuv422p -b:v " +
+                                      kind.bit_rate + " -minrate " + kind.bit_rate + " -maxrate " + kind.bit_rate +
+                                      " -bufsize " + kind.buffer_size + " -rc_init_occupancy " + kind.buffer_size +
+                                      " -intra_vlc 1 -non_linear_quant 1 -qmin 1 -qmax 12 -dc 10 -ps 1 "
+                                      "-flags +ildct+low_delay -top 1 -f mpeg2video ip.m2v"});
+  // the coded order is the display order without B pictures
+  string frames = sh("cd '" + dir + "' && ffprobe -v error -show_entries frame=pict_type,pkt_pos -of csv=p=0 ip.m2v");
+  vector<pair<string, string>> types;  // type and byte position per frame
+  for (size_t pos = 0; pos < frames.size();) {
+    size_t end = frames.find('\n', pos);
+    string line = frames.substr(pos, end - pos);
+    size_t comma = line.find(',');
+    if (comma != string::npos) types.push_back({line.substr(comma + 1, 1), line.substr(0, comma)});
+    pos = end == string::npos ? frames.size() : end + 1;
+  }
+  size_t p = 0;
+  while (p < types.size() && types[p].first != "P") p++;
+  ASSERT_LT(p, types.size()) << frames;
+  ASSERT_EQ(types[0].first, "I") << frames;
+  // the same stream with that picture's coding type changed to B
+  Bytes stream = kiv_test::ReadFileBytes(dir + "/ip.m2v");
+  size_t picture = stream.size();
+  for (size_t i = stoul(types[p].second); i + 6 <= stream.size(); i++) {
+    if (stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1 && stream[i + 3] == 0) {
+      picture = i;
+      break;
+    }
+  }
+  ASSERT_LT(picture, stream.size());
+  stream[picture + 5] = (uint8_t)((stream[picture + 5] & ~0x38) | (3 << 3));
+  kiv_test::WriteFileBytes(dir + "/ib.m2v", stream);
+  const string before_files = listing(dir);
+
+  const vector<string> outputs[] = {{"-t", "d10", "-o", "out.mxf"},
+                                    {"-t", "op1a", "-o", "out.mxf"},
+                                    {"-t", "avid", "-o", "out"},
+                                    {"-t", "as02", "-o", "out"}};
+  for (const vector<string> &output : outputs) {
+    for (const char *file : {"ip.m2v", "ib.m2v"}) {
+      for (bool fixed_size : {false, true}) {
+        vector<string> args = output;
+        if (fixed_size) args.push_back("--fixed-size");
+        args.insert(args.end(), {"--d10", file});
+        string command;
+        for (const string &arg : args) command += " " + arg;
+        kiv_test::ProgramResult run = run_kivwrap(dir, args);
+        EXPECT_EQ(run.exit_code, 1) << command << "\n" << run.err;
+        string error = "ERROR: Reading frame " + to_string(p) + " of input 0 ('" + file +
+                       "') failed: The frame at byte " + types[p].second + " of the essence is a " +
+                       (file == string("ip.m2v") ? "P" : "B") +
+                       " picture, and D-10 frames are intra (I) pictures only\n";
+        EXPECT_NE(run.err.find(error), string::npos) << command << "\n" << run.err << "expected: " << error;
+        EXPECT_EQ(listing(dir), before_files) << command;
+      }
+    }
+  }
+}
+
 // 10-bit uncompressed lines end with a whole group of 48 pixels: ffmpeg's 1280-wide v210 frames
 // are wrapped whole, each as it came, and read back so by ffmpeg.
 TEST(KivwrapEssenceCheckTest, WrapsTenBitLinesOfWholeGroups) {
@@ -262,6 +328,59 @@ TEST(KivwrapEssenceCheckTest, WrapsTenBitLinesOfWholeGroups) {
       EXPECT_EQ(sh("cd '" + dir + "' && mediainfo --Inform='Video;%Width% %BitDepth% %FrameCount%' " + file),
                 "1280 10 3\n")
           << output[1];
+    }
+  }
+}
+
+// "--height" gives the lines of each uncompressed input frame: PAL frames of 592 lines, NTSC of
+// 496 and HD of 1088 are taken whole from the input, and each kind that writes the stored picture
+// of the type keeps the last lines of every frame, in one pass or two.
+TEST(KivwrapEssenceCheckTest, WrapsUncompressedInputTallerThanItsStoredPicture) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  struct Input {
+    const char *size;
+    const char *rate;
+    const char *option;
+    uint32_t width, height, stored_height;
+  };
+  const Input inputs[] = {
+      {"720x592", "25", "--unc", 720, 592, 576},
+      {"720x496", "30000/1001", "--unc", 720, 496, 486},
+      {"1920x1088", "25", "--unc_1080p", 1920, 1088, 1080},
+  };
+  const vector<string> outputs[] = {{"-t", "op1a", "-o", "out.mxf"},
+                                    {"-t", "imf", "-o", "out.mxf"},
+                                    {"-t", "as11op1a", "-o", "out.mxf"},
+                                    {"-t", "as02", "-o", "out"}};
+  for (const Input &input : inputs) {
+    string dir = kiv_test::MakeWorkDir({string("-f lavfi -i testsrc=size=") + input.size + ":rate=" + input.rate +
+                                        " -frames:v 2 -pix_fmt uyvy422 -f rawvideo in.yuv"});
+    Bytes in = kiv_test::ReadFileBytes(dir + "/in.yuv");
+    // the stored frames: each input frame without its first lines
+    size_t line = input.width * 2, frame = line * input.height, skip = line * (input.height - input.stored_height);
+    Bytes expected;
+    for (size_t f = 0; f + frame <= in.size(); f += frame)
+      expected.insert(expected.end(), in.begin() + f + skip, in.begin() + f + frame);
+    ASSERT_EQ(expected.size(), 2 * (frame - skip));
+    for (const vector<string> &output : outputs) {
+      for (bool single_pass : {false, true}) {
+        vector<string> args = output;
+        if (single_pass) args.push_back("--single-pass");
+        args.insert(args.end(), {"-f", input.rate, "--height", to_string(input.height), input.option, "in.yuv"});
+        string command;
+        for (const string &arg : args) command += " " + arg;
+        kiv_test::ProgramResult run = run_kivwrap(dir, args);
+        ASSERT_EQ(run.exit_code, 0) << command << "\n" << run.err;
+        EXPECT_EQ(run.err, "") << command;
+        string file = output[3] == "out" ? "out/media/out_v0.mxf" : "out.mxf";
+        EXPECT_EQ(sh("cd '" + dir + "' && ffprobe -v error -show_entries stream=width,height -of csv=p=0 " + file),
+                  to_string(input.width) + "," + to_string(input.stored_height) + "\n")
+            << command;
+        sh("cd '" + dir + "' && ffmpeg -nostdin -v error -y -i " + file + " -c copy -f rawvideo stored.yuv");
+        EXPECT_TRUE(kiv_test::ReadFileBytes(dir + "/stored.yuv") == expected) << command;
+        sh("cd '" + dir + "' && rm -rf out out.mxf stored.yuv");
+      }
     }
   }
 }
