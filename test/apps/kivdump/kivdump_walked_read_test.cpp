@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
@@ -43,23 +44,12 @@ void kivwrap(const string &dir, const string &args) {
   ASSERT_EQ(kiv_test::RunCommand("cd '" + dir + "' && " + KIVWRAP_PATH + " " + args, &output), 0) << output;
 }
 
-// The essence files that a run with the prefix wrote, by their name after the prefix.
-map<string, Bytes> outputs(const string &dir, const string &prefix) {
-  map<string, Bytes> files;
-  string listing = kiv_test::Shell("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null || true");
-  for (size_t start = 0, end; (end = listing.find('\n', start)) != string::npos; start = end + 1) {
-    string name = listing.substr(start, end - start);
-    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
-  }
-  return files;
-}
-
 // The essence of the file read in the mode with every check, which must pass.
 map<string, Bytes> read_essence(const string &dir, Mode mode, const string &file) {
   string prefix = file.substr(0, file.find('.')) + "_" + MODE_NAMES[mode];
   ProgramResult result = kivdump(dir, mode, {"--check-end", "--check-complete", "-p", prefix}, file);
   EXPECT_EQ(result.exit_code, 0) << result.out;
-  return outputs(dir, prefix);
+  return kiv_test::EssenceOutputs(dir, prefix);
 }
 
 // One local set of the header metadata: its key's set kind (bytes 13 and 14) and its items.
@@ -192,7 +182,7 @@ TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
   kiv_test::WriteFileBytes(dir + "/short.mxf", bytes);
   ProgramResult nine = kivdump(dir, INDEXED, {"--dur", "9", "--noro", "-p", "nine"}, "lg.mxf");
   ASSERT_EQ(nine.exit_code, 0) << nine.out;
-  map<string, Bytes> expected = outputs(dir, "nine");
+  map<string, Bytes> expected = kiv_test::EssenceOutputs(dir, "nine");
   ASSERT_EQ(expected.size(), 1u);
 
   for (Mode mode : {WALKED, PIPED}) {
@@ -218,7 +208,7 @@ TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find("is damaged: Content package of edit unit 9 "), string::npos) << result.out;
     EXPECT_EQ(result.out.find("A read error occurred"), string::npos) << result.out;
-    EXPECT_TRUE(outputs(dir, prefix) == expected);
+    EXPECT_TRUE(kiv_test::EssenceOutputs(dir, prefix) == expected);
   }
 }
 
