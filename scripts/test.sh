@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the format, then builds and runs every test: the plain suite, each benchmark once for a
-# moment (so that none rots), the suite again built with AddressSanitizer and UBSan, and last
-# the fuzz job (scripts/fuzz-ci.sh). KIV_BUILD_DIR names the plain build folder (default build/);
-# the sanitizer tree is build-san/ beside it, the fuzz tree build-fuzz/. KIV_JOBS bounds the
-# parallel jobs (default: every processor).
+# moment (so that none rots), the suite again built with AddressSanitizer and UBSan, the tests
+# that start threads built with ThreadSanitizer, and last the fuzz job (scripts/fuzz-ci.sh).
+# KIV_BUILD_DIR names the plain build folder (default build/); the sanitizer trees are build-san/
+# and build-tsan/ beside it, the fuzz tree build-fuzz/. KIV_JOBS bounds the parallel jobs
+# (default: every processor).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="${KIV_BUILD_DIR:-$top/build}"
@@ -68,6 +69,19 @@ shell_bench kivwrap_sound KIV_BENCH_AUDIO_SECONDS=10 KIV_BENCH_SECONDS=4 KIV_BEN
 shell_bench kivwrap_clip_types KIV_BENCH_SECONDS=2
 shell_bench kivwrap_avid_tracks "KIV_BENCH_TRACKS=8 32" KIV_BENCH_RUNS=1
 
+# Prints every sanitizer report in the folder; fails when there is one, or with the tests' exit code.
+check_reports() {  # <report folder> <exit code of the tests>
+  local rc="$2"
+  if [ -n "$(ls -A "$1")" ]; then
+    for report in "$1"/*; do
+      echo "Sanitizer report $report:"
+      cat "$report"
+    done
+    rc=1
+  fi
+  [ "$rc" -eq 0 ] || exit "$rc"
+}
+
 san="${KIV_SAN_BUILD_DIR:-$(dirname "$build")/build-san}"
 start_phase "Sanitizer suite (ASan, UBSan): build in $san"
 flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=address,undefined -fno-sanitize-recover=all"
@@ -88,14 +102,30 @@ rc=0
   ASAN_OPTIONS="log_path=$reports/asan:detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1" \
   UBSAN_OPTIONS="log_path=$reports/ubsan:print_stacktrace=1:halt_on_error=1" \
   ctest "${ctest_args[@]}") || rc=$?
-if [ -n "$(ls -A "$reports")" ]; then
-  for report in "$reports"/*; do
-    echo "Sanitizer report $report:"
-    cat "$report"
-  done
-  rc=1
-fi
-[ "$rc" -eq 0 ] || exit "$rc"
+check_reports "$reports" "$rc"
+
+tsan="${KIV_TSAN_BUILD_DIR:-$(dirname "$build")/build-tsan}"
+start_phase "Thread sanitizer (TSan), the tests that start threads: build in $tsan"
+# The tests whose source starts a thread, or feeds a FIFO through the support's PipeWriter, which
+# writes from a thread of its own; only their executables (and the library) are built.
+mapfile -t threaded < <(cd "$top/test" && grep -rlE 'std::thread|PipeWriter' --include='*_test.cpp' . |
+  sed -e 's|^\./||' -e 's|\.cpp$||' -e 's|/|_|g' | sort)
+[ "${#threaded[@]}" -gt 0 ] || { echo "no test that starts threads found under $top/test" >&2; exit 1; }
+echo "${threaded[*]}"
+flags="-O1 -g1 -fno-omit-frame-pointer -fsanitize=thread"
+cmake -S "$top" -B "$tsan" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Sanitize \
+  -DKIV_BUILD_BENCHMARKS=OFF -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread"
+cmake --build "$tsan" -j"$jobs" --target "${threaded[@]}"
+start_phase "Thread sanitizer (TSan): tests"
+reports="$tsan/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+rc=0
+(cd "$tsan" &&
+  TSAN_OPTIONS="log_path=$reports/tsan:halt_on_error=1:second_deadlock_stack=1" \
+  ctest "${ctest_args[@]}" -R "^($(IFS='|'; echo "${threaded[*]}"))\$") || rc=$?
+check_reports "$reports" "$rc"
 
 start_phase "Fuzz job"
 KIV_FUZZ_BUILD_DIR="${KIV_FUZZ_BUILD_DIR:-$(dirname "$build")/build-fuzz}" "$top/scripts/fuzz-ci.sh"

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -278,33 +281,51 @@ TEST(ByteArrayTest, FreedBlocksAreReusedZeroedAndReleased) {
   EXPECT_EQ(cache_size().blocks, 0u);
 }
 
-// One bound of blocks holds for the whole process, whichever threads free them.
+// Runs body(index) on count threads that start at once, so that their calls truly overlap.
+void run_together(int count, const std::function<void(int)> &body) {
+  std::atomic<int> waiting(count);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < count; t++) {
+    threads.emplace_back([&waiting, &body, t] {
+      waiting--;
+      while (waiting.load() > 0) std::this_thread::yield();
+      body(t);
+    });
+  }
+  for (std::thread &thread : threads) thread.join();
+}
+
+// One bound of blocks holds for the whole process, whichever threads free and take them at once;
+// a block is taken once. Many rounds, so that a race between the threads shows.
 TEST(ByteArrayTest, BlockCacheBoundIsForTheProcess) {
   ByteArrayCacheUse use;
-  std::vector<std::unique_ptr<ByteArray>> arrays;
-  for (int i = 0; i < 40; i++) arrays.emplace_back(new ByteArray(65536));
-  uint32_t block_size = arrays[0]->GetAllocatedSize();
-  for (int t = 0; t < 2; t++) {
-    std::thread freeing([&arrays, t] {
-      for (size_t i = t * 20; i < t * 20 + 20u; i++) arrays[i].reset();
+  const int THREADS = 4;
+  const int ARRAYS = 40;  // more than the cache keeps
+  for (int round = 0; round < 300; round++) {
+    SCOPED_TRACE(round);
+    std::vector<std::unique_ptr<ByteArray>> arrays;
+    for (int i = 0; i < ARRAYS; i++) arrays.emplace_back(new ByteArray(65536));
+    uint32_t block_size = arrays[0]->GetAllocatedSize();
+    run_together(THREADS, [&arrays](int t) {
+      for (int i = t; i < ARRAYS; i += THREADS) arrays[i].reset();
     });
-    freeing.join();
-  }
-  EXPECT_EQ(cache_size().blocks, 16u);
-  EXPECT_EQ(cache_size().bytes, 16u * block_size);
+    ASSERT_EQ(cache_size().blocks, 16u);
+    ASSERT_EQ(cache_size().bytes, 16u * block_size);
 
-  // any thread takes them
-  std::vector<const uint8_t *> taken;
-  std::thread taking([&taken] {
-    for (int i = 0; i < 16; i++) {
-      ByteArray array(65536);
-      taken.push_back(array.GetBytes());
-      array.TakeBytes();
-    }
-  });
-  taking.join();
-  EXPECT_EQ(cache_size().blocks, 0u);
-  for (const uint8_t *bytes : taken) free((void *)bytes);
+    std::vector<const uint8_t *> taken[THREADS];
+    run_together(THREADS, [&taken](int t) {
+      for (int i = 0; i < 16 / THREADS; i++) {
+        ByteArray array(65536);
+        taken[t].push_back(array.GetBytes());
+        array.TakeBytes();
+      }
+    });
+    EXPECT_EQ(cache_size().blocks, 0u);
+    std::set<const uint8_t *> distinct;
+    for (const std::vector<const uint8_t *> &blocks : taken) distinct.insert(blocks.begin(), blocks.end());
+    for (const uint8_t *bytes : distinct) free((void *)bytes);
+    ASSERT_EQ(distinct.size(), 16u);
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "src/common/MD5.h"
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/apps/wave_chunk_fixtures.h"
@@ -193,17 +194,6 @@ vector<string> report_checksums(const string &report) {
   return checksums;
 }
 
-// The essence files of a prefix in the work directory, with their bytes.
-map<string, Bytes> outputs(const string &dir, const string &prefix) {
-  map<string, Bytes> files;
-  string listing = kiv_test::Shell("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null || true");
-  for (size_t start = 0, end; (end = listing.find('\n', start)) != string::npos; start = end + 1) {
-    string name = listing.substr(start, end - start);
-    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
-  }
-  return files;
-}
-
 const vector<string> WALK_MODES[] = {{}, {"--disable-indexing-file"}};
 
 // The essence of a track as its input holds it, which is wrapped verbatim: a stream's bytes, a
@@ -322,7 +312,7 @@ TEST(KivdumpExitTruth, IntactFilesOfEveryKindPassEveryCheck) {
         EXPECT_EQ(result.exit_code, 0) << result.err << result.out;
         EXPECT_NE(result.out.find("Checks\n  is_complete     : true\n  last_frame      : true\n"), string::npos)
             << result.out;
-        essence.push_back(outputs(dir, prefix));
+        essence.push_back(kiv_test::EssenceOutputs(dir, prefix));
         checksums.push_back(report_checksums(result.out));
       }
       ASSERT_FALSE(essence[0].empty());
@@ -841,7 +831,7 @@ TEST(KivdumpExitTruth, GrowingFileEndsAtItsLastWholeEditUnit) {
   ASSERT_EQ(whole[14], 0x01);  // the header partition pack's key: open and incomplete
   kiv_test::WriteFileBytes(dir + "/growing.mxf", Bytes(whole.begin(), whole.begin() + whole.size() * 55 / 100));
   ASSERT_EQ(kivdump(dir, {"-p", "whole", "single_pass.mxf"}).exit_code, 0);
-  map<string, Bytes> complete = outputs(dir, "whole");
+  map<string, Bytes> complete = kiv_test::EssenceOutputs(dir, "whole");
   ASSERT_EQ(complete.size(), 2u);
 
   const vector<string> reads[] = {{}, {"--gf", "--gf-retries", "1", "--gf-delay", "0"}, {"--disable-indexing-file"}};
@@ -855,7 +845,7 @@ TEST(KivdumpExitTruth, GrowingFileEndsAtItsLastWholeEditUnit) {
     EXPECT_EQ(result.out.find("  error   : "), string::npos) << result.out;
     EXPECT_NE(result.out.find("  info    : Read 27 samples (00:00:01:02 @25Hz)\n"), string::npos) << result.out;
     EXPECT_EQ(report_checksums(result.out).size(), 2u);
-    map<string, Bytes> part = outputs(dir, "part");
+    map<string, Bytes> part = kiv_test::EssenceOutputs(dir, "part");
     ASSERT_EQ(part.size(), 2u);
     for (const auto &file : part) {
       const Bytes &full = complete[file.first];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
 #include "test/support/test_util.h"
@@ -356,18 +357,6 @@ map<string, Bytes> ffmpeg_demux(const string &dir, const string &file, bool dein
   return essence;
 }
 
-// The essence files of a prefix in the work directory, by their names after the prefix.
-map<string, Bytes> outputs(const string &dir, const string &prefix) {
-  map<string, Bytes> files;
-  string listing;
-  kiv_test::RunCommand("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null", &listing);
-  for (const string &name : split(listing, '\n')) {
-    if (name.empty()) continue;
-    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
-  }
-  return files;
-}
-
 ProgramResult run_kivdump(const string &dir, const string &file, const Producer &producer, const Mode &mode,
                           const string &prefix) {
   vector<string> args = {"-p", prefix};
@@ -440,7 +429,7 @@ TEST(KivdumpProducers, IntactFilesReadAlikeInEveryMode) {
         string prefix = "out" + to_string(f) + "_" + mode.name;
         kiv_test::RunCommand("cd '" + dir + "' && rm -f " + prefix + "_*");
         ProgramResult result = run_kivdump(dir, files[f], producer, mode, prefix);
-        string wrong = judge(result, expected, outputs(dir, prefix));
+        string wrong = judge(result, expected, kiv_test::EssenceOutputs(dir, prefix));
         EXPECT_TRUE(wrong.empty()) << row << ": " << wrong << "\n" << result.err;
         rows_read++;
       }

@@ -1,16 +1,19 @@
 // kivdump's walked read (--disable-indexing-file, and standard input, which is always walked)
-// delivers the edit units of the indexed read for intact files of other producers and of ours:
-// OP-Atom clips, a material package shorter than its file package, a file written in one pass;
-// and says when a file is cut short.
+// delivers the file's essence, as the indexed read does, for intact files of other producers and
+// of ours: OP-Atom clips, a material package shorter than its file package, a file written in one
+// pass; and says when a file is cut short. The essence is compared with the input that was wrapped
+// or with ffmpeg's demux, never with another read of kivdump's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "test/support/apps/kivdump_run.h"
 #include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/test_util.h"
@@ -43,23 +46,21 @@ void kivwrap(const string &dir, const string &args) {
   ASSERT_EQ(kiv_test::RunCommand("cd '" + dir + "' && " + KIVWRAP_PATH + " " + args, &output), 0) << output;
 }
 
-// The essence files that a run with the prefix wrote, by their name after the prefix.
-map<string, Bytes> outputs(const string &dir, const string &prefix) {
-  map<string, Bytes> files;
-  string listing = kiv_test::Shell("cd '" + dir + "' && ls " + prefix + "_* 2>/dev/null || true");
-  for (size_t start = 0, end; (end = listing.find('\n', start)) != string::npos; start = end + 1) {
-    string name = listing.substr(start, end - start);
-    files[name.substr(prefix.size())] = kiv_test::ReadFileBytes(dir + "/" + name);
-  }
-  return files;
+// The names and sizes of essence files, for a failure message.
+string describe(const map<string, Bytes> &files) {
+  string text;
+  for (const auto &file : files) text += " " + file.first + " (" + to_string(file.second.size()) + " bytes)";
+  return files.empty() ? " none" : text;
 }
 
-// The essence of the file read in the mode with every check, which must pass.
-map<string, Bytes> read_essence(const string &dir, Mode mode, const string &file) {
+// The essence of the file read in the mode with every check, which must pass, and the options.
+map<string, Bytes> read_essence(const string &dir, Mode mode, const string &file, const vector<string> &options = {}) {
   string prefix = file.substr(0, file.find('.')) + "_" + MODE_NAMES[mode];
-  ProgramResult result = kivdump(dir, mode, {"--check-end", "--check-complete", "-p", prefix}, file);
+  vector<string> args = {"--check-end", "--check-complete", "-p", prefix};
+  args.insert(args.end(), options.begin(), options.end());
+  ProgramResult result = kivdump(dir, mode, args, file);
   EXPECT_EQ(result.exit_code, 0) << result.out;
-  return outputs(dir, prefix);
+  return kiv_test::EssenceOutputs(dir, prefix);
 }
 
 // One local set of the header metadata: its key's set kind (bytes 13 and 14) and its items.
@@ -134,54 +135,62 @@ void set_material_package_duration(Bytes *bytes, uint64_t duration) {
 
 // ffmpeg labels the one clip element of its OP-Atom files frame-wrapped, its index (after the
 // clip) of a constant or a variable edit unit size; kivwrap's Avid DNxHR clip has no constant
-// size either. Walked and from a pipe (which spools a clip that only its index splits) they read
-// as with the index.
-TEST(KivdumpWalkedRead, OPAtomClipsReadAsWithTheIndex) {
+// size either. Indexed, walked and from a pipe (which spools a clip that only its index splits)
+// they read as ffmpeg demuxes them, and kivwrap's clip as the stream it wrapped.
+TEST(KivdumpWalkedRead, OPAtomClipsReadTheirEssence) {
   KIV_REQUIRE_TOOL("ffmpeg");
   struct Case {
     const char *file;
-    const char *make;  // ffmpeg's arguments
+    const char *make;   // ffmpeg's arguments
+    const char *demux;  // ffmpeg's raw format of the essence
   };
   const string video = "-f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 6 -pix_fmt yuv422p ";
   const string sd = "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 6 ";
   const string sound = "-f lavfi -i sine=sample_rate=48000 -t 0.5 -c:a pcm_s16le ";
   const Case cases[] = {
-      {"dnxhd.mxf", "-c:v dnxhd -b:v 90M"},
-      {"dnxhr.mxf", "-c:v dnxhd -profile:v dnxhr_sq"},
-      {"dv.mxf", "-c:v dvvideo -pix_fmt yuv420p"},
-      {"mpeg2.mxf", "-c:v mpeg2video"},
-      {"j2k.mxf", "-c:v jpeg2000"},
-      {"pcm.mxf", ""},
-      {"pcm2997.mxf", "-mxf_audio_edit_rate 30000/1001"},
-      {"pcm50.mxf", "-mxf_audio_edit_rate 50"},
+      {"dnxhd.mxf", "-c:v dnxhd -b:v 90M", "rawvideo"},
+      {"dnxhr.mxf", "-c:v dnxhd -profile:v dnxhr_sq", "rawvideo"},
+      {"dv.mxf", "-c:v dvvideo -pix_fmt yuv420p", "rawvideo"},
+      {"mpeg2.mxf", "-c:v mpeg2video", "rawvideo"},
+      {"j2k.mxf", "-c:v jpeg2000", "rawvideo"},
+      {"pcm.mxf", "", "s16le"},
+      {"pcm2997.mxf", "-mxf_audio_edit_rate 30000/1001", "s16le"},
+      {"pcm50.mxf", "-mxf_audio_edit_rate 50", "s16le"},
   };
   string dir = kiv_test::MakeWorkDir({});
+  map<string, map<string, Bytes>> truth;  // by file, the essence files of a read
   for (const Case &c : cases) {
     string file = c.file;
     string input = file.compare(0, 3, "pcm") == 0 ? sound : file == "dv.mxf" || file == "mpeg2.mxf" ? sd : video;
     kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + input + c.make + " -f mxf_opatom " + file);
+    string demuxed = file.substr(0, file.find('.')) + "_demux.raw";
+    kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + "-i " + file + " -map 0:0 -c copy -f " +
+                    c.demux + " " + demuxed);
+    string track = string(c.demux) == "rawvideo" ? "_v0.raw" : "_a0.raw";
+    truth[file][track] = kiv_test::ReadFileBytes(dir + "/" + demuxed);
   }
   kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + video +
                   "-c:v dnxhd -profile:v dnxhr_sq -f dnxhd x.dnxhr");
   kivwrap(dir, "-t avid -o avid --vc3 x.dnxhr");
+  truth["avid_v1.mxf"]["_v0.raw"] = kiv_test::ReadFileBytes(dir + "/x.dnxhr");
 
-  vector<string> files = {"avid_v1.mxf"};
-  for (const Case &c : cases) files.push_back(c.file);
-  for (const string &file : files) {
-    SCOPED_TRACE(file);
-    map<string, Bytes> indexed = read_essence(dir, INDEXED, file);
-    ASSERT_EQ(indexed.size(), 1u);
-    ASSERT_FALSE(indexed.begin()->second.empty());
-    EXPECT_TRUE(read_essence(dir, WALKED, file) == indexed);
-    EXPECT_TRUE(read_essence(dir, PIPED, file) == indexed);
+  for (const auto &file : truth) {
+    SCOPED_TRACE(file.first);
+    ASSERT_FALSE(file.second.begin()->second.empty());
+    for (Mode mode : {INDEXED, WALKED, PIPED}) {
+      SCOPED_TRACE(MODE_NAMES[mode]);
+      map<string, Bytes> essence = read_essence(dir, mode, file.first);
+      EXPECT_TRUE(essence == file.second) << "read" << describe(essence) << ", not" << describe(file.second);
+    }
   }
 }
 
-// A material package that plays 9 of the file package's 10 edit units reads the 9 walked, as with
-// the index; a file package of 9 whose container holds a tenth is damaged, and the walk says so
-// after writing the 9 that are the file's.
+// A material package that plays 9 of the file package's 10 edit units reads the 9, walked as with
+// the index: the stream's first 9 frames as ffmpeg's parser splits them. A file package of 9 whose
+// container holds a tenth is damaged, and the walk says so after writing the 9 that are the file's.
 TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
   KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
   string dir =
       kiv_test::MakeWorkDir({"-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 10 -c:v mpeg2video -pix_fmt yuv422p "
                              "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M "
@@ -190,14 +199,20 @@ TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
   Bytes bytes = kiv_test::ReadFileBytes(dir + "/lg.mxf");
   set_material_package_duration(&bytes, 9);
   kiv_test::WriteFileBytes(dir + "/short.mxf", bytes);
-  ProgramResult nine = kivdump(dir, INDEXED, {"--dur", "9", "--noro", "-p", "nine"}, "lg.mxf");
-  ASSERT_EQ(nine.exit_code, 0) << nine.out;
-  map<string, Bytes> expected = outputs(dir, "nine");
-  ASSERT_EQ(expected.size(), 1u);
+  Bytes stream = kiv_test::ReadFileBytes(dir + "/lg.m2v");
+  istringstream packet_sizes(
+      kiv_test::Shell("cd '" + dir + "' && ffprobe -v error -show_entries packet=size -of csv=p=0 lg.m2v"));
+  size_t nine_size = 0, frames = 0;
+  for (size_t size; packet_sizes >> size; frames++) nine_size += frames < 9 ? size : 0;
+  ASSERT_EQ(frames, 10u);
+  ASSERT_LT(nine_size, stream.size());
+  const map<string, Bytes> expected = {{"_v0.raw", Bytes(stream.begin(), stream.begin() + nine_size)}};
 
-  for (Mode mode : {WALKED, PIPED}) {
+  for (Mode mode : {INDEXED, WALKED, PIPED}) {
     SCOPED_TRACE(MODE_NAMES[mode]);
-    EXPECT_TRUE(read_essence(dir, mode, "short.mxf") == expected);
+    // --noro: the index offers the tenth as the clip's rollout
+    map<string, Bytes> essence = read_essence(dir, mode, "short.mxf", {"--noro"});
+    EXPECT_TRUE(essence == expected) << "read" << describe(essence) << ", not" << describe(expected);
   }
 
   // the file package and its container disagree: the tenth content package lies past its extent
@@ -218,7 +233,8 @@ TEST(KivdumpWalkedRead, MaterialPackageShorterThanItsFilePackage) {
     EXPECT_EQ(result.exit_code, 1);
     EXPECT_NE(result.out.find("is damaged: Content package of edit unit 9 "), string::npos) << result.out;
     EXPECT_EQ(result.out.find("A read error occurred"), string::npos) << result.out;
-    EXPECT_TRUE(outputs(dir, prefix) == expected);
+    map<string, Bytes> essence = kiv_test::EssenceOutputs(dir, prefix);
+    EXPECT_TRUE(essence == expected) << "read" << describe(essence) << ", not" << describe(expected);
   }
 }
 

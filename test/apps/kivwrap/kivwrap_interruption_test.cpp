@@ -1,12 +1,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,15 +20,17 @@ using namespace std;
 
 // A signal that stops a wrap part way ends it on the path of a failed run: every output the run
 // made is removed, each removal is said, and the exit code is 128 + the signal. The input is a
-// FIFO that the test feeds, so the signal is sent while kivwrap provably waits inside its frame
-// loop: it has taken far more sound than any set-up reads, and the input has not ended.
+// FIFO that the test feeds and then keeps open with no data, so the signal is sent while kivwrap
+// provably waits in a read inside its frame loop: it has taken far more sound than any set-up
+// reads, and the input has not ended. A read that the signal did not break off would wait forever.
 
 namespace {
 
-// Raw 16-bit mono PCM pushed into the FIFO before the signal: 40 edit units at 25 Hz, beyond
-// the pipe's and the reader's buffers.
+// Raw 16-bit mono PCM pushed into the FIFO before the signal: over a thousand edit units at
+// 25 Hz, beyond the pipe's and the reader's buffers, and not a whole number of them.
 const size_t BEFORE_SIGNAL = 4000000;
-const size_t AFTER_SIGNAL = 100000;
+// How long a run may take to end after the signal: far more than it needs under any load.
+const int EXIT_BOUND_SECONDS = 20;
 
 struct Row {
   const char *name;
@@ -61,6 +66,46 @@ int open_when_read(const string &fifo, pid_t pid) {
   }
 }
 
+// Whether the process waits in a read of the FIFO (the writer end is fd) that holds no byte:
+// its system call is a read of a descriptor that is the FIFO, and it sleeps.
+bool blocked_on_empty_fifo(pid_t pid, int fd, const string &fifo) {
+  int queued = -1;
+  if (ioctl(fd, FIONREAD, &queued) != 0 || queued != 0) return false;
+  long call = -1, read_fd = -1;
+  ifstream syscall_file("/proc/" + to_string(pid) + "/syscall");
+  if (!(syscall_file >> call >> hex >> read_fd) || call != SYS_read) return false;
+  struct stat fifo_stat, fd_stat;
+  if (stat(fifo.c_str(), &fifo_stat) != 0 ||
+      stat(("/proc/" + to_string(pid) + "/fd/" + to_string(read_fd)).c_str(), &fd_stat) != 0 ||
+      fd_stat.st_ino != fifo_stat.st_ino || fd_stat.st_dev != fifo_stat.st_dev)
+    return false;
+  string stat_text;
+  getline(ifstream("/proc/" + to_string(pid) + "/stat"), stat_text);
+  size_t name_end = stat_text.rfind(')');
+  return name_end != string::npos && stat_text.compare(name_end, 4, ") S ") == 0;
+}
+
+// Waits until the process is blocked on the empty FIFO; false when it ended first.
+bool wait_until_blocked(pid_t pid, int fd, const string &fifo) {
+  while (!blocked_on_empty_fifo(pid, fd, fifo)) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
+// Waits for the process to end within the bound, its status in *status; false (the process
+// killed) when it did not.
+bool wait_for_exit(pid_t pid, int bound_seconds, int *status) {
+  for (int waited_ms = 0; waited_ms < bound_seconds * 1000; waited_ms += 10) {
+    if (waitpid(pid, status, WNOHANG) == pid) return true;
+    usleep(10000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, status, 0);
+  return false;
+}
+
 // The names in the directory other than the input and the capture folder.
 vector<string> left_behind(const string &dir) {
   vector<string> names;
@@ -78,6 +123,8 @@ vector<string> left_behind(const string &dir) {
 
 TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
   signal(SIGPIPE, SIG_IGN);  // kivwrap may close the FIFO while the test still feeds it
+  // what a process waits in is seen here; without it the wait for the block would never end
+  ASSERT_TRUE(ifstream("/proc/self/syscall").good()) << "/proc/<pid>/syscall cannot be read";
   const Row ROWS[] = {
       {"op1a_sigint", {"-t", "op1a", "-o", "out.mxf"}, SIGINT, {"out.mxf"}, false},
       {"avid_sigint", {"-t", "avid", "-o", "clip", "--audio-chan", "2"}, SIGINT, {"clip_a1.mxf", "clip_a2.mxf"}, false},
@@ -109,15 +156,13 @@ TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
     }
     ASSERT_GT(pid, 0);
     int fd = open_when_read(fifo, pid);
-    bool fed = fd >= 0 && feed(fd, BEFORE_SIGNAL);
-    EXPECT_TRUE(fed) << "kivwrap ended before the signal:\n" << kiv_test::ReadFileText(err_path);
+    bool blocked = fd >= 0 && feed(fd, BEFORE_SIGNAL) && wait_until_blocked(pid, fd, fifo);
+    EXPECT_TRUE(blocked) << "kivwrap ended before the signal:\n" << kiv_test::ReadFileText(err_path);
     kill(pid, row.signal);
-    if (fd >= 0) {
-      feed(fd, AFTER_SIGNAL);  // a run that was not waiting on its input meets the signal at its next frame
-      close(fd);
-    }
     int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    bool exited = wait_for_exit(pid, EXIT_BOUND_SECONDS, &status);
+    if (fd >= 0) close(fd);  // only now: the writer end stays open, so a restarted read never ends
+    ASSERT_TRUE(exited) << "kivwrap still waited " << EXIT_BOUND_SECONDS << " s after the signal";
     string log = kiv_test::ReadFileText(out_path) + kiv_test::ReadFileText(err_path);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
     EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << log;
