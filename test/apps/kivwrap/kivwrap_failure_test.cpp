@@ -371,6 +371,7 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
     vector<string> args;
     string last_line;  // "{dir}" stands for the row's directory
     int file_size_blocks;
+    bool piped_output = false;  // standard output is a pipe
   };
   const string no_file = "error code 2 (No such file or directory)";
   const string full = "error code 28 (No space left on device)";
@@ -463,6 +464,34 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        {"-o", "out.mxf", "--wave", "bad.wav"},
        bad_wave + "Wave block align 4 does not match 2 channels of 7 bits",
        0},
+      {"output_to_a_pipe",
+       "",
+       {"-o", "/dev/stdout", "--dv", "in.dv"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the file: "
+       "'--single-pass' writes the MXF OP-1A clip in one pass",
+       0,
+       true},
+      {"rdd9_output_to_a_pipe",
+       "",
+       {"-t", "rdd9", "-o", "/dev/stdout", "--mpeg2lg", "lg.m2v", "--wave", "a16.wav", "--wave", "a16.wav"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the file: "
+       "'--single-pass' writes the RDD9 MXF clip in one pass",
+       0,
+       true},
+      {"clip_wrapped_output_to_a_pipe",
+       "",
+       {"-o", "/dev/stdout", "--clip-wrap", "--wave", "a16.wav"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the MXF OP-1A "
+       "clip: write it to a regular file",
+       0,
+       true},
+      {"wave_output_to_a_pipe",
+       "",
+       {"-t", "wave", "-o", "/dev/stdout", "--wave", "a16.wav"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the Wave clip: "
+       "write it to a regular file",
+       0,
+       true},
   };
   for (const WordsRow &row : rows) {
     SCOPED_TRACE(row.name);
@@ -470,7 +499,12 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
     if (!row.setup.empty()) sh("cd '" + dir + "' && " + row.setup);
     string before = snapshot(dir);
     kiv_test::ProgramResult run;
-    if (row.file_size_blocks == 0) {
+    if (row.piped_output) {
+      // the program's exit code, not the reader's
+      vector<string> args = {"-c", "set -o pipefail; \"$0\" \"$@\" | cat > /dev/null", KIVWRAP_PATH};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      run = kiv_test::RunInWorkDir("/bin/bash", dir, args);
+    } else if (row.file_size_blocks == 0) {
       run = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
     } else {
       // the signal of the limit keeps its default: the program must not die of it
