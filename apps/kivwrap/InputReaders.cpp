@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/RunMessages.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/Utils.h"
@@ -14,6 +15,18 @@
 
 using namespace std;
 using namespace kiv;
+
+namespace {
+
+// A KLV-wrapped input starts with a packet: a 16-byte key and a BER length whose long form takes
+// at most 8 bytes. An input too short for a key and a length is left to the reads to tell.
+bool starts_unlike_klv(EssenceSource *source) {
+  uint8_t key_and_length[16 + 1];
+  return source->Read(key_and_length, sizeof(key_and_length)) == sizeof(key_and_length) &&
+         key_and_length[16] > 0x80 + 8;
+}
+
+}  // namespace
 
 EssenceSource *open_essence_source(const RawInput *input) {
   EssenceSource *source;
@@ -45,6 +58,21 @@ EssenceSource *open_essence_source(const RawInput *input) {
   }
 
   if (input->parse_klv) {
+    bool unlike = starts_unlike_klv(source);
+    if (!source->SeekStart()) {
+      log_error("Failed to rewind input '%s' to its start offset %lld: %s\n", input_name(*input),
+                (long long)input->file_start_offset, source->GetStrError().c_str());
+      delete source;
+      return nullptr;
+    }
+    if (unlike) {
+      log_error(
+          "Input '%s' does not start with a KLV packet at start offset %lld, as '--klv' says it does: "
+          "leave '--klv' out for an input that is not KLV-wrapped\n",
+          input_name(*input), (long long)input->file_start_offset);
+      delete source;
+      return nullptr;
+    }
     if (input->klv_track_num != 0)
       source = new KLVEssenceSource(source, input->klv_track_num);
     else

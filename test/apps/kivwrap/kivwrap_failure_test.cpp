@@ -464,6 +464,12 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        {"-o", "out.mxf", "--wave", "bad.wav"},
        bad_wave + "Wave block align 4 does not match 2 channels of 7 bits",
        0},
+      {"klv_option_on_other_essence",
+       "",
+       {"-o", "out.mxf", "--klv", "s", "--dv", "in.dv"},
+       "ERROR: Input 'in.dv' does not start with a KLV packet at start offset 0, as '--klv' says it does: leave "
+       "'--klv' out for an input that is not KLV-wrapped",
+       0},
       {"output_to_a_pipe",
        "",
        {"-o", "/dev/stdout", "--dv", "in.dv"},
