@@ -140,6 +140,24 @@ void check_supported_inputs(const Settings &settings, const vector<RawInput> &in
   if (!have_essence_input && settings.duration < 0) fail_run("--dur option is required if all tracks are timed text\n");
 }
 
+// The ARD ZDF profiles write a system item with every frame's content package, which a
+// clip-wrapped file does not have.
+void check_clip_wrapping(const Settings &settings, bool clip_wrap) {
+  if (!clip_wrap || settings.clip_type != OP1A_CLIP_TYPE || (!settings.ard_zdf_hdf && !settings.ard_zdf_xdf)) return;
+  const char *option = settings.ard_zdf_xdf ? "--ard-zdf-xdf" : "--ard-zdf-hdf";
+  const char *profile = settings.ard_zdf_xdf ? "XDF" : "HDF";
+  if (settings.clip_wrap) {
+    fail_run(
+        "'--clip-wrap' cannot be combined with '%s': the ARD ZDF %s profile writes a system item with every "
+        "frame, and a clip-wrapped file has no frames to carry it; leave one of the two out\n",
+        option, profile);
+  }
+  fail_run(
+      "An IMF clip of sound alone is clip wrapped, which '%s' cannot be combined with: the ARD ZDF %s profile "
+      "writes a system item with every frame; leave '%s' out\n",
+      option, profile, option);
+}
+
 // The outputs as the clip type names them: logging leaves standard output when it is one of
 // them, and a pipe, which cannot be rewound, takes only a clip written in one pass (a clip-wrapped
 // OP-1A element's length is written at its end).
@@ -202,6 +220,7 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
     bool clip_wrap = settings.clip_wrap;
     if (settings.clip_type == OP1A_CLIP_TYPE && settings.clip_sub_type == IMF_CLIP_SUB_TYPE && summary.all_pcm)
       clip_wrap = true;
+    check_clip_wrapping(settings, clip_wrap);
     if (clip_wrap && !settings.track_map_set) track_mapper->ParseMapDef("singlemca");
     check_supported_inputs(settings, inputs, frame_rate, summary.have_essence_input);
 

@@ -470,6 +470,18 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        "ERROR: Input 'in.dv' does not start with a KLV packet at start offset 0, as '--klv' says it does: leave "
        "'--klv' out for an input that is not KLV-wrapped",
        0},
+      {"clip_wrap_with_a_system_item",
+       "",
+       {"-t", "op1a", "--ard-zdf-xdf", "-o", "out.mxf", "--clip-wrap", "--dv", "in.dv"},
+       "ERROR: '--clip-wrap' cannot be combined with '--ard-zdf-xdf': the ARD ZDF XDF profile writes a system item "
+       "with every frame, and a clip-wrapped file has no frames to carry it; leave one of the two out",
+       0},
+      {"imf_sound_with_a_system_item",
+       "",
+       {"-t", "imf", "--ard-zdf-hdf", "-o", "out.mxf", "--wave", "a16.wav"},
+       "ERROR: An IMF clip of sound alone is clip wrapped, which '--ard-zdf-hdf' cannot be combined with: the ARD ZDF "
+       "HDF profile writes a system item with every frame; leave '--ard-zdf-hdf' out",
+       0},
       {"output_to_a_pipe",
        "",
        {"-o", "/dev/stdout", "--dv", "in.dv"},
