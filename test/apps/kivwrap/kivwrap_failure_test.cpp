@@ -365,6 +365,7 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string fixtures = make_fixture_dir();
   sh("cd '" + fixtures + "' && " + FFMPEG + "-f lavfi -i sine=sample_rate=48000 -t 0.2 -ac 2 -c:a pcm_s16le s16.wav");
+  sh("cd '" + fixtures + "' && " + FFMPEG + "-f lavfi -i sine=sample_rate=48000 -t 0.2 -f s16le a16.pcm");
   struct WordsRow {
     const char *name;
     string setup;
@@ -481,6 +482,19 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        {"-t", "imf", "--ard-zdf-hdf", "-o", "out.mxf", "--wave", "a16.wav"},
        "ERROR: An IMF clip of sound alone is clip wrapped, which '--ard-zdf-hdf' cannot be combined with: the ARD ZDF "
        "HDF profile writes a system item with every frame; leave '--ard-zdf-hdf' out",
+       0},
+      {"track_map_of_two_sample_sizes",
+       "",
+       {"-o", "out.mxf", "--track-map", "0-2", "--pcm", "a16.pcm", "--wave", "a24.wav"},
+       "ERROR: '--track-map' puts input 0 ('a16.pcm'), of 16 bits per sample, and input 1 ('a24.wav'), of 24, into "
+       "one sound track, whose channels have one sample size: map them to separate tracks, or give inputs of one "
+       "sample size",
+       0},
+      {"clip_wrap_of_two_sample_sizes",
+       "",
+       {"-o", "out.mxf", "--clip-wrap", "--pcm", "a16.pcm", "--wave", "a24.wav"},
+       "ERROR: Clip wrapping puts input 0 ('a16.pcm'), of 16 bits per sample, and input 1 ('a24.wav'), of 24, into "
+       "its one sound track, whose channels have one sample size: give sound inputs of one sample size",
        0},
       {"output_to_a_pipe",
        "",
