@@ -1,5 +1,7 @@
 #include "apps/kivwrap/InputReaders.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "apps/kivwrap/InputKinds.h"
@@ -116,6 +118,17 @@ bool open_raw_reader(RawInput *input) {
 
 WaveReader *open_wave_reader(RawInput *input) {
   KIV_ASSERT(!input->wave_reader);
+  // The reader seeks past the data chunk to the chunks after it and back to the samples, and
+  // reads the chunks it passes on later: a stream that only goes forward cannot be read so.
+  // Refused before it is opened, where a FIFO would wait for its writer.
+  struct stat info;
+  if (stat(input->filename, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    log_error(
+        "Wave file '%s' is a pipe or socket, which cannot be read by seeking as a WAVE input is: give a "
+        "regular file\n",
+        input->filename);
+    throw LoggedFailure();
+  }
   WaveFileIO *io = WaveFileIO::OpenRead(input->filename);
   string fault;
   WaveReader *reader = WaveReader::Open(io, true, &fault);

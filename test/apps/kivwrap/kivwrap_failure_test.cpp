@@ -496,6 +496,13 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        "ERROR: Clip wrapping puts input 0 ('a16.pcm'), of 16 bits per sample, and input 1 ('a24.wav'), of 24, into "
        "its one sound track, whose channels have one sample size: give sound inputs of one sample size",
        0},
+      // the writer waits a while, so that a run that opens the FIFO reads a WAVE file from it
+      {"wave_from_a_fifo",
+       "mkfifo fifo.wav && (timeout 10 sh -c 'cat a16.wav > fifo.wav' >/dev/null 2>&1 </dev/null &)",
+       {"-o", "out.mxf", "--wave", "fifo.wav"},
+       "ERROR: Wave file 'fifo.wav' is a pipe or socket, which cannot be read by seeking as a WAVE input is: give a "
+       "regular file",
+       0},
       {"output_to_a_pipe",
        "",
        {"-o", "/dev/stdout", "--dv", "in.dv"},
