@@ -1,7 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +35,7 @@ struct Row {
   int signal;
   vector<string> removed;  // relative to the work directory, in the order they are removed
   bool named_absolute;     // the bundle writer names its files by their absolute paths
+  bool in_a_read = false;  // the signal comes while kivwrap waits in a read of the drained FIFO
 };
 
 // Writes the bytes to the FIFO; false when the reader went away first.
@@ -61,6 +64,21 @@ int open_when_read(const string &fifo, pid_t pid) {
   }
 }
 
+// Waits until kivwrap sleeps in a read with nothing left in the FIFO; false when it ended first.
+bool wait_in_a_read(pid_t pid, int fd) {
+  string syscall_path = "/proc/" + to_string(pid) + "/syscall";
+  string read_call = to_string(SYS_read) + " ";
+  while (true) {
+    siginfo_t info = {};
+    if (waitid(P_PID, (id_t)pid, &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid != 0) return false;
+    int queued = -1;
+    if (ioctl(fd, FIONREAD, &queued) == 0 && queued == 0 &&
+        kiv_test::ReadFileText(syscall_path).compare(0, read_call.size(), read_call) == 0)
+      return true;
+    usleep(1000);
+  }
+}
+
 // The names in the directory other than the input and the capture folder.
 vector<string> left_behind(const string &dir) {
   vector<string> names;
@@ -84,6 +102,7 @@ TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
       {"as02_sigint", {"-t", "as02", "-o", "b"}, SIGINT, {"b/b.mxf", "b/media/b_a0.mxf", "b/media", "b"}, true},
       {"wave_sigterm", {"-t", "wave", "-o", "out.wav"}, SIGTERM, {"out.wav"}, false},
       {"op1a_sighup", {"-t", "op1a", "-o", "out.mxf"}, SIGHUP, {"out.mxf"}, false},
+      {"op1a_sigint_in_a_read", {"-t", "op1a", "-o", "out.mxf"}, SIGINT, {"out.mxf"}, false, true},
   };
   for (const Row &row : ROWS) {
     SCOPED_TRACE(row.name);
@@ -111,13 +130,21 @@ TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
     int fd = open_when_read(fifo, pid);
     bool fed = fd >= 0 && feed(fd, BEFORE_SIGNAL);
     EXPECT_TRUE(fed) << "kivwrap ended before the signal:\n" << kiv_test::ReadFileText(err_path);
+    bool in_a_read = fed && row.in_a_read && wait_in_a_read(pid, fd);
+    EXPECT_EQ(row.in_a_read, in_a_read) << kiv_test::ReadFileText(err_path);
     kill(pid, row.signal);
-    if (fd >= 0) {
-      feed(fd, AFTER_SIGNAL);  // a run that was not waiting on its input meets the signal at its next frame
-      close(fd);
-    }
     int status = 0;
-    ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    if (in_a_read) {
+      // the signal alone ends the read: bytes or the end of the input would end it first
+      ASSERT_EQ(pid, waitpid(pid, &status, 0));
+      close(fd);
+    } else {
+      if (fd >= 0) {
+        feed(fd, AFTER_SIGNAL);  // a run that was not waiting on its input meets the signal at its next frame
+        close(fd);
+      }
+      ASSERT_EQ(pid, waitpid(pid, &status, 0));
+    }
     string log = kiv_test::ReadFileText(out_path) + kiv_test::ReadFileText(err_path);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
     EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << log;
@@ -129,6 +156,8 @@ TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
           "ERROR: Interrupted (signal " + to_string(row.signal) + "); removed the incomplete output '" + path + "'\n";
     }
     EXPECT_NE(string::npos, log.find(expected)) << log;
+    // the read that the signal broke off is no read failure
+    EXPECT_EQ(string::npos, log.find("Failed to read")) << log;
     EXPECT_EQ(vector<string>(), left_behind(dir)) << log;
   }
 }
