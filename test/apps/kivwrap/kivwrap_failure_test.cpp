@@ -531,6 +531,12 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        "write it to a regular file",
        0,
        true},
+      {"channels_beyond_any_input",
+       "",
+       {"-o", "out.mxf", "--audio-chan", "65536", "--pcm", "a16.pcm"},
+       "Invalid value '65536' for Option '--audio-chan': a sound input has at most 65535 channels, the most any clip "
+       "type takes",
+       0},
   };
   for (const WordsRow &row : rows) {
     SCOPED_TRACE(row.name);
