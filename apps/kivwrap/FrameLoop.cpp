@@ -446,6 +446,9 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
       report_stream_end(i, input, *readers[i], total, pcm_block_mode, ended_loop ? ending_num_read : 0,
                         ended_loop ? ending_num_wanted : 0);
     }
+    if ((ending_input || ended_short) && settings.duration > total)
+      log_warn("'--dur' asks for %lld %s, but the clip ends with its shortest input after %lld\n",
+               (long long)settings.duration, pcm_block_mode ? "samples" : "edit units", (long long)total);
     if ((ending_input || ended_short) && total > 0)
       warn_longer_inputs(inputs, readers, last_num_read, ending_input ? ending_input_index : inputs.size(), total,
                          pcm_block_mode);

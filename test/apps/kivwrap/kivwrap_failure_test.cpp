@@ -567,3 +567,54 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
   }
   EXPECT_EQ(0, kiv_test::RunCommand("test -c /dev/full"));
 }
+
+// A duration beyond the shortest input gives the clip that input's length: the warning names
+// what "--dur" asked for and what the clip holds, and ffprobe counts as many in the file.
+TEST(KivwrapFailureTest, DurationBeyondTheShortestInputIsTold) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string fixtures = make_fixture_dir();
+  struct DurationRow {
+    const char *name;
+    vector<string> args;
+    string warning;  // empty: none about the duration
+    string output;
+    string probe;  // the ffprobe options that count the output's edit units or samples
+    string count;
+  };
+  const string count_frames = "-select_streams v:0 -count_packets -show_entries stream=nb_read_packets";
+  const string count_samples = "-show_entries stream=duration_ts";
+  const vector<DurationRow> rows = {
+      {"one_input",
+       {"-o", "out.mxf", "--dur", "10", "--dv", "in.dv"},
+       "Warning: '--dur' asks for 10 edit units, but the clip ends with its shortest input after 3\n",
+       "out.mxf",
+       count_frames,
+       "3"},
+      {"two_inputs",
+       {"-o", "out.mxf", "--dur", "10", "--dv", "in.dv", "--wave", "a16.wav"},
+       "Warning: '--dur' asks for 10 edit units, but the clip ends with its shortest input after 3\n",
+       "out.mxf",
+       count_frames,
+       "3"},
+      {"sound_in_samples",
+       {"-t", "wave", "-o", "out.wav", "--dur", "20000", "--wave", "a16.wav"},
+       "Warning: '--dur' asks for 20000 samples, but the clip ends with its shortest input after 9600\n",
+       "out.wav",
+       count_samples,
+       "9600"},
+      {"within_the_inputs", {"-o", "out.mxf", "--dur", "2", "--dv", "in.dv"}, "", "out.mxf", count_frames, "2"},
+  };
+  for (const DurationRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    string dir = row_dir(fixtures, row.name);
+    kiv_test::ProgramResult run = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
+    string log = run.out + run.err;
+    EXPECT_EQ(0, run.exit_code) << log;
+    if (row.warning.empty())
+      EXPECT_EQ(string::npos, log.find("'--dur'")) << log;
+    else
+      EXPECT_NE(string::npos, log.find(row.warning)) << log;
+    EXPECT_EQ(row.count + "\n", sh("ffprobe -v error " + row.probe + " -of csv=p=0 '" + dir + "/" + row.output + "'"));
+  }
+}
