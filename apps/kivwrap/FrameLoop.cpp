@@ -438,10 +438,11 @@ void deliver_edit_unit(const ReadMode &mode, int64_t total, uint32_t count, cons
   }
 }
 
-// After a loop that ran to its end: what each input held beyond its last whole edit unit, and
+// After a loop that ran to its end: what each input held beyond its last whole edit unit, how far
+// short of what --dur asked the clip ended, and
 // which inputs held more than the clip when its shortest input ended it.
-void report_input_ends(const ReadMode &mode, int64_t total, bool ended_short, const vector<RawInput> &inputs,
-                       const LoopState &state) {
+void report_input_ends(const ReadMode &mode, int64_t total, bool ended_short, int64_t duration_asked,
+                       const vector<RawInput> &inputs, const LoopState &state) {
   for (size_t i = 0; i < inputs.size(); i++) {
     const RawInput &input = inputs[i];
     if (input.disabled || is_timed_text(input)) continue;
@@ -449,6 +450,9 @@ void report_input_ends(const ReadMode &mode, int64_t total, bool ended_short, co
     report_stream_end(i, input, *state.readers[i], total, mode.pcm_block_mode, ended_loop ? state.ending_num_read : 0,
                       ended_loop ? state.ending_num_wanted : 0);
   }
+  if ((state.ending_input || ended_short) && duration_asked > total)
+    log_warn("'--dur' asks for %lld %s, but the clip ends with its shortest input after %lld\n",
+             (long long)duration_asked, mode.pcm_block_mode ? "samples" : "edit units", (long long)total);
   if ((state.ending_input || ended_short) && total > 0)
     warn_longer_inputs(inputs, state.readers, state.last_num_read,
                        state.ending_input ? state.ending_input_index : inputs.size(), total, mode.pcm_block_mode);
@@ -493,6 +497,6 @@ FrameLoopEnd run_frame_loop(const Settings &settings, mxfRational frame_rate, co
     }
   }
   if (!state.read_failed && !stopped_for_regtest && interruption_signal() == 0)
-    report_input_ends(mode, total, ended_short, inputs, state);
+    report_input_ends(mode, total, ended_short, settings.duration, inputs, state);
   return {state.ending_input, state.ending_input_index, state.read_failed, stopped_for_regtest, total};
 }

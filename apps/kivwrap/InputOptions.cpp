@@ -263,9 +263,14 @@ const Option<RawInput> INPUT_OPTIONS[] = {
     {"--audio-chan", nullptr, 1, "  --audio-chan <count>    Audio channel count for raw pcm. Default 1\n",
      [](RawInput &in, Call c) {
        unsigned int channels;
+       if (!is_unsigned_text(c.value()) || !parse_int(c.value(), &channels) || channels == 0) return c.Invalid();
        // as many as a WAVE file's 16-bit count holds, the same interleaved samples
-       if (!is_unsigned_text(c.value()) || !parse_int(c.value(), &channels) || channels == 0 || channels > 65535)
-         return c.Invalid();
+       if (channels > 65535) {
+         return CommandLine(c.cmd).Error(
+             "Invalid value '%s' for Option '%s': a sound input has at most 65535 channels, the most any clip type "
+             "takes\n",
+             c.value(), c.option);
+       }
        in.channel_count = channels;
        return OPTION_TAKEN;
      }},

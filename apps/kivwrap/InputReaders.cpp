@@ -1,8 +1,11 @@
 #include "apps/kivwrap/InputReaders.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 #include "apps/kivwrap/InputKinds.h"
+#include "apps/kivwrap/RunMessages.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
 #include "src/common/Utils.h"
@@ -14,6 +17,18 @@
 
 using namespace std;
 using namespace kiv;
+
+namespace {
+
+// A KLV-wrapped input starts with a packet: a 16-byte key and a BER length whose long form takes
+// at most 8 bytes. An input too short for a key and a length is left to the reads to tell.
+bool starts_unlike_klv(EssenceSource *source) {
+  uint8_t key_and_length[16 + 1];
+  return source->Read(key_and_length, sizeof(key_and_length)) == sizeof(key_and_length) &&
+         key_and_length[16] > 0x80 + 8;
+}
+
+}  // namespace
 
 EssenceSource *open_essence_source(const RawInput *input) {
   EssenceSource *source;
@@ -45,6 +60,21 @@ EssenceSource *open_essence_source(const RawInput *input) {
   }
 
   if (input->parse_klv) {
+    bool unlike = starts_unlike_klv(source);
+    if (!source->SeekStart()) {
+      log_error("Failed to rewind input '%s' to its start offset %lld: %s\n", input_name(*input),
+                (long long)input->file_start_offset, source->GetStrError().c_str());
+      delete source;
+      return nullptr;
+    }
+    if (unlike) {
+      log_error(
+          "Input '%s' does not start with a KLV packet at start offset %lld, as '--klv' says it does: "
+          "leave '--klv' out for an input that is not KLV-wrapped\n",
+          input_name(*input), (long long)input->file_start_offset);
+      delete source;
+      return nullptr;
+    }
     if (input->klv_track_num != 0)
       source = new KLVEssenceSource(source, input->klv_track_num);
     else
@@ -88,6 +118,17 @@ bool open_raw_reader(RawInput *input) {
 
 WaveReader *open_wave_reader(RawInput *input) {
   KIV_ASSERT(!input->wave_reader);
+  // The reader seeks past the data chunk to the chunks after it and back to the samples, and
+  // reads the chunks it passes on later: a stream that only goes forward cannot be read so.
+  // Refused before it is opened, where a FIFO would wait for its writer.
+  struct stat info;
+  if (stat(input->filename, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) {
+    log_error(
+        "Wave file '%s' is a pipe or socket, which cannot be read by seeking as a WAVE input is: give a "
+        "regular file\n",
+        input->filename);
+    throw LoggedFailure();
+  }
   WaveFileIO *io = WaveFileIO::OpenRead(input->filename);
   string fault;
   WaveReader *reader = WaveReader::Open(io, true, &fault);

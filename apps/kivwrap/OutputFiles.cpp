@@ -51,6 +51,21 @@ bool OutputFiles::IsPlanned(const string &name) const {
                 [&path](const string &file) { return get_normalised_abs_path(file) == path; });
 }
 
+const string *OutputFiles::FindStandardOutput() const {
+  for (const string &name : mFiles) {
+    if (is_standard_output(name)) return &name;
+  }
+  return nullptr;
+}
+
+const string *OutputFiles::FindPipe() const {
+  for (const string &name : mFiles) {
+    struct stat info;
+    if (stat(name.c_str(), &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode))) return &name;
+  }
+  return nullptr;
+}
+
 void OutputFiles::SetWritten(const string &name) {
   if (find(mWrittenFiles.begin(), mWrittenFiles.end(), name) == mWrittenFiles.end()) mWrittenFiles.push_back(name);
 }
@@ -93,6 +108,12 @@ void OutputFiles::Remove(int signal) {
                 strerror(errno));
   }
   if (signal != 0 && !removed) log_error("Interrupted (signal %d)\n", signal);
+}
+
+bool kiv::is_standard_output(const string &name) {
+  struct stat output, standard_output;
+  return !name.empty() && fstat(STDOUT_FILENO, &standard_output) == 0 && stat(name.c_str(), &output) == 0 &&
+         output.st_dev == standard_output.st_dev && output.st_ino == standard_output.st_ino;
 }
 
 klvobj::File *OutputFileFactory::OpenNew(string filename) {

@@ -26,6 +26,10 @@ class OutputFiles {
   void NoteExistingDirectories();
 
   bool IsPlanned(const std::string &name) const;
+  // The first file to write that is the process's standard output, or null.
+  const std::string *FindStandardOutput() const;
+  // The first file to write that is a pipe or a socket, or null: one that cannot be rewound.
+  const std::string *FindPipe() const;
   // The file was opened for writing (created, or an older one truncated): it is the run's now.
   void SetWritten(const std::string &name);
 
@@ -45,6 +49,10 @@ class OutputFiles {
   std::vector<bool> mDirectoryExisted;
   std::vector<std::string> mWrittenFiles;
 };
+
+// True when the name is the file that standard output writes to (/dev/stdout, /proc/self/fd/1,
+// or that file by any other name).
+bool is_standard_output(const std::string &name);
 
 // The default factory over the run's planned output files: a file that is not planned is
 // refused, each file created is recorded, and a file that cannot be created is named with the

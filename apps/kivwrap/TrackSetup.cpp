@@ -173,6 +173,37 @@ const TrackKind TRACK_KINDS[] = {
 #include "apps/kivwrap/input_kinds.def"
 };
 
+// The mapper refuses a sound track whose channels differ in sample size, in its own check's
+// words; the same map over inputs of one size shows the inputs that the track would mix.
+void fail_mixed_sample_sizes(const Settings &settings, const vector<RawInput> &inputs,
+                             vector<TrackMapper::InputTrackInfo> infos, TrackMapper *track_mapper) {
+  for (TrackMapper::InputTrackInfo &info : infos) info.bits_per_sample = 16;
+  vector<TrackMapper::InputTrackInfo> unused_infos;
+  for (const TrackMapper::OutputTrackMap &map : track_mapper->MapTracks(infos, &unused_infos)) {
+    const TrackMapper::TrackChannelMap *first = nullptr;
+    for (const TrackMapper::TrackChannelMap &channel : map.channel_maps) {
+      if (!channel.have_input) continue;
+      if (!first) first = &channel;
+      const RawInput &one = inputs[first->input_index];
+      const RawInput &other = inputs[channel.input_index];
+      if (one.bits_per_sample == other.bits_per_sample) continue;
+      if (!settings.track_map_set) {
+        fail_run(
+            "Clip wrapping puts input %u ('%s'), of %u bits per sample, and input %u ('%s'), of %u, into its one "
+            "sound track, whose channels have one sample size: give sound inputs of one sample size\n",
+            first->input_index, input_name(one), one.bits_per_sample, channel.input_index, input_name(other),
+            other.bits_per_sample);
+      }
+      fail_run(
+          "'--track-map' puts input %u ('%s'), of %u bits per sample, and input %u ('%s'), of %u, into one sound "
+          "track, whose channels have one sample size: map them to separate tracks, or give inputs of one sample "
+          "size\n",
+          first->input_index, input_name(one), one.bits_per_sample, channel.input_index, input_name(other),
+          other.bits_per_sample);
+    }
+  }
+}
+
 }  // namespace
 
 vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<RawInput> &inputs,
@@ -191,7 +222,13 @@ vector<TrackMapper::OutputTrackMap> map_tracks(const Settings &settings, vector<
   }
 
   vector<TrackMapper::InputTrackInfo> unused_infos;
-  vector<TrackMapper::OutputTrackMap> maps = track_mapper->MapTracks(infos, &unused_infos);
+  vector<TrackMapper::OutputTrackMap> maps;
+  try {
+    maps = track_mapper->MapTracks(infos, &unused_infos);
+  } catch (const KIVException &) {
+    fail_mixed_sample_sizes(settings, inputs, infos, track_mapper);
+    throw;
+  }
   if (settings.dump_track_map) {
     TrackMapper::DumpOutputTrackMap(stderr, infos, maps);
     if (settings.dump_track_map_exit) throw LoggedFailure();  // the map is the run's output; it ends with 1

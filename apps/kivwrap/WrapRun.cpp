@@ -1,5 +1,6 @@
 #include "apps/kivwrap/WrapRun.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ void start_run(const Settings &settings, const vector<RawInput> &inputs) {
   LOG_LEVEL = settings.log_level;
   if (!check_log_file(settings, inputs)) throw LoggedFailure();
   if (settings.log_filename && !open_log_file(settings.log_filename)) throw LoggedFailure();
+  // a clip written to standard output must get no log line among its bytes
+  bool output_is_a_file = settings.clip_type != AVID_CLIP_TYPE && settings.clip_type != AS02_CLIP_TYPE;
+  if (!settings.log_filename && output_is_a_file && is_standard_output(settings.output_name)) set_stderr_log_file();
   connect_klvcore_logging();
   if (KIV_REGRESSION_TEST) {
     mxf_set_regtest_funcs();
@@ -145,6 +149,50 @@ void check_supported_inputs(const Settings &settings, const vector<RawInput> &in
   if (!have_essence_input && settings.duration < 0) fail_run("--dur option is required if all tracks are timed text\n");
 }
 
+// The ARD ZDF profiles write a system item with every frame's content package, which a
+// clip-wrapped file does not have.
+void check_clip_wrapping(const Settings &settings, bool clip_wrap) {
+  if (!clip_wrap || settings.clip_type != OP1A_CLIP_TYPE || (!settings.ard_zdf_hdf && !settings.ard_zdf_xdf)) return;
+  const char *option = settings.ard_zdf_xdf ? "--ard-zdf-xdf" : "--ard-zdf-hdf";
+  const char *profile = settings.ard_zdf_xdf ? "XDF" : "HDF";
+  if (settings.clip_wrap) {
+    fail_run(
+        "'--clip-wrap' cannot be combined with '%s': the ARD ZDF %s profile writes a system item with every "
+        "frame, and a clip-wrapped file has no frames to carry it; leave one of the two out\n",
+        option, profile);
+  }
+  fail_run(
+      "An IMF clip of sound alone is clip wrapped, which '%s' cannot be combined with: the ARD ZDF %s profile "
+      "writes a system item with every frame; leave '%s' out\n",
+      option, profile, option);
+}
+
+// The outputs as the clip type names them: logging leaves standard output when it is one of
+// them, and a pipe, which cannot be rewound, takes only a clip written in one pass (a clip-wrapped
+// OP-1A element's length is written at its end).
+void check_output_kinds(const Settings &settings, bool clip_wrap, const OutputFiles &outputs) {
+  if (!settings.log_filename && outputs.FindStandardOutput()) {
+    fflush(stdout);  // what was logged before, ahead of the clip's first byte
+    set_stderr_log_file();
+  }
+  const string *pipe = outputs.FindPipe();
+  if (!pipe) return;
+  string clip_type_str = clip_type_to_string(settings.clip_type, settings.clip_sub_type);
+  bool has_single_pass = (settings.clip_type == OP1A_CLIP_TYPE && !clip_wrap) || settings.clip_type == RDD9_CLIP_TYPE;
+  if (!has_single_pass) {
+    fail_run(
+        "Output file '%s' is a pipe or socket, which cannot be rewound to complete the %s clip: write it to a "
+        "regular file\n",
+        pipe->c_str(), clip_type_str.c_str());
+  }
+  if (!settings.single_pass && !settings.file_md5) {
+    fail_run(
+        "Output file '%s' is a pipe or socket, which cannot be rewound to complete the file: '--single-pass' "
+        "writes the %s clip in one pass\n",
+        pipe->c_str(), clip_type_str.c_str());
+  }
+}
+
 // A write, flush or close of an output that failed, even one the writers passed over, fails the
 // run; the last line names the output and the system's reason, after whatever check lines came
 // before it from the writer that met the failure.
@@ -181,6 +229,7 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
     bool clip_wrap = settings.clip_wrap;
     if (settings.clip_type == OP1A_CLIP_TYPE && settings.clip_sub_type == IMF_CLIP_SUB_TYPE && summary.all_pcm)
       clip_wrap = true;
+    check_clip_wrapping(settings, clip_wrap);
     if (clip_wrap && !settings.track_map_set) track_mapper->ParseMapDef("singlemca");
     check_supported_inputs(settings, inputs, frame_rate, summary.have_essence_input);
 
@@ -193,6 +242,7 @@ int wrap(const char *cmd, const Settings &settings, vector<RawInput> &inputs, Tr
     check_d10_tracks(settings, maps, inputs);
     plan_output_files(settings, maps, output_name, &outputs);
     if (!outputs.CheckAgainstReadFiles(read_file_names(settings, inputs))) throw LoggedFailure();
+    check_output_kinds(settings, clip_wrap, outputs);
     outputs.NoteExistingDirectories();
 
     OutputFileFactory file_factory(&outputs);  // outlives the clip

@@ -1,6 +1,7 @@
 #include "src/essence_parser/RawEssenceReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "src/common/KIVException.h"
@@ -139,7 +140,9 @@ uint32_t RawEssenceReader::ReadBytes(uint32_t size) {
 
   GrowSampleBuffer(read_size);
   uint32_t num_read = mEssenceSource->Read(mSampleBuffer.GetBytesAvailable(), read_size);
-  if (num_read < read_size && mEssenceSource->HaveError())
+  // a read that a signal broke off is no failure of the source: the program that caught the
+  // signal says what it does about it
+  if (num_read < read_size && mEssenceSource->HaveError() && mEssenceSource->GetErrno() != EINTR)
     log_error("Failed to read from raw essence source: %s\n", mEssenceSource->GetStrError().c_str());
 
   mTotalReadLength += num_read;

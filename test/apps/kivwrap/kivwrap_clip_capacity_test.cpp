@@ -93,7 +93,8 @@ TEST(KivwrapClipCapacityTest, RefusedBeforeAnyOutput) {
        "edit unit\n"},
       {"channels_beyond_a_wave_count",
        {"-t", "avid", "-o", "a", "--audio-chan", "65536", "--pcm", "small.pcm"},
-       "Invalid value '65536' for Option '--audio-chan'\n"},
+       "Invalid value '65536' for Option '--audio-chan': a sound input has at most 65535 channels, the most any "
+       "clip type takes\n"},
       {"op1a_sound_tracks",
        {"-t", "op1a", "-o", "a.mxf", "--audio-chan", "300", "--pcm", "mid.pcm"},
        "ERROR: The track map gives 300 sound tracks, beyond the 255 that clip type 'MXF OP-1A' numbers in its "

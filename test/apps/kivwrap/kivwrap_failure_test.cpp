@@ -365,12 +365,14 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string fixtures = make_fixture_dir();
   sh("cd '" + fixtures + "' && " + FFMPEG + "-f lavfi -i sine=sample_rate=48000 -t 0.2 -ac 2 -c:a pcm_s16le s16.wav");
+  sh("cd '" + fixtures + "' && " + FFMPEG + "-f lavfi -i sine=sample_rate=48000 -t 0.2 -f s16le a16.pcm");
   struct WordsRow {
     const char *name;
     string setup;
     vector<string> args;
     string last_line;  // "{dir}" stands for the row's directory
     int file_size_blocks;
+    bool piped_output = false;  // standard output is a pipe
   };
   const string no_file = "error code 2 (No such file or directory)";
   const string full = "error code 28 (No space left on device)";
@@ -463,6 +465,78 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
        {"-o", "out.mxf", "--wave", "bad.wav"},
        bad_wave + "Wave block align 4 does not match 2 channels of 7 bits",
        0},
+      {"klv_option_on_other_essence",
+       "",
+       {"-o", "out.mxf", "--klv", "s", "--dv", "in.dv"},
+       "ERROR: Input 'in.dv' does not start with a KLV packet at start offset 0, as '--klv' says it does: leave "
+       "'--klv' out for an input that is not KLV-wrapped",
+       0},
+      {"clip_wrap_with_a_system_item",
+       "",
+       {"-t", "op1a", "--ard-zdf-xdf", "-o", "out.mxf", "--clip-wrap", "--dv", "in.dv"},
+       "ERROR: '--clip-wrap' cannot be combined with '--ard-zdf-xdf': the ARD ZDF XDF profile writes a system item "
+       "with every frame, and a clip-wrapped file has no frames to carry it; leave one of the two out",
+       0},
+      {"imf_sound_with_a_system_item",
+       "",
+       {"-t", "imf", "--ard-zdf-hdf", "-o", "out.mxf", "--wave", "a16.wav"},
+       "ERROR: An IMF clip of sound alone is clip wrapped, which '--ard-zdf-hdf' cannot be combined with: the ARD ZDF "
+       "HDF profile writes a system item with every frame; leave '--ard-zdf-hdf' out",
+       0},
+      {"track_map_of_two_sample_sizes",
+       "",
+       {"-o", "out.mxf", "--track-map", "0-2", "--pcm", "a16.pcm", "--wave", "a24.wav"},
+       "ERROR: '--track-map' puts input 0 ('a16.pcm'), of 16 bits per sample, and input 1 ('a24.wav'), of 24, into "
+       "one sound track, whose channels have one sample size: map them to separate tracks, or give inputs of one "
+       "sample size",
+       0},
+      {"clip_wrap_of_two_sample_sizes",
+       "",
+       {"-o", "out.mxf", "--clip-wrap", "--pcm", "a16.pcm", "--wave", "a24.wav"},
+       "ERROR: Clip wrapping puts input 0 ('a16.pcm'), of 16 bits per sample, and input 1 ('a24.wav'), of 24, into "
+       "its one sound track, whose channels have one sample size: give sound inputs of one sample size",
+       0},
+      // the writer waits a while, so that a run that opens the FIFO reads a WAVE file from it
+      {"wave_from_a_fifo",
+       "mkfifo fifo.wav && (timeout 10 sh -c 'cat a16.wav > fifo.wav' >/dev/null 2>&1 </dev/null &)",
+       {"-o", "out.mxf", "--wave", "fifo.wav"},
+       "ERROR: Wave file 'fifo.wav' is a pipe or socket, which cannot be read by seeking as a WAVE input is: give a "
+       "regular file",
+       0},
+      {"output_to_a_pipe",
+       "",
+       {"-o", "/dev/stdout", "--dv", "in.dv"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the file: "
+       "'--single-pass' writes the MXF OP-1A clip in one pass",
+       0,
+       true},
+      {"rdd9_output_to_a_pipe",
+       "",
+       {"-t", "rdd9", "-o", "/dev/stdout", "--mpeg2lg", "lg.m2v", "--wave", "a16.wav", "--wave", "a16.wav"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the file: "
+       "'--single-pass' writes the RDD9 MXF clip in one pass",
+       0,
+       true},
+      {"clip_wrapped_output_to_a_pipe",
+       "",
+       {"-o", "/dev/stdout", "--clip-wrap", "--wave", "a16.wav"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the MXF OP-1A "
+       "clip: write it to a regular file",
+       0,
+       true},
+      {"wave_output_to_a_pipe",
+       "",
+       {"-t", "wave", "-o", "/dev/stdout", "--wave", "a16.wav"},
+       "ERROR: Output file '/dev/stdout' is a pipe or socket, which cannot be rewound to complete the Wave clip: "
+       "write it to a regular file",
+       0,
+       true},
+      {"channels_beyond_any_input",
+       "",
+       {"-o", "out.mxf", "--audio-chan", "65536", "--pcm", "a16.pcm"},
+       "Invalid value '65536' for Option '--audio-chan': a sound input has at most 65535 channels, the most any clip "
+       "type takes",
+       0},
   };
   for (const WordsRow &row : rows) {
     SCOPED_TRACE(row.name);
@@ -470,7 +544,12 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
     if (!row.setup.empty()) sh("cd '" + dir + "' && " + row.setup);
     string before = snapshot(dir);
     kiv_test::ProgramResult run;
-    if (row.file_size_blocks == 0) {
+    if (row.piped_output) {
+      // the program's exit code, not the reader's
+      vector<string> args = {"-c", "set -o pipefail; \"$0\" \"$@\" | cat > /dev/null", KIVWRAP_PATH};
+      args.insert(args.end(), row.args.begin(), row.args.end());
+      run = kiv_test::RunInWorkDir("/bin/bash", dir, args);
+    } else if (row.file_size_blocks == 0) {
       run = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
     } else {
       // the signal of the limit keeps its default: the program must not die of it
@@ -487,4 +566,55 @@ TEST(KivwrapFailureTest, FailuresEndWithTheFileAndTheReasonInWords) {
     EXPECT_EQ(before, snapshot(dir)) << run.out << run.err;
   }
   EXPECT_EQ(0, kiv_test::RunCommand("test -c /dev/full"));
+}
+
+// A duration beyond the shortest input gives the clip that input's length: the warning names
+// what "--dur" asked for and what the clip holds, and ffprobe counts as many in the file.
+TEST(KivwrapFailureTest, DurationBeyondTheShortestInputIsTold) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  KIV_REQUIRE_TOOL("ffprobe");
+  string fixtures = make_fixture_dir();
+  struct DurationRow {
+    const char *name;
+    vector<string> args;
+    string warning;  // empty: none about the duration
+    string output;
+    string probe;  // the ffprobe options that count the output's edit units or samples
+    string count;
+  };
+  const string count_frames = "-select_streams v:0 -count_packets -show_entries stream=nb_read_packets";
+  const string count_samples = "-show_entries stream=duration_ts";
+  const vector<DurationRow> rows = {
+      {"one_input",
+       {"-o", "out.mxf", "--dur", "10", "--dv", "in.dv"},
+       "Warning: '--dur' asks for 10 edit units, but the clip ends with its shortest input after 3\n",
+       "out.mxf",
+       count_frames,
+       "3"},
+      {"two_inputs",
+       {"-o", "out.mxf", "--dur", "10", "--dv", "in.dv", "--wave", "a16.wav"},
+       "Warning: '--dur' asks for 10 edit units, but the clip ends with its shortest input after 3\n",
+       "out.mxf",
+       count_frames,
+       "3"},
+      {"sound_in_samples",
+       {"-t", "wave", "-o", "out.wav", "--dur", "20000", "--wave", "a16.wav"},
+       "Warning: '--dur' asks for 20000 samples, but the clip ends with its shortest input after 9600\n",
+       "out.wav",
+       count_samples,
+       "9600"},
+      {"within_the_inputs", {"-o", "out.mxf", "--dur", "2", "--dv", "in.dv"}, "", "out.mxf", count_frames, "2"},
+  };
+  for (const DurationRow &row : rows) {
+    SCOPED_TRACE(row.name);
+    string dir = row_dir(fixtures, row.name);
+    kiv_test::ProgramResult run = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, row.args);
+    string log = run.out + run.err;
+    EXPECT_EQ(0, run.exit_code) << log;
+    if (row.warning.empty())
+      EXPECT_EQ(string::npos, log.find("'--dur'")) << log;
+    else
+      EXPECT_NE(string::npos, log.find(row.warning)) << log;
+    EXPECT_EQ(row.count + "\n", sh("ffprobe -v error " + row.probe + " -of csv=p=0 '" + dir + "/" + row.output + "'"));
+  }
 }

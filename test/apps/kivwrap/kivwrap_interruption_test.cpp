@@ -166,6 +166,8 @@ TEST(KivwrapInterruptionTest, SignalMidRunRemovesEveryOutput) {
     string log = kiv_test::ReadFileText(out_path) + kiv_test::ReadFileText(err_path);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
     EXPECT_EQ(128 + row.signal, WEXITSTATUS(status)) << log;
+    // the read that the signal broke off is no read failure
+    EXPECT_EQ(string::npos, log.find("Failed to read")) << log;
 
     string expected;
     for (const string &name : row.removed) {
