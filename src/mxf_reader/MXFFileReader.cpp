@@ -299,84 +299,11 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     mOpenMode = mode;
     mFileId = mFileIndex->RegisterFile(abs_uri, rel_uri, filename);
 
-    if (!mFile->readHeaderPartition()) {
-      log_error("Failed to find and read header partition\n");
-      THROW_RESULT(MXF_RESULT_INVALID_FILE);
-    }
-    klvobj::Partition *header_partition = mFile->getPartitions()[0];
-    mOPLabel = *header_partition->getOperationalPattern();
-
-    // Timed text in the same file says nothing about how the other essence is wrapped.
-    for (const mxfUL &label : header_partition->getEssenceContainers()) {
-      if (mxf_equals_ul_mod_regver(&label, &g_TimedText_esscont_label)) continue;
-      mEssenceWrapping = mxf_get_essence_wrapping_type(&label);
-      if (mEssenceWrapping != MXF_UNKNOWN_WRAPPING_TYPE) break;
-    }
-    if (mEssenceWrapping == MXF_UNKNOWN_WRAPPING_TYPE)
-      mGuessedWrapping = mxf_is_op_atom(&mOPLabel) ? MXF_CLIP_WRAPPED : MXF_FRAME_WRAPPED;
-
-    // The header metadata of the last partition that holds some is the most complete.
-    bool is_seekable = mFile->isSeekable();
+    ReadHeaderPartition();
     bool all_partitions_read = false;
     std::unique_ptr<klvobj::Partition> footer_partition;
-    klvobj::Partition *metadata_partition = nullptr;
-    if (mEnableIndexFile && is_seekable) {
-      if (mFile->readPartitions()) {
-        const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
-        for (size_t i = partitions.size(); i > 0; i--) {
-          if (partitions[i - 1]->getHeaderByteCount() > 0) {
-            metadata_partition = partitions[i - 1];
-            break;
-          }
-        }
-        if (!metadata_partition) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
-        all_partitions_read = true;
-      } else {
-        KIV_ASSERT(mFile->getPartitions().size() == 1);
-        // an open header without a footer offset is a file still being written
-        if (mFile->getPartitions()[0]->isClosed() || mFile->getPartitions()[0]->getFooterPartition() != 0)
-          log_warn("Failed to read all partitions. File may be incomplete or invalid\n");
-        mPartitionDamage = misplaced_rip_partition(mFile, false);
-        metadata_partition = mFile->getPartitions()[0];
-      }
-    } else if (mEnableIndexFile) {
-      metadata_partition = header_partition;
-    } else {
-      if (is_seekable) {
-        footer_partition.reset(mFile->readFooterPartition());
-        if (footer_partition && footer_partition->getHeaderByteCount() > 0) metadata_partition = footer_partition.get();
-        // the footer is found through the random index pack first
-        if (!footer_partition) mPartitionDamage = misplaced_rip_partition(mFile, true);
-      }
-      if (!metadata_partition) {
-        if (header_partition->getHeaderByteCount() == 0) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
-        metadata_partition = header_partition;
-      }
-    }
-    header_partition = mFile->getPartitions()[0];
-
-    mxfKey key;
-    uint8_t llen;
-    uint64_t len;
-    if (is_seekable) {
-      mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + metadata_partition->getThisPartition()), SEEK_SET);
-      mFile->readKL(&key, &llen, &len);
-      mFile->skip(len);
-    }
-    mFile->readNextNonFillerKL(&key, &llen, &len);
-    KIV_CHECK(mxf_is_header_metadata(&key));
-    mHeaderMetadata->read(mFile, metadata_partition, &key, llen, len);
-    // a walked file's footer may hold the final metadata that an open header lacks
-    mHaveFinalHeaderMetadata = metadata_partition->isClosed() || metadata_partition->isComplete();
-
-    ProcessMetadata(metadata_partition);
-
-    // sequential reading starts right after the header partition pack
-    if (metadata_partition != header_partition && !all_partitions_read && is_seekable) {
-      mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + header_partition->getThisPartition()), SEEK_SET);
-      mFile->readKL(&key, &llen, &len);
-      mFile->skip(len);
-    }
+    klvobj::Partition *metadata_partition = ChooseMetadataPartition(&all_partitions_read, &footer_partition);
+    ReadHeaderMetadata(metadata_partition, all_partitions_read);
     footer_partition.reset();
 
     if (!mInternalTrackReaders.empty() && mBodySID != 0) {
@@ -387,41 +314,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     } else {
       mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
     }
-
-    if (mEssenceReader && mFileOrigin > 0 && mDuration > INT64_MAX - mFileOrigin) {
-      log_error("File package track origin %" PRId64 " with duration %" PRId64 " is out of range\n", mFileOrigin,
-                mDuration);
-      THROW_RESULT(MXF_RESULT_INVALID_FILE);
-    }
-    if (IsComplete()) {
-      std::string origin_error = OriginPastEssenceMessage();
-      if (!origin_error.empty()) {
-        log_error("%s\n", origin_error.c_str());
-        THROW_RESULT(MXF_RESULT_INVALID_FILE);
-      }
-      if (mIndexSID != 0 && mEssenceReader && mEssenceReader->GetIndexedDuration() < mDuration) {
-        log_warn("Essence index duration %" PRId64 " is less than track duration %" PRId64 "\n",
-                 mEssenceReader->GetIndexedDuration(), mDuration);
-      } else if (mIndexSID != 0 && mEssenceReader && mDuration > mEssenceReader->GetIndexedDuration() - mFileOrigin) {
-        log_warn("Essence index duration %" PRId64 " is less than track origin %" PRId64 " plus duration %" PRId64 "\n",
-                 mEssenceReader->GetIndexedDuration(), mFileOrigin, mDuration);
-      }
-      int16_t available_precharge = GetMaxPrecharge(0, true);
-      int16_t required_precharge = GetMaxPrecharge(0, false);
-      if (available_precharge != required_precharge) {
-        log_warn("Possibly not enough precharge available (available=%d, required=%d)\n", available_precharge,
-                 required_precharge);
-      }
-      int16_t available_rollout = GetMaxRollout(mDuration - 1, true);
-      int16_t required_rollout = GetMaxRollout(mDuration - 1, false);
-      if (available_rollout != required_rollout) {
-        log_warn("Possibly not enough rollout available (available=%d, required=%d)\n", available_rollout,
-                 required_rollout);
-      }
-      SetReadLimits();
-    } else if (mDuration > 0) {
-      SetReadLimits(-mOrigin, mDuration + mOrigin, false);
-    }
+    SettleReadLimits();
 
     if (mEmptyFramesSet) {
       for (MXFTrackReader *track_reader : mTrackReaders) track_reader->SetEmptyFrames(mEmptyFrames);
@@ -443,6 +336,132 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     log_warn("Operational pattern possibly not supported\n");
   DeleteOpenState();
   return result;
+}
+
+void MXFFileReader::ReadHeaderPartition() {
+  if (!mFile->readHeaderPartition()) {
+    log_error("Failed to find and read header partition\n");
+    THROW_RESULT(MXF_RESULT_INVALID_FILE);
+  }
+  klvobj::Partition *header_partition = mFile->getPartitions()[0];
+  mOPLabel = *header_partition->getOperationalPattern();
+
+  // Timed text in the same file says nothing about how the other essence is wrapped.
+  for (const mxfUL &label : header_partition->getEssenceContainers()) {
+    if (mxf_equals_ul_mod_regver(&label, &g_TimedText_esscont_label)) continue;
+    mEssenceWrapping = mxf_get_essence_wrapping_type(&label);
+    if (mEssenceWrapping != MXF_UNKNOWN_WRAPPING_TYPE) break;
+  }
+  if (mEssenceWrapping == MXF_UNKNOWN_WRAPPING_TYPE)
+    mGuessedWrapping = mxf_is_op_atom(&mOPLabel) ? MXF_CLIP_WRAPPED : MXF_FRAME_WRAPPED;
+}
+
+klvobj::Partition *MXFFileReader::ChooseMetadataPartition(bool *all_partitions_read,
+                                                          std::unique_ptr<klvobj::Partition> *footer_partition) {
+  // The header metadata of the last partition that holds some is the most complete.
+  klvobj::Partition *header_partition = mFile->getPartitions()[0];
+  bool is_seekable = mFile->isSeekable();
+  klvobj::Partition *metadata_partition = nullptr;
+  if (mEnableIndexFile && is_seekable) {
+    if (mFile->readPartitions()) {
+      const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
+      for (size_t i = partitions.size(); i > 0; i--) {
+        if (partitions[i - 1]->getHeaderByteCount() > 0) {
+          metadata_partition = partitions[i - 1];
+          break;
+        }
+      }
+      if (!metadata_partition) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
+      *all_partitions_read = true;
+    } else {
+      KIV_ASSERT(mFile->getPartitions().size() == 1);
+      // an open header without a footer offset is a file still being written
+      if (mFile->getPartitions()[0]->isClosed() || mFile->getPartitions()[0]->getFooterPartition() != 0)
+        log_warn("Failed to read all partitions. File may be incomplete or invalid\n");
+      mPartitionDamage = misplaced_rip_partition(mFile, false);
+      metadata_partition = mFile->getPartitions()[0];
+    }
+  } else if (mEnableIndexFile) {
+    metadata_partition = header_partition;
+  } else {
+    if (is_seekable) {
+      footer_partition->reset(mFile->readFooterPartition());
+      if (*footer_partition && (*footer_partition)->getHeaderByteCount() > 0)
+        metadata_partition = footer_partition->get();
+      // the footer is found through the random index pack first
+      if (!*footer_partition) mPartitionDamage = misplaced_rip_partition(mFile, true);
+    }
+    if (!metadata_partition) {
+      if (header_partition->getHeaderByteCount() == 0) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
+      metadata_partition = header_partition;
+    }
+  }
+  return metadata_partition;
+}
+
+void MXFFileReader::ReadHeaderMetadata(klvobj::Partition *metadata_partition, bool all_partitions_read) {
+  // reading all partitions may have moved the header partition's object
+  klvobj::Partition *header_partition = mFile->getPartitions()[0];
+  bool is_seekable = mFile->isSeekable();
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  if (is_seekable) {
+    mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + metadata_partition->getThisPartition()), SEEK_SET);
+    mFile->readKL(&key, &llen, &len);
+    mFile->skip(len);
+  }
+  mFile->readNextNonFillerKL(&key, &llen, &len);
+  KIV_CHECK(mxf_is_header_metadata(&key));
+  mHeaderMetadata->read(mFile, metadata_partition, &key, llen, len);
+  // a walked file's footer may hold the final metadata that an open header lacks
+  mHaveFinalHeaderMetadata = metadata_partition->isClosed() || metadata_partition->isComplete();
+
+  ProcessMetadata(metadata_partition);
+
+  // sequential reading starts right after the header partition pack
+  if (metadata_partition != header_partition && !all_partitions_read && is_seekable) {
+    mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + header_partition->getThisPartition()), SEEK_SET);
+    mFile->readKL(&key, &llen, &len);
+    mFile->skip(len);
+  }
+}
+
+void MXFFileReader::SettleReadLimits() {
+  if (mEssenceReader && mFileOrigin > 0 && mDuration > INT64_MAX - mFileOrigin) {
+    log_error("File package track origin %" PRId64 " with duration %" PRId64 " is out of range\n", mFileOrigin,
+              mDuration);
+    THROW_RESULT(MXF_RESULT_INVALID_FILE);
+  }
+  if (!IsComplete()) {
+    if (mDuration > 0) SetReadLimits(-mOrigin, mDuration + mOrigin, false);
+    return;
+  }
+  std::string origin_error = OriginPastEssenceMessage();
+  if (!origin_error.empty()) {
+    log_error("%s\n", origin_error.c_str());
+    THROW_RESULT(MXF_RESULT_INVALID_FILE);
+  }
+  if (mIndexSID != 0 && mEssenceReader && mEssenceReader->GetIndexedDuration() < mDuration) {
+    log_warn("Essence index duration %" PRId64 " is less than track duration %" PRId64 "\n",
+             mEssenceReader->GetIndexedDuration(), mDuration);
+  } else if (mIndexSID != 0 && mEssenceReader && mDuration > mEssenceReader->GetIndexedDuration() - mFileOrigin) {
+    log_warn("Essence index duration %" PRId64 " is less than track origin %" PRId64 " plus duration %" PRId64 "\n",
+             mEssenceReader->GetIndexedDuration(), mFileOrigin, mDuration);
+  }
+  int16_t available_precharge = GetMaxPrecharge(0, true);
+  int16_t required_precharge = GetMaxPrecharge(0, false);
+  if (available_precharge != required_precharge) {
+    log_warn("Possibly not enough precharge available (available=%d, required=%d)\n", available_precharge,
+             required_precharge);
+  }
+  int16_t available_rollout = GetMaxRollout(mDuration - 1, true);
+  int16_t required_rollout = GetMaxRollout(mDuration - 1, false);
+  if (available_rollout != required_rollout) {
+    log_warn("Possibly not enough rollout available (available=%d, required=%d)\n", available_rollout,
+             required_rollout);
+  }
+  SetReadLimits();
 }
 
 void MXFFileReader::DeleteOpenState() {

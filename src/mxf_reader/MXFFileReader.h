@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -202,6 +203,14 @@ class MXFFileReader : public MXFReader {
   bool GetPhysicalSourceStartTimecodes(klvobj::GenericPackage *package, klvobj::Track *ref_track, int64_t offset);
 
  private:
+  // The steps of Open, in order: the header partition pack and the wrapping its labels give; the
+  // partition whose header metadata is read (footer_partition owns a footer read for it); that
+  // metadata, leaving the file where sequential reading starts; the read limits of the duration.
+  void ReadHeaderPartition();
+  klvobj::Partition *ChooseMetadataPartition(bool *all_partitions_read,
+                                             std::unique_ptr<klvobj::Partition> *footer_partition);
+  void ReadHeaderMetadata(klvobj::Partition *metadata_partition, bool all_partitions_read);
+  void SettleReadLimits();
   void ProcessMetadata(klvobj::Partition *metadata_partition);
   // The material track's clip, after any lead Filler, and that filler's duration; an EssenceGroup
   // stands for its first choice. Null without a clip.
