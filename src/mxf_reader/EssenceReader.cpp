@@ -173,6 +173,8 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     }
   } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
     mStream.wrapping = mStream.guessed_wrapping;
+    // labels that tell no wrapping (MGA, JPEG XS) leave a single track's to its first element
+    mAtomWrappingOpen = mStream.wrapping == MXF_FRAME_WRAPPED && mStream.tracks.size() == 1;
   } else if (mStream.wrapping == MXF_FRAME_WRAPPED && mxf_is_op_atom(&mStream.op_label) && mStream.tracks.size() == 1) {
     // the same writers' label is settled walking by the first element, before the first read
     mAtomWrappingOpen = true;

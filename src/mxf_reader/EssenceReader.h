@@ -85,7 +85,8 @@ class EssenceReader {
   // Whether the essence element whose key and length were just read holds more than one edit unit
   // (an OP-Atom clip labelled frame-wrapped); the file position is kept.
   bool IsClipElement(uint64_t len);
-  // An OP-Atom stream labelled frame-wrapped is settled by its first element before it is read.
+  // A single track's wrapping that its labels leave open (OP-Atom labelled frame-wrapped, or labels
+  // of no wrapping) is settled by its first element before it is read.
   void SettleAtomWrapping();
   // A clip read walked, at its first edit unit, without an index segment yet: the segments after it.
   void ReadIndexPastClip();
@@ -213,7 +214,8 @@ class EssenceReader {
   bool mPackageEndsFile = false;
   // the clip chunks of a pipe whose index follows them, in order; null when not needed
   FILE *mSpool = nullptr;
-  // an OP-Atom stream labelled frame-wrapped whose first element has not yet told the wrapping
+  // a single-track stream labelled frame-wrapped in OP-Atom, or whose labels tell no wrapping,
+  // whose first element has not yet told the wrapping
   bool mAtomWrappingOpen = false;
   // the last read stopped at the end of what an incomplete file holds
   bool mEndOfData = false;
