@@ -1,17 +1,12 @@
 #include "src/mxf_reader/EssenceReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_essence_helper.h"
@@ -244,7 +239,6 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 }
 
 EssenceReader::~EssenceReader() {
-  if (mSpool) fclose(mSpool);
   delete mFrameMetadataReader;
   mBuffer.Clear();
 }
@@ -348,6 +342,9 @@ void EssenceReader::ReadIndexPastClip() {
       // an element past the chunk map's end is no clip byte
       new_chunk = mEssenceChunkHelper.GetNumChunks() > num_chunks;
     }
+  } catch (const KIVIOException &) {
+    // the spool failed, not the file
+    throw;
   } catch (...) {
     // a file cut short: the clip reads as far as the segments found locate it
   }
@@ -359,47 +356,21 @@ void EssenceReader::ReadIndexPastClip() {
 }
 
 void EssenceReader::SpoolClipChunk(uint64_t len) {
-  if (!mSpool) {
-    const char *dir = getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/kiv_clip_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) KIV_THROW("Failed to make a spool file for the clip read from a pipe: %s", strerror(errno));
-    // nothing is left behind, whatever becomes of the read
-    unlink(name.data());
-    mSpool = fdopen(fd, "w+b");
-    if (!mSpool) {
-      close(fd);
-      KIV_THROW("Failed to open the spool file for the clip read from a pipe");
-    }
-  }
   // the chunk just appended is the clip's value, less any bytes an Avid first frame offset skips
   const EssenceChunk &chunk = mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1);
   uint64_t lead = (uint64_t)(chunk.file_position - mFile->tell());
   mFile->skip(lead);
-  std::vector<uint8_t> block(1 << 20);
-  uint64_t left = (uint64_t)chunk.size;
-  while (left > 0) {
-    uint32_t size = left < block.size() ? (uint32_t)left : (uint32_t)block.size();
-    if (mFile->read(block.data(), size) != size) THROW_SHORT_READ(num_read == size);
-    if (fwrite(block.data(), 1, size, mSpool) != size)
-      KIV_THROW("Failed to write the spool file for the clip read from a pipe: %s", strerror(errno));
-    left -= size;
-  }
+  mSpool.Append(mFile, (uint64_t)chunk.size);
   mFile->skip(len - lead - (uint64_t)chunk.size);
 }
 
 void EssenceReader::ReadClipBytes(int64_t file_position, uint8_t *bytes, uint32_t size) {
-  if (!mSpool) {
+  if (!mSpool.IsOpen()) {
     if (mFile->tell() != file_position) mFile->seek(file_position, SEEK_SET);
     if (mFile->read(bytes, size) != size) THROW_SHORT_READ(num_read == size);
     return;
   }
-  // the spool holds the chunks one after the other: a byte's spool offset is its essence offset
-  int64_t offset = mEssenceChunkHelper.GetEssenceOffset(file_position);
-  if (fseeko(mSpool, (off_t)offset, SEEK_SET) != 0 || fread(bytes, 1, size, mSpool) != size)
-    THROW_SHORT_READ(num_read == size);
+  mSpool.Read(mEssenceChunkHelper.GetEssenceOffset(file_position), bytes, size);
 }
 
 uint32_t EssenceReader::GetDescriptorEditUnitSize() {
@@ -726,7 +697,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       GetEditUnit(mPosition, &key, &file_position, &size);
 
     if (!frame) {
-      if (!mSpool) mFile->seek(file_position + size, SEEK_SET);
+      if (!mSpool.IsOpen()) mFile->seek(file_position + size, SEEK_SET);
       mPosition += group_num_samples;
       total_num_samples += group_num_samples;
       continue;

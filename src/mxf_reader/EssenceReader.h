@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/mxf_reader/ClipSpool.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
 #include "src/mxf_reader/EssenceReaderBuffer.h"
 #include "src/mxf_reader/EssenceStreamInfo.h"
@@ -212,8 +213,8 @@ class EssenceReader {
   uint64_t mLastKLVLen = 0;
   // the walked package being read ended at the end of the file
   bool mPackageEndsFile = false;
-  // the clip chunks of a pipe whose index follows them, in order; null when not needed
-  FILE *mSpool = nullptr;
+  // the clip chunks of a pipe whose index follows them, in order; not open when not needed
+  ClipSpool mSpool;
   // a single-track stream labelled frame-wrapped in OP-Atom, or whose labels tell no wrapping,
   // whose first element has not yet told the wrapping
   bool mAtomWrappingOpen = false;

@@ -266,3 +266,25 @@ TEST(KivdumpWalkedRead, FileCutShortIsIncomplete) {
     }
   }
 }
+
+// From a pipe, a clip that only its index splits is spooled: a spool that cannot be made (TMPDIR
+// missing, or no directory) is the one reason the run gives, not the file's index or its end.
+TEST(KivdumpWalkedRead, SpoolThatCannotBeMadeIsTheFailure) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v jpeg2000 -f mxf_opatom j2k.mxf"});
+  kiv_test::WriteFileBytes(dir + "/plain", Bytes(1, 'x'));
+  for (const char *tmpdir : {"missing", "plain"}) {
+    SCOPED_TRACE(tmpdir);
+    string command = "cd '" + dir + "' && cat j2k.mxf | TMPDIR='" + dir + "/" + tmpdir + "' " + KIVDUMP_PATH +
+                     " --check-end --check-complete -p spooled - 2>&1";
+    string out;
+    EXPECT_EQ(kiv_test::RunCommand(command, &out), 1) << out;
+    string reason = string("ERROR: A read error occurred: Failed to make a spool file in '") + dir + "/" + tmpdir +
+                    "' for the clip read from a pipe: " +
+                    (string(tmpdir) == "missing" ? "No such file or directory" : "Not a directory") + "\n";
+    EXPECT_NE(out.find(reason), string::npos) << out;
+    for (const char *other : {"index table segment", "incomplete", "Check for last frame"})
+      EXPECT_EQ(out.find(other), string::npos) << other << "\n" << out;
+  }
+}
