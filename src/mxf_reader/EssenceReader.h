@@ -86,6 +86,9 @@ class EssenceReader {
   // Whether the essence element whose key and length were just read holds more than one edit unit
   // (an OP-Atom clip labelled frame-wrapped); the file position is kept.
   bool IsClipElement(uint64_t len);
+  // The essence offset at which the first index segment of the footer that the header partition
+  // locates places the edit unit; INT64_MAX when none does. The file position is kept.
+  int64_t GetFooterIndexOffset(int64_t position);
   // A single track's wrapping that its labels leave open (OP-Atom labelled frame-wrapped, or labels
   // of no wrapping) is settled by its first element before it is read.
   void SettleAtomWrapping();
@@ -218,6 +221,8 @@ class EssenceReader {
   // a single-track stream labelled frame-wrapped in OP-Atom, or whose labels tell no wrapping,
   // whose first element has not yet told the wrapping
   bool mAtomWrappingOpen = false;
+  // the wrapping was decided by the first element, which the index must bear out
+  bool mWrappingSettled = false;
   // the last read stopped at the end of what an incomplete file holds
   bool mEndOfData = false;
   // the read that failed needed bytes past the end of the file
