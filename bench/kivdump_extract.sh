@@ -4,7 +4,9 @@
 # stereo 24-bit WAVE of the same duration, wrapped by kivwrap). Each of KIV_BENCH_RUNS (default 7)
 # rounds runs, one after the other: cp of the file; ffmpeg's demux of it to raw (the bytes that
 # `kivdump -p` writes); `kivdump -p`, indexed and walked ("--disable-indexing-file"); md5sum of the
-# file; `kivdump -i --track-chksum md5` and `--file-chksum-only md5`. The report gives the medians
+# file; `kivdump -i --track-chksum md5` and `--file-chksum-only md5`; and `kivdump -p` of an
+# ffmpeg OP-Atom clip of intra MPEG-2 (edit units of varying size, about a quarter of the size),
+# indexed and from a pipe, which spools the clip to read its index first. The report gives the medians
 # of the per-round ratios of wall time, and the maximum RSS of `kivdump -p` on an eighth of the
 # file and on all of it (memory must not grow with the clip's length).
 # Usage: bench/kivdump_extract.sh <build dir>
@@ -34,6 +36,9 @@ make_input() {  # <name> <repeats>
 }
 make_input full "$repeats"
 make_input eighth "$(( (repeats + 7) / 8 ))"
+# about 200 kB a frame
+ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v "$(( size_mb * 5 / 4 ))" \
+  -c:v mpeg2video -pix_fmt yuv422p -g 1 -qscale:v 1 -qmin 1 -intra_vlc 1 -f mxf_opatom vbe.mxf
 
 # The wall seconds of a command, whose output streams go away.
 measure() {
@@ -43,7 +48,7 @@ measure() {
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-cat full.mxf > /dev/null  # into the page cache before the first round
+cat full.mxf vbe.mxf > /dev/null  # into the page cache before the first round
 : > rounds.txt
 for round in $(seq "$runs"); do
   cp_s=$(measure cp full.mxf copy.mxf)
@@ -58,22 +63,28 @@ for round in $(seq "$runs"); do
   md5_s=$(measure md5sum full.mxf)
   track_s=$(measure "$kivdump" -i --track-chksum md5 full.mxf)
   file_s=$(measure "$kivdump" --file-chksum-only md5 full.mxf)
+  vbe_s=$(measure "$kivdump" -p vbe vbe.mxf)
+  rm -f vbe_*
+  piped_s=$(measure sh -c "cat vbe.mxf | '$kivdump' -p vbe -")
+  rm -f vbe_*
   echo "$round cp $cp_s ffmpeg $ff_s p $p_s walked $walk_s md5sum $md5_s track_md5 $track_s file_md5 $file_s" \
-    >> rounds.txt
+    "vbe $vbe_s piped_vbe $piped_s" >> rounds.txt
   echo "round $round, wall s: cp $cp_s, ffmpeg demux $ff_s, kivdump -p $p_s, walked -p $walk_s, md5sum $md5_s," \
-    "--track-chksum md5 $track_s, --file-chksum-only md5 $file_s"
+    "--track-chksum md5 $track_s, --file-chksum-only md5 $file_s, VBE clip -p $vbe_s, piped $piped_s"
 done
 
 ratio() {  # <column a> <column b>: the median over the rounds of a / b
   awk -v a="$1" -v b="$2" '{ print ($b > 0 ? $a / $b : 0) }' rounds.txt | median
 }
-# columns: 1 round, 3 cp, 5 ffmpeg, 7 -p, 9 walked -p, 11 md5sum, 13 track MD5s, 15 file MD5
+# columns: 1 round, 3 cp, 5 ffmpeg, 7 -p, 9 walked -p, 11 md5sum, 13 track MD5s, 15 file MD5, 17 VBE
+# clip -p, 19 piped VBE clip -p
 echo "input: $(( $(stat -c %s full.mxf) / 1048576 )) MB OP-1A, $runs rounds; medians of per-round ratios"
 echo "kivdump -p / ffmpeg demux:         $(ratio 7 5)"
 echo "kivdump -p / cp:                   $(ratio 7 3)"
 echo "walked -p / indexed -p:            $(ratio 9 7)"
 echo "--track-chksum md5 / md5sum:       $(ratio 13 11)"
 echo "--file-chksum-only md5 / md5sum:   $(ratio 15 11)"
+echo "piped VBE clip -p / indexed:       $(ratio 19 17)"
 echo "median seconds: cp $(awk '{print $3}' rounds.txt | median), ffmpeg $(awk '{print $5}' rounds.txt | median)," \
   "-p $(awk '{print $7}' rounds.txt | median), walked $(awk '{print $9}' rounds.txt | median)," \
   "md5sum $(awk '{print $11}' rounds.txt | median), track md5 $(awk '{print $13}' rounds.txt | median)"

@@ -172,9 +172,9 @@ void read_and_judge(const DumpOptions &options, bool single_input, bool check_af
 
   bool partial = !judge_read(options, reader, loop->delivery, loop->gf_retries_used_up, checks);
   if (partial) leave_out_partial(outputs);
-  if (check_after_read)
+  if (check_after_read && !loop->delivery.local_failure)
     check_walked_file(options, partial || (loop->delivery.claimed < 0 && !walk_reached_end(reader)), checks);
-  warn_walk_ended_incomplete(options, reader, loop->delivery.claimed, partial);
+  if (!loop->delivery.local_failure) warn_walk_ended_incomplete(options, reader, loop->delivery.claimed, partial);
 
   finish_track_checksums(outputs, reader);
   if (options.check_zel_crc32) check_zel_crc32(outputs->crc32_data, checks);

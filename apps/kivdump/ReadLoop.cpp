@@ -126,4 +126,5 @@ void read_essence(ReadLoop *loop) {
     loop->total_read = total_after;
   }
   loop->delivery.read_error = reader->ReadError();
+  loop->delivery.local_failure = reader->ReadErrorIsLocal();
 }

@@ -178,6 +178,8 @@ bool judge_read(const DumpOptions &options, MXFReader *reader, const ReadDeliver
   if (!partial && !damaged) return true;
 
   checks->Fail();
+  // the reason told above is the whole story: the file was not read to its end
+  if (delivery.local_failure) return false;
   if (partial && delivery.claimed >= 0) {
     log_error("Read %lld of the %lld edit units that %s claims\n", (long long)delivery.whole_read,
               (long long)delivery.claimed, input_names(options).c_str());

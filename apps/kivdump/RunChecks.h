@@ -38,6 +38,8 @@ struct ReadDelivery {
   // Enabled tracks that came without essence in a read that delivered edit units.
   std::set<size_t> tracks_missing_essence;
   bool read_error = false;
+  // the read failed for a cause of this machine, which says nothing of the file
+  bool local_failure = false;
 };
 
 // Whether the read delivered, whole, every edit unit it owes.

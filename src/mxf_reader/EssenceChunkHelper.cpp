@@ -10,6 +10,7 @@
 #include "mxf/mxf_partition.h"
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
+#include "objects/MXFException.h"
 #include "objects/Partition.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
@@ -133,6 +134,26 @@ void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
       }
     }
 
+    if (chunked && mStream->wrapping == MXF_CLIP_WRAPPED && track.len <= (uint64_t)(partition_end - track.position)) {
+      // the first KLV after the clip, past any fill; bytes that start none are not this check's
+      file->seek(track.position + (int64_t)track.len, SEEK_SET);
+      int64_t position = -1;
+      try {
+        while (file->tell() < partition_end) {
+          position = file->tell();
+          file->readKL(&key, &llen, &len);
+          if (!mxf_is_filler(&key)) break;
+          file->skip(len);
+          position = -1;
+        }
+      } catch (const klvobj::MXFException &) {
+        position = -1;
+      }
+      if (position >= 0 && (mxf_is_gc_essence_element(&key) || mxf_avid_is_essence_element(&key)) &&
+          mxf_get_track_number(&key) == mxf_get_track_number(&track.key))
+        ThrowElementAfterClip(&key, position, track.position - mxfKey_extlen - track.llen);
+    }
+
     if (!chunked && mStream->wrapping == MXF_UNKNOWN_WRAPPING_TYPE && track.known) {
       mStream->wrapping = mStream->guessed_wrapping;
       if (mStream->wrapping == MXF_FRAME_WRAPPED)
@@ -143,6 +164,13 @@ void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
   }
 
   mIsComplete = true;
+}
+
+void EssenceChunkHelper::ThrowElementAfterClip(const mxfKey *key, int64_t position, int64_t clip_position) {
+  KIV_THROW("Essence element of track number 0x%08x at file position 0x%" PRIx64
+            " follows the clip-wrapped element of its track at file position 0x%" PRIx64
+            " in one partition: a clip is one element",
+            mxf_get_track_number(key), (uint64_t)position, (uint64_t)clip_position);
 }
 
 void EssenceChunkHelper::AppendFrameChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key,

@@ -52,6 +52,10 @@ class EssenceChunkHelper {
   void GetKeyAndFilePosition(int64_t essence_offset, int64_t size, mxfUL *key, int64_t *file_position);
   int64_t GetEssenceOffset(int64_t file_position);
 
+  // A clip is one element of its track in its partition: another one of the track after it (a
+  // frame-wrapped file, or a clip written twice) is refused with this text.
+  [[noreturn]] static void ThrowElementAfterClip(const mxfKey *key, int64_t position, int64_t clip_position);
+
   // The cursor moves from the chunk of the last look-up.
   void EssenceOffsetUpdate(int64_t essence_offset);
   void FilePositionUpdate(int64_t file_position);

@@ -1,17 +1,12 @@
 #include "src/mxf_reader/EssenceReader.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "mxf/mxf_avid_essence.h"
 #include "mxf/mxf_essence_helper.h"
@@ -173,6 +168,8 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     }
   } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
     mStream.wrapping = mStream.guessed_wrapping;
+    // labels that tell no wrapping (MGA, JPEG XS) leave a single track's to its first element
+    mAtomWrappingOpen = mStream.wrapping == MXF_FRAME_WRAPPED && mStream.tracks.size() == 1;
   } else if (mStream.wrapping == MXF_FRAME_WRAPPED && mxf_is_op_atom(&mStream.op_label) && mStream.tracks.size() == 1) {
     // the same writers' label is settled walking by the first element, before the first read
     mAtomWrappingOpen = true;
@@ -242,7 +239,6 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 }
 
 EssenceReader::~EssenceReader() {
-  if (mSpool) fclose(mSpool);
   delete mFrameMetadataReader;
   mBuffer.Clear();
 }
@@ -283,11 +279,15 @@ bool EssenceReader::IsClipElement(uint64_t len) {
   if (!mFile->isSeekable()) {
     // A pipe tells by the descriptor's edit unit size, or else by a footer that the element's end
     // reaches: the edit units after the first of a frame-wrapped file hold more than its size.
+    // An empty element is an empty clip: a frame holds a sample at least.
     uint32_t edit_unit_size = GetConstantEditUnitSize();
-    if (edit_unit_size > 0) return len > edit_unit_size;
+    if (edit_unit_size > 0) return len == 0 || len > edit_unit_size;
     uint64_t footer = mFile->getPartitions()[0]->getFooterPartition();
     int64_t value_start = mFile->tell() - mRunInLen;
-    if (footer == 0 || value_start < 0 || len > footer || footer - len < (uint64_t)value_start) return false;
+    // FooterPartition 0 is not known yet (a streaming writer's): OP-Atom's clip is likelier, and
+    // the index read ahead after it bears the clip out or refuses it
+    if (footer == 0) return mxf_is_op_atom(&mStream.op_label);
+    if (value_start < 0 || len > footer || footer - len < (uint64_t)value_start) return false;
     return footer - len - (uint64_t)value_start < len;
   }
   // A frame-wrapped file's next content package starts with the same key; a clip ends its
@@ -302,10 +302,58 @@ bool EssenceReader::IsClipElement(uint64_t len) {
     if (HaveFileBytes(mFile->tell(), mxfKey_extlen + 1)) {
       mFile->readNextNonFillerKL(&key, &llen, &next_len);
       is_clip = !is_essence_element(&key);
+      // the footer's index, read ahead, must not make the element a clip that the next one follows
+      int64_t element = value_position - mxfKey_extlen - mNextLLen;
+      if (!is_clip && mxf_get_track_number(&key) == mStream.tracks[0].number &&
+          GetFooterIndexOffset(1) - (mxfKey_extlen + mNextLLen) < (int64_t)len) {
+        EssenceChunkHelper::ThrowElementAfterClip(&key, mFile->tell() - mxfKey_extlen - llen, element);
+      }
     }
     mFile->seek(value_position, SEEK_SET);
   }
   return is_clip;
+}
+
+int64_t EssenceReader::GetFooterIndexOffset(int64_t position) {
+  uint64_t footer = mFile->getPartitions()[0]->getFooterPartition();
+  if (footer == 0 || footer > (uint64_t)(INT64_MAX - mRunInLen)) return INT64_MAX;
+  int64_t file_position = mFile->tell();
+  int64_t offset = INT64_MAX;
+  try {
+    mFile->seek(mRunInLen + (int64_t)footer, SEEK_SET);
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    mFile->readKL(&key, &llen, &len);
+    // the footer pack's HeaderByteCount and IndexSID, at bytes 32 and 48 of its value
+    uint8_t pack[52];
+    if (mxf_is_footer_partition_pack(&key) && len >= sizeof(pack) && mFile->read(pack, sizeof(pack)) == sizeof(pack)) {
+      uint64_t header_bytes = 0;
+      for (int i = 0; i < 8; i++) header_bytes = header_bytes << 8 | pack[32 + i];
+      uint32_t index_sid = (uint32_t)pack[48] << 24 | (uint32_t)pack[49] << 16 | (uint32_t)pack[50] << 8 | pack[51];
+      mFile->skip(len - sizeof(pack));
+      mFile->readNextNonFillerKL(&key, &llen, &len);
+      if (mxf_is_primer_pack(&key) && header_bytes > (uint64_t)(mxfKey_extlen + llen)) {
+        mFile->skip(header_bytes - mxfKey_extlen - llen);
+        mFile->readNextNonFillerKL(&key, &llen, &len);
+      }
+      if (index_sid == mStream.index_sid && index_sid != 0 && mxf_is_index_table_segment(&key)) {
+        IndexTableHelperSegment segment;
+        segment.ReadIndexTableSegment(mFile, len);
+        segment.ProcessIndexTableSegment(mStream.edit_rate);
+        int8_t temporal_offset;
+        int8_t key_frame_offset;
+        uint8_t flags;
+        int64_t stream_offset;
+        if (segment.GetEditUnit(position, &temporal_offset, &key_frame_offset, &flags, &stream_offset) == 0)
+          offset = stream_offset;
+      }
+    }
+  } catch (...) {
+    // a footer that cannot be read tells nothing here; the walk meets it in its turn
+  }
+  mFile->seek(file_position, SEEK_SET);
+  return offset;
 }
 
 void EssenceReader::SettleAtomWrapping() {
@@ -313,6 +361,7 @@ void EssenceReader::SettleAtomWrapping() {
   mNeedsBytesPastEnd = false;
   // the first element, found as the first frame-wrapped content package is
   if (!SeekEssence(0)) return;
+  mWrappingSettled = true;
   if (!IsClipElement(mNextLen)) return;
   mStream.wrapping = MXF_CLIP_WRAPPED;
   // the walk found the element as a content package's first: the clip starts at its value
@@ -333,6 +382,11 @@ void EssenceReader::ReadIndexPastClip() {
   mxfUL next_key = mNextKey;
   uint8_t next_llen = mNextLLen;
   uint64_t next_len = mNextLen;
+  // the key position of the last clip chunk's element, and of an element of the track after it in
+  // its partition, which would make the clip frames
+  int64_t chunk_element = clip_position - mxfKey_extlen - next_llen;
+  int64_t element_after = -1;
+  mxfKey key_after = g_Null_Key;
   try {
     bool new_chunk = true;
     while (true) {
@@ -345,10 +399,24 @@ void EssenceReader::ReadIndexPastClip() {
       if (!SeekContentPackageStart()) break;
       // an element past the chunk map's end is no clip byte
       new_chunk = mEssenceChunkHelper.GetNumChunks() > num_chunks;
+      if (!new_chunk) continue;
+      int64_t element = mFile->tell() - mxfKey_extlen - mNextLLen;
+      if (num_chunks > 0 && mxf_get_track_number(&mNextKey) == mxf_get_track_number(&next_key) &&
+          mEssenceChunkHelper.GetChunk(num_chunks).partition_id ==
+              mEssenceChunkHelper.GetChunk(num_chunks - 1).partition_id) {
+        element_after = element;
+        key_after = mNextKey;
+        break;
+      }
+      chunk_element = element;
     }
+  } catch (const KIVIOException &) {
+    // the spool failed, not the file
+    throw;
   } catch (...) {
     // a file cut short: the clip reads as far as the segments found locate it
   }
+  if (element_after >= 0) EssenceChunkHelper::ThrowElementAfterClip(&key_after, element_after, chunk_element);
   if (seekable) {
     mFile->seek(clip_position, SEEK_SET);
     mCurrentPartition = clip_partition;
@@ -357,47 +425,21 @@ void EssenceReader::ReadIndexPastClip() {
 }
 
 void EssenceReader::SpoolClipChunk(uint64_t len) {
-  if (!mSpool) {
-    const char *dir = getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/kiv_clip_XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkstemp(name.data());
-    if (fd < 0) KIV_THROW("Failed to make a spool file for the clip read from a pipe: %s", strerror(errno));
-    // nothing is left behind, whatever becomes of the read
-    unlink(name.data());
-    mSpool = fdopen(fd, "w+b");
-    if (!mSpool) {
-      close(fd);
-      KIV_THROW("Failed to open the spool file for the clip read from a pipe");
-    }
-  }
   // the chunk just appended is the clip's value, less any bytes an Avid first frame offset skips
   const EssenceChunk &chunk = mEssenceChunkHelper.GetChunk(mEssenceChunkHelper.GetNumChunks() - 1);
   uint64_t lead = (uint64_t)(chunk.file_position - mFile->tell());
   mFile->skip(lead);
-  std::vector<uint8_t> block(1 << 20);
-  uint64_t left = (uint64_t)chunk.size;
-  while (left > 0) {
-    uint32_t size = left < block.size() ? (uint32_t)left : (uint32_t)block.size();
-    if (mFile->read(block.data(), size) != size) THROW_SHORT_READ(num_read == size);
-    if (fwrite(block.data(), 1, size, mSpool) != size)
-      KIV_THROW("Failed to write the spool file for the clip read from a pipe: %s", strerror(errno));
-    left -= size;
-  }
+  mSpool.Append(mFile, (uint64_t)chunk.size);
   mFile->skip(len - lead - (uint64_t)chunk.size);
 }
 
 void EssenceReader::ReadClipBytes(int64_t file_position, uint8_t *bytes, uint32_t size) {
-  if (!mSpool) {
+  if (!mSpool.IsOpen()) {
     if (mFile->tell() != file_position) mFile->seek(file_position, SEEK_SET);
     if (mFile->read(bytes, size) != size) THROW_SHORT_READ(num_read == size);
     return;
   }
-  // the spool holds the chunks one after the other: a byte's spool offset is its essence offset
-  int64_t offset = mEssenceChunkHelper.GetEssenceOffset(file_position);
-  if (fseeko(mSpool, (off_t)offset, SEEK_SET) != 0 || fread(bytes, 1, size, mSpool) != size)
-    THROW_SHORT_READ(num_read == size);
+  mSpool.Read(mEssenceChunkHelper.GetEssenceOffset(file_position), bytes, size);
 }
 
 uint32_t EssenceReader::GetDescriptorEditUnitSize() {
@@ -724,7 +766,7 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
       GetEditUnit(mPosition, &key, &file_position, &size);
 
     if (!frame) {
-      if (!mSpool) mFile->seek(file_position + size, SEEK_SET);
+      if (!mSpool.IsOpen()) mFile->seek(file_position + size, SEEK_SET);
       mPosition += group_num_samples;
       total_num_samples += group_num_samples;
       continue;
@@ -1033,7 +1075,21 @@ bool EssenceReader::SeekContentPackageStart() {
         mFile->skip(len);
     } else if (mxf_is_index_table_segment(&key)) {
       if (!mIndexTableHelper.IsComplete() && partition->getIndexSID() == index_sid && index_sid != 0) {
+        // frames that the first element decided must be the index's: the last package walked lies
+        // where the index places its edit unit
+        int64_t walked = -1;
+        bool check_walked = mWrappingSettled && mStream.wrapping == MXF_FRAME_WRAPPED && mLastKnownBasePosition > 0 &&
+                            mIndexTableHelper.HaveEditUnit(mLastKnownBasePosition);
+        if (check_walked) walked = mIndexTableHelper.GetEditUnitOffset(mLastKnownBasePosition);
         int64_t end = mIndexTableHelper.ReadIndexTableSegment(len);
+        if (check_walked && mIndexTableHelper.HaveEditUnit(mLastKnownBasePosition) &&
+            mIndexTableHelper.GetEditUnitOffset(mLastKnownBasePosition) != walked) {
+          KIV_THROW("Content package of edit unit %" PRId64 " at file position 0x%" PRIx64
+                    " lies at essence offset %" PRId64 " where the index places that edit unit at %" PRId64
+                    ": its element is no frame",
+                    mLastKnownBasePosition, (uint64_t)mLastKnownFilePosition, walked,
+                    mIndexTableHelper.GetEditUnitOffset(mLastKnownBasePosition));
+        }
         bool footer_segment = mHaveFooter && mCurrentPartition + 1 == mFile->getPartitions().size() && end >= 0;
         // the footer's index ends where the file's edit units end: a package walked past it is none
         if (footer_segment && end > 0 && end <= mLastKnownBasePosition) {

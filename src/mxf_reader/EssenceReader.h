@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mxf/mxf_types.h"
+#include "src/mxf_reader/ClipSpool.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
 #include "src/mxf_reader/EssenceReaderBuffer.h"
 #include "src/mxf_reader/EssenceStreamInfo.h"
@@ -85,7 +86,11 @@ class EssenceReader {
   // Whether the essence element whose key and length were just read holds more than one edit unit
   // (an OP-Atom clip labelled frame-wrapped); the file position is kept.
   bool IsClipElement(uint64_t len);
-  // An OP-Atom stream labelled frame-wrapped is settled by its first element before it is read.
+  // The essence offset at which the first index segment of the footer that the header partition
+  // locates places the edit unit; INT64_MAX when none does. The file position is kept.
+  int64_t GetFooterIndexOffset(int64_t position);
+  // A single track's wrapping that its labels leave open (OP-Atom labelled frame-wrapped, or labels
+  // of no wrapping) is settled by its first element before it is read.
   void SettleAtomWrapping();
   // A clip read walked, at its first edit unit, without an index segment yet: the segments after it.
   void ReadIndexPastClip();
@@ -211,10 +216,13 @@ class EssenceReader {
   uint64_t mLastKLVLen = 0;
   // the walked package being read ended at the end of the file
   bool mPackageEndsFile = false;
-  // the clip chunks of a pipe whose index follows them, in order; null when not needed
-  FILE *mSpool = nullptr;
-  // an OP-Atom stream labelled frame-wrapped whose first element has not yet told the wrapping
+  // the clip chunks of a pipe whose index follows them, in order; not open when not needed
+  ClipSpool mSpool;
+  // a single-track stream labelled frame-wrapped in OP-Atom, or whose labels tell no wrapping,
+  // whose first element has not yet told the wrapping
   bool mAtomWrappingOpen = false;
+  // the wrapping was decided by the first element, which the index must bear out
+  bool mWrappingSettled = false;
   // the last read stopped at the end of what an incomplete file holds
   bool mEndOfData = false;
   // the read that failed needed bytes past the end of the file

@@ -270,7 +270,10 @@ uint32_t MXFGroupReader::Read(uint32_t num_samples, bool is_top) {
           convert_duration_higher(num_samples, current_position, mSampleSequences[i], mSampleSequenceSizes[i]);
       KIV_CHECK(member_num_samples >= 0 && member_num_samples <= UINT32_MAX);
       uint32_t num_read = member->Read((uint32_t)member_num_samples, false);
-      if (num_read < member_num_samples && member->ReadError()) throw KIVException(member->ReadErrorMessage());
+      if (num_read < member_num_samples && member->ReadError()) {
+        if (member->ReadErrorIsLocal()) throw KIVIOException(member->ReadErrorMessage());
+        throw KIVException(member->ReadErrorMessage());
+      }
       int64_t covered = convert_duration_lower(num_read, member_position, mSampleSequences[i], mSampleSequenceSizes[i]);
       if (covered > max_num_read) max_num_read = (uint32_t)std::min<int64_t>(covered, num_samples);
     }

@@ -109,6 +109,7 @@ uint32_t MXFReader::GuardedRead(bool is_top, const std::function<uint32_t(int64_
   int64_t current_position = GetPosition();
   StartRead();
   std::string message;
+  bool local = false;
   try {
     if (is_top) {
       SetNextFramePosition(mEditRate, current_position);
@@ -117,12 +118,16 @@ uint32_t MXFReader::GuardedRead(bool is_top, const std::function<uint32_t(int64_
     uint32_t num_read = body(current_position);
     CompleteRead();
     return num_read;
+  } catch (const KIVIOException &) {
+    message = HandledExceptionMessage();
+    local = true;
   } catch (...) {
     message = HandledExceptionMessage();
   }
 
   mReadError = true;
   mReadErrorMessage = message;
+  mReadErrorIsLocal = local;
   AbortRead();
   try {
     Seek(current_position);

@@ -59,6 +59,9 @@ class MXFReader {
   virtual uint32_t Read(uint32_t num_samples, bool is_top = true) = 0;
   virtual bool ReadError() const { return mReadError; }
   virtual std::string ReadErrorMessage() const { return mReadErrorMessage; }
+  // Whether the read error is a failure of this machine (a spool file that cannot be made or
+  // written), not of the file.
+  bool ReadErrorIsLocal() const { return mReadError && mReadErrorIsLocal; }
   virtual void Seek(int64_t position) = 0;
   virtual int64_t GetPosition() const = 0;
 
@@ -138,6 +141,7 @@ class MXFReader {
   int64_t mOrigin;
   bool mReadError;
   std::string mReadErrorMessage;
+  bool mReadErrorIsLocal = false;
   klvobj::MaterialPackage *mMaterialPackage;
   std::string mMaterialPackageName;
   mxfUMID mMaterialPackageUID;

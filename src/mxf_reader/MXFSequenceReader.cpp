@@ -463,6 +463,7 @@ uint32_t MXFSequenceReader::Read(uint32_t num_samples, bool is_top) {
       // a failed segment fails the read as a file's read fails: nothing of it is kept
       mReadError = true;
       mReadErrorMessage = segment->ReadErrorMessage();
+      mReadErrorIsLocal = segment->ReadErrorIsLocal();
       AbortRead();
       Seek(mPosition);
       return 0;

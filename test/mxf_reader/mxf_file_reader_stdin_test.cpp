@@ -17,6 +17,7 @@
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
+#include "test/support/mxf_reader/clip_vbe_file_support.h"
 #include "test/support/mxf_reader/essence_file_support.h"
 #include "test/support/mxf_reader/partition_file_support.h"
 #include "test/support/mxf_reader/read_support.h"
@@ -182,3 +183,34 @@ TEST(MXFFileReaderStdinTest, PreReadFramesDeliveredAgain) {
 }
 
 }  // namespace
+
+// A clip-wrapped MGA sound track of edit units of unequal sizes, whose VBE index follows the clip:
+// the walk and the pipe read ahead to the index, and deliver the edit units of the indexed read,
+// each the bytes written.
+TEST(MXFFileReaderStdinTest, ClipOfUnequalEditUnitsReadsAlikeInEveryMode) {
+  const std::vector<uint32_t> sizes = {1200, 980, 1500, 3, 1200, 1201, 640, 2000, 77, 1100};
+  std::string path = kiv_test::TempPath("mga_clip.mxf");
+  std::vector<uint8_t> value = kiv_test::WriteMGAClipFile(path, sizes);
+  std::vector<std::vector<uint8_t>> written;
+  for (size_t offset = 0, f = 0; f < sizes.size(); offset += sizes[f++])
+    written.emplace_back(value.begin() + offset, value.begin() + offset + sizes[f]);
+
+  for (int mode = 0; mode < 3; mode++) {
+    SCOPED_TRACE(mode);
+    kiv_test::ReaderLogCapture log;
+    MXFFileReader reader;
+    std::unique_ptr<PipedStdin> piped;
+    if (mode == 1) reader.SetEnableIndexFile(false);
+    if (mode == 2) piped.reset(new PipedStdin(path));
+    ASSERT_EQ(reader.Open(mode == 2 ? "" : path), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
+    ASSERT_EQ(reader.GetNumTrackReaders(), 1u);
+    EXPECT_EQ(reader.GetTrackReader(0)->GetTrackInfo()->essence_type, MGA_SADM);
+    std::vector<std::vector<kiv_test::ReadFrame>> read = kiv_test::ReadAll(&reader);
+    ASSERT_EQ(read.size(), sizes.size()) << log.text();
+    for (size_t f = 0; f < read.size(); f++) {
+      SCOPED_TRACE(f);
+      EXPECT_EQ(read[f][0].position, (int64_t)f);
+      EXPECT_TRUE(read[f][0].bytes == written[f]);
+    }
+  }
+}

@@ -369,7 +369,10 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
                   "ffmpeg_5994.mxf && " +
                   kiv_test::FFMPEG_COMMAND +
                   "-f lavfi -i testsrc=size=320x240:rate=25 -i b.wav -frames:v 6 -c:v mpeg2video -c:a pcm_s16le "
-                  "-f mxf pipe:1 > ffmpeg_pipe.mxf");
+                  "-f mxf pipe:1 > ffmpeg_pipe.mxf && " +
+                  kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 2 -c:v libopenjpeg -f mxf_opatom "
+                  "ffmpeg_atom_j2k.mxf");
   // the sources of the edit rate and reference damage
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
@@ -796,6 +799,13 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        last_package_copied(false),
        {"An essence element of track number 0x15010500 at file position 0x",
         "First element in content package has different key than before"}},
+      // ffmpeg's OP-Atom clip of 2 frames written twice: each copy would pass for a frame, where
+      // the index after them splits the first
+      {"clip-twice.mxf",
+       "ffmpeg_atom_j2k.mxf",
+       last_package_copied(false),
+       {"Essence element of track number 0x15010800 at file position 0x",
+        "Essence element of track number 0x15010800 at file position 0x"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

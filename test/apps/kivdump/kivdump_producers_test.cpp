@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -8,8 +9,10 @@
 #include <vector>
 
 #include "test/support/apps/kivdump_run.h"
+#include "test/support/apps/mxf_set_items.h"
 #include "test/support/apps/program_run_support.h"
 #include "test/support/d10_mxf/d10_essence_support.h"
+#include "test/support/mxf_reader/clip_vbe_file_support.h"
 #include "test/support/test_util.h"
 
 using namespace std;
@@ -19,7 +22,8 @@ namespace {
 
 typedef vector<unsigned char> Bytes;
 
-enum Tool { FFMPEG, GSTREAMER, KIVWRAP };
+// BUILT: made by build_file from the row's name, as other tools write such files
+enum Tool { FFMPEG, GSTREAMER, KIVWRAP, BUILT };
 
 // An intact file of one producer: how it is made in the work directory and the files read.
 struct Producer {
@@ -167,6 +171,18 @@ vector<Producer> producers() {
        {},
        false,
        false},
+      // written to a pipe: an element of length 0 before the samples, and a footer index of 0 edit units
+      {"ffmpeg-opatom-pcm-pipe",
+       FFMPEG,
+       string(SINE) + "-t 0.2 -c:a pcm_s16le -f mxf_opatom pipe:1 >",
+       {},
+       false,
+       true},
+      // a streaming writer's header partition pack, FooterPartition 0, before a JPEG 2000 clip
+      {"opatom-j2k-no-footer-position", BUILT, "", {}, false, false},
+      // IMF S-ADM sound: a clip-wrapped MGA element of 10 edit units of unequal sizes, its VBE
+      // index in the footer
+      {"mga-clip-vbe", BUILT, "", {}, false, false},
       // GStreamer
       {"gst-mpeg2-pcm",
        GSTREAMER,
@@ -285,8 +301,42 @@ string make_inputs() {
   return dir;
 }
 
+// The essence of the built files that ffmpeg cannot demux, by row name.
+map<string, map<string, Bytes>> &built_essence() {
+  static map<string, map<string, Bytes>> essence;
+  return essence;
+}
+
+// Makes a BUILT row's file; false (after a failure) when it cannot.
+bool build_file(const string &dir, const Producer &producer) {
+  string name = string(producer.name);
+  string path = dir + "/" + name + ".mxf";
+  if (name == "mga-clip-vbe") {
+    built_essence()[name]["_a0.raw"] =
+        kiv_test::WriteMGAClipFile(path, {1200, 980, 1500, 6, 1200, 1206, 642, 2000, 78, 1104});
+    return true;
+  }
+  // ffmpeg's OP-Atom clip with the header partition pack's FooterPartition (at byte 24 of its
+  // value) cleared
+  string output;
+  int status = kiv_test::RunCommand("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                                        "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v libopenjpeg "
+                                        "-f mxf_opatom '" +
+                                        name + ".mxf'",
+                                    &output);
+  EXPECT_EQ(status, 0) << output;
+  Bytes bytes = kiv_test::ReadFileBytes(path);
+  size_t llen;
+  kiv_test::BerLength(bytes, 16, &llen);
+  if (status != 0 || bytes.size() < 16 + llen + 32) return false;
+  fill(bytes.begin() + 16 + llen + 24, bytes.begin() + 16 + llen + 32, 0);
+  kiv_test::WriteFileBytes(path, bytes);
+  return true;
+}
+
 // Makes the producer's file; false (after a failure) when it cannot.
 bool make_file(const string &dir, const Producer &producer) {
+  if (producer.tool == BUILT) return build_file(dir, producer);
   string name = string(producer.name) + ".mxf";
   string command = "cd '" + dir + "' && ";
   if (producer.tool == FFMPEG) {
@@ -421,7 +471,9 @@ TEST(KivdumpProducers, IntactFilesReadAlikeInEveryMode) {
     if (files.empty()) files.push_back(string(producer.name) + ".mxf");
     for (size_t f = 0; f < files.size(); f++) {
       SCOPED_TRACE(files[f]);
-      map<string, Bytes> expected = ffmpeg_demux(dir, files[f], producer.deinterleave);
+      auto built = built_essence().find(producer.name);
+      map<string, Bytes> expected =
+          built != built_essence().end() ? built->second : ffmpeg_demux(dir, files[f], producer.deinterleave);
       EXPECT_FALSE(expected.empty());
       for (const Mode &mode : MODES) {
         string row =

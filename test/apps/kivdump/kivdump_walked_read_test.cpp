@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -281,4 +282,55 @@ TEST(KivdumpWalkedRead, FileCutShortIsIncomplete) {
       EXPECT_NE(checked.out.find("Input file is incomplete"), string::npos) << checked.out;
     }
   }
+}
+
+// From a pipe, a clip that only its index splits is spooled: a spool that cannot be made (TMPDIR
+// missing, or no directory) is the one reason the run gives, not the file's index or its end.
+TEST(KivdumpWalkedRead, SpoolThatCannotBeMadeIsTheFailure) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v jpeg2000 -f mxf_opatom j2k.mxf"});
+  kiv_test::WriteFileBytes(dir + "/plain", Bytes(1, 'x'));
+  for (const char *tmpdir : {"missing", "plain"}) {
+    SCOPED_TRACE(tmpdir);
+    string command = "cd '" + dir + "' && cat j2k.mxf | TMPDIR='" + dir + "/" + tmpdir + "' " + KIVDUMP_PATH +
+                     " --check-end --check-complete -p spooled - 2>&1";
+    string out;
+    EXPECT_EQ(kiv_test::RunCommand(command, &out), 1) << out;
+    string reason = string("ERROR: A read error occurred: Failed to make a spool file in '") + dir + "/" + tmpdir +
+                    "' for the clip read from a pipe: " +
+                    (string(tmpdir) == "missing" ? "No such file or directory" : "Not a directory") + "\n";
+    EXPECT_NE(out.find(reason), string::npos) << out;
+    for (const char *other : {"index table segment", "incomplete", "Check for last frame"})
+      EXPECT_EQ(out.find(other), string::npos) << other << "\n" << out;
+  }
+}
+
+// From a pipe with no footer position, ffmpeg's OP-Atom clip is taken for a clip and the index
+// read ahead after it: the clip written twice is refused, naming the element after it.
+TEST(KivdumpWalkedRead, PipedClipWrittenTwiceIsRefused) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = kiv_test::MakeWorkDir(
+      {"-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 2 -c:v jpeg2000 -f mxf_opatom j2k.mxf"});
+  Bytes bytes = kiv_test::ReadFileBytes(dir + "/j2k.mxf");
+  const Bytes key = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x02, 0x01, 0x01, 0x0d, 0x01, 0x03, 0x01, 0x15, 0x01, 0x08, 0x00};
+  size_t element = (size_t)(search(bytes.begin(), bytes.end(), key.begin(), key.end()) - bytes.begin());
+  ASSERT_LT(element, bytes.size());
+  size_t llen;
+  uint64_t length = kiv_test::BerLength(bytes, element + 16, &llen);
+  Bytes copy(bytes.begin() + element, bytes.begin() + element + 16 + llen + length);
+  bytes.insert(bytes.begin() + element + copy.size(), copy.begin(), copy.end());
+  // the header partition pack's FooterPartition, at byte 24 of its value
+  kiv_test::BerLength(bytes, 16, &llen);
+  fill(bytes.begin() + 16 + llen + 24, bytes.begin() + 16 + llen + 32, 0);
+  kiv_test::WriteFileBytes(dir + "/twice.mxf", bytes);
+
+  ProgramResult result = kivdump(dir, PIPED, {"-p", "twice"}, "twice.mxf");
+  EXPECT_EQ(result.exit_code, 1) << result.out;
+  char text[160];
+  snprintf(text, sizeof(text),
+           "Essence element of track number 0x15010800 at file position 0x%zx follows the clip-wrapped element of "
+           "its track at file position 0x%zx in one partition",
+           element + copy.size(), element);
+  EXPECT_NE(result.out.find(text), string::npos) << result.out;
 }
