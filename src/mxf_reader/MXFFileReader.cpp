@@ -344,6 +344,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
         }
         if (!metadata_partition) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
         all_partitions_read = true;
+        mAllPartitionsRead = true;
       } else {
         KIV_ASSERT(mFile->getPartitions().size() == 1);
         // an open header without a footer offset is a file still being written

@@ -340,6 +340,15 @@ vector<Producer> producers() {
       // a set of another vendor's class named by a descriptor's SubDescriptors
       {"kivwrap-j2k-private-set", KIVWRAP, "-t op1a --j2c_rgba j%d.j2c", {}, false, false, add_private_set},
       {"kivwrap-j2k-aces-set", KIVWRAP, "-t op1a --j2c_rgba j%d.j2c", {}, false, false, add_aces_sub_descriptor},
+      // timed text alone: the document and its resource in generic stream partitions
+      {"kivwrap-timed-text",
+       KIVWRAP,
+       "--dur 6 --tt manifest.txt",
+       {},
+       false,
+       false,
+       nullptr,
+       {{"_d0.xml", "doc.xml"}, {"_d0_12.raw", "font.bin"}}},
       {"kivwrap-avid",
        KIVWRAP,
        "-t avid --vc3 in.dnxhd --wave a.wav --wave b.wav",
