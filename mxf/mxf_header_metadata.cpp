@@ -77,6 +77,29 @@ static void drop_set_index(MXFHeaderMetadata *headerMetadata) {
   headerMetadata->setIndex = nullptr;
 }
 
+struct MXFSkippedSets {
+  std::unordered_map<mxfUUID, mxfKey, mxf_index::IdHash<mxfUUID>, mxf_index::IdEqual<mxfUUID>> keys;
+};
+
+int mxf_note_skipped_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, const mxfUUID *instanceUID) {
+  try {
+    if (!headerMetadata->skippedSets) headerMetadata->skippedSets = new MXFSkippedSets();
+    headerMetadata->skippedSets->keys.emplace(*instanceUID, *key);
+  } catch (const std::bad_alloc &) {
+    mxf_log_error("Out of memory noting a skipped set, in %s:%d\n", __FILE__, __LINE__);
+    return 0;
+  }
+  return 1;
+}
+
+int mxf_find_skipped_set(const MXFHeaderMetadata *headerMetadata, const mxfUUID *instanceUID, mxfKey *key) {
+  if (!headerMetadata->skippedSets) return 0;
+  auto found = headerMetadata->skippedSets->keys.find(*instanceUID);
+  if (found == headerMetadata->skippedSets->keys.end()) return 0;
+  *key = found->second;
+  return 1;
+}
+
 /* The current index, or NULL when it could not be built (look-ups then walk the list). */
 static MXFSetIndex *get_set_index(MXFHeaderMetadata *headerMetadata) {
   if (index_is_current(headerMetadata)) return headerMetadata->setIndex;
@@ -210,6 +233,7 @@ void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata) {
   if (!headerMetadata || !*headerMetadata) return;
   MXFHeaderMetadata *hm = *headerMetadata;
   drop_set_index(hm);
+  delete hm->skippedSets;
   mxf_clear_list(&hm->sets);
   mxf_free_primer_pack(&hm->primerPack);
   free(hm);

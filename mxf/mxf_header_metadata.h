@@ -37,12 +37,16 @@ struct MXFMetadataSet {
 
 /* Instance UID look-ups; private to mxf_header_metadata.cpp. */
 typedef struct MXFSetIndex MXFSetIndex;
+/* The instance UIDs of the sets read whose class the data model does not know; private to
+   mxf_header_metadata.cpp. */
+typedef struct MXFSkippedSets MXFSkippedSets;
 
 struct MXFHeaderMetadata {
   MXFDataModel *dataModel; /* not owned; outlives the header metadata */
   MXFPrimerPack *primerPack;
   MXFList sets; /* MXFMetadataSet, creation, addition or file order; owned */
   MXFSetIndex *setIndex;
+  MXFSkippedSets *skippedSets;
 };
 
 typedef struct {
@@ -60,6 +64,13 @@ void mxf_free_header_metadata(MXFHeaderMetadata **headerMetadata);
 /* Frees the instance UID index, which the next look-up builds again: for a header metadata that
    is kept but not looked into for a while. */
 void mxf_release_set_index(MXFHeaderMetadata *headerMetadata);
+
+/* A set of a class the data model does not know is skipped when read, but a reference to it is
+   not a dangling one: its instance UID is noted with its key. Returns 0 only when the note cannot
+   be kept. */
+int mxf_note_skipped_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, const mxfUUID *instanceUID);
+/* 1 with the key of the skipped set of the instance UID, 0 when no set was skipped with it. */
+int mxf_find_skipped_set(const MXFHeaderMetadata *headerMetadata, const mxfUUID *instanceUID, mxfKey *key);
 
 int mxf_create_set(MXFHeaderMetadata *headerMetadata, const mxfKey *key, MXFMetadataSet **set);
 /* Appends the set, taking it out of the header metadata that held it before. */

@@ -135,6 +135,34 @@ int mxf_read_set(MXFFile *mxfFile, const mxfKey *key, uint64_t len, MXFHeaderMet
   return mxf_read_and_return_set(mxfFile, key, len, headerMetadata, addToHeaderMetadata, &set);
 }
 
+/* A set of a class the data model does not know: its value is passed over item by item to note
+   its InstanceUID, so that references to it are told from dangling ones. A value that is not a
+   local set the primer describes is passed over whole. */
+static int skip_set_of_unknown_class(MXFFile *mxfFile, const mxfKey *key, uint64_t len,
+                                     MXFHeaderMetadata *headerMetadata) {
+  uint64_t consumed = 0;
+  uint16_t itemTag;
+  uint16_t itemLen;
+  mxfKey itemKey;
+  while (len - consumed >= ITEM_TL_LEN) {
+    MXF_CHECK_RETURN(mxf_read_item_tl(mxfFile, &itemTag, &itemLen));
+    consumed += ITEM_TL_LEN;
+    if (itemLen > len - consumed) break;
+    if (itemLen == mxfUUID_extlen && mxf_get_item_key(headerMetadata->primerPack, itemTag, &itemKey) &&
+        mxf_equals_key(&itemKey, &MXF_ITEM_K(InterchangeObject, InstanceUID))) {
+      mxfUUID instanceUID;
+      MXF_CHECK_RETURN(mxf_read_uuid(mxfFile, &instanceUID));
+      consumed += mxfUUID_extlen;
+      MXF_CHECK_RETURN(mxf_note_skipped_set(headerMetadata, key, &instanceUID));
+      break;
+    }
+    MXF_CHECK_RETURN(mxf_skip(mxfFile, itemLen));
+    consumed += itemLen;
+  }
+  MXF_CHECK_RETURN(mxf_skip(mxfFile, len - consumed));
+  return 1;
+}
+
 /* Whether a KLV starting `count` bytes into the header metadata ends inside it. */
 static int klv_fits_header(uint64_t count, uint8_t llen, uint64_t len, uint64_t headerByteCount) {
   if (count > headerByteCount) return 0;
@@ -183,14 +211,19 @@ int mxf_read_filtered_header_metadata(MXFFile *mxfFile, MXFReadFilter *filter, M
       return 0;
     }
 
+    MXFSetDef *setDef;
     if (mxf_is_filler(&key)) {
       MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
+    } else if (!filter && !mxf_find_set_def(headerMetadata->dataModel, &key, &setDef)) {
+      MXF_CHECK_RETURN(skip_set_of_unknown_class(mxfFile, &key, len, headerMetadata));
     } else if (filter) {
       skip = 0;
       if (filter->before_set_read)
         MXF_CHECK_RETURN(filter->before_set_read(filter->privateData, headerMetadata, &key, llen, len, &skip));
       if (skip) {
         MXF_CHECK_RETURN(mxf_skip(mxfFile, len));
+      } else if (!mxf_find_set_def(headerMetadata->dataModel, &key, &setDef)) {
+        MXF_CHECK_RETURN(skip_set_of_unknown_class(mxfFile, &key, len, headerMetadata));
       } else {
         newSet = nullptr;
         if (!((result = mxf_read_and_return_set(mxfFile, &key, len, headerMetadata, 0, &newSet)) > 0)) {

@@ -1,6 +1,7 @@
 #include "objects/HeaderMetadata.h"
 
 #include "mxf/mxf_header_metadata_io.h"
+#include "mxf/mxf_identifiers.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_logging.h"
 #include "mxf/mxf_utils.h"
@@ -84,6 +85,24 @@ void HeaderMetadata::noteUnresolvedReference(const MXFMetadataSet *cMetadataSet,
   text += mxf_find_item_def(_cHeaderMetadata->dataModel, itemKey, &itemDef) ? itemDef->name : "unknown";
   text += " item names no set in the file";
   if (_unresolvedReferenceSet.insert(text).second) _unresolvedReferences.push_back(text);
+}
+
+bool HeaderMetadata::passOverSkippedSet(const MXFMetadataSet *cMetadataSet, const mxfKey *itemKey,
+                                        const mxfUUID *instanceUID) {
+  mxfKey key;
+  if (!mxf_find_skipped_set(_cHeaderMetadata, instanceUID, &key)) return false;
+  if (_passedOverClasses.insert(key).second) {
+    MXFSetDef *setDef = 0;
+    MXFItemDef *itemDef = 0;
+    char keyText[48];
+    mxf_sprint_key(keyText, &key);
+    mxf_log_warn(
+        "A reference of the %s set's %s item names a set of a class the data model does not know (key %s), "
+        "which is skipped\n",
+        mxf_find_set_def(_cHeaderMetadata->dataModel, &cMetadataSet->key, &setDef) ? setDef->name : "unknown",
+        mxf_find_item_def(_cHeaderMetadata->dataModel, itemKey, &itemDef) ? itemDef->name : "unknown", keyText);
+  }
+  return true;
 }
 
 bool HeaderMetadata::isHeaderMetadata(const mxfUL *key) { return mxf_is_header_metadata(key) != 0; }

@@ -94,6 +94,9 @@ class HeaderMetadata {
   // metadata is damaged. Each reference kind (set and item) is kept once, in the order found.
   void noteUnresolvedReference(const MXFMetadataSet *cMetadataSet, const mxfKey *itemKey);
   const std::vector<std::string> &getUnresolvedReferences() const { return _unresolvedReferences; }
+  // Whether a strong reference of the set's item names a set of a class the data model does not
+  // know, which the read skipped: the reference is passed over, with a warning once per class.
+  bool passOverSkippedSet(const MXFMetadataSet *cMetadataSet, const mxfKey *itemKey, const mxfUUID *instanceUID);
 
  protected:
   // The built-in factories, registered by both constructors.
@@ -112,6 +115,7 @@ class HeaderMetadata {
   mxfUUID _generationUID;
   std::vector<std::string> _unresolvedReferences;
   std::set<std::string> _unresolvedReferenceSet;
+  std::set<mxfKey> _passedOverClasses;
 };
 
 }  // namespace klvobj

@@ -270,6 +270,14 @@ MetadataSet *MetadataSet::getRefItem(const mxfKey *itemKey, bool weak, bool ligh
   static const GetRefFunc funcs[2][2] = {{mxf_get_strongref_item, mxf_get_strongref_item_light},
                                          {mxf_get_weakref_item, mxf_get_weakref_item_light}};
 
+  // a set of a class the data model does not know is in the file, only not read: asked first, as
+  // the core logs a reference it cannot follow
+  mxfUUID uid;
+  if (!weak && _headerMetadata && _headerMetadata->getCHeaderMetadata()->skippedSets &&
+      mxf_have_item(_cMetadataSet, itemKey) && mxf_get_uuid_item(_cMetadataSet, itemKey, &uid) &&
+      _headerMetadata->passOverSkippedSet(_cMetadataSet, itemKey, &uid))
+    return 0;
+
   MXFMetadataSet *cTarget;
   if (!_headerMetadata || !funcs[weak][light](_cMetadataSet, itemKey, &cTarget)) {
     if (!light) {

@@ -40,6 +40,10 @@ bool ReferencedObjectIterator::next() {
       _currentObject = _headerMetadata->wrap(cMetadataSet);
       return true;
     }
+    // a set of a class the data model does not know is in the file, only not read
+    mxfUUID uid;
+    mxf_get_uuid(_value, &uid);
+    if (_strongRefSet && _headerMetadata->passOverSkippedSet(_strongRefSet, &_itemKey, &uid)) continue;
 
     char keyText[48];
     mxf_sprint_key(keyText, &_itemKey);

@@ -309,7 +309,8 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
       FILE *file;
       string name;
       output_manager->GetTrackFile(i, &file, &name);
-      timed_text->ReadTimedText(file, nullptr, nullptr);
+      // every file is opened first: a stream that cannot seek is read once for all of them
+      vector<pair<uint32_t, FILE *>> resources;
       TimedTextManifest *manifest = timed_text->GetManifest();
       if (manifest) {
         set<uint32_t> written_streams;
@@ -320,9 +321,10 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
           FILE *resource_file;
           string resource_name;
           output_manager->GetTrackFile(i, resource.stream_id, &resource_file, &resource_name);
-          timed_text->ReadAncillaryResourceByStreamId(resource.stream_id, resource_file, nullptr, nullptr);
+          resources.emplace_back(resource.stream_id, resource_file);
         }
       }
+      timed_text->ReadTimedText(file, resources);
       log_info("Extracted timed text to '%s'\n", name.c_str());
     }
   }

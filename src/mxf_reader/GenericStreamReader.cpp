@@ -138,6 +138,10 @@ void GenericStreamReader::Rewind() {
 }
 
 void GenericStreamReader::ReadOnePass(Target *target) {
+  if (!mFile->isSeekable()) {
+    ReadPartitions(target);
+    return;
+  }
   int64_t original_position = mFile->tell();
   try {
     ReadPartitions(target);
@@ -148,7 +152,109 @@ void GenericStreamReader::ReadOnePass(Target *target) {
   mFile->seek(original_position, SEEK_SET);
 }
 
+struct GenericStreamReader::Walked {
+  GenericStreamReader *reader;
+  Target *target;
+  uint64_t expected_offset;
+  bool found;
+  bool have_stream_data;
+};
+
+void GenericStreamReader::Read(const std::vector<GenericStreamReader *> &readers, const std::vector<FILE *> &files) {
+  KIV_ASSERT(!readers.empty() && readers.size() == files.size());
+  klvobj::File *file = readers[0]->mFile;
+  std::vector<Target> targets;
+  std::vector<Walked> streams;
+  targets.reserve(readers.size());
+  for (size_t i = 0; i < readers.size(); i++) {
+    KIV_ASSERT(readers[i]->mFile == file);
+    targets.push_back({FILE_TARGET, files[i], nullptr, {}, {}});
+  }
+  for (size_t i = 0; i < readers.size(); i++) streams.push_back({readers[i], &targets[i], 0, false, false});
+  if (!file->isSeekable()) {
+    WalkPartitions(file, &streams);
+    return;
+  }
+  int64_t original_position = file->tell();
+  try {
+    WalkPartitions(file, &streams);
+  } catch (...) {
+    file->seek(original_position, SEEK_SET);
+    throw;
+  }
+  file->seek(original_position, SEEK_SET);
+}
+
+// The walk reads every KLV once, in file order, so that a stream that cannot seek serves too.
+void GenericStreamReader::WalkPartitions(klvobj::File *file, std::vector<Walked> *streams) {
+  MXFFile *c_file = file->getCFile();
+  bool seekable = file->isSeekable();
+  int64_t file_size = seekable ? file->size() : -1;
+  if (seekable)
+    file->seek((int64_t)(mxf_get_runin_len(c_file) + file->getPartitions()[0]->getThisPartition()), SEEK_SET);
+
+  Walked *current = nullptr;
+  for (;;) {
+    mxfKey key;
+    uint8_t llen;
+    uint64_t len;
+    uint32_t key_bytes = mxf_file_read(c_file, reinterpret_cast<uint8_t *>(&key), mxfKey_extlen);
+    if (key_bytes == 0) break;
+    if (key_bytes != mxfKey_extlen || !mxf_read_l(c_file, &llen, &len))
+      KIV_THROW("Failed to read a KLV while looking for generic stream partitions");
+    bool wanted = current && !mxf_is_filler(&key) && current->reader->MatchesExpectedStreamKey(&key);
+    // Lengths come from the file: a value reaching past its end ends the walk.
+    if (seekable && len > (uint64_t)(file_size - file->tell())) {
+      if (wanted) KIV_THROW("Failed to read data from generic stream");
+      break;
+    }
+
+    if (mxf_is_partition_pack(&key)) {
+      MXFPartition *partition = nullptr;
+      if (!mxf_read_partition(c_file, &key, len, &partition))
+        KIV_THROW("Failed to read a partition pack while looking for generic stream partitions");
+      uint32_t body_sid = partition->bodySID;
+      uint64_t body_offset = partition->bodyOffset;
+      mxf_free_partition(&partition);
+      current = nullptr;
+      for (Walked &stream : *streams) {
+        if (body_sid != 0 && stream.reader->mStreamId == body_sid) current = &stream;
+      }
+      if (!current) continue;
+      current->found = true;
+      current->have_stream_data = false;
+      if (body_offset != current->expected_offset) {
+        log_warn("Ignoring %s stream data; partition pack's BodyOffset 0x%llx %s expected offset 0x%llx\n",
+                 body_offset > current->expected_offset ? "potential missing" : "overlapping or repeated",
+                 (unsigned long long)body_offset, body_offset > current->expected_offset ? ">" : "<",
+                 (unsigned long long)current->expected_offset);
+        current = nullptr;
+      }
+    } else if (wanted) {
+      current->reader->CopyValue(current->target, len);
+      current->expected_offset += mxfKey_extlen + llen + len;
+      current->have_stream_data = true;
+    } else {
+      file->skip(len);
+      if (current && current->have_stream_data && !mxf_is_filler(&key))
+        current->expected_offset += mxfKey_extlen + llen + len;
+    }
+  }
+
+  for (const Walked &stream : *streams) {
+    if (stream.found) continue;
+    if (seekable) KIV_THROW("Found no partition of generic stream %u in the file", stream.reader->mStreamId);
+    KIV_THROW("Found no partition of generic stream %u in the rest of the input, which cannot seek back",
+              stream.reader->mStreamId);
+  }
+}
+
 void GenericStreamReader::ReadPartitions(Target *target) {
+  if (mWalk) {
+    std::vector<Walked> streams(1, Walked{this, target, 0, false, false});
+    WalkPartitions(mFile, &streams);
+    return;
+  }
   int64_t file_size = mFile->size();
   uint64_t expected_offset = 0;
   for (klvobj::Partition *partition : mFile->getPartitions()) {

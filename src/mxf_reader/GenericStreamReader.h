@@ -40,6 +40,15 @@ class GenericStreamReader : public KIVIO {
 
   bool MatchesExpectedStreamKey(const mxfUL *key) const;
 
+  // For a file whose partition packs were not read: the stream's partitions are found by a walk
+  // of the file's KLVs, from its header partition or, in a stream that cannot seek, from where the
+  // stream is. A walk that finds none of the stream's partitions throws: in a stream that cannot
+  // seek they may have passed already.
+  void SetWalk(bool walk) { mWalk = walk; }
+  // The streams of one file, each into its stdio file, in one pass: what a stream that cannot
+  // seek needs, as it is read once.
+  static void Read(const std::vector<GenericStreamReader *> &readers, const std::vector<FILE *> &files);
+
   uint32_t GetStreamId() const { return mStreamId; }
 
  private:
@@ -50,11 +59,14 @@ class GenericStreamReader : public KIVIO {
   void Rewind();
   void ReadOnePass(Target *target);
   void ReadPartitions(Target *target);
+  struct Walked;
+  static void WalkPartitions(klvobj::File *file, std::vector<Walked> *streams);
   void CopyValue(Target *target, uint64_t len);
 
   klvobj::File *mFile;
   uint32_t mStreamId;
   std::vector<mxfUL> mExpectedStreamKeys;
+  bool mWalk = false;
   bool mHaveFileOffsetRanges;
   std::vector<std::pair<int64_t, int64_t>> mFileOffsetRanges;
   int64_t mSize;

@@ -95,7 +95,14 @@ int IndexTableHelperSegment::add_frame_offset_index_entry(void *data, uint32_t n
 }
 
 void IndexTableHelperSegment::ProcessIndexTableSegment(mxfRational expected_edit_rate) {
-  mxfRational edit_rate = normalize_rate(getIndexEditRate());
+  // the stored value is named: normalising would show a rate with a zero term as 0/1
+  mxfRational file_rate = getIndexEditRate();
+  if (file_rate.numerator <= 0 || file_rate.denominator <= 0) {
+    KIV_THROW("The index table segment of IndexSID %u starting at edit unit %" PRId64
+              " has the IndexEditRate %d/%d, which is no rate",
+              getIndexSID(), getIndexStartPosition(), file_rate.numerator, file_rate.denominator);
+  }
+  mxfRational edit_rate = normalize_rate(file_rate);
   setIndexEditRate(edit_rate);
   if (expected_edit_rate.numerator != 0 && !mxf_equals_rational_fields(&edit_rate, &expected_edit_rate)) {
     KIV_THROW("Index table segment edit rate %d/%d differs from expected edit rate %d/%d", edit_rate.numerator,

@@ -155,6 +155,19 @@ bool edit_rates_map(mxfRational mp_edit_rate, mxfRational fsp_edit_rate, int64_t
     throw OpenResultException{result};                                     \
   } while (0)
 
+namespace {
+
+// A rate with a zero or negative term counts no edit units: positions would be divided by it.
+void refuse_no_rate(const char *package, klvobj::Track *track, uint32_t track_id) {
+  mxfRational rate = track->getEditRate();
+  if (rate.numerator > 0 && rate.denominator > 0) return;
+  log_error("The %s track %u has the edit rate %d/%d, which is no rate\n", package, track_id, rate.numerator,
+            rate.denominator);
+  THROW_RESULT(MXFFileReader::MXF_RESULT_INVALID_FILE);
+}
+
+}  // namespace
+
 std::string MXFFileReader::ResultToString(OpenResult result) {
   size_t index = (size_t)result;
   KIV_ASSERT(index < KIV_ARRAY_SIZE(RESULT_STRINGS));
@@ -373,6 +386,7 @@ klvobj::Partition *MXFFileReader::ChooseMetadataPartition(bool *all_partitions_r
       }
       if (!metadata_partition) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
       *all_partitions_read = true;
+      mAllPartitionsRead = true;
     } else {
       KIV_ASSERT(mFile->getPartitions().size() == 1);
       // an open header without a footer offset is a file still being written
@@ -703,6 +717,7 @@ void MXFFileReader::SetExternalTrackRecord(MXFTrackReader *track_reader, klvobj:
   track_info->material_package_uid = mMaterialPackageUID;
   track_info->material_track_id = mp_track_id;
   track_info->material_track_number = mp_track->getTrackNumber();
+  refuse_no_rate("material package", mp_track, mp_track_id);
   track_info->edit_rate = normalize_rate(mp_track->getEditRate());
   track_info->duration = mp_clip->haveDuration() ? mp_clip->getDuration() : -1;
   track_info->lead_filler_offset = lead_filler_offset;
@@ -905,6 +920,8 @@ MXFTrackReader *MXFFileReader::CreateInternalTrackReader(klvobj::Partition *meta
   klvobj::Track *fsp_track = dynamic_cast<klvobj::Track *>(resolved_package->track);
   KIV_CHECK(fsp_track);
 
+  refuse_no_rate("material package", mp_track, mp_track->haveTrackID() ? mp_track->getTrackID() : 0);
+  refuse_no_rate("file package", fsp_track, fsp_track->haveTrackID() ? fsp_track->getTrackID() : 0);
   mxfRational fsp_edit_rate = normalize_rate(fsp_track->getEditRate());
   if (mEditRate.numerator == 0) {
     mEditRate = fsp_edit_rate;

@@ -88,6 +88,8 @@ class MXFFileReader : public MXFReader {
   void SetST436ManifestFrameCount(uint32_t count) { mST436ManifestFrameCount = count; }
   // Reading every partition of a seekable file; on by default.
   void SetEnableIndexFile(bool enable) { mEnableIndexFile = enable; }
+  // Whether the open read every partition pack (else they are found by walking the file).
+  bool HaveAllPartitions() const { return mAllPartitionsRead; }
 
   void SetEmptyFrames(bool enable) override;
   void SetFileIndex(MXFFileIndex *file_index, bool take_ownership) override;
@@ -290,6 +292,7 @@ class MXFFileReader : public MXFReader {
   std::vector<MXFTrackReader *> mExternalTrackReaders;
   std::vector<MXFTextObject *> mInternalTextObjects;
   bool mEnableIndexFile;
+  bool mAllPartitionsRead = false;
   EssenceReader *mEssenceReader;
   // What the open found wrong with the partitions that fails every read of the internal essence.
   std::string mPartitionDamage;

@@ -70,6 +70,29 @@ void MXFTimedTextTrackReader::ReadTimedText(FILE *file, uint8_t **data, size_t *
   ReadStream(mBodySID, &mTimedTextKey, file, data, size, ranges);
 }
 
+void MXFTimedTextTrackReader::ReadTimedText(FILE *file, const std::vector<std::pair<uint32_t, FILE *>> &resources) {
+  KIV_ASSERT(mBodySID != 0);
+  if (GetFileReader()->HaveAllPartitions()) {
+    ReadStream(mBodySID, &mTimedTextKey, file, nullptr, nullptr, nullptr);
+    for (const std::pair<uint32_t, FILE *> &resource : resources)
+      ReadStream(resource.first, &g_TimedTextAnc_esselement_key, resource.second, nullptr, nullptr, nullptr);
+    return;
+  }
+  klvobj::File *mxf_file = GetFileReader()->GetFile();
+  std::vector<std::unique_ptr<GenericStreamReader>> owned;
+  std::vector<GenericStreamReader *> readers;
+  std::vector<FILE *> files;
+  owned.emplace_back(new GenericStreamReader(mxf_file, mBodySID, std::vector<mxfUL>(1, mTimedTextKey)));
+  files.push_back(file);
+  for (const std::pair<uint32_t, FILE *> &resource : resources) {
+    owned.emplace_back(
+        new GenericStreamReader(mxf_file, resource.first, std::vector<mxfUL>(1, g_TimedTextAnc_esselement_key)));
+    files.push_back(resource.second);
+  }
+  for (const std::unique_ptr<GenericStreamReader> &reader : owned) readers.push_back(reader.get());
+  GenericStreamReader::Read(readers, files);
+}
+
 void MXFTimedTextTrackReader::ReadAncillaryResourceById(mxfUUID resource_id, FILE *file, uint8_t **data, size_t *size,
                                                         ByteRanges *ranges) {
   uint32_t stream_id = 0;
@@ -115,6 +138,7 @@ TimedTextMXFResourceProvider *MXFTimedTextTrackReader::CreateResourceProvider() 
 void MXFTimedTextTrackReader::ReadStream(uint32_t stream_id, const mxfKey *key, FILE *file, uint8_t **data,
                                          size_t *size, ByteRanges *ranges) {
   GenericStreamReader reader(GetFileReader()->GetFile(), stream_id, std::vector<mxfUL>(1, *key));
+  reader.SetWalk(!GetFileReader()->HaveAllPartitions());
   if (file)
     reader.Read(file);
   else if (data && size)

@@ -43,6 +43,9 @@ class MXFTimedTextTrackReader : public MXFFileTrackReader {
   // Into the file when it is given, else into a new buffer the caller owns (delete []), else the
   // file byte ranges of the stream into the list.
   void ReadTimedText(FILE *file, uint8_t **data, size_t *size, ByteRanges *ranges = nullptr);
+  // The document and the ancillary resources of the streams listed, in one pass over a file whose
+  // partitions were not read (a stream that cannot seek is read once).
+  void ReadTimedText(FILE *file, const std::vector<std::pair<uint32_t, FILE *>> &resources);
   // Throws KIVException for an id that the manifest does not list with a stream.
   void ReadAncillaryResourceById(mxfUUID resource_id, FILE *file, uint8_t **data, size_t *size,
                                  ByteRanges *ranges = nullptr);

@@ -537,6 +537,44 @@ TEST_F(HeaderMetadataIO, ReadSetSkipsUnknownKeys) {
   EXPECT_TRUE(log.Has(Failed("mxf_skip(mxfFile, (int64_t)len)", TEST_FILE))) << log.All();
 }
 
+// Sets of a class the data model does not know (other vendors' sets) are skipped quietly, but
+// their instance UIDs are noted with their keys, wherever the InstanceUID item lies; a value that
+// is no local set is passed over whole, and the sets after it are read.
+TEST_F(HeaderMetadataIO, SetsOfUnknownClassesAreSkippedWithTheirInstanceUIDsNoted) {
+  const mxfKey privateSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x05,
+                             0x0e, 0x09, 0x06, 0x07, 0x01, 0x01, 0x01, 0x03};
+  const mxfKey acesSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                          0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x79, 0x00};
+  Bytes region = Region();
+  Append(&region, SetKLV(privateSet, {{0x3c0a, Uid(7)}}));
+  Append(&region, SetKLV(privateSet, {{0x3b07, {1, 2, 3, 4, 5}}, {0x3c0a, Uid(8)}}));
+  Append(&region, SetKLV(acesSet, {{0x7f00, {1}}, {0x3c0a, Uid(9)}}));
+  // an item length past the value: nothing is noted
+  Bytes broken = SetKLV(acesSet, {{0x3c0a, Uid(10)}});
+  broken[broken.size() - 17] = 0x20;
+  Append(&region, broken);
+  Append(&region, SetKLV(MXF_SET_K(ContentStorage), {{0x3c0a, Uid(11)}}));
+  const mxfKey *keys[] = {&privateSet, &privateSet, &acesSet, nullptr, nullptr};
+  for (int filtered = 0; filtered < 2; filtered++) {
+    SCOPED_TRACE(filtered);
+    MXFReadFilter filter = {nullptr, nullptr, nullptr};
+    LogCapture log;
+    ASSERT_TRUE(Read(region, region.size(), filtered ? &filter : nullptr)) << log.All();
+    EXPECT_TRUE(log.Empty()) << log.All();
+    EXPECT_EQ(4u, ReadSets().size());
+    for (uint8_t n = 7; n <= 11; n++) {
+      Bytes uid = Uid(n);
+      mxfUUID instanceUID;
+      memcpy(&instanceUID, uid.data(), 16);
+      mxfKey key;
+      ASSERT_EQ(keys[n - 7] ? 1 : 0, mxf_find_skipped_set(read_, &instanceUID, &key)) << (int)n;
+      if (keys[n - 7]) {
+        EXPECT_TRUE(mxf_equals_key(keys[n - 7], &key)) << (int)n;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

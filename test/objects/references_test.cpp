@@ -146,6 +146,40 @@ TEST_F(ReferencesTest, DanglingStrongReferencesAreNoted) {
                                 "a reference of the MaterialPackage set's Tracks item names no set in the file"}));
 }
 
+// A strong reference to a set that the read skipped for its class (another vendor's) is passed
+// over, not noted as damage, with one warning per class; a dangling one beside it stays damage.
+TEST_F(ReferencesTest, ReferencesToSkippedSetsAreNoDamage) {
+  const mxfKey privateSet = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x05,
+                             0x0e, 0x09, 0x06, 0x07, 0x01, 0x01, 0x01, 0x03};
+  mxfUUID skipped[2];
+  for (int i = 0; i < 2; i++) {
+    memset(&skipped[i], 0xc0 + i, sizeof(skipped[i]));
+    ASSERT_TRUE(mxf_note_skipped_set(headerMetadata.getCHeaderMetadata(), &privateSet, &skipped[i]));
+  }
+  MetadataSet *other = headerMetadata.createAndWrap(&MXF_SET_K(MaterialPackage));
+  other->appendStrongRefArrayItem(TEST_TRACKS, tracks[0]);
+  for (const mxfUUID &uid : skipped) other->appendUUIDArrayItem(TEST_TRACKS, uid);
+  tracks[1]->setUUIDItem(TEST_SEQUENCE, skipped[1]);
+
+  ObjectsLogCapture log;
+  std::unique_ptr<ObjectIterator> iter(other->getStrongRefArrayItem(TEST_TRACKS));
+  EXPECT_EQ(Drain(iter.get()), std::vector<MetadataSet *>({tracks[0]}));
+  EXPECT_EQ(tracks[1]->getStrongRefItem(TEST_SEQUENCE), (MetadataSet *)0);
+  EXPECT_TRUE(headerMetadata.getUnresolvedReferences().empty());
+  EXPECT_EQ(log.text(),
+            "Warning: A reference of the MaterialPackage set's Tracks item names a set of a class the data model does "
+            "not know (key 06 0e 2b 34 02 53 01 05 0e 09 06 07 01 01 01 03), which is skipped\n");
+
+  mxfUUID dangling;
+  memset(&dangling, 0xab, sizeof(dangling));
+  other->appendUUIDArrayItem(TEST_TRACKS, dangling);
+  iter.reset(other->getStrongRefArrayItem(TEST_TRACKS));
+  EXPECT_EQ(Drain(iter.get()).size(), 1u);
+  EXPECT_EQ(
+      headerMetadata.getUnresolvedReferences(),
+      std::vector<std::string>({"a reference of the MaterialPackage set's Tracks item names no set in the file"}));
+}
+
 TEST_F(ReferencesTest, ArraysSkipDanglingElements) {
   std::unique_ptr<ObjectIterator> iter(package->getStrongRefArrayItem(TEST_TRACKS));
   EXPECT_EQ(Drain(iter.get()), tracks);

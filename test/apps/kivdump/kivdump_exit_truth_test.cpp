@@ -377,6 +377,7 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "as02", "-o", "rates", "--wave", "b.wav"});
+  kivwrap(dir, {"-o", "tt.mxf", "--dur", "6", "--tt", "manifest.txt"});
   // packages placed where the file's partitions say (picture and sound: lg.mxf), picture alone, a growing file
   kivwrap(dir, {"-t", "op1a", "-o", "lg_picture.mxf", "--mpeg2lg", "lg.m2v"});
   kivwrap(dir, {"-t", "op1a", "-o", "growing3.mxf", "--single-pass", "--dur", "3", "--mpeg2lg", "lg.m2v", "--wave",
@@ -651,6 +652,19 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       // the file package's rate 48000/1 becomes 48000/8193 (16000/2731) in its track and its index
       // table segment: the clip's 11520 samples would become 1 edit unit, of a size that the index's
       // byte count of a sample contradicts
+      // an edit rate that is no rate: the material package's timed text track at 0/1
+      {"tt-rate-zero.mxf",
+       "tt.mxf",
+       [](Bytes *bytes) {
+         LocalSets sets(*bytes);
+         vector<Bytes> tracks = sets.Tracks(*bytes, 0x36, 3);
+         ASSERT_EQ(tracks.size(), 1u);
+         vector<size_t> rates = sets.Values(tracks[0], 0x4b01);
+         ASSERT_FALSE(rates.empty());
+         for (size_t rate : rates) fill(bytes->begin() + rate, bytes->begin() + rate + 4, 0);
+       },
+       {"The material package track 3001 has the edit rate 0/1, which is no rate\n",
+        "The material package track 3001 has the edit rate 0/1, which is no rate\n"}},
       {"fsp-rate-clip.mxf",
        "clip.mxf",
        [](Bytes *bytes) {
@@ -827,6 +841,29 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       EXPECT_NE(result.err.find(c.what[mode]), string::npos) << result.err;
       EXPECT_TRUE(report_checksums(result.out).empty()) << result.out;
     }
+  }
+}
+
+// An index table segment whose IndexEditRate is 0/0 is named with the value it holds (not as the
+// 0/1 that a normalised rate would show) and is not used; the walk reads the essence.
+TEST(KivdumpExitTruth, IndexEditRateThatIsNoRateIsNamed) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  kivwrap(dir, {"-t", "op1a", "-o", "dv_rate.mxf", "--dv", "v.dv"});
+  Bytes bytes = kiv_test::ReadFileBytes(dir + "/dv_rate.mxf");
+  vector<kiv_test::SetItem> rates = kiv_test::LocalSetItems(bytes, kiv_test::INDEX_SEGMENT_KEY, 0x3f0b);
+  ASSERT_FALSE(rates.empty());
+  for (const kiv_test::SetItem &rate : rates) kiv_test::SetItemValue(&bytes, rate, 0);
+  kiv_test::WriteFileBytes(dir + "/dv_rate0.mxf", bytes);
+  for (const vector<string> &mode : WALK_MODES) {
+    vector<string> args = mode;
+    args.insert(args.end(), {"-p", "rate0", "dv_rate0.mxf"});
+    ProgramResult result = kivdump(dir, args);
+    EXPECT_NE(result.err.find("The index table segment of IndexSID 1 starting at edit unit 0 has the IndexEditRate "
+                              "0/0, which is no rate\n"),
+              string::npos)
+        << result.err;
+    EXPECT_TRUE(kiv_test::ReadFileBytes(dir + "/rate0_v0.raw") == input_essence(dir, {"v.dv", 0, 6}));
   }
 }
 

@@ -36,6 +36,11 @@ struct Producer {
   bool deinterleave;
   // a file still open when written (to a pipe): it reads whole, but no check can call it complete
   bool growing;
+  // what is done to the file once made, as another producer would have written it
+  void (*finish)(Bytes *bytes) = nullptr;
+  // outputs (by their names after the prefix) that hold an input file's bytes, where ffmpeg
+  // demuxes nothing to compare
+  vector<pair<string, string>> input_files = {};
 };
 
 struct Mode {
@@ -64,6 +69,83 @@ const char SMALL[] = "-f lavfi -i testsrc=size=320x240:rate=25 ";
 const char SINE[] = "-f lavfi -i sine=sample_rate=48000 ";
 const char SINE2[] = "-f lavfi -i sine=frequency=600:sample_rate=48000 ";
 const char GST_SINE[] = "audiotestsrc num-buffers=5 samplesperbuffer=1920 ! audio/x-raw,rate=48000,";
+
+// A set of a class that our data model does not know, referenced from the RGBA descriptor's
+// SubDescriptors, as other vendors' files hold: the set follows the descriptor, and the fill after
+// the header metadata gives up the bytes, so that every offset of the file stays.
+void add_set_of_other_vendor(Bytes *bytes, const Bytes &set_key) {
+  const Bytes PRIMER_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x05, 0x01};
+  const Bytes RGBA_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01,
+                          0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x29, 0x00};
+  const Bytes SUB_DESCRIPTORS = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x09,
+                                 0x06, 0x01, 0x01, 0x04, 0x06, 0x10, 0x00, 0x00};
+  const Bytes FILL_KEY = {0x06, 0x0e, 0x2b, 0x34, 0x01, 0x01, 0x01, 0x02,
+                          0x03, 0x01, 0x02, 0x10, 0x01, 0x00, 0x00, 0x00};
+  Bytes uid;
+  for (unsigned char b = 0xa0; b < 0xb0; b++) uid.push_back(b);
+  Bytes out;
+  size_t patched = 0, pending = 0, sub_tag = 0x10000;
+  for (size_t pos = 0; pos + 17 <= bytes->size();) {
+    size_t llen;
+    uint64_t length = kiv_test::BerLength(*bytes, pos + 16, &llen);
+    size_t value = pos + 16 + llen, end = value + (size_t)length;
+    ASSERT_LE(end, bytes->size());
+    Bytes key(bytes->begin() + pos, bytes->begin() + pos + 16);
+    Bytes klv(bytes->begin() + pos, bytes->begin() + end);
+    if (equal(PRIMER_KEY.begin(), PRIMER_KEY.end(), key.begin())) {
+      for (size_t entry = value + 8; entry + 18 <= end; entry += 18) {
+        if (equal(SUB_DESCRIPTORS.begin(), SUB_DESCRIPTORS.end(), bytes->begin() + entry + 2))
+          sub_tag = (size_t)((*bytes)[entry] << 8 | (*bytes)[entry + 1]);
+      }
+    } else if (key == RGBA_KEY) {
+      Bytes items;
+      for (size_t item = value; item + 4 <= end;) {
+        size_t tag = (size_t)((*bytes)[item] << 8 | (*bytes)[item + 1]);
+        size_t size = (size_t)((*bytes)[item + 2] << 8 | (*bytes)[item + 3]);
+        Bytes item_value(bytes->begin() + item + 4, bytes->begin() + item + 4 + size);
+        if (tag == sub_tag) {
+          item_value[3]++;
+          item_value.insert(item_value.end(), uid.begin(), uid.end());
+        }
+        items.insert(items.end(), {(unsigned char)(tag >> 8), (unsigned char)tag,
+                                   (unsigned char)(item_value.size() >> 8), (unsigned char)item_value.size()});
+        items.insert(items.end(), item_value.begin(), item_value.end());
+        item += 4 + size;
+      }
+      klv = RGBA_KEY;
+      klv.insert(klv.end(), {0x83, 0x00, (unsigned char)(items.size() >> 8), (unsigned char)items.size()});
+      klv.insert(klv.end(), items.begin(), items.end());
+      klv.insert(klv.end(), set_key.begin(), set_key.end());
+      klv.insert(klv.end(), {0x83, 0x00, 0x00, 0x14, 0x3c, 0x0a, 0x00, 0x10});
+      klv.insert(klv.end(), uid.begin(), uid.end());
+      pending = klv.size() - (end - pos);
+      patched++;
+    } else if (pending > 0 && key == FILL_KEY) {
+      ASSERT_GE(length, pending);
+      size_t fill = (size_t)length - pending;
+      klv = FILL_KEY;
+      klv.insert(klv.end(), {0x83, (unsigned char)(fill >> 16), (unsigned char)(fill >> 8), (unsigned char)fill});
+      klv.resize(klv.size() + fill, 0);
+      pending = 0;
+    }
+    out.insert(out.end(), klv.begin(), klv.end());
+    pos = end;
+  }
+  ASSERT_GT(patched, 0u);
+  ASSERT_EQ(pending, 0u);
+  ASSERT_EQ(out.size(), bytes->size());
+  bytes->swap(out);
+}
+
+void add_private_set(Bytes *bytes) {
+  add_set_of_other_vendor(
+      bytes, {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x05, 0x0e, 0x09, 0x06, 0x07, 0x01, 0x01, 0x01, 0x03});
+}
+
+void add_aces_sub_descriptor(Bytes *bytes) {
+  add_set_of_other_vendor(
+      bytes, {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x53, 0x01, 0x01, 0x0d, 0x01, 0x01, 0x01, 0x01, 0x01, 0x79, 0x00});
+}
 
 vector<Producer> producers() {
   const string opatom_video = "-t 0.12 -f mxf_opatom";
@@ -271,6 +353,18 @@ vector<Producer> producers() {
        {"kivwrap-avid-dnxhr_v1.mxf", "kivwrap-avid-dnxhr_a1.mxf"},
        false,
        false},
+      // a set of another vendor's class named by a descriptor's SubDescriptors
+      {"kivwrap-j2k-private-set", KIVWRAP, "-t op1a --j2c_rgba j%d.j2c", {}, false, false, add_private_set},
+      {"kivwrap-j2k-aces-set", KIVWRAP, "-t op1a --j2c_rgba j%d.j2c", {}, false, false, add_aces_sub_descriptor},
+      // timed text alone: the document and its resource in generic stream partitions
+      {"kivwrap-timed-text",
+       KIVWRAP,
+       "--dur 6 --tt manifest.txt",
+       {},
+       false,
+       false,
+       nullptr,
+       {{"_d0.xml", "doc.xml"}, {"_d0_12.raw", "font.bin"}}},
       {"kivwrap-avid",
        KIVWRAP,
        "-t avid --vc3 in.dnxhd --wave a.wav --wave b.wav",
@@ -289,7 +383,9 @@ string make_inputs() {
        "-f lavfi -i testsrc=size=256x144:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f dnxhd "
        "in.dnxhr",
        "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le a.wav",
-       "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav"});
+       "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav",
+       "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -pix_fmt rgb24 -c:v libopenjpeg -format j2k "
+       "-start_number 0 j%d.j2c"});
   Bytes d10;
   for (const Bytes &frame : kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 3, dir))
     d10.insert(d10.end(), frame.begin(), frame.end());
@@ -298,6 +394,17 @@ string make_inputs() {
       "SeriesTitle: S\nProgrammeTitle: P\nEpisodeTitleNumber: E\nShimName: UK DPP HD\nShimVersion: 1.1\n"
       "AudioTrackLayout: 1\nPrimaryAudioLanguage: eng\nClosedCaptionsPresent: false\n";
   kiv_test::WriteFileBytes(dir + "/core.txt", Bytes(core.begin(), core.end()));
+  const string document =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tt xmlns=\"http://www.w3.org/ns/ttml\"><body><div>"
+      "<p begin=\"00:00:00.000\" end=\"00:00:00.100\">Words</p></div></body></tt>\n";
+  kiv_test::WriteFileBytes(dir + "/doc.xml", Bytes(document.begin(), document.end()));
+  Bytes font;
+  for (int i = 0; i < 3001; i++) font.push_back((unsigned char)(i * 7));
+  kiv_test::WriteFileBytes(dir + "/font.bin", font);
+  const string manifest =
+      "file: doc.xml\nencoding: UTF-8\nprofile: imsc1/text\nresource_file: font.bin\n"
+      "resource_id: 0102030405060708090a0b0c0d0e0f10\nmime_type: application/x-font-opentype\n";
+  kiv_test::WriteFileBytes(dir + "/manifest.txt", Bytes(manifest.begin(), manifest.end()));
   return dir;
 }
 
@@ -350,7 +457,11 @@ bool make_file(const string &dir, const Producer &producer) {
   string output;
   int status = kiv_test::RunCommand(command, &output);
   EXPECT_EQ(status, 0) << command << "\n" << output;
-  return status == 0;
+  if (status != 0 || !producer.finish) return status == 0;
+  Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + name);
+  producer.finish(&bytes);
+  kiv_test::WriteFileBytes(dir + "/" + name, bytes);
+  return !::testing::Test::HasFatalFailure();
 }
 
 vector<string> split(const string &text, char separator) {
@@ -399,6 +510,8 @@ map<string, Bytes> ffmpeg_demux(const string &dir, const string &file, bool dein
         for (size_t pos = c * sample_size; pos + sample_size <= samples.size(); pos += channels * sample_size)
           channel.insert(channel.end(), samples.begin() + pos, samples.begin() + pos + sample_size);
       }
+    } else if (fields[1] == "subtitle") {
+      // timed text: compared with the input files
     } else if (fields[0] != "unknown") {
       // ffmpeg shows the tracks in other files of an OP-Atom clip as data of an unknown codec
       ADD_FAILURE() << file << ": stream " << line << " is no kind this test compares";
@@ -474,6 +587,8 @@ TEST(KivdumpProducers, IntactFilesReadAlikeInEveryMode) {
       auto built = built_essence().find(producer.name);
       map<string, Bytes> expected =
           built != built_essence().end() ? built->second : ffmpeg_demux(dir, files[f], producer.deinterleave);
+      for (const auto &input : producer.input_files)
+        expected[input.first] = kiv_test::ReadFileBytes(dir + "/" + input.second);
       EXPECT_FALSE(expected.empty());
       for (const Mode &mode : MODES) {
         string row =
