@@ -412,6 +412,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
         log_warn("Possibly not enough precharge available (available=%d, required=%d)\n", available_precharge,
                  required_precharge);
       }
+      WarnRolloutPastEssence();
       int16_t available_rollout = GetMaxRollout(mDuration - 1, true);
       int16_t required_rollout = GetMaxRollout(mDuration - 1, false);
       if (available_rollout != required_rollout) {

@@ -138,6 +138,8 @@ class MXFFileReader : public MXFReader {
   int16_t GetInternalPrecharge(int64_t position, bool limit_to_available) const;
   int16_t GetInternalAvailablePrecharge(int64_t position) const;
   int16_t GetInternalRollout(int64_t position, bool limit_to_available) const;
+  // Warns when the index's temporal offset of the last edit unit points past the essence.
+  void WarnRolloutPastEssence() const;
   int16_t GetInternalAvailableRollout(int64_t position) const;
   void GetInternalAvailableReadLimits(int64_t *start, int64_t *duration) const;
 

@@ -285,9 +285,23 @@ int16_t MXFFileReader::GetInternalRollout(int64_t position, bool limit_to_availa
   int64_t rollout = 0;
   if (mEssenceReader->GetIndexEntry(&entry, file_position) && entry.temporal_offset >= 0)
     rollout = entry.temporal_offset;
-  if (limit_to_available && rollout != 0)
-    rollout = mEssenceReader->LegitimisePosition(file_position + rollout) - file_position;
+  // A temporal offset past the essence (a clip cut after a frame stored ahead of its display)
+  // names no edit unit the file holds: the file's duration is what is read.
+  (void)limit_to_available;
+  if (rollout != 0) rollout = mEssenceReader->LegitimisePosition(file_position + rollout) - file_position;
   return rollout < 1 ? 0 : (int16_t)std::min<int64_t>(rollout, INT16_MAX);
+}
+
+void MXFFileReader::WarnRolloutPastEssence() const {
+  if (!mEssenceReader || !GetInterFrameTrackReader() || mDuration <= 0) return;
+  int64_t last = mDuration - 1 + mFileOrigin;
+  MXFIndexEntryExt entry;
+  if (mEssenceReader->LegitimisePosition(last) != last || !mEssenceReader->GetIndexEntry(&entry, last) ||
+      entry.temporal_offset <= 0 || last + entry.temporal_offset < mEssenceReader->GetIndexedDuration())
+    return;
+  log_warn("The index gives edit unit %" PRId64 " a temporal offset of %d, past the %" PRId64
+           " edit units of the essence\n",
+           last, (int)entry.temporal_offset, mEssenceReader->GetIndexedDuration());
 }
 
 int16_t MXFFileReader::GetInternalAvailableRollout(int64_t position) const {

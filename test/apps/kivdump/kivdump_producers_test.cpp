@@ -153,6 +153,14 @@ vector<Producer> producers() {
        {},
        false,
        false},
+      // a long GOP clip cut by frame count after a frame stored ahead of its display: ffmpeg's
+      // index gives the last edit unit a temporal offset past the clip
+      {"ffmpeg-opatom-mpeg2-lgop-cut",
+       FFMPEG,
+       "-f mpegvideo -r 25 -i cut.m2v -frames:v 14 -c copy -f mxf_opatom",
+       {},
+       false,
+       false},
       {"ffmpeg-opatom-pcm25", FFMPEG, string(SINE) + "-t 0.2 -c:a pcm_s16le -f mxf_opatom", {}, false, false},
       {"ffmpeg-opatom-pcm2997",
        FFMPEG,
@@ -264,7 +272,8 @@ vector<Producer> producers() {
 }
 
 // The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD, a small DNxHR
-// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework.
+// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework,
+// and 576i long GOP for ffmpeg to cut.
 string make_inputs() {
   string dir = kiv_test::MakeWorkDir(
       {VIDEO_1080I, "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -pix_fmt yuv420p -c:v dvvideo -f dv in.dv",
@@ -272,6 +281,8 @@ string make_inputs() {
        "-f lavfi -i testsrc=size=256x144:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f dnxhd "
        "in.dnxhr",
        "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le a.wav",
+       "-f lavfi -i testsrc2=s=720x576:r=25:d=1 -c:v mpeg2video -pix_fmt yuv422p -b:v 20M -g 12 -bf 2 "
+       "-flags +ildct+ilme -top 1 -f mpeg2video cut.m2v",
        "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav"});
   Bytes d10;
   for (const Bytes &frame : kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 3, dir))
@@ -312,12 +323,12 @@ vector<string> split(const string &text, char separator) {
 
 // What ffmpeg demuxes from the file, one entry per kivdump output file name (after the prefix):
 // each video stream's elements, each sound stream's samples, split per channel where
-// de-interleaved.
+// de-interleaved. ffprobe's errors about the file (its output takes them) are no stream lines.
 map<string, Bytes> ffmpeg_demux(const string &dir, const string &file, bool deinterleave) {
   map<string, Bytes> essence;
   string streams;
   kiv_test::RunCommand("cd '" + dir +
-                           "' && ffprobe -v error -show_entries stream=codec_type,codec_name,channels -of "
+                           "' && ffprobe -v fatal -show_entries stream=codec_type,codec_name,channels -of "
                            "csv=p=0 '" +
                            file + "'",
                        &streams);
