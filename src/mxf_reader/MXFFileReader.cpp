@@ -421,7 +421,7 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
       }
       SetReadLimits();
     } else if (mDuration > 0) {
-      SetReadLimits(-mOrigin, mDuration + mOrigin, false);
+      SetReadLimits(-mOrigin, mLongestDuration + mOrigin, false);
     }
 
     if (mEmptyFramesSet) {
@@ -844,6 +844,7 @@ void MXFFileReader::ProcessTimeline() {
 
   // the shortest track, unknown (-1) as soon as one track does not know its duration
   int64_t duration = -1;
+  int64_t longest = -1;
   bool unknown = false;
   for (MXFTrackReader *track_reader : mInternalTrackReaders) {
     const MXFTrackInfo *track_info = track_reader->GetTrackInfo();
@@ -853,6 +854,7 @@ void MXFFileReader::ProcessTimeline() {
     }
     int64_t converted = convert_duration(track_info->edit_rate, track_info->duration, mEditRate, ROUNDING_AUTO);
     if (duration < 0 || converted < duration) duration = converted;
+    if (converted > longest) longest = converted;
   }
   for (size_t i = 0; !unknown && i < mExternalReaders.size(); i++) {
     if (mExternalReaders[i]->GetDuration() < 0) {
@@ -864,6 +866,7 @@ void MXFFileReader::ProcessTimeline() {
     if (duration < 0 || converted < duration) duration = converted;
   }
   mDuration = unknown ? -1 : duration;
+  mLongestDuration = unknown || !mExternalReaders.empty() ? mDuration : longest;
   if (mDuration >= 0) {
     for (size_t i = 0; i < mExternalReaders.size(); i++) {
       mExternalReaders[i]->ForceDuration(
@@ -1161,6 +1164,7 @@ bool MXFFileReader::IsEnabled() const {
 void MXFFileReader::ForceDuration(int64_t duration) {
   KIV_CHECK(duration <= mDuration);
   mDuration = duration;
+  mLongestDuration = duration;
 }
 
 EssenceStreamInfo MXFFileReader::GetEssenceStreamInfo() const {
@@ -1173,6 +1177,7 @@ EssenceStreamInfo MXFFileReader::GetEssenceStreamInfo() const {
   stream.body_sid = mBodySID;
   stream.index_sid = mIndexSID;
   stream.edit_rate = mEditRate;
+  stream.origin = mFileOrigin;
   stream.wrapping = mEssenceWrapping;
   stream.guessed_wrapping = mGuessedWrapping;
   for (MXFTrackReader *track_reader : mInternalTrackReaders) {

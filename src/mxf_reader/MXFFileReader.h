@@ -289,6 +289,9 @@ class MXFFileReader : public MXFReader {
   bool mHaveFinalHeaderMetadata = false;
   // the longest internal file package track, in edit units of the essence; -1 when none states one
   int64_t mFilePackageDuration = -1;
+  // the longest internal track (a sound track that runs on past the picture), in the file's edit
+  // units: a read of the whole file takes every track to its end
+  int64_t mLongestDuration = -1;
   // a walk found a content package past the file's claim, after delivering the edit units before it
   bool mPastClaimFound = false;
   uint32_t mRequireFrameInfoCount;

@@ -276,15 +276,17 @@ int16_t MXFFileReader::GetInternalAvailablePrecharge(int64_t position) const {
 
 int16_t MXFFileReader::GetInternalRollout(int64_t position, bool limit_to_available) const {
   CheckPrechargeRolloutAvailable();
-  if (!mEssenceReader || !GetInterFrameTrackReader()) return 0;
+  if (!mEssenceReader) return 0;
   if (position == INT64_MIN) position = GetPosition();
   int64_t file_position = position + mFileOrigin;
   if (mEssenceReader->LegitimisePosition(file_position) != file_position) return 0;
 
   MXFIndexEntryExt entry;
   int64_t rollout = 0;
-  if (mEssenceReader->GetIndexEntry(&entry, file_position) && entry.temporal_offset >= 0)
+  if (GetInterFrameTrackReader() && mEssenceReader->GetIndexEntry(&entry, file_position) && entry.temporal_offset >= 0)
     rollout = entry.temporal_offset;
+  // the file's duration is its shortest track's: the tracks that run on are read to their end
+  if (position + 1 == mDuration && mLongestDuration - mDuration > rollout) rollout = mLongestDuration - mDuration;
   // A temporal offset past the essence (a clip cut after a frame stored ahead of its display)
   // names no edit unit the file holds: the file's duration is what is read.
   (void)limit_to_available;

@@ -59,6 +59,12 @@ const char SMALL[] = "-f lavfi -i testsrc=size=320x240:rate=25 ";
 const char SINE[] = "-f lavfi -i sine=sample_rate=48000 ";
 const char SINE2[] = "-f lavfi -i sine=frequency=600:sample_rate=48000 ";
 const char GST_SINE[] = "audiotestsrc num-buffers=5 samplesperbuffer=1920 ! audio/x-raw,rate=48000,";
+// 10 frames of picture beside sound of another length
+const char GST_RGB_10[] =
+    "videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=25/1,format=RGB ! m. ";
+const char GST_MPEG2_10[] =
+    "videotestsrc num-buffers=10 ! video/x-raw,width=720,height=576,framerate=25/1,format=I420 ! mpeg2enc ! "
+    "mpegvideoparse ! m. ";
 
 vector<Producer> producers() {
   const string opatom_video = "-t 0.12 -f mxf_opatom";
@@ -218,6 +224,67 @@ vector<Producer> producers() {
        "videotestsrc num-buffers=5 ! video/x-raw,width=720,height=576,framerate=25/1,format=I420 ! mpeg2enc ! "
        "mpegvideoparse ! m. audiotestsrc num-buffers=5 samplesperbuffer=1768 ! "
        "audio/x-raw,format=S16LE,rate=48000,channels=2 ! m.",
+       {},
+       false,
+       false},
+      // sound longer than the picture, by whole edit units and by a ragged amount: mxfmux indexes
+      // the picture's edit units and writes the rest of the sound in packages of its own after them
+      {"gst-rgb-pcm-sound-longer",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=15 samplesperbuffer=1920 ! "
+                            "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-rgb-pcm-sound-longer-ragged",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=13 samplesperbuffer=1700 ! "
+                            "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-sound-longer",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=15 samplesperbuffer=1920 ! "
+                              "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-sound-longer-ragged",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=13 samplesperbuffer=1700 ! "
+                              "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      // sound that ends inside an edit unit before the picture ends: the short element is its
+      // track's last, and picture packages follow it (GStreamer's UYVY has no pixel format that
+      // ffmpeg knows, so RGB stands for uncompressed picture)
+      {"gst-rgb-pcm-sound-shorter",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=5 samplesperbuffer=1000 ! "
+                            "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-rgb-pcm24-sound-shorter",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=7 samplesperbuffer=1500 ! "
+                            "audio/x-raw,format=S24LE,rate=48000,channels=1 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-sound-shorter",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=5 samplesperbuffer=1000 ! "
+                              "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm24-sound-shorter",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=7 samplesperbuffer=1500 ! "
+                              "audio/x-raw,format=S24LE,rate=48000,channels=1 ! queue ! m.",
        {},
        false,
        false},
