@@ -1509,6 +1509,18 @@ void EssenceReader::CompleteAtFooter() {
 }
 
 void EssenceReader::SetFileIsComplete() {
+  // A walk that met the footer has found every content package: the index segments it read
+  // hold no edit unit more, or a package was lost before the footer.
+  if (!mFileIsComplete && mStream.wrapping == MXF_FRAME_WRAPPED && !mAtomWrappingOpen &&
+      mIndexTableHelper.GetNumSegments() > 0 && mIndexTableHelper.GetEditUnitSize() == 0 &&
+      mIndexTableHelper.GetDuration() > mLastKnownBasePosition + 1) {
+    char message[160];
+    snprintf(message, sizeof(message),
+             "The index holds %" PRId64 " edit units, but the essence container before the footer holds %" PRId64
+             " content packages",
+             mIndexTableHelper.GetDuration(), mLastKnownBasePosition + 1);
+    mLostPackages = message;
+  }
   if (!mHaveFooter) SetHaveFooter();
   mFileIsComplete = true;
   mIndexTableHelper.SetIsComplete();

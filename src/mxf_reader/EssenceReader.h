@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "mxf/mxf_types.h"
@@ -55,6 +56,9 @@ class EssenceReader {
     return mLastKnownBasePosition;
   }
   void SetBufferFrames(bool enable) { mBuffer.SetBufferFrames(enable); }
+  // Why a walk that met the footer found fewer content packages than the index holds; empty when
+  // it did not.
+  const std::string &GetLostPackagesMessage() const { return mLostPackages; }
 
   // The file's id in the file index, which a new file index changes after the open.
   void SetFileId(size_t file_id) { mStream.file_id = file_id; }
@@ -228,6 +232,7 @@ class EssenceReader {
   std::map<uint32_t, ShortSoundElement> mTrackEndSounds;
   // the KLV whose length is wrong, as ThrowNoKLVAfterLast tells, was the last failure thrown
   bool mNoKLVAfterLast = false;
+  std::string mLostPackages;
   // the size of every element of a picture track whose descriptor fixes it, by track number
   std::map<uint32_t, uint32_t> mFixedElementSizes;
   // the KLV of the content package read last (the file position of its value), whose length

@@ -148,6 +148,8 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
         if (max_num_read < num_samples || mEssenceReader->GetPosition() >= limit_end)
           throw KIVException("%s", mPartitionDamage.c_str());
       }
+      if (!mEssenceReader->GetLostPackagesMessage().empty())
+        throw KIVException("%s", mEssenceReader->GetLostPackagesMessage().c_str());
       // The edit units this read delivered whole are the file's; the package found after them is
       // damage, which fails the run once the read is done.
       std::string past_claim_error = PackagePastClaimMessage();
