@@ -31,9 +31,21 @@ void take_frame(ReadLoop *loop, size_t track_index, MXFTrackReader *track_reader
   write_frame_output(loop->outputs, options, track_index, track_reader, frame);
 }
 
+// Whether the track's duration ends at or before the position, in the reader's edit units: a
+// track shorter than the others (sound that ends before the picture) has no essence after it.
+bool track_ended(MXFReader *reader, MXFTrackReader *track_reader, int64_t position) {
+  const MXFTrackInfo *info = track_reader->GetTrackInfo();
+  mxfRational rate = reader->GetEditRate();
+  if (info->duration < 0 || info->edit_rate.numerator <= 0 || info->edit_rate.denominator <= 0 || rate.numerator <= 0 ||
+      rate.denominator <= 0)
+    return false;
+  return position >= convert_duration(info->edit_rate, info->duration, rate, ROUNDING_AUTO);
+}
+
 // One read of edit units: every track's frames, and whether every enabled track got its essence.
 void take_edit_units(ReadLoop *loop, uint32_t num_read, int64_t total_before) {
   MXFReader *reader = loop->reader;
+  int64_t read_position = reader->GetPosition() - num_read;
   ReadMarks marks;
   marks.zel_crc32_values.assign(reader->GetNumTrackReaders(), -1);
   bool whole = true;
@@ -49,7 +61,8 @@ void take_edit_units(ReadLoop *loop, uint32_t num_read, int64_t total_before) {
     }
     // A damaged element key makes the reader skip the element as unknown: the track's output would
     // silently lack the edit unit. Timed text is read after the loop.
-    if (!have_essence && track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text) {
+    if (!have_essence && track_reader->IsEnabled() && track_reader->GetTrackInfo()->essence_type != Timed_Text &&
+        !track_ended(reader, track_reader, read_position)) {
       whole = false;
       if (loop->delivery.tracks_missing_essence.insert(i).second) {
         log_error("Track %zu has no essence in the edit units read from position %lld\n", i,

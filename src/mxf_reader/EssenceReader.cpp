@@ -185,6 +185,18 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
       mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
   }
 
+  // where each track's duration ends in the essence, when its track states one
+  for (const EssenceStreamTrack &track : mStream.tracks) {
+    const MXFTrackInfo *info = track.reader->GetTrackInfo();
+    if (info->duration < 0 || mStream.origin < 0 || info->edit_rate.numerator <= 0 ||
+        info->edit_rate.denominator <= 0 || mStream.edit_rate.numerator <= 0 || mStream.edit_rate.denominator <= 0)
+      continue;
+    int64_t duration = convert_duration(info->edit_rate, info->duration, mStream.edit_rate, ROUNDING_AUTO);
+    if (duration >= 0 && duration <= INT64_MAX - mStream.origin)
+      mTrackEnds[info->file_track_number] = mStream.origin + duration;
+  }
+  if (file_is_complete) IndexRunOnPackages();
+
   mReadStartPosition = 0;
   mReadDuration = mIndexTableHelper.IsComplete() ? mIndexTableHelper.GetDuration() : INT64_MAX;
   if (mEssenceChunkHelper.IsComplete() && mIndexTableHelper.IsComplete() && mIndexTableHelper.GetDuration() > 0) {
@@ -241,6 +253,67 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
 EssenceReader::~EssenceReader() {
   delete mFrameMetadataReader;
   mBuffer.Clear();
+}
+
+void EssenceReader::IndexRunOnPackages() {
+  int64_t last = mIndexTableHelper.GetDuration() - 1;
+  if (mStream.wrapping != MXF_FRAME_WRAPPED || !mFile->isSeekable() || !mIndexTableHelper.IsComplete() || last < 0 ||
+      !mIndexTableHelper.IsSizeToEssenceEnd(last))
+    return;
+  bool runs_on = false;
+  for (const auto &end : mTrackEnds) runs_on = runs_on || end.second > last + 1;
+  if (!runs_on) return;
+
+  // The last indexed edit unit is sized by the essence that is left. A sound track that runs on
+  // past the picture is written after it in packages of its own, each a track's element once:
+  // they are indexed when every element after the last package is of a track whose duration
+  // runs on to that package. Anything else is left to the read, which tells what is wrong.
+  int64_t start_file_position = mFile->tell();
+  std::vector<int64_t> package_offsets;
+  try {
+    int64_t offset;
+    int64_t size;
+    mIndexTableHelper.GetEditUnit(last, &offset, &size);
+    mxfUL key;
+    int64_t file_position;
+    mEssenceChunkHelper.GetKeyAndFilePosition(offset, size, &key, &file_position);
+    mFile->seek(file_position, SEEK_SET);
+    int64_t position = last;
+    std::vector<uint32_t> tracks;
+    int64_t done = 0;
+    bool valid = true;
+    while (valid && done < size) {
+      uint8_t llen;
+      uint64_t len;
+      mFile->readKL(&key, &llen, &len);
+      int64_t kl_size = mxfKey_extlen + llen;
+      if (kl_size > size - done || len > (uint64_t)(size - done - kl_size)) {
+        valid = false;
+        break;
+      }
+      if (is_essence_element(&key)) {
+        uint32_t track_number = mxf_get_track_number(&key);
+        if (std::find(tracks.begin(), tracks.end(), track_number) != tracks.end()) {
+          position++;
+          package_offsets.push_back(offset + done);
+          tracks.clear();
+        }
+        tracks.push_back(track_number);
+        auto end = mTrackEnds.find(track_number);
+        if (position > last && (end == mTrackEnds.end() || end->second <= position)) valid = false;
+      } else if (!mxf_is_filler(&key) && position > last) {
+        valid = false;
+      }
+      mFile->skip(len);
+      done += kl_size + (int64_t)len;
+    }
+    if (!valid) package_offsets.clear();
+  } catch (...) {
+    package_offsets.clear();
+  }
+  mFile->seek(start_file_position, SEEK_SET);
+  for (size_t i = 0; i < package_offsets.size(); i++)
+    mIndexTableHelper.UpdateIndex(last + 1 + (int64_t)i, package_offsets[i], 0);
 }
 
 uint32_t EssenceReader::GetConstantEditUnitSize() {
@@ -621,25 +694,33 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
   uint64_t len;
   bool first = true;
   std::vector<ShortSoundElement> short_sounds;
+  // the short elements that end their tracks, where the track's duration ends
+  std::vector<ShortSoundElement> track_ends;
   while (!have_size || (int64_t)cp_num_read < cp_size) {
     if (first) {
       if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
       ResetNextKL();
       mAtCPStart = false;
       first = false;
-    } else if (short_sounds.empty()) {
+    } else if (short_sounds.empty() && track_ends.empty()) {
       if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) break;
     } else {
-      // After the end of a track's sound only fill and the other sound tracks' elements: bytes
-      // that are no KLV, or another one, tell that the short element's length is wrong.
+      // Bytes after a short sound element that are no KLV tell that its length is wrong. After
+      // the end of the file's sound (not a track's, where its duration ends) only fill and the
+      // other sound tracks' elements follow: another KLV tells the same.
+      const ShortSoundElement &short_sound = short_sounds.empty() ? track_ends[0] : short_sounds[0];
       bool more;
       try {
+        mNoKLVAfterLast = false;
         more = ReadNonfirstEssenceKL(&key, &llen, &len, !have_size);
       } catch (...) {
-        ThrowSoundElementSize(short_sounds[0]);
+        // a cut file or a failed read keeps its own message
+        if (!mNoKLVAfterLast) throw;
+        ThrowSoundElementSize(short_sound);
       }
       if (!more) break;
-      if (!mxf_is_filler(&key) && !(is_essence_element(&key) && mPCMElementSizes.count(mxf_get_track_number(&key))))
+      if (!short_sounds.empty() && !mxf_is_filler(&key) &&
+          !(is_essence_element(&key) && mPCMElementSizes.count(mxf_get_track_number(&key))))
         ThrowSoundElementSize(short_sounds[0]);
     }
     uint64_t kl_size = mxfKey_extlen + llen;
@@ -683,8 +764,21 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
       }
     }
 
-    if (frame && !mPCMElementSizes.empty() && !CheckSoundElementSize(&key, len))
-      short_sounds.push_back({mPosition, mFile->tell(), len, mxf_get_track_number(&key)});
+    if (frame && !mPCMElementSizes.empty()) {
+      uint32_t track_number = mxf_get_track_number(&key);
+      CheckNotPastTrackEnd(track_number, mFile->tell());
+      for (const ShortSoundElement &end : track_ends) {
+        if (end.track_number == track_number) ThrowSoundElementSize(end);
+      }
+      if (!CheckSoundElementSize(&key, len)) {
+        ShortSoundElement element = {mPosition, mFile->tell(), len, track_number};
+        auto end = mTrackEnds.find(track_number);
+        if (end != mTrackEnds.end() && element.edit_unit + 1 == end->second)
+          track_ends.push_back(element);
+        else
+          short_sounds.push_back(element);
+      }
+    }
     if (frame) {
       if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
         KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64 " bytes makes a frame of 4 GiB or more",
@@ -725,6 +819,7 @@ bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<ui
     CompleteAtFooter();
   }
   if (!short_sounds.empty()) AcceptShortSoundElements(short_sounds);
+  for (const ShortSoundElement &element : track_ends) AcceptTrackEndSound(element);
   mPosition++;
   return true;
 }
@@ -1169,6 +1264,7 @@ void EssenceReader::SetContentPackageStart(int64_t base_position, int64_t file_p
 
 bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len) {
   try {
+    size_t start_index = 0;
     if (mAtCPStart) {
       if (mxf_equals_key(&mNextKey, &g_Null_Key)) {
         mxfKey next_key;
@@ -1176,17 +1272,30 @@ bool EssenceReader::ReadFirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *len)
         uint64_t next_len;
         mFile->readKL(&next_key, &next_llen, &next_len);
         SetNextKL(&next_key, next_llen, next_len);
-        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key)) mEssenceStartKey = next_key;
+        // a package read first through the index after a track's end (sound that runs on past the
+        // picture) may start with another track's element than the first package
+        if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && (mBasePosition == 0 || !AnyTrackEnded(mBasePosition)))
+          mEssenceStartKey = next_key;
       }
-      // a walked package that ended at an element out of the layout left that element here
-      if (!mxf_equals_key(&mEssenceStartKey, &mNextKey))
-        KIV_THROW("First element in content package has different key than before");
+      // a walked package that ended at an element out of the layout left that element here;
+      // after the end of the tracks that start the layout, the package starts with the next
+      if (!mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !mxf_equals_key(&mEssenceStartKey, &mNextKey)) {
+        bool starts_package;
+        if (mHaveLayout) {
+          start_index = GetPackageStartIndex(&mNextKey);
+          starts_package = start_index < mLayout.size();
+        } else {
+          starts_package = HasEnded(&mEssenceStartKey, mBasePosition) && is_essence_element(&mNextKey) &&
+                           !HasEnded(&mNextKey, mBasePosition);
+        }
+        if (!starts_package) KIV_THROW("First element in content package has different key than before");
+      }
     } else {
       if (!SeekContentPackageStart()) return false;
       SetContentPackageStart(mBasePosition + 1, -1, false);
     }
     SetLastKLV(&mNextKey, mFilePosition + mxfKey_extlen + mNextLLen, mNextLen);
-    mLayoutIndex = 1;
+    mLayoutIndex = start_index + 1;
     mPackageEndsFile = false;
     if (!mHaveLayout) mFirstPackageKeys.assign(1, mNextKey);
     *key = mNextKey;
@@ -1216,6 +1325,7 @@ bool EssenceReader::ReadNonfirstEssenceKL(mxfUL *key, uint8_t *llen, uint64_t *l
     SetLastKLV(key, mFile->tell(), *len);
     bool package_end = mxf_equals_key(key, &mEssenceStartKey);
     bool partition_end = !package_end && (mxf_is_partition_pack(key) || mxf_equals_key(key, &g_RandomIndexPack_key));
+    if (walked && mHaveLayout && !mTrackEnds.empty()) SkipEndedLayoutElements(key);
     if (walked && (package_end || partition_end)) {
       if (!mHaveLayout) {
         mLayout = mFirstPackageKeys;
@@ -1291,36 +1401,96 @@ void EssenceReader::ThrowSoundElementSize(const ShortSoundElement &element) {
             element.len, (uint64_t)element.file_position, element.edit_unit);
 }
 
+void EssenceReader::AcceptTrackEndSound(const ShortSoundElement &element) {
+  // a walk that found the next package at an element of the track: the track goes on
+  if (mAtCPStart && mBasePosition > element.edit_unit && is_essence_element(&mNextKey) &&
+      mxf_get_track_number(&mNextKey) == element.track_number)
+    ThrowSoundElementSize(element);
+  // told once, not again when the edit unit is read again
+  if (!mTrackEndSounds.emplace(element.track_number, element).second) return;
+  bool last = IsLastPackage(element.edit_unit);
+  // in the last package it is the end of the file's sound too, which no package follows
+  if (last && !mHaveShortSound) {
+    mHaveShortSound = true;
+    mShortSound = element;
+  }
+  WarnShortSound(element, last);
+}
+
+void EssenceReader::CheckNotPastTrackEnd(uint32_t track_number, int64_t file_position) {
+  auto known = mTrackEndSounds.find(track_number);
+  if (known == mTrackEndSounds.end()) return;
+  const ShortSoundElement &end = known->second;
+  // the short element itself, read again, or an element of an edit unit before it
+  if (mPosition < end.edit_unit || (mPosition == end.edit_unit && file_position <= end.file_position)) return;
+  ThrowSoundElementSize(end);
+}
+
+bool EssenceReader::AnyTrackEnded(int64_t position) const {
+  for (const auto &end : mTrackEnds) {
+    if (end.second <= position) return true;
+  }
+  return false;
+}
+
+bool EssenceReader::HasEnded(const mxfKey *key, int64_t position) const {
+  if (!is_essence_element(key)) return false;
+  auto end = mTrackEnds.find(mxf_get_track_number(key));
+  return end != mTrackEnds.end() && end->second <= position;
+}
+
+void EssenceReader::SkipEndedLayoutElements(const mxfKey *key) {
+  if (mxf_is_filler(key)) return;
+  while (mLayoutIndex < mLayout.size() && !mxf_equals_key(key, &mLayout[mLayoutIndex]) &&
+         HasEnded(&mLayout[mLayoutIndex], mBasePosition))
+    mLayoutIndex++;
+}
+
+size_t EssenceReader::GetPackageStartIndex(const mxfKey *key) const {
+  for (size_t i = 0; i < mLayout.size(); i++) {
+    if (mxf_equals_key(key, &mLayout[i])) return i;
+    if (!HasEnded(&mLayout[i], mBasePosition)) break;
+  }
+  return mLayout.size();
+}
+
+bool EssenceReader::IsLastPackage(int64_t edit_unit) const {
+  // a complete index tells the last edit unit; a walk, what ends the package
+  if (mIndexTableHelper.IsComplete() && mIndexTableHelper.HaveEditUnit(edit_unit))
+    return edit_unit + 1 == mIndexTableHelper.GetDuration();
+  return !(mAtCPStart && mBasePosition > edit_unit);
+}
+
 void EssenceReader::AcceptShortSoundElements(const std::vector<ShortSoundElement> &elements) {
   int64_t edit_unit = elements[0].edit_unit;
-  // a complete index tells the last edit unit; a walk, what ends the package
-  bool last;
-  if (mIndexTableHelper.IsComplete() && mIndexTableHelper.HaveEditUnit(edit_unit))
-    last = edit_unit + 1 == mIndexTableHelper.GetDuration();
-  else
-    last = !(mAtCPStart && mBasePosition > edit_unit);
-  if (!last) ThrowSoundElementSize(elements[0]);
+  if (!IsLastPackage(edit_unit)) ThrowSoundElementSize(elements[0]);
   // told once, not again when the last edit unit is read again
   if (mHaveShortSound && mShortSound.edit_unit == edit_unit) return;
   mHaveShortSound = true;
   mShortSound = elements[0];
 
-  for (const ShortSoundElement &element : elements) {
-    const PCMElementSizes &sizes = mPCMElementSizes[element.track_number];
-    uint32_t fewest = sizes.fewest;
-    uint32_t most = sizes.most;
-    uint64_t samples = element.len / sizes.block_align;
-    if (fewest == most) {
-      log_warn("Sound element at file position 0x%" PRIx64 " in the last content package, of edit unit %" PRId64
-               ", holds %" PRIu64 " of the %u samples of an edit unit: the sound ends %" PRIu64 " samples short\n",
-               (uint64_t)element.file_position, edit_unit, samples, most / sizes.block_align,
-               most / sizes.block_align - samples);
-    } else {
-      log_warn("Sound element at file position 0x%" PRIx64 " in the last content package, of edit unit %" PRId64
-               ", holds %" PRIu64 " samples, fewer than the %u to %u of an edit unit: the sound ends short\n",
-               (uint64_t)element.file_position, edit_unit, samples, fewest / sizes.block_align,
-               most / sizes.block_align);
-    }
+  for (const ShortSoundElement &element : elements) WarnShortSound(element, true);
+}
+
+void EssenceReader::WarnShortSound(const ShortSoundElement &element, bool last_package) {
+  const PCMElementSizes &sizes = mPCMElementSizes[element.track_number];
+  uint32_t fewest = sizes.fewest;
+  uint32_t most = sizes.most;
+  uint64_t samples = element.len / sizes.block_align;
+  char where[96];
+  snprintf(where, sizeof(where),
+           last_package ? "the last content package, of edit unit %" PRId64
+                        : "the content package of edit unit %" PRId64 ", its track's last",
+           element.edit_unit);
+  if (fewest == most) {
+    log_warn("Sound element at file position 0x%" PRIx64 " in %s, holds %" PRIu64
+             " of the %u samples of an edit unit: the sound ends %" PRIu64 " samples short\n",
+             (uint64_t)element.file_position, where, samples, most / sizes.block_align,
+             most / sizes.block_align - samples);
+  } else {
+    log_warn("Sound element at file position 0x%" PRIx64 " in %s, holds %" PRIu64
+             " samples, fewer than the %u to %u of an edit unit: the sound ends short\n",
+             (uint64_t)element.file_position, where, samples, fewest / sizes.block_align, most / sizes.block_align);
   }
 }
 
@@ -1358,6 +1528,7 @@ void EssenceReader::ThrowLayoutMismatch(uint64_t kl_size) {
 }
 
 void EssenceReader::ThrowNoKLVAfterLast(uint64_t kl_size) {
+  mNoKLVAfterLast = true;
   KIV_THROW("%s of %" PRIu64 " bytes at file position 0x%" PRIx64 " in the content package of edit unit %" PRId64
             " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
             is_essence_element(&mLastKLVKey) ? "Essence element" : "KLV", mLastKLVLen, (uint64_t)mLastKLVPosition,
@@ -1394,6 +1565,18 @@ void EssenceReader::CompleteAtFooter() {
 }
 
 void EssenceReader::SetFileIsComplete() {
+  // A walk that met the footer has found every content package: the index segments it read
+  // hold no edit unit more, or a package was lost before the footer.
+  if (!mFileIsComplete && mStream.wrapping == MXF_FRAME_WRAPPED && !mAtomWrappingOpen &&
+      mIndexTableHelper.GetNumSegments() > 0 && mIndexTableHelper.GetEditUnitSize() == 0 &&
+      mIndexTableHelper.GetDuration() > mLastKnownBasePosition + 1) {
+    char message[160];
+    snprintf(message, sizeof(message),
+             "The index holds %" PRId64 " edit units, but the essence container before the footer holds %" PRId64
+             " content packages",
+             mIndexTableHelper.GetDuration(), mLastKnownBasePosition + 1);
+    mLostPackages = message;
+  }
   if (!mHaveFooter) SetHaveFooter();
   mFileIsComplete = true;
   mIndexTableHelper.SetIsComplete();

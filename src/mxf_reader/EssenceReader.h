@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "mxf/mxf_types.h"
@@ -56,6 +57,9 @@ class EssenceReader {
     return mLastKnownBasePosition;
   }
   void SetBufferFrames(bool enable) { mBuffer.SetBufferFrames(enable); }
+  // Why a walk that met the footer found fewer content packages than the index holds; empty when
+  // it did not.
+  const std::string &GetLostPackagesMessage() const { return mLostPackages; }
 
   // The file's id in the file index, which a new file index changes after the open.
   void SetFileId(size_t file_id) { mStream.file_id = file_id; }
@@ -81,6 +85,8 @@ class EssenceReader {
                         uint32_t *num_samples);
   void GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size);
   uint32_t GetConstantEditUnitSize();
+  // Indexes the packages after the index's last edit unit that hold only tracks that run on.
+  void IndexRunOnPackages();
   // A clip-wrapped stream's constant edit unit size from the descriptor, when no segment gives one.
   void SetClipEditUnitSize();
   // Whether the essence element whose key and length were just read holds more than one edit unit
@@ -130,6 +136,24 @@ class EssenceReader {
   // blocks, fewer than an edit unit's, which only the last edit unit may hold.
   bool CheckSoundElementSize(const mxfKey *key, uint64_t len);
   [[noreturn]] void ThrowSoundElementSize(const ShortSoundElement &element);
+  // A sound element of the track whose duration ends in its edit unit may be short, whatever
+  // follows it, as long as it is the track's last.
+  void AcceptTrackEndSound(const ShortSoundElement &element);
+  // Whether the content package of the edit unit just read is the essence container's last.
+  bool IsLastPackage(int64_t edit_unit) const;
+  void WarnShortSound(const ShortSoundElement &element, bool last_package);
+  // An element of the track at the file position, which must not follow the track's end.
+  void CheckNotPastTrackEnd(uint32_t track_number, int64_t file_position);
+  // Whether the duration of a track ends at or before the position.
+  bool AnyTrackEnded(int64_t position) const;
+  // Whether the key is an element of a track whose duration ends at or before the position.
+  bool HasEnded(const mxfKey *key, int64_t position) const;
+  // Moves the walked layout past the elements, other than the key just read, of tracks whose
+  // duration ended before the package: a track that ends sooner than the others is left out.
+  void SkipEndedLayoutElements(const mxfKey *key);
+  // The place in the layout of the key that starts a walked package: the first element of a
+  // track that has not ended; the layout's size when it is none.
+  size_t GetPackageStartIndex(const mxfKey *key) const;
   // The short sound elements of the content package just read, which the index or the package's
   // end (a partition pack or the end of the file, not another package) makes the last.
   void AcceptShortSoundElements(const std::vector<ShortSoundElement> &elements);
@@ -207,6 +231,13 @@ class EssenceReader {
   // the first short sound element accepted
   bool mHaveShortSound = false;
   ShortSoundElement mShortSound = {};
+  // the essence position after each track's last edit unit, by track number, where it is known
+  std::map<uint32_t, int64_t> mTrackEnds;
+  // the short sound element that ends each track whose duration ends in its edit unit
+  std::map<uint32_t, ShortSoundElement> mTrackEndSounds;
+  // the KLV whose length is wrong, as ThrowNoKLVAfterLast tells, was the last failure thrown
+  bool mNoKLVAfterLast = false;
+  std::string mLostPackages;
   // the size of every element of a picture track whose descriptor fixes it, by track number
   std::map<uint32_t, uint32_t> mFixedElementSizes;
   // the KLV of the content package read last (the file position of its value), whose length

@@ -39,6 +39,8 @@ struct EssenceStreamInfo {
   uint32_t body_sid = 0;
   uint32_t index_sid = 0;
   mxfRational edit_rate = {0, 1};
+  // the essence position of the tracks' position 0 (the file package tracks' origin)
+  int64_t origin = 0;
   MXFEssenceWrappingType wrapping = MXF_UNKNOWN_WRAPPING_TYPE;
   // what an unknown wrapping becomes when the essence does not tell
   MXFEssenceWrappingType guessed_wrapping = MXF_FRAME_WRAPPED;

@@ -448,7 +448,7 @@ void MXFFileReader::SettleReadLimits() {
     THROW_RESULT(MXF_RESULT_INVALID_FILE);
   }
   if (!IsComplete()) {
-    if (mDuration > 0) SetReadLimits(-mOrigin, mDuration + mOrigin, false);
+    if (mDuration > 0) SetReadLimits(-mOrigin, mLongestDuration + mOrigin, false);
     return;
   }
   std::string origin_error = OriginPastEssenceMessage();
@@ -469,6 +469,7 @@ void MXFFileReader::SettleReadLimits() {
     log_warn("Possibly not enough precharge available (available=%d, required=%d)\n", available_precharge,
              required_precharge);
   }
+  WarnRolloutPastEssence();
   int16_t available_rollout = GetMaxRollout(mDuration - 1, true);
   int16_t required_rollout = GetMaxRollout(mDuration - 1, false);
   if (available_rollout != required_rollout) {
@@ -877,6 +878,7 @@ void MXFFileReader::ProcessTimeline() {
 
   // the shortest track, unknown (-1) as soon as one track does not know its duration
   int64_t duration = -1;
+  int64_t longest = -1;
   bool unknown = false;
   for (MXFTrackReader *track_reader : mInternalTrackReaders) {
     const MXFTrackInfo *track_info = track_reader->GetTrackInfo();
@@ -886,6 +888,7 @@ void MXFFileReader::ProcessTimeline() {
     }
     int64_t converted = convert_duration(track_info->edit_rate, track_info->duration, mEditRate, ROUNDING_AUTO);
     if (duration < 0 || converted < duration) duration = converted;
+    if (converted > longest) longest = converted;
   }
   for (size_t i = 0; !unknown && i < mExternalReaders.size(); i++) {
     if (mExternalReaders[i]->GetDuration() < 0) {
@@ -897,6 +900,7 @@ void MXFFileReader::ProcessTimeline() {
     if (duration < 0 || converted < duration) duration = converted;
   }
   mDuration = unknown ? -1 : duration;
+  mLongestDuration = unknown || !mExternalReaders.empty() ? mDuration : longest;
   if (mDuration >= 0) {
     for (size_t i = 0; i < mExternalReaders.size(); i++) {
       mExternalReaders[i]->ForceDuration(
@@ -1196,6 +1200,7 @@ bool MXFFileReader::IsEnabled() const {
 void MXFFileReader::ForceDuration(int64_t duration) {
   KIV_CHECK(duration <= mDuration);
   mDuration = duration;
+  mLongestDuration = duration;
 }
 
 EssenceStreamInfo MXFFileReader::GetEssenceStreamInfo() const {
@@ -1208,6 +1213,7 @@ EssenceStreamInfo MXFFileReader::GetEssenceStreamInfo() const {
   stream.body_sid = mBodySID;
   stream.index_sid = mIndexSID;
   stream.edit_rate = mEditRate;
+  stream.origin = mFileOrigin;
   stream.wrapping = mEssenceWrapping;
   stream.guessed_wrapping = mGuessedWrapping;
   for (MXFTrackReader *track_reader : mInternalTrackReaders) {

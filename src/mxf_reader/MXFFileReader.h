@@ -141,6 +141,8 @@ class MXFFileReader : public MXFReader {
   int16_t GetInternalPrecharge(int64_t position, bool limit_to_available) const;
   int16_t GetInternalAvailablePrecharge(int64_t position) const;
   int16_t GetInternalRollout(int64_t position, bool limit_to_available) const;
+  // Warns when the index's temporal offset of the last edit unit points past the essence.
+  void WarnRolloutPastEssence() const;
   int16_t GetInternalAvailableRollout(int64_t position) const;
   void GetInternalAvailableReadLimits(int64_t *start, int64_t *duration) const;
 
@@ -299,6 +301,9 @@ class MXFFileReader : public MXFReader {
   bool mHaveFinalHeaderMetadata = false;
   // the longest internal file package track, in edit units of the essence; -1 when none states one
   int64_t mFilePackageDuration = -1;
+  // the longest internal track (a sound track that runs on past the picture), in the file's edit
+  // units: a read of the whole file takes every track to its end
+  int64_t mLongestDuration = -1;
   // a walk found a content package past the file's claim, after delivering the edit units before it
   bool mPastClaimFound = false;
   uint32_t mRequireFrameInfoCount;

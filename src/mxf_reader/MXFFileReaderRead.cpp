@@ -148,6 +148,8 @@ uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {
         if (max_num_read < num_samples || mEssenceReader->GetPosition() >= limit_end)
           throw KIVException("%s", mPartitionDamage.c_str());
       }
+      if (!mEssenceReader->GetLostPackagesMessage().empty())
+        throw KIVException("%s", mEssenceReader->GetLostPackagesMessage().c_str());
       // The edit units this read delivered whole are the file's; the package found after them is
       // damage, which fails the run once the read is done.
       std::string past_claim_error = PackagePastClaimMessage();
@@ -276,18 +278,34 @@ int16_t MXFFileReader::GetInternalAvailablePrecharge(int64_t position) const {
 
 int16_t MXFFileReader::GetInternalRollout(int64_t position, bool limit_to_available) const {
   CheckPrechargeRolloutAvailable();
-  if (!mEssenceReader || !GetInterFrameTrackReader()) return 0;
+  if (!mEssenceReader) return 0;
   if (position == INT64_MIN) position = GetPosition();
   int64_t file_position = position + mFileOrigin;
   if (mEssenceReader->LegitimisePosition(file_position) != file_position) return 0;
 
   MXFIndexEntryExt entry;
   int64_t rollout = 0;
-  if (mEssenceReader->GetIndexEntry(&entry, file_position) && entry.temporal_offset >= 0)
+  if (GetInterFrameTrackReader() && mEssenceReader->GetIndexEntry(&entry, file_position) && entry.temporal_offset >= 0)
     rollout = entry.temporal_offset;
-  if (limit_to_available && rollout != 0)
-    rollout = mEssenceReader->LegitimisePosition(file_position + rollout) - file_position;
+  // the file's duration is its shortest track's: the tracks that run on are read to their end
+  if (position + 1 == mDuration && mLongestDuration - mDuration > rollout) rollout = mLongestDuration - mDuration;
+  // A temporal offset past the essence (a clip cut after a frame stored ahead of its display)
+  // names no edit unit the file holds: the file's duration is what is read.
+  (void)limit_to_available;
+  if (rollout != 0) rollout = mEssenceReader->LegitimisePosition(file_position + rollout) - file_position;
   return rollout < 1 ? 0 : (int16_t)std::min<int64_t>(rollout, INT16_MAX);
+}
+
+void MXFFileReader::WarnRolloutPastEssence() const {
+  if (!mEssenceReader || !GetInterFrameTrackReader() || mDuration <= 0) return;
+  int64_t last = mDuration - 1 + mFileOrigin;
+  MXFIndexEntryExt entry;
+  if (mEssenceReader->LegitimisePosition(last) != last || !mEssenceReader->GetIndexEntry(&entry, last) ||
+      entry.temporal_offset <= 0 || last + entry.temporal_offset < mEssenceReader->GetIndexedDuration())
+    return;
+  log_warn("The index gives edit unit %" PRId64 " a temporal offset of %d, past the %" PRId64
+           " edit units of the essence\n",
+           last, (int)entry.temporal_offset, mEssenceReader->GetIndexedDuration());
 }
 
 int16_t MXFFileReader::GetInternalAvailableRollout(int64_t position) const {

@@ -71,6 +71,50 @@ vector<size_t> element_keys(const Bytes &bytes) {
   return keys;
 }
 
+// Removes the first content package (up to the next element with its first key) and moves
+// every partition pack's ThisPartition, PreviousPartition and FooterPartition, and the random
+// index pack's offsets, that lay after it, so that only the missing package is wrong.
+void delete_first_package(Bytes *bytes) {
+  const Bytes pack_prefix = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01};
+  vector<size_t> keys = element_keys(*bytes);
+  ASSERT_GE(keys.size(), 2u);
+  size_t next = 1;
+  while (next < keys.size() && !equal(bytes->begin() + (ptrdiff_t)keys[0], bytes->begin() + (ptrdiff_t)keys[0] + 16,
+                                      bytes->begin() + (ptrdiff_t)keys[next]))
+    next++;
+  ASSERT_LT(next, keys.size());
+  size_t removed = keys[next] - keys[0];
+  bytes->erase(bytes->begin() + (ptrdiff_t)keys[0], bytes->begin() + (ptrdiff_t)keys[next]);
+  for (size_t pos = 0; pos + 40 <= bytes->size(); pos++) {
+    if (!equal(pack_prefix.begin(), pack_prefix.end(), bytes->begin() + (ptrdiff_t)pos)) continue;
+    uint8_t kind = (*bytes)[pos + 13];
+    size_t value = pos + 17 + ((*bytes)[pos + 16] & 0x80 ? (*bytes)[pos + 16] & 0x7f : 0);
+    vector<size_t> offsets;
+    if (kind >= 0x02 && kind <= 0x04) offsets = {value + 8, value + 16, value + 24};
+    for (size_t entry = value + 4; kind == 0x11 && entry + 8 <= bytes->size() - 4; entry += 12)
+      offsets.push_back(entry);
+    for (size_t at : offsets) {
+      uint64_t offset = 0;
+      for (size_t i = 0; i < 8; i++) offset = offset << 8 | (*bytes)[at + i];
+      if (offset <= keys[0]) continue;
+      offset -= removed;
+      for (size_t i = 0; i < 8; i++) (*bytes)[at + 7 - i] = (unsigned char)(offset >> 8 * i);
+    }
+  }
+}
+
+// GStreamer's sound of 3 edit units written to a pipe (its header open and incomplete, its
+// footer closed and complete, with an index), in the work directory; false without GStreamer.
+bool make_gst_pipe_sound(const string &dir) {
+  if (!kiv_test::HaveRequiredTool("gst-launch-1.0")) return false;
+  // the muxer fails to seek back on the pipe to close the header: the file is what it wrote
+  kiv_test::Shell("cd '" + dir +
+                  "' && { gst-launch-1.0 -q mxfmux name=m ! fdsink fd=1 audiotestsrc num-buffers=6 "
+                  "samplesperbuffer=1920 ! audio/x-raw,format=S16LE,rate=48000,channels=1 ! m. 2>/dev/null; } | "
+                  "cat > gst_pipe_sound.mxf");
+  return kiv_test::ReadFileBytes(dir + "/gst_pipe_sound.mxf").size() > 0;
+}
+
 // The local items of a set: tag to value position (first one of each tag).
 map<uint16_t, size_t> local_items(const Bytes &bytes, size_t start, size_t end) {
   map<uint16_t, size_t> items;
@@ -373,6 +417,7 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
                   kiv_test::FFMPEG_COMMAND +
                   "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 2 -c:v libopenjpeg -f mxf_opatom "
                   "ffmpeg_atom_j2k.mxf");
+  bool have_gstreamer = make_gst_pipe_sound(dir);
   // the sources of the edit rate and reference damage
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
@@ -820,9 +865,24 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        last_package_copied(false),
        {"Essence element of track number 0x15010800 at file position 0x",
         "Essence element of track number 0x15010800 at file position 0x"}},
+      // GStreamer's sound written to a pipe and kivwrap's single-pass file (their headers open),
+      // each with its first content package deleted: the index still holds 3 edit units
+      {"gst-package-deleted.mxf",
+       "gst_pipe_sound.mxf",
+       delete_first_package,
+       {"ERROR: Failed to calc valid last edit unit size because essence data size",
+        "ERROR: A read error occurred: The index holds 3 edit units, but the essence container before the footer "
+        "holds 2 content packages\n"}},
+      {"growing-first-package-deleted.mxf",
+       "growing3.mxf",
+       delete_first_package,
+       {"ERROR: Failed to calc valid last edit unit size because essence data size",
+        "ERROR: A read error occurred: The index holds 3 edit units, but the essence container before the footer "
+        "holds 2 content packages\n"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    if (!have_gstreamer && string(c.source).compare(0, 4, "gst_") == 0) continue;
     Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + c.source);
     c.damage(&bytes);
     kiv_test::WriteFileBytes(dir + "/" + c.name, bytes);
@@ -870,6 +930,47 @@ TEST(KivdumpExitTruth, IndexEditRateThatIsNoRateIsNamed) {
 // A file still being written (its header partition open and incomplete, the duration unknown)
 // cut inside an edit unit: the read ends cleanly at the last whole edit unit, with or without
 // growing-file retries, through the index and by walking; the essence is the file's so far.
+// A package deleted from a file whose header is open: read from standard input, where no footer
+// is known until the walk meets it, the index is held against the packages delivered.
+TEST(KivdumpExitTruth, PackageDeletedUnderAnOpenHeaderFailsFromAPipe) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  vector<string> sources = {"single_pass3.mxf"};
+  kivwrap(dir, {"-t", "op1a", "-o", "single_pass3.mxf", "--single-pass", "--dur", "3", "--mpeg2lg", "lg.m2v", "--wave",
+                "b.wav"});
+  if (make_gst_pipe_sound(dir)) sources.push_back("gst_pipe_sound.mxf");
+  vector<string> files;
+  for (const string &source : sources) {
+    Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + source);
+    ASSERT_EQ(bytes[14], 0x01);  // the header partition pack's key: open and incomplete
+    delete_first_package(&bytes);
+    kiv_test::WriteFileBytes(dir + "/deleted_" + source, bytes);
+    files.push_back(source);
+    files.push_back("deleted_" + source);
+  }
+  for (const string &file : files) {
+    bool intact = file.compare(0, 8, "deleted_") != 0;
+    for (bool checks : {false, true}) {
+      SCOPED_TRACE(file + (checks ? " with checks" : ""));
+      // through a pipe: a file as standard input could seek
+      ProgramResult result;
+      result.exit_code = kiv_test::RunCommand("(cd '" + dir + "' && cat '" + file + "' | " + KIVDUMP_PATH +
+                                              " -p piped" + (checks ? " --check-end --check-complete" : "") +
+                                              " - > .capture/piped.out 2> .capture/piped.err)");
+      result.err = kiv_test::ReadFileText(dir + "/.capture/piped.err");
+      EXPECT_EQ(result.exit_code, intact ? 0 : 1) << result.err;
+      if (!intact) {
+        EXPECT_NE(
+            result.err.find(
+                "ERROR: A read error occurred: The index holds 3 edit units, but the essence container before the footer "
+                "holds 2 content packages\n"),
+            string::npos)
+            << result.err;
+      }
+    }
+  }
+}
+
 TEST(KivdumpExitTruth, GrowingFileEndsAtItsLastWholeEditUnit) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = work_dir();

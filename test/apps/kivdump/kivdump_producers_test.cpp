@@ -69,6 +69,12 @@ const char SMALL[] = "-f lavfi -i testsrc=size=320x240:rate=25 ";
 const char SINE[] = "-f lavfi -i sine=sample_rate=48000 ";
 const char SINE2[] = "-f lavfi -i sine=frequency=600:sample_rate=48000 ";
 const char GST_SINE[] = "audiotestsrc num-buffers=5 samplesperbuffer=1920 ! audio/x-raw,rate=48000,";
+// 10 frames of picture beside sound of another length
+const char GST_RGB_10[] =
+    "videotestsrc num-buffers=10 ! video/x-raw,width=64,height=48,framerate=25/1,format=RGB ! m. ";
+const char GST_MPEG2_10[] =
+    "videotestsrc num-buffers=10 ! video/x-raw,width=720,height=576,framerate=25/1,format=I420 ! mpeg2enc ! "
+    "mpegvideoparse ! m. ";
 
 // A set of a class that our data model does not know, referenced from the RGBA descriptor's
 // SubDescriptors, as other vendors' files hold: the set follows the descriptor, and the fill after
@@ -240,6 +246,14 @@ vector<Producer> producers() {
        {},
        false,
        false},
+      // a long GOP clip cut by frame count after a frame stored ahead of its display: ffmpeg's
+      // index gives the last edit unit a temporal offset past the clip
+      {"ffmpeg-opatom-mpeg2-lgop-cut",
+       FFMPEG,
+       "-f mpegvideo -r 25 -i cut.m2v -frames:v 14 -c copy -f mxf_opatom",
+       {},
+       false,
+       false},
       {"ffmpeg-opatom-pcm25", FFMPEG, string(SINE) + "-t 0.2 -c:a pcm_s16le -f mxf_opatom", {}, false, false},
       {"ffmpeg-opatom-pcm2997",
        FFMPEG,
@@ -312,6 +326,67 @@ vector<Producer> producers() {
        {},
        false,
        false},
+      // sound longer than the picture, by whole edit units and by a ragged amount: mxfmux indexes
+      // the picture's edit units and writes the rest of the sound in packages of its own after them
+      {"gst-rgb-pcm-sound-longer",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=15 samplesperbuffer=1920 ! "
+                            "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-rgb-pcm-sound-longer-ragged",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=13 samplesperbuffer=1700 ! "
+                            "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-sound-longer",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=15 samplesperbuffer=1920 ! "
+                              "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-sound-longer-ragged",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=13 samplesperbuffer=1700 ! "
+                              "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      // sound that ends inside an edit unit before the picture ends: the short element is its
+      // track's last, and picture packages follow it (GStreamer's UYVY has no pixel format that
+      // ffmpeg knows, so RGB stands for uncompressed picture)
+      {"gst-rgb-pcm-sound-shorter",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=5 samplesperbuffer=1000 ! "
+                            "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-rgb-pcm24-sound-shorter",
+       GSTREAMER,
+       string(GST_RGB_10) + "audiotestsrc num-buffers=7 samplesperbuffer=1500 ! "
+                            "audio/x-raw,format=S24LE,rate=48000,channels=1 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm-sound-shorter",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=5 samplesperbuffer=1000 ! "
+                              "audio/x-raw,format=S16LE,rate=48000,channels=2 ! queue ! m.",
+       {},
+       false,
+       false},
+      {"gst-mpeg2-pcm24-sound-shorter",
+       GSTREAMER,
+       string(GST_MPEG2_10) + "audiotestsrc num-buffers=7 samplesperbuffer=1500 ! "
+                              "audio/x-raw,format=S24LE,rate=48000,channels=1 ! queue ! m.",
+       {},
+       false,
+       false},
       {"gst-audio-two",
        GSTREAMER,
        string(GST_SINE) + "format=S16LE,channels=1 ! m. " + GST_SINE + "format=S16LE,channels=1 ! m.",
@@ -375,7 +450,8 @@ vector<Producer> producers() {
 }
 
 // The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD, a small DNxHR
-// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework.
+// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework,
+// and 576i long GOP for ffmpeg to cut.
 string make_inputs() {
   string dir = kiv_test::MakeWorkDir(
       {VIDEO_1080I, "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -pix_fmt yuv420p -c:v dvvideo -f dv in.dv",
@@ -383,6 +459,8 @@ string make_inputs() {
        "-f lavfi -i testsrc=size=256x144:rate=25 -frames:v 3 -c:v dnxhd -profile:v dnxhr_lb -pix_fmt yuv422p -f dnxhd "
        "in.dnxhr",
        "-f lavfi -i sine=sample_rate=48000 -t 0.12 -c:a pcm_s16le a.wav",
+       "-f lavfi -i testsrc2=s=720x576:r=25:d=1 -c:v mpeg2video -pix_fmt yuv422p -b:v 20M -g 12 -bf 2 "
+       "-flags +ildct+ilme -top 1 -f mpeg2video cut.m2v",
        "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav",
        "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -pix_fmt rgb24 -c:v libopenjpeg -format j2k "
        "-start_number 0 j%d.j2c"});
@@ -474,12 +552,12 @@ vector<string> split(const string &text, char separator) {
 
 // What ffmpeg demuxes from the file, one entry per kivdump output file name (after the prefix):
 // each video stream's elements, each sound stream's samples, split per channel where
-// de-interleaved.
+// de-interleaved. ffprobe's errors about the file (its output takes them) are no stream lines.
 map<string, Bytes> ffmpeg_demux(const string &dir, const string &file, bool deinterleave) {
   map<string, Bytes> essence;
   string streams;
   kiv_test::RunCommand("cd '" + dir +
-                           "' && ffprobe -v error -show_entries stream=codec_type,codec_name,channels -of "
+                           "' && ffprobe -v fatal -show_entries stream=codec_type,codec_name,channels -of "
                            "csv=p=0 '" +
                            file + "'",
                        &streams);
