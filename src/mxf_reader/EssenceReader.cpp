@@ -660,168 +660,178 @@ uint32_t EssenceReader::ReadFrameWrappedSamples(uint32_t num_samples) {
   return num_read;
 }
 
-bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<uint32_t, Frame *> *track_frames_arg) {
-  std::map<uint32_t, Frame *> &track_frames = *track_frames_arg;
+bool EssenceReader::ReadFrameWrappedEditUnit(int64_t start_position, std::map<uint32_t, Frame *> *track_frames) {
   if (!SeekEssence(mPosition)) return false;
+  PackageRead package;
+  LocateContentPackage(&package);
 
-  int64_t cp_file_position = mFilePosition;
-  bool have_size = false;
-  int64_t cp_size = 0;
-  // The last edit unit of an index that gives no end offset is sized by the essence that is left:
-  // it ends with its own elements, each track's once, and nothing else may follow it.
-  bool to_essence_end = false;
-  std::vector<uint32_t> package_tracks;
-  if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
-    int64_t offset;
-    mIndexTableHelper.GetEditUnit(mPosition, &offset, &cp_size);
-    mxfUL key;
-    mEssenceChunkHelper.GetKeyAndFilePosition(offset, cp_size, &key, &cp_file_position);
-    have_size = (cp_size != 0);
-    to_essence_end = have_size && mIndexTableHelper.IsSizeToEssenceEnd(mPosition);
-  } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
-    cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
-  }
-  // walking found the content package elsewhere: the packages before it or the index are damaged
-  if (cp_file_position != mFilePosition) {
-    KIV_THROW("Content package of edit unit %" PRId64 " found at file position 0x%" PRIx64
-              " where the index places it at 0x%" PRIx64,
-              mPosition, (uint64_t)mFilePosition, (uint64_t)cp_file_position);
-  }
-
-  uint64_t cp_num_read = 0;
   mxfKey key;
   uint8_t llen;
   uint64_t len;
   bool first = true;
-  std::vector<ShortSoundElement> short_sounds;
-  // the short elements that end their tracks, where the track's duration ends
-  std::vector<ShortSoundElement> track_ends;
-  while (!have_size || (int64_t)cp_num_read < cp_size) {
+  while (!package.have_size || (int64_t)package.cp_num_read < package.cp_size) {
     if (first) {
       if (!ReadFirstEssenceKL(&key, &llen, &len)) return false;
       ResetNextKL();
       mAtCPStart = false;
       first = false;
-    } else if (short_sounds.empty() && track_ends.empty()) {
-      if (!ReadNonfirstEssenceKL(&key, &llen, &len, !have_size)) break;
-    } else {
-      // Bytes after a short sound element that are no KLV tell that its length is wrong. After
-      // the end of the file's sound (not a track's, where its duration ends) only fill and the
-      // other sound tracks' elements follow: another KLV tells the same.
-      const ShortSoundElement &short_sound = short_sounds.empty() ? track_ends[0] : short_sounds[0];
-      bool more;
-      try {
-        mNoKLVAfterLast = false;
-        more = ReadNonfirstEssenceKL(&key, &llen, &len, !have_size);
-      } catch (...) {
-        // a cut file or a failed read keeps its own message
-        if (!mNoKLVAfterLast) throw;
-        ThrowSoundElementSize(short_sound);
-      }
-      if (!more) break;
-      if (!short_sounds.empty() && !mxf_is_filler(&key) &&
-          !(is_essence_element(&key) && mPCMElementSizes.count(mxf_get_track_number(&key))))
-        ThrowSoundElementSize(short_sounds[0]);
+    } else if (!ReadNextPackageKL(package, &key, &llen, &len)) {
+      break;
     }
     uint64_t kl_size = mxfKey_extlen + llen;
-    cp_num_read += kl_size;
+    package.cp_num_read += kl_size;
 
     if (mFrameMetadataReader->ProcessFrameMetadata(&key, len)) {
-      cp_num_read += len;
+      package.cp_num_read += len;
       continue;
     }
-
     Frame *frame = nullptr;
-    if (is_essence_element(&key)) {
-      uint32_t track_number = mxf_get_track_number(&key);
-      if (to_essence_end) {
-        if (std::find(package_tracks.begin(), package_tracks.end(), track_number) != package_tracks.end())
-          ThrowPastIndexEnd(&key, mFile->tell() - (int64_t)kl_size);
-        package_tracks.push_back(track_number);
-      }
-      auto known = track_frames.find(track_number);
-      if (known != track_frames.end()) {
-        frame = known->second;
-      } else {
-        const EssenceStreamTrack *track = mStream.GetTrackByNumber(track_number);
-        if (track && track->reader->IsEnabled() && mPosition == start_position) {
-          frame = mBuffer.GetFrame((uint32_t)track->reader->GetTrackIndex());
-          if (cp_num_read > UINT32_MAX) {
-            KIV_THROW("Essence element at file position 0x%" PRIx64 " lies more than 4 GiB into its content package",
-                      (uint64_t)mFile->tell());
-          }
-          uint64_t element_offset = cp_num_read - kl_size;
-          frame->container_position = start_position;
-          frame->cp_file_position = cp_file_position;
-          frame->file_position = cp_file_position + (int64_t)element_offset;
-          frame->kl_size = (uint8_t)kl_size;
-          frame->file_id = mStream.file_id;
-          frame->element_key = key;
-          if (mIndexTableHelper.HaveEditUnit(start_position))
-            frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering((uint32_t)element_offset);
-        }
-        track_frames[track_number] = frame;
-      }
-    }
-
-    if (frame && !mPCMElementSizes.empty()) {
-      uint32_t track_number = mxf_get_track_number(&key);
-      CheckNotPastTrackEnd(track_number, mFile->tell());
-      for (const ShortSoundElement &end : track_ends) {
-        if (end.track_number == track_number) ThrowSoundElementSize(end);
-      }
-      if (!CheckSoundElementSize(&key, len)) {
-        ShortSoundElement element = {mPosition, mFile->tell(), len, track_number};
-        auto end = mTrackEnds.find(track_number);
-        if (end != mTrackEnds.end() && element.edit_unit + 1 == end->second)
-          track_ends.push_back(element);
-        else
-          short_sounds.push_back(element);
-      }
-    }
-    if (frame) {
-      if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
-        KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64 " bytes makes a frame of 4 GiB or more",
-                  (uint64_t)mFile->tell(), len);
-      }
-      // the length comes from the file: nothing is allocated for bytes that are not there
-      if (!HaveFileBytes(mFile->tell(), len)) {
-        mNeedsBytesPastEnd = true;
-        THROW_SHORT_READ(num_read == len);
-      }
-      if (!mFixedElementSizes.empty()) CheckFixedElementSize(&key, len);
-      frame->Grow((uint32_t)len);
-      if (mSkipEssence) {
-        mFile->skip(len);
-      } else {
-        uint32_t num_bytes = mFile->read(frame->GetBytesAvailable(), (uint32_t)len);
-        if (num_bytes != len) THROW_SHORT_READ(num_read == len);
-      }
-      frame->IncrementSize((uint32_t)len);
-      frame->read_samples++;
-    } else {
+    if (is_essence_element(&key)) frame = GetElementFrame(&key, kl_size, start_position, track_frames, &package);
+    if (frame && !mPCMElementSizes.empty()) CheckPackageSoundElement(&key, len, &package);
+    if (frame)
+      ReadElementInto(frame, &key, len);
+    else
       mFile->skip(len);
-    }
-    cp_num_read += len;
+    package.cp_num_read += len;
   }
 
-  if (have_size) {
-    if (to_essence_end && (int64_t)cp_num_read < cp_size && mAtCPStart && mBasePosition > mPosition)
-      ThrowPastIndexEnd(&mNextKey, mFilePosition);
-    if ((int64_t)cp_num_read != cp_size) {
-      KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
-                ") at file position 0x%" PRIx64,
-                cp_num_read, (uint64_t)cp_size, (uint64_t)mFile->tell());
-    }
-  } else if (!mPackageEndsFile) {
-    mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(cp_file_position),
-                                  (int64_t)cp_num_read);
-    CompleteAtFooter();
-  }
-  if (!short_sounds.empty()) AcceptShortSoundElements(short_sounds);
-  for (const ShortSoundElement &element : track_ends) AcceptTrackEndSound(element);
+  CompleteContentPackage(package);
   mPosition++;
   return true;
+}
+
+void EssenceReader::LocateContentPackage(PackageRead *package) {
+  package->cp_file_position = mFilePosition;
+  if (mIndexTableHelper.HaveEditUnitSize(mPosition)) {
+    int64_t offset;
+    mIndexTableHelper.GetEditUnit(mPosition, &offset, &package->cp_size);
+    mxfUL key;
+    mEssenceChunkHelper.GetKeyAndFilePosition(offset, package->cp_size, &key, &package->cp_file_position);
+    package->have_size = (package->cp_size != 0);
+    package->to_essence_end = package->have_size && mIndexTableHelper.IsSizeToEssenceEnd(mPosition);
+  } else if (mIndexTableHelper.HaveEditUnitOffset(mPosition)) {
+    package->cp_file_position = mEssenceChunkHelper.GetFilePosition(mIndexTableHelper.GetEditUnitOffset(mPosition));
+  }
+  // walking found the content package elsewhere: the packages before it or the index are damaged
+  if (package->cp_file_position != mFilePosition) {
+    KIV_THROW("Content package of edit unit %" PRId64 " found at file position 0x%" PRIx64
+              " where the index places it at 0x%" PRIx64,
+              mPosition, (uint64_t)mFilePosition, (uint64_t)package->cp_file_position);
+  }
+}
+
+bool EssenceReader::ReadNextPackageKL(const PackageRead &package, mxfKey *key, uint8_t *llen, uint64_t *len) {
+  if (package.short_sounds.empty() && package.track_ends.empty())
+    return ReadNonfirstEssenceKL(key, llen, len, !package.have_size);
+
+  // Bytes after a short sound element that are no KLV tell that its length is wrong. After the
+  // end of the file's sound (not a track's, where its duration ends) only fill and the other
+  // sound tracks' elements follow: another KLV tells the same.
+  const ShortSoundElement &short_sound = package.short_sounds.empty() ? package.track_ends[0] : package.short_sounds[0];
+  bool more;
+  try {
+    mNoKLVAfterLast = false;
+    more = ReadNonfirstEssenceKL(key, llen, len, !package.have_size);
+  } catch (...) {
+    // a cut file or a failed read keeps its own message
+    if (!mNoKLVAfterLast) throw;
+    ThrowSoundElementSize(short_sound);
+  }
+  if (!more) return false;
+  if (!package.short_sounds.empty() && !mxf_is_filler(key) &&
+      !(is_essence_element(key) && mPCMElementSizes.count(mxf_get_track_number(key))))
+    ThrowSoundElementSize(package.short_sounds[0]);
+  return true;
+}
+
+Frame *EssenceReader::GetElementFrame(const mxfKey *key, uint64_t kl_size, int64_t start_position,
+                                      std::map<uint32_t, Frame *> *track_frames, PackageRead *package) {
+  uint32_t track_number = mxf_get_track_number(key);
+  if (package->to_essence_end) {
+    std::vector<uint32_t> &tracks = package->package_tracks;
+    if (std::find(tracks.begin(), tracks.end(), track_number) != tracks.end())
+      ThrowPastIndexEnd(key, mFile->tell() - (int64_t)kl_size);
+    tracks.push_back(track_number);
+  }
+  auto known = track_frames->find(track_number);
+  if (known != track_frames->end()) return known->second;
+
+  Frame *frame = nullptr;
+  const EssenceStreamTrack *track = mStream.GetTrackByNumber(track_number);
+  if (track && track->reader->IsEnabled() && mPosition == start_position) {
+    frame = mBuffer.GetFrame((uint32_t)track->reader->GetTrackIndex());
+    if (package->cp_num_read > UINT32_MAX) {
+      KIV_THROW("Essence element at file position 0x%" PRIx64 " lies more than 4 GiB into its content package",
+                (uint64_t)mFile->tell());
+    }
+    uint64_t element_offset = package->cp_num_read - kl_size;
+    frame->container_position = start_position;
+    frame->cp_file_position = package->cp_file_position;
+    frame->file_position = package->cp_file_position + (int64_t)element_offset;
+    frame->kl_size = (uint8_t)kl_size;
+    frame->file_id = mStream.file_id;
+    frame->element_key = *key;
+    if (mIndexTableHelper.HaveEditUnit(start_position))
+      frame->temporal_reordering = mIndexTableHelper.GetTemporalReordering((uint32_t)element_offset);
+  }
+  (*track_frames)[track_number] = frame;
+  return frame;
+}
+
+void EssenceReader::CheckPackageSoundElement(const mxfKey *key, uint64_t len, PackageRead *package) {
+  uint32_t track_number = mxf_get_track_number(key);
+  CheckNotPastTrackEnd(track_number, mFile->tell());
+  for (const ShortSoundElement &end : package->track_ends) {
+    if (end.track_number == track_number) ThrowSoundElementSize(end);
+  }
+  if (CheckSoundElementSize(key, len)) return;
+  ShortSoundElement element = {mPosition, mFile->tell(), len, track_number};
+  auto end = mTrackEnds.find(track_number);
+  if (end != mTrackEnds.end() && element.edit_unit + 1 == end->second)
+    package->track_ends.push_back(element);
+  else
+    package->short_sounds.push_back(element);
+}
+
+void EssenceReader::ReadElementInto(Frame *frame, const mxfKey *key, uint64_t len) {
+  if (len > UINT32_MAX || (uint64_t)frame->GetSize() + len > UINT32_MAX) {
+    KIV_THROW("Essence element at file position 0x%" PRIx64 " of %" PRIu64 " bytes makes a frame of 4 GiB or more",
+              (uint64_t)mFile->tell(), len);
+  }
+  // the length comes from the file: nothing is allocated for bytes that are not there
+  if (!HaveFileBytes(mFile->tell(), len)) {
+    mNeedsBytesPastEnd = true;
+    THROW_SHORT_READ(num_read == len);
+  }
+  if (!mFixedElementSizes.empty()) CheckFixedElementSize(key, len);
+  frame->Grow((uint32_t)len);
+  if (mSkipEssence) {
+    mFile->skip(len);
+  } else {
+    uint32_t num_bytes = mFile->read(frame->GetBytesAvailable(), (uint32_t)len);
+    if (num_bytes != len) THROW_SHORT_READ(num_read == len);
+  }
+  frame->IncrementSize((uint32_t)len);
+  frame->read_samples++;
+}
+
+void EssenceReader::CompleteContentPackage(const PackageRead &package) {
+  if (package.have_size) {
+    if (package.to_essence_end && (int64_t)package.cp_num_read < package.cp_size && mAtCPStart &&
+        mBasePosition > mPosition)
+      ThrowPastIndexEnd(&mNextKey, mFilePosition);
+    if ((int64_t)package.cp_num_read != package.cp_size) {
+      KIV_THROW("Read content package size (0x%" PRIx64 ") does not match size in index (0x%" PRIx64
+                ") at file position 0x%" PRIx64,
+                package.cp_num_read, (uint64_t)package.cp_size, (uint64_t)mFile->tell());
+    }
+  } else if (!mPackageEndsFile) {
+    mIndexTableHelper.UpdateIndex(mPosition, mEssenceChunkHelper.GetEssenceOffset(package.cp_file_position),
+                                  (int64_t)package.cp_num_read);
+    CompleteAtFooter();
+  }
+  if (!package.short_sounds.empty()) AcceptShortSoundElements(package.short_sounds);
+  for (const ShortSoundElement &element : package.track_ends) AcceptTrackEndSound(element);
 }
 
 uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {

@@ -131,6 +131,32 @@ class EssenceReader {
     uint64_t len;
     uint32_t track_number;
   };
+  // The content package of a frame-wrapped edit unit being read: where it lies, its size where
+  // the index gives one, and what its elements have shown so far.
+  struct PackageRead {
+    int64_t cp_file_position = 0;
+    bool have_size = false;
+    int64_t cp_size = 0;
+    // The last edit unit of an index that gives no end offset is sized by the essence that is
+    // left: it ends with its own elements, each track's once, and nothing else may follow it.
+    bool to_essence_end = false;
+    std::vector<uint32_t> package_tracks;
+    uint64_t cp_num_read = 0;
+    std::vector<ShortSoundElement> short_sounds;
+    // the short elements that end their tracks, where the track's duration ends
+    std::vector<ShortSoundElement> track_ends;
+  };
+  // The steps of ReadFrameWrappedEditUnit: find the package where the index and the walk agree;
+  // read each KLV after the first, holding a short sound element to what may follow it; take the
+  // frame an essence element goes into (null when its track is not read); check a sound element's
+  // size; append an element's bytes to its frame; and check and record the package read whole.
+  void LocateContentPackage(PackageRead *package);
+  bool ReadNextPackageKL(const PackageRead &package, mxfKey *key, uint8_t *llen, uint64_t *len);
+  Frame *GetElementFrame(const mxfKey *key, uint64_t kl_size, int64_t start_position,
+                         std::map<uint32_t, Frame *> *track_frames, PackageRead *package);
+  void CheckPackageSoundElement(const mxfKey *key, uint64_t len, PackageRead *package);
+  void ReadElementInto(Frame *frame, const mxfKey *key, uint64_t len);
+  void CompleteContentPackage(const PackageRead &package);
   // An element of a PCM track must have a size that the track's sample sequence gives, whether
   // the index sizes its package or the package is walked; false for an element of whole sample
   // blocks, fewer than an edit unit's, which only the last edit unit may hold.
