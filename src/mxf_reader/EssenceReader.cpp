@@ -119,7 +119,36 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
       mSearchFilePosition(-1),
       mSearchPartition(0) {
   std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(&mStream));
+  TakeImageOffsets();
+  if (file_is_complete)
+    ReadCompleteIndex();
+  else
+    SettleWalkedWrapping();
+  // a complete file's index was read above; a walked file's segments are checked as they are met
+  mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
 
+  if (!mIndexTableHelper.IsComplete()) {
+    mIndexTableHelper.SetEditRate(mStream.edit_rate);
+    if (mStream.wrapping == MXF_CLIP_WRAPPED) SetClipEditUnitSize();
+    if (mEssenceChunkHelper.IsComplete())
+      mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+  }
+
+  SetTrackEnds();
+  if (file_is_complete) IndexRunOnPackages();
+  mReadStartPosition = 0;
+  mReadDuration = mIndexTableHelper.IsComplete() ? mIndexTableHelper.GetDuration() : INT64_MAX;
+  CheckLastEditUnitInEssence();
+
+  if (!file_is_complete) {
+    mSearchFilePosition = mFile->tell();
+    mSearchPartition = mCurrentPartition;
+  }
+  SetElementSizes();
+  mFrameMetadataReader = frame_metadata_reader.release();
+}
+
+void EssenceReader::TakeImageOffsets() {
   MXFTrackReader *first_track = mStream.tracks[0].reader;
   if (first_track->GetTrackInfo()->data_def == MXF_PICTURE_DDEF) {
     std::unique_ptr<MXFDescriptorHelper> helper(create_descriptor_helper(mStream, first_track));
@@ -131,42 +160,46 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
           mImageEndOffset);
     }
   }
+}
 
-  if (file_is_complete) {
-    if (mStream.index_sid != 0) mIndexTableHelper.ExtractIndexTable();
+void EssenceReader::ReadCompleteIndex() {
+  if (mStream.index_sid != 0) mIndexTableHelper.ExtractIndexTable();
 
-    int64_t first_edit_unit_size = 0;
-    if (mIndexTableHelper.HaveEditUnitSize(0) && mIndexTableHelper.GetNumSegments() > 0) {
-      int64_t offset;
-      mIndexTableHelper.GetEditUnit(0, &offset, &first_edit_unit_size);
+  int64_t first_edit_unit_size = 0;
+  if (mIndexTableHelper.HaveEditUnitSize(0) && mIndexTableHelper.GetNumSegments() > 0) {
+    int64_t offset;
+    mIndexTableHelper.GetEditUnit(0, &offset, &first_edit_unit_size);
+  }
+  // Some writers label the one clip of an OP-Atom file frame-wrapped: the first edit unit's
+  // size against the first element tells which it is.
+  if (mxf_is_op_atom(&mStream.op_label) && first_edit_unit_size > 0) mStream.wrapping = MXF_UNKNOWN_WRAPPING_TYPE;
+  mEssenceChunkHelper.CreateEssenceChunkIndex(first_edit_unit_size);
+  KIV_ASSERT(mEssenceChunkHelper.IsComplete());
+
+  if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) mStream.wrapping = mStream.guessed_wrapping;
+
+  if (mIndexTableHelper.IsComplete()) {
+    mxfRational index_rate = mIndexTableHelper.GetEditRate();
+    if (!(index_rate == mStream.edit_rate)) {
+      KIV_THROW("The index table's edit rate %d/%d differs from the edit rate %d/%d of its essence tracks",
+                index_rate.numerator, index_rate.denominator, mStream.edit_rate.numerator,
+                mStream.edit_rate.denominator);
     }
-    // Some writers label the one clip of an OP-Atom file frame-wrapped: the first edit unit's
-    // size against the first element tells which it is.
-    if (mxf_is_op_atom(&mStream.op_label) && first_edit_unit_size > 0) mStream.wrapping = MXF_UNKNOWN_WRAPPING_TYPE;
-    mEssenceChunkHelper.CreateEssenceChunkIndex(first_edit_unit_size);
-    KIV_ASSERT(mEssenceChunkHelper.IsComplete());
-
-    if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) mStream.wrapping = mStream.guessed_wrapping;
-
-    if (mIndexTableHelper.IsComplete()) {
-      mxfRational index_rate = mIndexTableHelper.GetEditRate();
-      if (!(index_rate == mStream.edit_rate)) {
-        KIV_THROW("The index table's edit rate %d/%d differs from the edit rate %d/%d of its essence tracks",
-                  index_rate.numerator, index_rate.denominator, mStream.edit_rate.numerator,
-                  mStream.edit_rate.denominator);
-      }
-      mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
-    } else if (mEssenceChunkHelper.GetEssenceDataSize() > 0) {
-      if (mStream.index_sid != 0) {
-        log_warn("Missing index table segments (IndexSID %u) for essence data with size %" PRId64 "\n",
-                 mStream.index_sid, mEssenceChunkHelper.GetEssenceDataSize());
-      }
-    } else {
-      // an empty essence container has an empty, complete index
-      mIndexTableHelper.SetEditRate(mStream.edit_rate);
-      mIndexTableHelper.SetIsComplete();
+    mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
+  } else if (mEssenceChunkHelper.GetEssenceDataSize() > 0) {
+    if (mStream.index_sid != 0) {
+      log_warn("Missing index table segments (IndexSID %u) for essence data with size %" PRId64 "\n", mStream.index_sid,
+               mEssenceChunkHelper.GetEssenceDataSize());
     }
-  } else if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
+  } else {
+    // an empty essence container has an empty, complete index
+    mIndexTableHelper.SetEditRate(mStream.edit_rate);
+    mIndexTableHelper.SetIsComplete();
+  }
+}
+
+void EssenceReader::SettleWalkedWrapping() {
+  if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) {
     mStream.wrapping = mStream.guessed_wrapping;
     // labels that tell no wrapping (MGA, JPEG XS) leave a single track's to its first element
     mAtomWrappingOpen = mStream.wrapping == MXF_FRAME_WRAPPED && mStream.tracks.size() == 1;
@@ -174,17 +207,9 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     // the same writers' label is settled walking by the first element, before the first read
     mAtomWrappingOpen = true;
   }
+}
 
-  // a complete file's index was read above; a walked file's segments are checked as they are met
-  mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
-
-  if (!mIndexTableHelper.IsComplete()) {
-    mIndexTableHelper.SetEditRate(mStream.edit_rate);
-    if (mStream.wrapping == MXF_CLIP_WRAPPED) SetClipEditUnitSize();
-    if (mEssenceChunkHelper.IsComplete())
-      mIndexTableHelper.SetEssenceDataSize(mEssenceChunkHelper.GetEssenceDataSize());
-  }
-
+void EssenceReader::SetTrackEnds() {
   // where each track's duration ends in the essence, when its track states one
   for (const EssenceStreamTrack &track : mStream.tracks) {
     const MXFTrackInfo *info = track.reader->GetTrackInfo();
@@ -195,10 +220,9 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     if (duration >= 0 && duration <= INT64_MAX - mStream.origin)
       mTrackEnds[info->file_track_number] = mStream.origin + duration;
   }
-  if (file_is_complete) IndexRunOnPackages();
+}
 
-  mReadStartPosition = 0;
-  mReadDuration = mIndexTableHelper.IsComplete() ? mIndexTableHelper.GetDuration() : INT64_MAX;
+void EssenceReader::CheckLastEditUnitInEssence() {
   if (mEssenceChunkHelper.IsComplete() && mIndexTableHelper.IsComplete() && mIndexTableHelper.GetDuration() > 0) {
     int64_t last_offset;
     int64_t last_size;
@@ -218,11 +242,9 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
                 mEssenceChunkHelper.GetEssenceDataSize(), left, mIndexTableHelper.GetDuration(), edit_unit_size);
     }
   }
+}
 
-  if (!file_is_complete) {
-    mSearchFilePosition = mFile->tell();
-    mSearchPartition = mCurrentPartition;
-  }
+void EssenceReader::SetElementSizes() {
   // PCM element sizes follow the audio sample sequence of the edit rate
   for (size_t i = 0; i < mStream.tracks.size(); i++) {
     const MXFSoundTrackInfo *sound_info =
@@ -247,7 +269,6 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
       if (size > 0) mFixedElementSizes[track.reader->GetTrackInfo()->file_track_number] = size;
     }
   }
-  mFrameMetadataReader = frame_metadata_reader.release();
 }
 
 EssenceReader::~EssenceReader() {

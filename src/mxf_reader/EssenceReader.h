@@ -71,6 +71,17 @@ class EssenceReader {
   uint32_t GetImageEndOffset() const { return mImageEndOffset; }
 
  private:
+  // The steps of opening: the image offsets of a picture track; a complete file's index and
+  // essence chunks, with the wrapping they tell; or a walked file's wrapping as the labels leave
+  // it; where each track's duration ends; the index's last edit unit against the essence; the
+  // element sizes that sound and fixed-size picture tracks allow.
+  void TakeImageOffsets();
+  void ReadCompleteIndex();
+  void SettleWalkedWrapping();
+  void SetTrackEnds();
+  void CheckLastEditUnitInEssence();
+  void SetElementSizes();
+
   uint32_t ReadFrameWrappedSamples(uint32_t num_samples);
   // One edit unit at mPosition into the frames of the read that started at start_position; false
   // when there is none.
