@@ -9,6 +9,7 @@
 
 #include "mxf/mxf_data_model_keys.h"
 #include "mxf/mxf_file.h"
+#include "mxf/mxf_item_values.h"
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_partition.h"
 #include "objects/AvidHeaderMetadata.h"
@@ -164,6 +165,29 @@ void refuse_no_rate(const char *package, klvobj::Track *track, uint32_t track_id
   log_error("The %s track %u has the edit rate %d/%d, which is no rate\n", package, track_id, rate.numerator,
             rate.denominator);
   THROW_RESULT(MXFFileReader::MXF_RESULT_INVALID_FILE);
+}
+
+// Whether the package's Tracks item names a set that the read skipped for its class: a track that
+// a SourceClip names there cannot be read, though the file holds it.
+bool names_skipped_track(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package) {
+  MXFHeaderMetadata *c_header_metadata = header_metadata->getCHeaderMetadata();
+  MXFMetadataSet *set = package->getCMetadataSet();
+  const mxfKey *item_key = &MXF_ITEM_K(GenericPackage, Tracks);
+  uint32_t count = 0;
+  uint32_t element_len = 0;
+  if (!c_header_metadata->skippedSets || !mxf_have_item(set, item_key) ||
+      !mxf_get_array_item_count(set, item_key, &count) ||
+      !mxf_get_array_item_element_len(set, item_key, &element_len) || element_len != mxfUUID_extlen)
+    return false;
+  for (uint32_t i = 0; i < count; i++) {
+    uint8_t *element;
+    mxfUUID uid;
+    mxfKey key;
+    if (!mxf_get_array_item_element(set, item_key, i, &element)) return false;
+    mxf_get_uuid(element, &uid);
+    if (mxf_find_skipped_set(c_header_metadata, &uid, &key)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -660,9 +684,18 @@ MXFTrackReader *MXFFileReader::ProcessMaterialTrack(klvobj::Partition *metadata_
   std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip);
   if (resolved_packages.empty()) {
     mxfUMID package_uid = mp_clip->getSourcePackageID();
-    if (!mHeaderMetadata->getPreface()->findPackage(package_uid)) {
+    klvobj::GenericPackage *package = mHeaderMetadata->getPreface()->findPackage(package_uid);
+    if (!package) {
       // an OP-Atom clip's other tracks are in files of their own: whoever reads the files judges
       mTracksInOtherFiles.push_back(std::make_pair(mp_track_id, package_uid));
+    } else if (names_skipped_track(mHeaderMetadata, package)) {
+      char text[300];
+      snprintf(text, sizeof(text),
+               "material package track %u reads track %u of package %s, whose Tracks item names a set of a class "
+               "the data model does not know",
+               mp_track_id, mp_clip->getSourceTrackID(), get_umid_string(package_uid).c_str());
+      log_warn("%s\n", text);
+      mDamage.push_back(text);
     } else {
       log_warn("Skipping material package track %u whose SourceClip names track %u, which package %s does not have\n",
                mp_track_id, mp_clip->getSourceTrackID(), get_umid_string(package_uid).c_str());
