@@ -314,6 +314,7 @@ void EssenceReader::SettleAtomWrapping() {
   // the first element, found as the first frame-wrapped content package is
   if (!SeekEssence(0)) return;
   if (!IsClipElement(mNextLen)) return;
+  mEssenceChunkHelper.CheckClipElementTrack(&mNextKey, mFile->tell() - mxfKey_extlen - mNextLLen);
   mStream.wrapping = MXF_CLIP_WRAPPED;
   // the walk found the element as a content package's first: the clip starts at its value
   mEssenceChunkHelper.RewrapLastChunkAsClip(mFile->tell(), mNextLen);
@@ -1050,6 +1051,7 @@ bool EssenceReader::SeekContentPackageStart() {
                (!mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !mxf_equals_key(&key, &mEssenceStartKey))) {
       mFile->skip(len);
     } else if (mStream.wrapping == MXF_CLIP_WRAPPED && !mStream.GetTrackByNumber(mxf_get_track_number(&key))) {
+      mEssenceChunkHelper.CheckClipElementTrack(&key, mFile->tell() - mxfKey_extlen - llen);
       mFile->skip(len);
     } else {
       if (!mEssenceChunkHelper.IsComplete() && (mStream.wrapping == MXF_CLIP_WRAPPED ||

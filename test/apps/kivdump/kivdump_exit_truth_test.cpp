@@ -595,7 +595,7 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        },
        {"ERROR: Read 1 of the 3 edit units that 'fill-key.mxf' claims\n",
         "ERROR: Read 1 of the 3 edit units that 'fill-key.mxf' claims\n"}},
-      // the clip's element key damaged in its element count byte
+      // the clip's element key damaged in its element count byte: a track number that no track has
       {"clip-key.mxf",
        "clip.mxf",
        [](Bytes *bytes) {
@@ -603,8 +603,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          ASSERT_EQ(keys.size(), 1u);
          (*bytes)[keys[0] + 13] ^= 0xff;
        },
-       {"ERROR: Last edit unit (offset 23038, size 2) not available in essence container (size 0)\n",
-        "ERROR: Read 0 of the 11520 edit units that 'clip-key.mxf' claims\n"}},
+       {"names track number 0x16fe0200, which no track read from the file has\n",
+        "names track number 0x16fe0200, which no track read from the file has\n"}},
       // The descriptor and the index state one size twice. An index edit unit byte count that is
       // not the block align of clip-wrapped 16-bit mono PCM; an element of 16 bytes less than a
       // sound frame of RDD 9 and of ffmpeg's DV; channel counts that are not the block align of
