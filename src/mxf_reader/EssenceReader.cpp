@@ -152,6 +152,16 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
     KIV_ASSERT(mEssenceChunkHelper.IsComplete());
 
     if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) mStream.wrapping = mStream.guessed_wrapping;
+    if (mStream.wrapping == MXF_CLIP_WRAPPED) {
+      for (size_t i = 0; i < mEssenceChunkHelper.GetNumChunks(); i++) {
+        const EssenceChunk &chunk = mEssenceChunkHelper.GetChunk(i);
+        // a clip past the end of the file is cut short, which its reads tell
+        if (chunk.size > INT64_MAX - chunk.file_position) continue;
+        int64_t end = chunk.file_position + chunk.size;
+        mFile->seek(end, SEEK_SET);
+        if (!KLVStartsHere()) ThrowNoKLVAfterClip(chunk.file_position, chunk.size, end);
+      }
+    }
 
     if (mIndexTableHelper.IsComplete()) {
       mxfRational index_rate = mIndexTableHelper.GetEditRate();
@@ -334,14 +344,28 @@ void EssenceReader::ReadIndexPastClip() {
   mxfUL next_key = mNextKey;
   uint8_t next_llen = mNextLLen;
   uint64_t next_len = mNextLen;
+  int64_t damaged_clip = -1;
+  uint64_t damaged_clip_len = 0;
+  int64_t damaged_clip_end = -1;
   try {
     bool new_chunk = true;
     while (true) {
+      int64_t value_position = mFile->tell();
+      uint64_t len = mNextLen;
       if (seekable || !new_chunk)
         mFile->skip(mNextLen);
       else
         SpoolClipChunk(mNextLen);
       ResetNextKL();
+      if (new_chunk) {
+        int64_t end = mFile->tell();
+        if (!KLVStartsHere(true)) {
+          damaged_clip = value_position;
+          damaged_clip_len = len;
+          damaged_clip_end = end;
+          break;
+        }
+      }
       size_t num_chunks = mEssenceChunkHelper.GetNumChunks();
       if (!SeekContentPackageStart()) break;
       // an element past the chunk map's end is no clip byte
@@ -355,6 +379,34 @@ void EssenceReader::ReadIndexPastClip() {
     mCurrentPartition = clip_partition;
   }
   SetNextKL(&next_key, next_llen, next_len);
+  if (damaged_clip >= 0) ThrowNoKLVAfterClip(damaged_clip, (int64_t)damaged_clip_len, damaged_clip_end);
+}
+
+bool EssenceReader::KLVStartsHere(bool keep_kl) {
+  // A clip's value ends where the file does or a KLV starts (fill, a partition pack, an index
+  // segment, another element): other bytes there tell that the clip's length is wrong.
+  int64_t position = mFile->tell();
+  if (mFile->isSeekable() ? !HaveFileBytes(position, 1) : mFile->eof()) return true;
+  if (mFile->isSeekable() && !HaveFileBytes(position, mxfKey_extlen)) return false;
+  mxfKey key;
+  mFile->readK(&key);
+  if (!mxf_is_ul(reinterpret_cast<const mxfUID *>(&key))) return false;
+  if (!keep_kl) {
+    mFile->seek(position, SEEK_SET);
+    return true;
+  }
+  // the walk goes on from the KLV read here
+  uint8_t llen;
+  uint64_t len;
+  mFile->readL(&llen, &len);
+  SetNextKL(&key, llen, len);
+  return true;
+}
+
+void EssenceReader::ThrowNoKLVAfterClip(int64_t value_position, int64_t size, int64_t end) {
+  KIV_THROW("Clip-wrapped essence of %" PRId64 " bytes at file position 0x%" PRIx64
+            " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
+            size, (uint64_t)value_position, (uint64_t)end);
 }
 
 void EssenceReader::SpoolClipChunk(uint64_t len) {
