@@ -835,6 +835,21 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
 void EssenceReader::GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size) {
   int64_t offset;
   mIndexTableHelper.GetEditUnit(position, &offset, size);
+  // the index splits the clip: its first entry starts it, each next one lies further on, and
+  // every edit unit ends within it
+  if (position == 0 && offset != 0)
+    KIV_THROW("Index entry of edit unit 0 gives stream offset %" PRId64 " where the clip starts, at 0", offset);
+  int64_t clip_size = mEssenceChunkHelper.GetEssenceDataSize();
+  if (offset < 0 || (mEssenceChunkHelper.IsComplete() && (offset >= clip_size || *size > clip_size - offset))) {
+    KIV_THROW("Index entry of edit unit %" PRId64 " gives stream offset %" PRId64 " and a size of %" PRId64
+              " bytes, which the clip's %" PRId64 " bytes do not hold",
+              position, offset, *size, clip_size);
+  }
+  if (*size <= 0) {
+    KIV_THROW("Index entry of edit unit %" PRId64 " gives stream offset %" PRId64
+              ", not before the next edit unit's %" PRId64,
+              position, offset, offset + *size);
+  }
   mEssenceChunkHelper.GetKeyAndFilePosition(offset, *size, key, file_position);
 }
 
