@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -262,6 +265,87 @@ string md5_of(const Bytes &bytes) {
 // The error of a file package track whose essence no material package track reads.
 const char UNREAD_TRACK[] = "is damaged: sound track ";
 
+// ffmpeg's OP-Atom clips whose edit units have no constant size, made in the work directory.
+void make_opatom_clips(const string &dir) {
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v mpeg2video -f mxf_opatom "
+                  "atom_m2.mxf && " +
+                  kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v libopenjpeg -f mxf_opatom atom_j2k.mxf");
+}
+
+// The first essence element's BER length changed by delta, in its own size; the error that
+// tells so, from the element's own position and length.
+void change_clip_length(Bytes *bytes, int delta) {
+  vector<size_t> keys = element_keys(*bytes);
+  ASSERT_FALSE(keys.empty());
+  size_t size;
+  uint64_t length = kiv_test::BerLength(*bytes, keys[0] + 16, &size) + delta;
+  ASSERT_GT(size, 1u);
+  for (size_t i = 1; i < size; i++) (*bytes)[keys[0] + 16 + size - i] = (uint8_t)(length >> 8 * (i - 1));
+}
+string clip_length_error(const Bytes &bytes, int delta) {
+  vector<size_t> keys = element_keys(bytes);
+  if (keys.empty()) return "no element";
+  size_t size;
+  uint64_t length = kiv_test::BerLength(bytes, keys[0] + 16, &size) + delta;
+  size_t value = keys[0] + 16 + size;
+  char text[200];
+  snprintf(text, sizeof(text),
+           "Clip-wrapped essence of %" PRIu64
+           " bytes at file position 0x%zx is followed by bytes that start no "
+           "KLV, at file position 0x%" PRIx64 ": its length is wrong\n",
+           length, value, value + length);
+  return text;
+}
+
+// The StreamOffset of the entry of the edit unit in every VBE index table segment.
+void set_stream_offset(Bytes *bytes, uint32_t edit_unit, uint64_t offset) {
+  vector<kiv_test::SetItem> arrays = kiv_test::LocalSetItems(*bytes, kiv_test::INDEX_SEGMENT_KEY, 0x3f0a);
+  size_t changed = 0;
+  for (const kiv_test::SetItem &array : arrays) {
+    uint32_t count = (uint32_t)((*bytes)[array.position] << 24 | (*bytes)[array.position + 1] << 16 |
+                                (*bytes)[array.position + 2] << 8 | (*bytes)[array.position + 3]);
+    uint32_t entry_size = (uint32_t)((*bytes)[array.position + 4] << 24 | (*bytes)[array.position + 5] << 16 |
+                                     (*bytes)[array.position + 6] << 8 | (*bytes)[array.position + 7]);
+    if (count <= edit_unit || entry_size < 11) continue;
+    // temporal offset, key frame offset and flags, then the 8-byte stream offset
+    kiv_test::SetItemValue(bytes, {0x3f0a, array.position + 8 + (size_t)entry_size * edit_unit + 3, 8}, offset);
+    changed++;
+  }
+  ASSERT_GT(changed, 0u);
+}
+
+// The error of a VBE index whose edit unit 2 is given stream offset 1, before edit unit 1.
+string falling_offset_error(const Bytes &bytes) {
+  vector<kiv_test::SetItem> arrays = kiv_test::LocalSetItems(bytes, kiv_test::INDEX_SEGMENT_KEY, 0x3f0a);
+  if (arrays.empty()) return "no index entries";
+  // the second entry: 8 bytes of count and size, an entry, then 3 bytes before its stream offset
+  size_t entry_size = (size_t)(bytes[arrays[0].position + 6] << 8 | bytes[arrays[0].position + 7]);
+  uint64_t offset = 0;
+  for (size_t i = 0; i < 8; i++) offset = offset << 8 | bytes[arrays[0].position + 8 + entry_size + 3 + i];
+  return "Index entry of edit unit 1 gives stream offset " + to_string(offset) +
+         ", not before the next edit unit's 1\n";
+}
+
+// The first essence element's key given another element number, which no track has; the error
+// that names its track number.
+void rename_clip_track(Bytes *bytes) {
+  vector<size_t> keys = element_keys(*bytes);
+  ASSERT_FALSE(keys.empty());
+  (*bytes)[keys[0] + 15] ^= 0x40;
+}
+string clip_track_error(const Bytes &bytes) {
+  vector<size_t> keys = element_keys(bytes);
+  if (keys.empty()) return "no element";
+  char text[200];
+  snprintf(text, sizeof(text),
+           "Clip-wrapped essence element at file position 0x%zx names track number 0x%02x%02x%02x%02x, which no "
+           "track read from the file has\n",
+           keys[0], bytes[keys[0] + 12], bytes[keys[0] + 13], bytes[keys[0] + 14], bytes[keys[0] + 15] ^ 0x40);
+  return text;
+}
+
 }  // namespace
 
 // Every kind kivwrap writes, intact: every check passes, read through the index and by walking,
@@ -380,6 +464,15 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
                   kiv_test::FFMPEG_COMMAND +
                   "-f lavfi -i testsrc=size=320x240:rate=25 -i b.wav -frames:v 6 -c:v mpeg2video -c:a pcm_s16le "
                   "-f mxf pipe:1 > ffmpeg_pipe.mxf");
+  make_opatom_clips(dir);
+  const Bytes atom_m2 = kiv_test::ReadFileBytes(dir + "/atom_m2.mxf");
+  const Bytes atom_j2k = kiv_test::ReadFileBytes(dir + "/atom_j2k.mxf");
+  // the texts of the clip damage, from the clips' own positions and lengths
+  deque<string> texts;
+  auto text = [&texts](const string &what) {
+    texts.push_back(what);
+    return texts.back().c_str();
+  };
   // the sources of the edit rate and reference damage
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
@@ -806,6 +899,60 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        last_package_copied(false),
        {"An essence element of track number 0x15010500 at file position 0x",
         "First element in content package has different key than before"}},
+      // ffmpeg's OP-Atom MPEG-2 and JPEG 2000 clips: the clip's length changed, which ends its
+      // value where no KLV starts (the last frame short, or with the next key's first bytes)
+      {"atom-m2-clip-16.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -16); },
+       {text(clip_length_error(atom_m2, -16)), text(clip_length_error(atom_m2, -16))}},
+      {"atom-m2-clip-1.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -1); },
+       {text(clip_length_error(atom_m2, -1)), text(clip_length_error(atom_m2, -1))}},
+      {"atom-m2-clip+1.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 1); },
+       {text(clip_length_error(atom_m2, 1)), text(clip_length_error(atom_m2, 1))}},
+      {"atom-m2-clip+16.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 16); },
+       {text(clip_length_error(atom_m2, 16)), text(clip_length_error(atom_m2, 16))}},
+      {"atom-j2k-clip-16.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -16); },
+       {text(clip_length_error(atom_j2k, -16)), text(clip_length_error(atom_j2k, -16))}},
+      {"atom-j2k-clip-1.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -1); },
+       {text(clip_length_error(atom_j2k, -1)), text(clip_length_error(atom_j2k, -1))}},
+      {"atom-j2k-clip+1.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 1); },
+       {text(clip_length_error(atom_j2k, 1)), text(clip_length_error(atom_j2k, 1))}},
+      {"atom-j2k-clip+16.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 16); },
+       {text(clip_length_error(atom_j2k, 16)), text(clip_length_error(atom_j2k, 16))}},
+      // the JPEG 2000 clip's VBE index: edit unit 0 moved off the clip's start (frame 0 would lack
+      // its first 255 bytes), edit unit 2 before edit unit 1
+      {"atom-j2k-offset-0.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { set_stream_offset(bytes, 0, 255); },
+       {"Index entry of edit unit 0 gives stream offset 255 where the clip starts, at 0\n",
+        "Index entry of edit unit 0 gives stream offset 255 where the clip starts, at 0\n"}},
+      {"atom-j2k-offset-falls.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { set_stream_offset(bytes, 2, 1); },
+       {text(falling_offset_error(atom_j2k)), text(falling_offset_error(atom_j2k))}},
+      // the clip's key naming a track number that no track has
+      {"atom-m2-track.mxf",
+       "atom_m2.mxf",
+       rename_clip_track,
+       {text(clip_track_error(atom_m2)), text(clip_track_error(atom_m2))}},
+      {"atom-j2k-track.mxf",
+       "atom_j2k.mxf",
+       rename_clip_track,
+       {text(clip_track_error(atom_j2k)), text(clip_track_error(atom_j2k))}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -827,6 +974,49 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       EXPECT_NE(result.err.find(c.what[mode]), string::npos) << result.err;
       EXPECT_TRUE(report_checksums(result.out).empty()) << result.out;
     }
+  }
+}
+
+// The clip damage of the table read from standard input, a pipe: exit 1 with the same error.
+TEST(KivdumpExitTruth, DamagedClipsFailFromStandardInput) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  make_opatom_clips(dir);
+  struct Case {
+    const char *source;
+    function<void(Bytes *)> damage;
+    function<string(const Bytes &)> error;
+  };
+  const Case cases[] = {
+      {"atom_m2.mxf", [](Bytes *b) { change_clip_length(b, -16); },
+       [](const Bytes &b) { return clip_length_error(b, -16); }},
+      {"atom_m2.mxf", [](Bytes *b) { change_clip_length(b, 1); },
+       [](const Bytes &b) { return clip_length_error(b, 1); }},
+      {"atom_j2k.mxf", [](Bytes *b) { change_clip_length(b, -1); },
+       [](const Bytes &b) { return clip_length_error(b, -1); }},
+      {"atom_j2k.mxf", [](Bytes *b) { change_clip_length(b, 16); },
+       [](const Bytes &b) { return clip_length_error(b, 16); }},
+      {"atom_j2k.mxf", [](Bytes *b) { set_stream_offset(b, 0, 255); },
+       [](const Bytes &) {
+         return string("Index entry of edit unit 0 gives stream offset 255 where the clip starts, at 0\n");
+       }},
+      {"atom_j2k.mxf", [](Bytes *b) { set_stream_offset(b, 2, 1); }, falling_offset_error},
+      {"atom_m2.mxf", rename_clip_track, clip_track_error},
+      {"atom_j2k.mxf", rename_clip_track, clip_track_error},
+  };
+  for (const Case &c : cases) {
+    Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + c.source);
+    string error = c.error(bytes);
+    SCOPED_TRACE(error);
+    c.damage(&bytes);
+    kiv_test::WriteFileBytes(dir + "/piped.mxf", bytes);
+    int exit_code = kiv_test::RunCommand("(cd '" + dir + "' && cat piped.mxf | " + KIVDUMP_PATH +
+                                         " --track-chksum md5 -p piped - > piped.out 2> piped.err)");
+    string out = kiv_test::ReadFileText(dir + "/piped.out");
+    string err = kiv_test::ReadFileText(dir + "/piped.err");
+    EXPECT_EQ(exit_code, 1) << err;
+    EXPECT_NE(err.find("ERROR: A read error occurred: " + error), string::npos) << err;
+    EXPECT_TRUE(report_checksums(out).empty()) << out;
   }
 }
 
