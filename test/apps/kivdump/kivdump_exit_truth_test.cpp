@@ -838,7 +838,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        {"in the content package of edit unit 5 is followed by bytes that start no KLV",
         "in the content package of edit unit 5 is followed by bytes that start no KLV"}},
       // a growing file (its header open and incomplete) with its second of three content packages
-      // deleted, while its random index pack still lists the partitions where they were
+      // deleted, while its random index pack still lists the partitions where they were: the
+      // footer's index places the third where the packages walked do not
       {"growing-package-deleted.mxf",
        "growing3.mxf",
        [](Bytes *bytes) {
@@ -847,8 +848,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          ASSERT_EQ(keys.size(), 6u);
          bytes->erase(bytes->begin() + keys[2], bytes->begin() + keys[4]);
        },
-       {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
-        "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
+       {"ERROR: A read error occurred: Index table segment gives edit unit 2 the stream offset ",
+        "ERROR: A read error occurred: Index table segment gives edit unit 2 the stream offset "}},
       // a reference byte that would drop the sound track with no word: ffmpeg's OP-1A and D-10,
       // kivwrap's OP-1A, D-10 and AS-11
       {"ref-clip-package.mxf", "ffmpeg_dv.mxf", reference_byte(CLIP_PACKAGE), {UNREAD_TRACK, UNREAD_TRACK}},
