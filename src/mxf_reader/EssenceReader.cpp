@@ -1066,6 +1066,8 @@ bool EssenceReader::SeekContentPackageStart() {
   uint32_t body_sid = mStream.body_sid;
   uint32_t index_sid = mStream.index_sid;
   bool seekable = mFile->isSeekable();
+  // a KLV starts where a partition pack's value ends: other bytes there tell that its length is wrong
+  int64_t pack_position = -1;
   while (true) {
     // a file whose partitions were all known at the open walks on while its index is incomplete
     if (mFileIsComplete && mIndexTableHelper.IsComplete()) return false;
@@ -1080,14 +1082,22 @@ bool EssenceReader::SeekContentPackageStart() {
         SetFileIsComplete();
         return false;
       }
+      int64_t after_pack = mFile->tell();
       mFile->readNextNonFillerKL(&key, &llen, &len);
+      if (pack_position >= 0 && !mxf_is_ul(reinterpret_cast<const mxfUID *>(&key))) {
+        KIV_THROW("Partition pack at file position 0x%" PRIx64
+                  " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
+                  (uint64_t)pack_position, (uint64_t)after_pack);
+      }
     }
     have_kl = false;
+    pack_position = -1;
 
     klvobj::Partition *partition = mFile->getPartitions()[mCurrentPartition];
     if (mxf_is_partition_pack(&key)) {
       if (partition->getBodySID() == body_sid)
         mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - llen, true);
+      pack_position = mFile->tell() - mxfKey_extlen - llen;
       ReadNextPartition(&key, llen, len);
     } else if (mxf_equals_key(&key, &g_RandomIndexPack_key)) {
       if (!mHaveFooter) KIV_THROW("Encountered a RIP key before a footer partition pack");
