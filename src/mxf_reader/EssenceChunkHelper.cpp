@@ -101,6 +101,9 @@ void EssenceChunkHelper::CreateEssenceChunkIndex(int64_t first_edit_unit_size) {
       bool is_first_key = first.known && mxf_equals_key(&key, &first.key);
       if (!first.known) first = element;
       bool in_track = mStream->GetTrackByNumber(mxf_get_track_number(&key)) != nullptr;
+      if (mStream->wrapping == MXF_CLIP_WRAPPED ||
+          (mStream->wrapping == MXF_UNKNOWN_WRAPPING_TYPE && mxf_is_op_atom(&mStream->op_label)))
+        CheckClipElementTrack(&key, element.position - mxfKey_extlen - llen);
       if (in_track && !track.known) track = element;
 
       MXFEssenceWrappingType wrapping = mStream->wrapping;
@@ -171,6 +174,15 @@ void EssenceChunkHelper::ThrowElementAfterClip(const mxfKey *key, int64_t positi
             " follows the clip-wrapped element of its track at file position 0x%" PRIx64
             " in one partition: a clip is one element",
             mxf_get_track_number(key), (uint64_t)position, (uint64_t)clip_position);
+}
+
+void EssenceChunkHelper::CheckClipElementTrack(const mxfKey *key, int64_t key_position) const {
+  uint32_t track_number = mxf_get_track_number(key);
+  uint8_t item_type = mxf_get_essence_element_item_type(track_number);
+  if (item_type == 0x04 || item_type == 0x14 || mStream->GetTrackByNumber(track_number)) return;
+  KIV_THROW("Clip-wrapped essence element at file position 0x%" PRIx64
+            " names track number 0x%08x, which no track read from the file has",
+            (uint64_t)key_position, track_number);
 }
 
 void EssenceChunkHelper::AppendFrameChunk(size_t partition_id, int64_t file_position, const mxfUL *element_key,

@@ -37,6 +37,9 @@ class EssenceChunkHelper {
   void UpdateLastChunk(int64_t file_position, bool is_end);
   // The last chunk, started at a frame-wrapped element's key, is that element's value, a clip.
   void RewrapLastChunkAsClip(int64_t value_position, uint64_t len);
+  // An essence element of a clip-wrapped container is a track's clip: one whose key names a track
+  // number that no track of the stream has throws, naming it (system items are no track's).
+  void CheckClipElementTrack(const mxfKey *key, int64_t key_position) const;
   void SetIsComplete() { mIsComplete = true; }
   bool IsComplete() const { return mIsComplete; }
   size_t GetNumIndexedPartitions() const { return mNumIndexedPartitions; }

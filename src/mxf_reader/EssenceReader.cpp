@@ -177,6 +177,16 @@ void EssenceReader::ReadCompleteIndex() {
   KIV_ASSERT(mEssenceChunkHelper.IsComplete());
 
   if (mStream.wrapping == MXF_UNKNOWN_WRAPPING_TYPE) mStream.wrapping = mStream.guessed_wrapping;
+  if (mStream.wrapping == MXF_CLIP_WRAPPED) {
+    for (size_t i = 0; i < mEssenceChunkHelper.GetNumChunks(); i++) {
+      const EssenceChunk &chunk = mEssenceChunkHelper.GetChunk(i);
+      // a clip past the end of the file is cut short, which its reads tell
+      if (chunk.size > INT64_MAX - chunk.file_position) continue;
+      int64_t end = chunk.file_position + chunk.size;
+      mFile->seek(end, SEEK_SET);
+      if (!KLVStartsHere()) ThrowNoKLVAfterClip(chunk.file_position, chunk.size, end);
+    }
+  }
 
   if (mIndexTableHelper.IsComplete()) {
     mxfRational index_rate = mIndexTableHelper.GetEditRate();
@@ -457,6 +467,7 @@ void EssenceReader::SettleAtomWrapping() {
   if (!SeekEssence(0)) return;
   mWrappingSettled = true;
   if (!IsClipElement(mNextLen)) return;
+  mEssenceChunkHelper.CheckClipElementTrack(&mNextKey, mFile->tell() - mxfKey_extlen - mNextLLen);
   mStream.wrapping = MXF_CLIP_WRAPPED;
   // the walk found the element as a content package's first: the clip starts at its value
   mEssenceChunkHelper.RewrapLastChunkAsClip(mFile->tell(), mNextLen);
@@ -481,14 +492,28 @@ void EssenceReader::ReadIndexPastClip() {
   int64_t chunk_element = clip_position - mxfKey_extlen - next_llen;
   int64_t element_after = -1;
   mxfKey key_after = g_Null_Key;
+  int64_t damaged_clip = -1;
+  uint64_t damaged_clip_len = 0;
+  int64_t damaged_clip_end = -1;
   try {
     bool new_chunk = true;
     while (true) {
+      int64_t value_position = mFile->tell();
+      uint64_t len = mNextLen;
       if (seekable || !new_chunk)
         mFile->skip(mNextLen);
       else
         SpoolClipChunk(mNextLen);
       ResetNextKL();
+      if (new_chunk) {
+        int64_t end = mFile->tell();
+        if (!KLVStartsHere(true)) {
+          damaged_clip = value_position;
+          damaged_clip_len = len;
+          damaged_clip_end = end;
+          break;
+        }
+      }
       size_t num_chunks = mEssenceChunkHelper.GetNumChunks();
       if (!SeekContentPackageStart()) break;
       // an element past the chunk map's end is no clip byte
@@ -516,6 +541,34 @@ void EssenceReader::ReadIndexPastClip() {
     mCurrentPartition = clip_partition;
   }
   SetNextKL(&next_key, next_llen, next_len);
+  if (damaged_clip >= 0) ThrowNoKLVAfterClip(damaged_clip, (int64_t)damaged_clip_len, damaged_clip_end);
+}
+
+bool EssenceReader::KLVStartsHere(bool keep_kl) {
+  // A clip's value ends where the file does or a KLV starts (fill, a partition pack, an index
+  // segment, another element): other bytes there tell that the clip's length is wrong.
+  int64_t position = mFile->tell();
+  if (mFile->isSeekable() ? !HaveFileBytes(position, 1) : mFile->eof()) return true;
+  if (mFile->isSeekable() && !HaveFileBytes(position, mxfKey_extlen)) return false;
+  mxfKey key;
+  mFile->readK(&key);
+  if (!mxf_is_ul(reinterpret_cast<const mxfUID *>(&key))) return false;
+  if (!keep_kl) {
+    mFile->seek(position, SEEK_SET);
+    return true;
+  }
+  // the walk goes on from the KLV read here
+  uint8_t llen;
+  uint64_t len;
+  mFile->readL(&llen, &len);
+  SetNextKL(&key, llen, len);
+  return true;
+}
+
+void EssenceReader::ThrowNoKLVAfterClip(int64_t value_position, int64_t size, int64_t end) {
+  KIV_THROW("Clip-wrapped essence of %" PRId64 " bytes at file position 0x%" PRIx64
+            " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
+            size, (uint64_t)value_position, (uint64_t)end);
 }
 
 void EssenceReader::SpoolClipChunk(uint64_t len) {
@@ -950,6 +1003,21 @@ uint32_t EssenceReader::ReadClipWrappedSamples(uint32_t num_samples) {
 void EssenceReader::GetEditUnit(int64_t position, mxfUL *key, int64_t *file_position, int64_t *size) {
   int64_t offset;
   mIndexTableHelper.GetEditUnit(position, &offset, size);
+  // the index splits the clip: its first entry starts it, each next one lies further on, and
+  // every edit unit ends within it
+  if (position == 0 && offset != 0)
+    KIV_THROW("Index entry of edit unit 0 gives stream offset %" PRId64 " where the clip starts, at 0", offset);
+  int64_t clip_size = mEssenceChunkHelper.GetEssenceDataSize();
+  if (offset < 0 || (mEssenceChunkHelper.IsComplete() && (offset >= clip_size || *size > clip_size - offset))) {
+    KIV_THROW("Index entry of edit unit %" PRId64 " gives stream offset %" PRId64 " and a size of %" PRId64
+              " bytes, which the clip's %" PRId64 " bytes do not hold",
+              position, offset, *size, clip_size);
+  }
+  if (*size <= 0) {
+    KIV_THROW("Index entry of edit unit %" PRId64 " gives stream offset %" PRId64
+              ", not before the next edit unit's %" PRId64,
+              position, offset, offset + *size);
+  }
   mEssenceChunkHelper.GetKeyAndFilePosition(offset, *size, key, file_position);
 }
 
@@ -1166,6 +1234,8 @@ bool EssenceReader::SeekContentPackageStart() {
   uint32_t body_sid = mStream.body_sid;
   uint32_t index_sid = mStream.index_sid;
   bool seekable = mFile->isSeekable();
+  // a KLV starts where a partition pack's value ends: other bytes there tell that its length is wrong
+  int64_t pack_position = -1;
   while (true) {
     // a file whose partitions were all known at the open walks on while its index is incomplete
     if (mFileIsComplete && mIndexTableHelper.IsComplete()) return false;
@@ -1180,14 +1250,22 @@ bool EssenceReader::SeekContentPackageStart() {
         SetFileIsComplete();
         return false;
       }
+      int64_t after_pack = mFile->tell();
       mFile->readNextNonFillerKL(&key, &llen, &len);
+      if (pack_position >= 0 && !mxf_is_ul(reinterpret_cast<const mxfUID *>(&key))) {
+        KIV_THROW("Partition pack at file position 0x%" PRIx64
+                  " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
+                  (uint64_t)pack_position, (uint64_t)after_pack);
+      }
     }
     have_kl = false;
+    pack_position = -1;
 
     klvobj::Partition *partition = mFile->getPartitions()[mCurrentPartition];
     if (mxf_is_partition_pack(&key)) {
       if (partition->getBodySID() == body_sid)
         mEssenceChunkHelper.UpdateLastChunk(mFile->tell() - mxfKey_extlen - llen, true);
+      pack_position = mFile->tell() - mxfKey_extlen - llen;
       ReadNextPartition(&key, llen, len);
     } else if (mxf_equals_key(&key, &g_RandomIndexPack_key)) {
       if (!mHaveFooter) KIV_THROW("Encountered a RIP key before a footer partition pack");
@@ -1232,6 +1310,7 @@ bool EssenceReader::SeekContentPackageStart() {
                (!mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !mxf_equals_key(&key, &mEssenceStartKey))) {
       mFile->skip(len);
     } else if (mStream.wrapping == MXF_CLIP_WRAPPED && !mStream.GetTrackByNumber(mxf_get_track_number(&key))) {
+      mEssenceChunkHelper.CheckClipElementTrack(&key, mFile->tell() - mxfKey_extlen - llen);
       mFile->skip(len);
     } else {
       if (!mEssenceChunkHelper.IsComplete() && (mStream.wrapping == MXF_CLIP_WRAPPED ||

@@ -134,6 +134,10 @@ class EssenceReader {
   // A content package whose KLV just read (its key and length kl_size bytes) starts with no
   // key: the length of the KLV before it is wrong.
   [[noreturn]] void ThrowNoKLVAfterLast(uint64_t kl_size);
+  // At the end of a clip's value: true at the end of the file or at a key; keep_kl reads the
+  // KLV's key and length for the walk to take next, else the position stays.
+  bool KLVStartsHere(bool keep_kl = false);
+  [[noreturn]] void ThrowNoKLVAfterClip(int64_t value_position, int64_t size, int64_t end);
   void SetLastKLV(const mxfKey *key, int64_t position, uint64_t len);
   // A sound element shorter than an edit unit's: the end of the file's sound, in its last edit unit.
   struct ShortSoundElement {

@@ -350,6 +350,7 @@ int64_t IndexTableHelper::AddSegment(IndexTableHelperSegment *new_segment) {
   if (segment->getEditUnitByteCount() > 0) {
     InsertCBEIndexSegment(segment.release());
   } else if (segment->getIndexDuration() > 0) {
+    CheckWalkedEditUnits(segment.get());
     InsertVBEIndexSegment(segment.release());
   }
   if (mSegments.size() == 1) mEditRate = mSegments[0]->getIndexEditRate();
@@ -452,6 +453,40 @@ void IndexTableHelper::InsertVBEIndexSegment(IndexTableHelperSegment *new_segmen
   mDuration = sum + mSegments.back()->getIndexDuration();
 }
 
+void IndexTableHelper::CheckWalkedEditUnits(const IndexTableHelperSegment *segment) const {
+  // The walk found the edit units one after the other, each where the one before ended: an index
+  // that splits them otherwise took a clip for a frame, or a frame for a clip, or is damaged.
+  int64_t start = segment->getIndexStartPosition();
+  int64_t end = start + segment->getIndexDuration();
+  int8_t temporal_offset;
+  int8_t key_frame_offset;
+  uint8_t flags;
+  int64_t offset;
+  int64_t walked;
+  for (size_t i = 0; i < mSegments.size(); i++) {
+    const IndexTableHelperSegment *known = mSegments[i];
+    if (!known->IsWalked()) continue;
+    int64_t known_start = known->getIndexStartPosition();
+    int64_t known_end = known_start + known->getIndexDuration();
+    // the position after the last walked edit unit too, which the last one's size gives
+    bool last = i + 1 == mSegments.size() && mWalkedEnd >= 0;
+    for (int64_t position = std::max(start, known_start); position < end && position < known_end + (last ? 1 : 0);
+         position++) {
+      if (position < known_end) {
+        if (known->GetEditUnit(position, &temporal_offset, &key_frame_offset, &flags, &walked) != 0) continue;
+      } else {
+        walked = mWalkedEnd;
+      }
+      if (segment->GetEditUnit(position, &temporal_offset, &key_frame_offset, &flags, &offset) != 0) continue;
+      if (offset != walked) {
+        KIV_THROW("Index table segment gives edit unit %" PRId64 " the stream offset %" PRId64
+                  " where the content packages walked place it at %" PRId64,
+                  position, offset, walked);
+      }
+    }
+  }
+}
+
 IndexTableHelperSegment *IndexTableHelper::CreateStartSegment(IndexTableHelperSegment *segment, uint32_t duration) {
   std::unique_ptr<IndexTableHelperSegment> start_segment(new IndexTableHelperSegment());
   start_segment->setIndexEditRate(segment->getIndexEditRate());
@@ -509,7 +544,7 @@ void IndexTableHelper::UpdateDurationFromEssenceSize() {
   if (mDuration == 0 && mEditUnitSize != 0) mDuration = mEssenceDataSize / mEditUnitSize;
 }
 
-void IndexTableHelper::UpdateIndex(int64_t position, int64_t essence_offset, int64_t) {
+void IndexTableHelper::UpdateIndex(int64_t position, int64_t essence_offset, int64_t size) {
   KIV_ASSERT(position <= mDuration);
   if (position < mDuration) return;
 
@@ -525,6 +560,7 @@ void IndexTableHelper::UpdateIndex(int64_t position, int64_t essence_offset, int
     segment->setIndexEditRate(mEditRate);
     segment->setIndexStartPosition(position);
     segment->setIndexDuration(1);
+    segment->SetWalked();
     segment->AppendIndexEntry(SEQUENTIAL_SEGMENT_ENTRIES, 0, 0, 0, essence_offset);
     mSegments.push_back(segment.release());
   } else {
@@ -533,6 +569,7 @@ void IndexTableHelper::UpdateIndex(int64_t position, int64_t essence_offset, int
     last->incrementIndexDuration();
   }
   mDuration++;
+  mWalkedEnd = size >= 0 && essence_offset >= 0 && size <= INT64_MAX - essence_offset ? essence_offset + size : -1;
 }
 
 bool IndexTableHelper::HaveEditUnit(int64_t position) const {

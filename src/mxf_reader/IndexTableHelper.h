@@ -56,6 +56,9 @@ class IndexTableHelperSegment : public klvobj::IndexTableSegment {
   void SetHavePairedIndexEntries() { mHavePairedIndexEntries = true; }
   bool HavePairedIndexEntries() const { return mHavePairedIndexEntries; }
   bool IsFileSegment() const { return mIsFileSegment; }
+  // made of the edit units found by walking the content packages
+  bool IsWalked() const { return mIsWalked; }
+  void SetWalked() { mIsWalked = true; }
   uint32_t GetNumIndexEntries() const { return mNumIndexEntries; }
 
   void UpdateStartPosition(int64_t position);
@@ -82,6 +85,7 @@ class IndexTableHelperSegment : public klvobj::IndexTableSegment {
   bool mHavePairedIndexEntries;
   int64_t mEssenceStartOffset;
   bool mIsFileSegment;
+  bool mIsWalked = false;
   std::string mEntryError;  // why the entry callback refused an entry; the core cannot carry it
 };
 
@@ -118,7 +122,8 @@ class IndexTableHelper {
   size_t GetNumSegments() const { return mSegments.size(); }
   const IndexTableHelperSegment *GetSegment(size_t index) const { return mSegments[index]; }
 
-  // The next edit unit found by walking the content packages; the size is not used.
+  // The next edit unit found by walking the content packages. A segment read later must place
+  // the edit units walked where the walk found them, and the next one after the last's size.
   void UpdateIndex(int64_t position, int64_t essence_offset, int64_t size);
 
   bool HaveEditUnit(int64_t position) const;
@@ -152,6 +157,7 @@ class IndexTableHelper {
   void InsertVBEIndexSegment(IndexTableHelperSegment *segment);
   void UpdateDurationFromEssenceSize();
   void CheckDescriptorEditUnitSize(const IndexTableHelperSegment *segment) const;
+  void CheckWalkedEditUnits(const IndexTableHelperSegment *segment) const;
 
   const EssenceStreamInfo *mStream;
   klvobj::File *mFile;
@@ -163,6 +169,8 @@ class IndexTableHelper {
   int64_t mEssenceDataSize;
   mxfRational mEditRate;
   int64_t mDuration;
+  // the essence offset after the last edit unit walked, -1 before one is
+  int64_t mWalkedEnd = -1;
 };
 
 }  // namespace kiv

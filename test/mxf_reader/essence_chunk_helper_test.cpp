@@ -1,5 +1,6 @@
 // The essence chunk map over ffmpeg-made files, together with their index tables, and over
 // chunks appended by hand.
+#include <cinttypes>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "mxf/mxf_labels_and_keys.h"
 #include "mxf/mxf_utils.h"
 #include "objects/File.h"
+#include "src/common/KIVException.h"
 #include "src/mxf_reader/EssenceChunkHelper.h"
 #include "src/mxf_reader/EssenceStreamInfo.h"
 #include "src/mxf_reader/IndexTableHelper.h"
@@ -242,16 +244,29 @@ TEST(EssenceChunkHelperTest, OneChunkPerBodyPartition) {
   index.SetEssenceDataSize(300 * CP_SIZE);
   EXPECT_EQ(ExpectEditUnitsAtKeys(&index, &frames, path, &OTHER_KEY), 300 * CP_SIZE);
 
-  // clip wrapping: a chunk at each partition's first element of the track; none for the last
+  // clip wrapping: an element of no track is no track's clip, and is no clip byte either
   stream.wrapping = MXF_CLIP_WRAPPED;
+  EssenceChunkHelper stray(&stream);
+  try {
+    stray.CreateEssenceChunkIndex(0);
+    ADD_FAILURE() << "an element of no track made " << stray.GetNumChunks() << " clip chunks";
+  } catch (const KIVException &e) {
+    char expected[160];
+    snprintf(expected, sizeof(expected),
+             "Clip-wrapped essence element at file position 0x%" PRIx64
+             " names track number 0x16010107, which no track read from the file has",
+             (uint64_t)frames.GetChunk(0).file_position);
+    EXPECT_STREQ(e.what(), expected);
+  }
+  // with that element's number a track's too, the track has an element in every content package:
+  // the second in a partition is no clip's
+  stream.track_numbers[mxf_get_track_number(&OTHER_KEY)] = 0;
   EssenceChunkHelper clips(&stream);
-  clips.CreateEssenceChunkIndex(0);
-  ASSERT_EQ(clips.GetNumChunks(), 3u);
-  EXPECT_EQ(clips.GetChunk(1).essence_offset, 200);
-  EXPECT_EQ(clips.GetChunk(2).size, 200);
-  EXPECT_TRUE(mxf_equals_key(&clips.GetChunk(2).element_key, &PICTURE_KEY));
-  EXPECT_EQ(clips.GetChunk(0).file_position, frames.GetChunk(0).file_position + 70 + 20);
-  EXPECT_EQ(clips.GetNumIndexedPartitions(), 4u);
+  std::string failure = kiv_test::failure_of([&] { clips.CreateEssenceChunkIndex(0); });
+  EXPECT_NE(failure.find("Essence element of track number 0x16010107 at file position 0x"), std::string::npos)
+      << failure;
+  EXPECT_NE(failure.find("in one partition: a clip is one element"), std::string::npos) << failure;
+  stream.track_numbers.erase(mxf_get_track_number(&OTHER_KEY));
 
   // an edit unit 10 bytes past the end of a growing chunk is accepted; of a complete one not
   stream.wrapping = MXF_FRAME_WRAPPED;

@@ -2,6 +2,7 @@
 // end without a read error, damage is a read error about the file, and a walked content package
 // that does not keep the layout of the ones before it is damage, never two edit units handed out
 // as one.
+#include <cinttypes>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "src/mxf_reader/MXFSequenceReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
+#include "test/support/apps/mxf_set_items.h"
 #include "test/support/mxf_reader/essence_file_support.h"
 #include "test/support/mxf_reader/read_support.h"
 #include "test/support/mxf_reader/reader_test_support.h"
@@ -484,8 +486,8 @@ TEST(EssenceDamageTest, UnreadableKLVNamesThePlace) {
 }  // namespace
 
 // A clip-wrapped element whose length runs an edit unit or more past what its index's stated
-// duration holds is damaged: the open fails naming it; less than an edit unit past (an odd byte
-// after 16-bit samples) is left to the index's duration.
+// duration holds is damaged: the open fails naming it. A clip length changed by any amount ends
+// the value where no KLV starts, and fails the open for that.
 TEST(EssenceDamageTest, ClipLongerThanItsIndex) {
   kiv_test::OP1AFixture fixture;
   fixture.picture = false;
@@ -497,6 +499,7 @@ TEST(EssenceDamageTest, ClipLongerThanItsIndex) {
   ASSERT_EQ(elements.size(), 1u);
   const kiv_test::FileKLV &clip = elements[0];
   ASSERT_EQ(clip.len, 3u * 1920 * 2);
+  const uint64_t value = clip.position + 16 + clip.llen;
   for (uint64_t longer : {16u, 2u, 1u}) {
     SCOPED_TRACE(longer);
     std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
@@ -506,14 +509,31 @@ TEST(EssenceDamageTest, ClipLongerThanItsIndex) {
     kiv_test::WriteFileBytes(damaged, bytes);
     MXFFileReader reader;
     kiv_test::ReaderLogCapture log;
-    if (longer < 2) {
-      EXPECT_EQ(reader.Open(damaged), MXFFileReader::MXF_RESULT_SUCCESS) << log.text();
-      continue;
-    }
     EXPECT_EQ(reader.Open(damaged), MXFFileReader::MXF_RESULT_GENERAL_ERROR);
-    EXPECT_TRUE(log.contains("E: KIV exception: Clip-wrapped essence of " + std::to_string(len) +
-                             " bytes goes on for " + std::to_string(longer) +
-                             " bytes past the 5760 edit units of 2 bytes that the index holds\n"))
+    char expected[200];
+    snprintf(expected, sizeof(expected),
+             "E: KIV exception: Clip-wrapped essence of %" PRIu64 " bytes at file position 0x%" PRIx64
+             " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong\n",
+             len, value, value + len);
+    EXPECT_TRUE(log.contains(expected)) << log.text();
+  }
+  // the clip intact, the index's duration 8 or 1 edit units shorter
+  const uint16_t INDEX_DURATION_TAG = 0x3f0d;
+  for (uint64_t shorter : {8u, 1u}) {
+    SCOPED_TRACE(shorter);
+    std::vector<unsigned char> bytes = kiv_test::ReadFileBytes(path);
+    std::vector<kiv_test::SetItem> durations =
+        kiv_test::LocalSetItems(bytes, kiv_test::INDEX_SEGMENT_KEY, INDEX_DURATION_TAG);
+    ASSERT_FALSE(durations.empty());
+    for (const kiv_test::SetItem &item : durations) kiv_test::SetItemValue(&bytes, item, 5760 - shorter);
+    std::string damaged = kiv_test::TempPath("index_short.mxf");
+    kiv_test::WriteFileBytes(damaged, bytes);
+    MXFFileReader reader;
+    kiv_test::ReaderLogCapture log;
+    EXPECT_EQ(reader.Open(damaged), MXFFileReader::MXF_RESULT_GENERAL_ERROR);
+    EXPECT_TRUE(log.contains("E: KIV exception: Clip-wrapped essence of 11520 bytes goes on for " +
+                             std::to_string(2 * shorter) + " bytes past the " + std::to_string(5760 - shorter) +
+                             " edit units of 2 bytes that the index holds\n"))
         << log.text();
   }
 }

@@ -273,6 +273,36 @@ TEST(IndexTableHelperTest, Insertion) {
             "Can't mix VBE and CBE index table segments");
 }
 
+// A segment read after the walk must place the edit units walked where the walk found them, and
+// the next one where the last one walked ends: the footer's index of an OP-Atom clip that a pipe
+// took for one frame of 10169 bytes (and its key and length) splits it at 3387 and 6782.
+TEST(IndexTableHelperTest, SegmentsAfterAWalkAgreeWithIt) {
+  IndexTableHelper agrees(nullptr);
+  agrees.SetEditRate({25, 1});
+  for (int64_t p = 0; p < 3; p++) agrees.UpdateIndex(p, p * 300, 300);
+  EXPECT_EQ(agrees.AddSegment(VBE(0, 4, Steps(4, 0, 300))), 4);
+  EXPECT_EQ(agrees.GetDuration(), 4);
+  EXPECT_EQ(agrees.GetEditUnitOffset(3), 900);
+
+  IndexTableHelper clip(nullptr);
+  clip.SetEditRate({25, 1});
+  clip.UpdateIndex(0, 0, 10169 + 20);
+  EXPECT_EQ(kiv_test::failure_of([&] {
+              clip.AddSegment(VBE(0, 3, {{0, 0, 0, 0}, {3387, 0, 0, 0}, {6782, 0, 0, 0}}));
+            }),
+            "Index table segment gives edit unit 1 the stream offset 3387 where the content packages walked place it "
+            "at 10189");
+
+  IndexTableHelper moved(nullptr);
+  moved.SetEditRate({25, 1});
+  for (int64_t p = 0; p < 3; p++) moved.UpdateIndex(p, p * 300, 300);
+  EXPECT_EQ(kiv_test::failure_of([&] {
+              moved.AddSegment(VBE(1, 2, {{301, 0, 0, 0}, {600, 0, 0, 0}}));
+            }),
+            "Index table segment gives edit unit 1 the stream offset 301 where the content packages walked place it "
+            "at 300");
+}
+
 TEST(IndexTableHelperTest, SequentialIndexingGrowsInBlocks) {
   IndexTableHelper index(nullptr);
   index.SetEditRate({25, 1});

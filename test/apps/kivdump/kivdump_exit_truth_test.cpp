@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
 #include <functional>
 #include <map>
 #include <set>
@@ -296,6 +299,87 @@ string md5_of(const Bytes &bytes) {
 // The error of a file package track whose essence no material package track reads.
 const char UNREAD_TRACK[] = "is damaged: sound track ";
 
+// ffmpeg's OP-Atom clips whose edit units have no constant size, made in the work directory.
+void make_opatom_clips(const string &dir) {
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v mpeg2video -f mxf_opatom "
+                  "atom_m2.mxf && " +
+                  kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -c:v libopenjpeg -f mxf_opatom atom_j2k.mxf");
+}
+
+// The first essence element's BER length changed by delta, in its own size; the error that
+// tells so, from the element's own position and length.
+void change_clip_length(Bytes *bytes, int delta) {
+  vector<size_t> keys = element_keys(*bytes);
+  ASSERT_FALSE(keys.empty());
+  size_t size;
+  uint64_t length = kiv_test::BerLength(*bytes, keys[0] + 16, &size) + delta;
+  ASSERT_GT(size, 1u);
+  for (size_t i = 1; i < size; i++) (*bytes)[keys[0] + 16 + size - i] = (uint8_t)(length >> 8 * (i - 1));
+}
+string clip_length_error(const Bytes &bytes, int delta) {
+  vector<size_t> keys = element_keys(bytes);
+  if (keys.empty()) return "no element";
+  size_t size;
+  uint64_t length = kiv_test::BerLength(bytes, keys[0] + 16, &size) + delta;
+  size_t value = keys[0] + 16 + size;
+  char text[200];
+  snprintf(text, sizeof(text),
+           "Clip-wrapped essence of %" PRIu64
+           " bytes at file position 0x%zx is followed by bytes that start no "
+           "KLV, at file position 0x%" PRIx64 ": its length is wrong\n",
+           length, value, value + length);
+  return text;
+}
+
+// The StreamOffset of the entry of the edit unit in every VBE index table segment.
+void set_stream_offset(Bytes *bytes, uint32_t edit_unit, uint64_t offset) {
+  vector<kiv_test::SetItem> arrays = kiv_test::LocalSetItems(*bytes, kiv_test::INDEX_SEGMENT_KEY, 0x3f0a);
+  size_t changed = 0;
+  for (const kiv_test::SetItem &array : arrays) {
+    uint32_t count = (uint32_t)((*bytes)[array.position] << 24 | (*bytes)[array.position + 1] << 16 |
+                                (*bytes)[array.position + 2] << 8 | (*bytes)[array.position + 3]);
+    uint32_t entry_size = (uint32_t)((*bytes)[array.position + 4] << 24 | (*bytes)[array.position + 5] << 16 |
+                                     (*bytes)[array.position + 6] << 8 | (*bytes)[array.position + 7]);
+    if (count <= edit_unit || entry_size < 11) continue;
+    // temporal offset, key frame offset and flags, then the 8-byte stream offset
+    kiv_test::SetItemValue(bytes, {0x3f0a, array.position + 8 + (size_t)entry_size * edit_unit + 3, 8}, offset);
+    changed++;
+  }
+  ASSERT_GT(changed, 0u);
+}
+
+// The error of a VBE index whose edit unit 2 is given stream offset 1, before edit unit 1.
+string falling_offset_error(const Bytes &bytes) {
+  vector<kiv_test::SetItem> arrays = kiv_test::LocalSetItems(bytes, kiv_test::INDEX_SEGMENT_KEY, 0x3f0a);
+  if (arrays.empty()) return "no index entries";
+  // the second entry: 8 bytes of count and size, an entry, then 3 bytes before its stream offset
+  size_t entry_size = (size_t)(bytes[arrays[0].position + 6] << 8 | bytes[arrays[0].position + 7]);
+  uint64_t offset = 0;
+  for (size_t i = 0; i < 8; i++) offset = offset << 8 | bytes[arrays[0].position + 8 + entry_size + 3 + i];
+  return "Index entry of edit unit 1 gives stream offset " + to_string(offset) +
+         ", not before the next edit unit's 1\n";
+}
+
+// The first essence element's key given another element number, which no track has; the error
+// that names its track number.
+void rename_clip_track(Bytes *bytes) {
+  vector<size_t> keys = element_keys(*bytes);
+  ASSERT_FALSE(keys.empty());
+  (*bytes)[keys[0] + 15] ^= 0x40;
+}
+string clip_track_error(const Bytes &bytes) {
+  vector<size_t> keys = element_keys(bytes);
+  if (keys.empty()) return "no element";
+  char text[200];
+  snprintf(text, sizeof(text),
+           "Clip-wrapped essence element at file position 0x%zx names track number 0x%02x%02x%02x%02x, which no "
+           "track read from the file has\n",
+           keys[0], bytes[keys[0] + 12], bytes[keys[0] + 13], bytes[keys[0] + 14], bytes[keys[0] + 15] ^ 0x40);
+  return text;
+}
+
 }  // namespace
 
 // Every kind kivwrap writes, intact: every check passes, read through the index and by walking,
@@ -418,6 +502,15 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
                   "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 2 -c:v libopenjpeg -f mxf_opatom "
                   "ffmpeg_atom_j2k.mxf");
   bool have_gstreamer = make_gst_pipe_sound(dir);
+  make_opatom_clips(dir);
+  const Bytes atom_m2 = kiv_test::ReadFileBytes(dir + "/atom_m2.mxf");
+  const Bytes atom_j2k = kiv_test::ReadFileBytes(dir + "/atom_j2k.mxf");
+  // the texts of the clip damage, from the clips' own positions and lengths
+  deque<string> texts;
+  auto text = [&texts](const string &what) {
+    texts.push_back(what);
+    return texts.back().c_str();
+  };
   // the sources of the edit rate and reference damage
   kivwrap(dir, {"-t", "op1a", "-o", "lg.mxf", "--mpeg2lg", "lg.m2v", "--wave", "b.wav"});
   kivwrap(dir, {"-t", "op1a", "-o", "dv.mxf", "--dv", "v.dv", "--wave", "b.wav"});
@@ -634,7 +727,7 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        },
        {"ERROR: Read 1 of the 3 edit units that 'fill-key.mxf' claims\n",
         "ERROR: Read 1 of the 3 edit units that 'fill-key.mxf' claims\n"}},
-      // the clip's element key damaged in its element count byte
+      // the clip's element key damaged in its element count byte: a track number that no track has
       {"clip-key.mxf",
        "clip.mxf",
        [](Bytes *bytes) {
@@ -642,8 +735,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          ASSERT_EQ(keys.size(), 1u);
          (*bytes)[keys[0] + 13] ^= 0xff;
        },
-       {"ERROR: Last edit unit (offset 23038, size 2) not available in essence container (size 0)\n",
-        "ERROR: Read 0 of the 11520 edit units that 'clip-key.mxf' claims\n"}},
+       {"names track number 0x16fe0200, which no track read from the file has\n",
+        "names track number 0x16fe0200, which no track read from the file has\n"}},
       // The descriptor and the index state one size twice. An index edit unit byte count that is
       // not the block align of clip-wrapped 16-bit mono PCM; an element of 16 bytes less than a
       // sound frame of RDD 9 and of ffmpeg's DV; channel counts that are not the block align of
@@ -797,7 +890,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        {"in the content package of edit unit 5 is followed by bytes that start no KLV",
         "in the content package of edit unit 5 is followed by bytes that start no KLV"}},
       // a growing file (its header open and incomplete) with its second of three content packages
-      // deleted, while its random index pack still lists the partitions where they were
+      // deleted, while its random index pack still lists the partitions where they were: the
+      // footer's index places the third where the packages walked do not
       {"growing-package-deleted.mxf",
        "growing3.mxf",
        [](Bytes *bytes) {
@@ -806,8 +900,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
          ASSERT_EQ(keys.size(), 6u);
          bytes->erase(bytes->begin() + keys[2], bytes->begin() + keys[4]);
        },
-       {"ERROR: A read error occurred: The random index pack lists a partition at offset 0x",
-        "ERROR: A read error occurred: The random index pack lists a partition at offset 0x"}},
+       {"ERROR: A read error occurred: Index table segment gives edit unit 2 the stream offset ",
+        "ERROR: A read error occurred: Index table segment gives edit unit 2 the stream offset "}},
       // a reference byte that would drop the sound track with no word: ffmpeg's OP-1A and D-10,
       // kivwrap's OP-1A, D-10 and AS-11
       {"ref-clip-package.mxf", "ffmpeg_dv.mxf", reference_byte(CLIP_PACKAGE), {UNREAD_TRACK, UNREAD_TRACK}},
@@ -871,14 +965,66 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
        "gst_pipe_sound.mxf",
        delete_first_package,
        {"ERROR: Failed to calc valid last edit unit size because essence data size",
-        "ERROR: A read error occurred: The index holds 3 edit units, but the essence container before the footer "
-        "holds 2 content packages\n"}},
+        "ERROR: A read error occurred: Index table segment gives edit unit "}},
       {"growing-first-package-deleted.mxf",
        "growing3.mxf",
        delete_first_package,
        {"ERROR: Failed to calc valid last edit unit size because essence data size",
-        "ERROR: A read error occurred: The index holds 3 edit units, but the essence container before the footer "
-        "holds 2 content packages\n"}},
+        "ERROR: A read error occurred: Index table segment gives edit unit "}},
+      // ffmpeg's OP-Atom MPEG-2 and JPEG 2000 clips: the clip's length changed, which ends its
+      // value where no KLV starts (the last frame short, or with the next key's first bytes)
+      {"atom-m2-clip-16.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -16); },
+       {text(clip_length_error(atom_m2, -16)), text(clip_length_error(atom_m2, -16))}},
+      {"atom-m2-clip-1.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -1); },
+       {text(clip_length_error(atom_m2, -1)), text(clip_length_error(atom_m2, -1))}},
+      {"atom-m2-clip+1.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 1); },
+       {text(clip_length_error(atom_m2, 1)), text(clip_length_error(atom_m2, 1))}},
+      {"atom-m2-clip+16.mxf",
+       "atom_m2.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 16); },
+       {text(clip_length_error(atom_m2, 16)), text(clip_length_error(atom_m2, 16))}},
+      {"atom-j2k-clip-16.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -16); },
+       {text(clip_length_error(atom_j2k, -16)), text(clip_length_error(atom_j2k, -16))}},
+      {"atom-j2k-clip-1.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, -1); },
+       {text(clip_length_error(atom_j2k, -1)), text(clip_length_error(atom_j2k, -1))}},
+      {"atom-j2k-clip+1.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 1); },
+       {text(clip_length_error(atom_j2k, 1)), text(clip_length_error(atom_j2k, 1))}},
+      {"atom-j2k-clip+16.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { change_clip_length(bytes, 16); },
+       {text(clip_length_error(atom_j2k, 16)), text(clip_length_error(atom_j2k, 16))}},
+      // the JPEG 2000 clip's VBE index: edit unit 0 moved off the clip's start (frame 0 would lack
+      // its first 255 bytes), edit unit 2 before edit unit 1
+      {"atom-j2k-offset-0.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { set_stream_offset(bytes, 0, 255); },
+       {"Index entry of edit unit 0 gives stream offset 255 where the clip starts, at 0\n",
+        "Index entry of edit unit 0 gives stream offset 255 where the clip starts, at 0\n"}},
+      {"atom-j2k-offset-falls.mxf",
+       "atom_j2k.mxf",
+       [](Bytes *bytes) { set_stream_offset(bytes, 2, 1); },
+       {text(falling_offset_error(atom_j2k)), text(falling_offset_error(atom_j2k))}},
+      // the clip's key naming a track number that no track has
+      {"atom-m2-track.mxf",
+       "atom_m2.mxf",
+       rename_clip_track,
+       {text(clip_track_error(atom_m2)), text(clip_track_error(atom_m2))}},
+      {"atom-j2k-track.mxf",
+       "atom_j2k.mxf",
+       rename_clip_track,
+       {text(clip_track_error(atom_j2k)), text(clip_track_error(atom_j2k))}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -927,6 +1073,49 @@ TEST(KivdumpExitTruth, IndexEditRateThatIsNoRateIsNamed) {
   }
 }
 
+// The clip damage of the table read from standard input, a pipe: exit 1 with the same error.
+TEST(KivdumpExitTruth, DamagedClipsFailFromStandardInput) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  make_opatom_clips(dir);
+  struct Case {
+    const char *source;
+    function<void(Bytes *)> damage;
+    function<string(const Bytes &)> error;
+  };
+  const Case cases[] = {
+      {"atom_m2.mxf", [](Bytes *b) { change_clip_length(b, -16); },
+       [](const Bytes &b) { return clip_length_error(b, -16); }},
+      {"atom_m2.mxf", [](Bytes *b) { change_clip_length(b, 1); },
+       [](const Bytes &b) { return clip_length_error(b, 1); }},
+      {"atom_j2k.mxf", [](Bytes *b) { change_clip_length(b, -1); },
+       [](const Bytes &b) { return clip_length_error(b, -1); }},
+      {"atom_j2k.mxf", [](Bytes *b) { change_clip_length(b, 16); },
+       [](const Bytes &b) { return clip_length_error(b, 16); }},
+      {"atom_j2k.mxf", [](Bytes *b) { set_stream_offset(b, 0, 255); },
+       [](const Bytes &) {
+         return string("Index entry of edit unit 0 gives stream offset 255 where the clip starts, at 0\n");
+       }},
+      {"atom_j2k.mxf", [](Bytes *b) { set_stream_offset(b, 2, 1); }, falling_offset_error},
+      {"atom_m2.mxf", rename_clip_track, clip_track_error},
+      {"atom_j2k.mxf", rename_clip_track, clip_track_error},
+  };
+  for (const Case &c : cases) {
+    Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + c.source);
+    string error = c.error(bytes);
+    SCOPED_TRACE(error);
+    c.damage(&bytes);
+    kiv_test::WriteFileBytes(dir + "/piped.mxf", bytes);
+    int exit_code = kiv_test::RunCommand("(cd '" + dir + "' && cat piped.mxf | " + KIVDUMP_PATH +
+                                         " --track-chksum md5 -p piped - > piped.out 2> piped.err)");
+    string out = kiv_test::ReadFileText(dir + "/piped.out");
+    string err = kiv_test::ReadFileText(dir + "/piped.err");
+    EXPECT_EQ(exit_code, 1) << err;
+    EXPECT_NE(err.find("ERROR: A read error occurred: " + error), string::npos) << err;
+    EXPECT_TRUE(report_checksums(out).empty()) << out;
+  }
+}
+
 // A file still being written (its header partition open and incomplete, the duration unknown)
 // cut inside an edit unit: the read ends cleanly at the last whole edit unit, with or without
 // growing-file retries, through the index and by walking; the essence is the file's so far.
@@ -960,11 +1149,8 @@ TEST(KivdumpExitTruth, PackageDeletedUnderAnOpenHeaderFailsFromAPipe) {
       result.err = kiv_test::ReadFileText(dir + "/.capture/piped.err");
       EXPECT_EQ(result.exit_code, intact ? 0 : 1) << result.err;
       if (!intact) {
-        EXPECT_NE(
-            result.err.find(
-                "ERROR: A read error occurred: The index holds 3 edit units, but the essence container before the footer "
-                "holds 2 content packages\n"),
-            string::npos)
+        // the walk's packages against the index's entries, as the footer's segment is read
+        EXPECT_NE(result.err.find("ERROR: A read error occurred: Index table segment gives edit unit "), string::npos)
             << result.err;
       }
     }
