@@ -89,6 +89,10 @@ ReadOut read_all(const uint8_t *data, size_t size, ReadWay way) {
   }
   // damage the reader found, at the open or on the way, fails the read as a program's run fails
   if (!reader.GetDamage().empty()) out.read_error = true;
+  // so does a complete file's read that ends short of the edit units it claims
+  if (reader.IsComplete() && (int64_t)out.edit_units.size() < MAX_READS &&
+      (int64_t)out.edit_units.size() < reader.GetReadDuration())
+    out.read_error = true;
   return out;
 }
 
