@@ -167,8 +167,7 @@ void refuse_no_rate(const char *package, klvobj::Track *track, uint32_t track_id
   THROW_RESULT(MXFFileReader::MXF_RESULT_INVALID_FILE);
 }
 
-// Whether the package's Tracks item names a set that the read skipped for its class: a track that
-// a SourceClip names there cannot be read, though the file holds it.
+// Whether the package's Tracks item names a set that the read skipped for its class.
 bool names_skipped_track(klvobj::HeaderMetadata *header_metadata, klvobj::GenericPackage *package) {
   MXFHeaderMetadata *c_header_metadata = header_metadata->getCHeaderMetadata();
   MXFMetadataSet *set = package->getCMetadataSet();
@@ -565,6 +564,16 @@ void MXFFileReader::ProcessMetadata(klvobj::Partition *metadata_partition) {
   mMXFVersion = preface->getVersion();
   mPackageResolver->ExtractPackages(this);
 
+  // A package's Tracks item names tracks: one held in a set of a class the data model does not
+  // know is a track that cannot be read, not another vendor's addition to pass over.
+  for (klvobj::GenericPackage *package : preface->getContentStorage()->getPackages()) {
+    if (!names_skipped_track(mHeaderMetadata, package)) continue;
+    std::string text = "the Tracks item of package " + get_umid_string(package->getPackageUID()) +
+                       " names a set of a class the data model does not know";
+    log_warn("%s\n", text.c_str());
+    mDamage.push_back(text);
+  }
+
   mMaterialPackage = preface->findMaterialPackage();
   KIV_CHECK(mMaterialPackage);
   mMaterialPackageUID = mMaterialPackage->getPackageUID();
@@ -684,18 +693,9 @@ MXFTrackReader *MXFFileReader::ProcessMaterialTrack(klvobj::Partition *metadata_
   std::vector<ResolvedPackage> resolved_packages = mPackageResolver->ResolveSourceClip(mp_clip);
   if (resolved_packages.empty()) {
     mxfUMID package_uid = mp_clip->getSourcePackageID();
-    klvobj::GenericPackage *package = mHeaderMetadata->getPreface()->findPackage(package_uid);
-    if (!package) {
+    if (!mHeaderMetadata->getPreface()->findPackage(package_uid)) {
       // an OP-Atom clip's other tracks are in files of their own: whoever reads the files judges
       mTracksInOtherFiles.push_back(std::make_pair(mp_track_id, package_uid));
-    } else if (names_skipped_track(mHeaderMetadata, package)) {
-      char text[300];
-      snprintf(text, sizeof(text),
-               "material package track %u reads track %u of package %s, whose Tracks item names a set of a class "
-               "the data model does not know",
-               mp_track_id, mp_clip->getSourceTrackID(), get_umid_string(package_uid).c_str());
-      log_warn("%s\n", text);
-      mDamage.push_back(text);
     } else {
       log_warn("Skipping material package track %u whose SourceClip names track %u, which package %s does not have\n",
                mp_track_id, mp_clip->getSourceTrackID(), get_umid_string(package_uid).c_str());
