@@ -336,14 +336,13 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     mFileId = mFileIndex->RegisterFile(abs_uri, rel_uri, filename);
 
     ReadHeaderPartition();
-    bool all_partitions_read = false;
     std::unique_ptr<klvobj::Partition> footer_partition;
-    klvobj::Partition *metadata_partition = ChooseMetadataPartition(&all_partitions_read, &footer_partition);
-    ReadHeaderMetadata(metadata_partition, all_partitions_read);
+    klvobj::Partition *metadata_partition = ChooseMetadataPartition(&footer_partition);
+    ReadHeaderMetadata(metadata_partition);
     footer_partition.reset();
 
     if (!mInternalTrackReaders.empty() && mBodySID != 0) {
-      mEssenceReader = new EssenceReader(GetEssenceStreamInfo(), all_partitions_read, (mode & 1) != 0);
+      mEssenceReader = new EssenceReader(GetEssenceStreamInfo(), mAllPartitionsRead, (mode & 1) != 0);
       mEssenceWrapping = mEssenceReader->GetEssenceWrapping();
       CheckRequireFrameInfo();
       if (mRequireFrameInfoCount != 0) ExtractFrameInfo();
@@ -392,8 +391,7 @@ void MXFFileReader::ReadHeaderPartition() {
     mGuessedWrapping = mxf_is_op_atom(&mOPLabel) ? MXF_CLIP_WRAPPED : MXF_FRAME_WRAPPED;
 }
 
-klvobj::Partition *MXFFileReader::ChooseMetadataPartition(bool *all_partitions_read,
-                                                          std::unique_ptr<klvobj::Partition> *footer_partition) {
+klvobj::Partition *MXFFileReader::ChooseMetadataPartition(std::unique_ptr<klvobj::Partition> *footer_partition) {
   // The header metadata of the last partition that holds some is the most complete.
   klvobj::Partition *header_partition = mFile->getPartitions()[0];
   bool is_seekable = mFile->isSeekable();
@@ -408,7 +406,6 @@ klvobj::Partition *MXFFileReader::ChooseMetadataPartition(bool *all_partitions_r
         }
       }
       if (!metadata_partition) THROW_RESULT(MXF_RESULT_NO_HEADER_METADATA);
-      *all_partitions_read = true;
       mAllPartitionsRead = true;
     } else {
       KIV_ASSERT(mFile->getPartitions().size() == 1);
@@ -436,7 +433,7 @@ klvobj::Partition *MXFFileReader::ChooseMetadataPartition(bool *all_partitions_r
   return metadata_partition;
 }
 
-void MXFFileReader::ReadHeaderMetadata(klvobj::Partition *metadata_partition, bool all_partitions_read) {
+void MXFFileReader::ReadHeaderMetadata(klvobj::Partition *metadata_partition) {
   // reading all partitions may have moved the header partition's object
   klvobj::Partition *header_partition = mFile->getPartitions()[0];
   bool is_seekable = mFile->isSeekable();
@@ -457,7 +454,7 @@ void MXFFileReader::ReadHeaderMetadata(klvobj::Partition *metadata_partition, bo
   ProcessMetadata(metadata_partition);
 
   // sequential reading starts right after the header partition pack
-  if (metadata_partition != header_partition && !all_partitions_read && is_seekable) {
+  if (metadata_partition != header_partition && !mAllPartitionsRead && is_seekable) {
     mFile->seek((int64_t)(mxf_get_runin_len(mFile->getCFile()) + header_partition->getThisPartition()), SEEK_SET);
     mFile->readKL(&key, &llen, &len);
     mFile->skip(len);

@@ -211,9 +211,8 @@ class MXFFileReader : public MXFReader {
   // partition whose header metadata is read (footer_partition owns a footer read for it); that
   // metadata, leaving the file where sequential reading starts; the read limits of the duration.
   void ReadHeaderPartition();
-  klvobj::Partition *ChooseMetadataPartition(bool *all_partitions_read,
-                                             std::unique_ptr<klvobj::Partition> *footer_partition);
-  void ReadHeaderMetadata(klvobj::Partition *metadata_partition, bool all_partitions_read);
+  klvobj::Partition *ChooseMetadataPartition(std::unique_ptr<klvobj::Partition> *footer_partition);
+  void ReadHeaderMetadata(klvobj::Partition *metadata_partition);
   void SettleReadLimits();
   void ProcessMetadata(klvobj::Partition *metadata_partition);
   // The material track's clip, after any lead Filler, and that filler's duration; an EssenceGroup
