@@ -439,8 +439,8 @@ void deliver_edit_unit(const ReadMode &mode, int64_t total, uint32_t count, cons
 }
 
 // After a loop that ran to its end: what each input held beyond its last whole edit unit, how far
-// short of what --dur asked the clip ended, and
-// which inputs held more than the clip when its shortest input ended it.
+// short of what --dur asked the clip ended, and which inputs held more than the clip when its
+// shortest input ended it.
 void report_input_ends(const ReadMode &mode, int64_t total, bool ended_short, int64_t duration_asked,
                        const vector<RawInput> &inputs, const LoopState &state) {
   for (size_t i = 0; i < inputs.size(); i++) {
