@@ -392,7 +392,9 @@ bool EssenceReader::IsClipElement(uint64_t len) {
     // the index read ahead after it bears the clip out or refuses it
     if (footer == 0) return mxf_is_op_atom(&mStream.op_label);
     if (value_start < 0 || len > footer || footer - len < (uint64_t)value_start) return false;
-    return footer - len - (uint64_t)value_start < len;
+    bool is_clip = footer - len - (uint64_t)value_start < len;
+    mFramesAwaitFooterIndex = !is_clip;
+    return is_clip;
   }
   // A frame-wrapped file's next content package starts with the same key; a clip ends its
   // partition, or the file.
@@ -683,7 +685,25 @@ uint32_t EssenceReader::Read(uint32_t num_samples) {
     mPosition = num_read == 0 ? read_position : mPosition;
   else
     mPosition = end;
+  if (mFramesAwaitFooterIndex && !mEndOfData) HoldFramesAgainstFooterIndex();
   return num_read;
+}
+
+void EssenceReader::HoldFramesAgainstFooterIndex() {
+  // Once the track's last edit unit is read, the walk goes on to the footer, whose index segments
+  // it holds against the packages walked: a clip written twice passes for two frames otherwise.
+  auto end = mTrackEnds.find(mStream.tracks[0].number);
+  if (end == mTrackEnds.end() || mPosition < end->second) return;
+  mFramesAwaitFooterIndex = false;
+  try {
+    SeekContentPackageStart();
+  } catch (const KIVException &) {
+    SetResyncRequired();
+    throw;
+  } catch (...) {
+    // the rest of the stream cannot be read: the frames stand as the walk found them
+    SetResyncRequired();
+  }
 }
 
 bool EssenceReader::AtEndOfAvailableData() {

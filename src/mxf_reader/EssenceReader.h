@@ -103,6 +103,7 @@ class EssenceReader {
   // Whether the essence element whose key and length were just read holds more than one edit unit
   // (an OP-Atom clip labelled frame-wrapped); the file position is kept.
   bool IsClipElement(uint64_t len);
+  void HoldFramesAgainstFooterIndex();
   // The essence offset at which the first index segment of the footer that the header partition
   // locates places the edit unit; INT64_MAX when none does. The file position is kept.
   int64_t GetFooterIndexOffset(int64_t position);
@@ -295,6 +296,9 @@ class EssenceReader {
   bool mAtomWrappingOpen = false;
   // the wrapping was decided by the first element, which the index must bear out
   bool mWrappingSettled = false;
+  // a pipe took the first element for a frame by how far off the footer lies: the footer's index,
+  // read on to after the track's last edit unit, must bear the frames out
+  bool mFramesAwaitFooterIndex = false;
   // the last read stopped at the end of what an incomplete file holds
   bool mEndOfData = false;
   // the read that failed needed bytes past the end of the file

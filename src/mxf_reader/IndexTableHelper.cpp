@@ -360,6 +360,19 @@ int64_t IndexTableHelper::AddSegment(IndexTableHelperSegment *new_segment) {
 void IndexTableHelper::InsertCBEIndexSegment(IndexTableHelperSegment *new_segment) {
   std::unique_ptr<IndexTableHelperSegment> segment(new_segment);
 
+  // The entries a walk made for the packages it found give way to a constant edit unit size from
+  // the start that places them alike.
+  if (!mSegments.empty() && segment->getIndexStartPosition() == 0 &&
+      std::all_of(mSegments.begin(), mSegments.end(),
+                  [](const IndexTableHelperSegment *known) { return known->IsWalked(); })) {
+    if (segment->getIndexDuration() > 0) CheckWalkedEditUnits(segment.get());
+    for (IndexTableHelperSegment *walked : mSegments) delete walked;
+    mSegments.clear();
+    mCurrentSegment = 0;
+    mEditUnitSize = 0;
+    mDuration = 0;
+  }
+
   if (!mSegments.empty() && !mSegments.back()->HaveConstantEditUnitSize()) {
     IndexTableHelperSegment *last = mSegments.back();
     if (mSegments.size() != 1 || !last->IsFileSegment()) KIV_THROW("Can't mix VBE and CBE index table segments");

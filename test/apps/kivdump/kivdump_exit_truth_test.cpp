@@ -369,6 +369,71 @@ void rename_clip_track(Bytes *bytes) {
   ASSERT_FALSE(keys.empty());
   (*bytes)[keys[0] + 15] ^= 0x40;
 }
+// The bytes from the last picture element's key (or, with the system item, the last package's
+// start) to the footer partition copied once more after themselves, with the offsets of the
+// footer in the partition packs and the random index pack moved along.
+void copy_last_package(Bytes *bytes, bool with_system_item) {
+  const Bytes footer_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
+                            0x0d, 0x01, 0x02, 0x01, 0x01, 0x04, 0x04, 0x00};
+  const Bytes system_item_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
+                                 0x0d, 0x01, 0x03, 0x01, 0x04, 0x01, 0x01, 0x00};
+  size_t footer = (size_t)(search(bytes->begin(), bytes->end(), footer_key.begin(), footer_key.end()) - bytes->begin());
+  ASSERT_LT(footer, bytes->size());
+  size_t start = 0;
+  if (with_system_item) {
+    for (auto pos = search(bytes->begin(), bytes->begin() + footer, system_item_key.begin(), system_item_key.end());
+         pos != bytes->begin() + footer;
+         pos = search(pos + 1, bytes->begin() + footer, system_item_key.begin(), system_item_key.end()))
+      start = (size_t)(pos - bytes->begin());
+  } else {
+    for (size_t key : element_keys(*bytes)) {
+      if (key < footer && (*bytes)[key + 12] == 0x15) start = key;
+    }
+  }
+  ASSERT_NE(start, 0u);
+  Bytes package(bytes->begin() + start, bytes->begin() + footer);
+  bytes->insert(bytes->begin() + footer, package.begin(), package.end());
+  auto move_offset = [&](size_t pos) {
+    uint64_t offset = 0;
+    for (size_t i = 0; i < 8; i++) offset = offset << 8 | (*bytes)[pos + i];
+    if (offset < footer) return;
+    offset += package.size();
+    for (size_t i = 0; i < 8; i++) (*bytes)[pos + 7 - i] = (uint8_t)(offset >> 8 * i);
+  };
+  // ThisPartition, PreviousPartition and FooterPartition of every partition pack
+  const Bytes partition_prefix(footer_key.begin(), footer_key.begin() + 13);
+  for (auto pos = search(bytes->begin(), bytes->end(), partition_prefix.begin(), partition_prefix.end());
+       pos != bytes->end(); pos = search(pos + 1, bytes->end(), partition_prefix.begin(), partition_prefix.end())) {
+    size_t key = (size_t)(pos - bytes->begin());
+    size_t size;
+    uint64_t length = kiv_test::BerLength(*bytes, key + 16, &size);
+    size_t value = key + 16 + size;
+    if ((*bytes)[key + 13] == 0x11) {
+      // the random index pack: body SID and byte offset pairs before its own length
+      for (size_t entry = value; entry + 12 <= value + length - 4; entry += 12) move_offset(entry + 4);
+    } else if ((*bytes)[key + 13] >= 0x02 && (*bytes)[key + 13] <= 0x04) {
+      for (size_t field : {8, 16, 24}) move_offset(value + field);
+    }
+  }
+}
+
+// A clip of 2 frames written twice, read from a pipe: the two copies pass for frames until the
+// footer's index places edit unit 1 inside the first.
+string clip_twice_error(const Bytes &bytes) {
+  const Bytes footer_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
+                            0x0d, 0x01, 0x02, 0x01, 0x01, 0x04, 0x04, 0x00};
+  vector<size_t> keys = element_keys(bytes);
+  vector<kiv_test::SetItem> arrays = kiv_test::LocalSetItems(bytes, kiv_test::INDEX_SEGMENT_KEY, 0x3f0a);
+  if (keys.empty() || arrays.empty()) return "no element or index entries";
+  // the copy starts where the clip's fill up to the footer ends
+  size_t copy = (size_t)(search(bytes.begin(), bytes.end(), footer_key.begin(), footer_key.end()) - bytes.begin());
+  size_t entry_size = (size_t)(bytes[arrays[0].position + 6] << 8 | bytes[arrays[0].position + 7]);
+  uint64_t offset = 0;
+  for (size_t i = 0; i < 8; i++) offset = offset << 8 | bytes[arrays[0].position + 8 + entry_size + 3 + i];
+  return "Index table segment gives edit unit 1 the stream offset " + to_string(offset) +
+         " where the content packages walked place it at " + to_string(copy - keys[0]) + "\n";
+}
+
 string clip_track_error(const Bytes &bytes) {
   vector<size_t> keys = element_keys(bytes);
   if (keys.empty()) return "no element";
@@ -580,55 +645,8 @@ TEST(KivdumpExitTruth, DamagedFilesFail) {
       for (size_t i = 1; i < size; i++) (*bytes)[pictures[index] + 16 + size - i] = (uint8_t)(length >> 8 * (i - 1));
     });
   };
-  // The bytes from the last picture element's key (or, with the system item, the last package's
-  // start) to the footer partition copied once more after themselves, with the offsets of the
-  // footer in the partition packs and the random index pack moved along.
   auto last_package_copied = [](bool with_system_item) {
-    return Damage([with_system_item](Bytes *bytes) {
-      const Bytes footer_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
-                                0x0d, 0x01, 0x02, 0x01, 0x01, 0x04, 0x04, 0x00};
-      const Bytes system_item_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01,
-                                     0x0d, 0x01, 0x03, 0x01, 0x04, 0x01, 0x01, 0x00};
-      size_t footer =
-          (size_t)(search(bytes->begin(), bytes->end(), footer_key.begin(), footer_key.end()) - bytes->begin());
-      ASSERT_LT(footer, bytes->size());
-      size_t start = 0;
-      if (with_system_item) {
-        for (auto pos = search(bytes->begin(), bytes->begin() + footer, system_item_key.begin(), system_item_key.end());
-             pos != bytes->begin() + footer;
-             pos = search(pos + 1, bytes->begin() + footer, system_item_key.begin(), system_item_key.end()))
-          start = (size_t)(pos - bytes->begin());
-      } else {
-        for (size_t key : element_keys(*bytes)) {
-          if (key < footer && (*bytes)[key + 12] == 0x15) start = key;
-        }
-      }
-      ASSERT_NE(start, 0u);
-      Bytes package(bytes->begin() + start, bytes->begin() + footer);
-      bytes->insert(bytes->begin() + footer, package.begin(), package.end());
-      auto move_offset = [&](size_t pos) {
-        uint64_t offset = 0;
-        for (size_t i = 0; i < 8; i++) offset = offset << 8 | (*bytes)[pos + i];
-        if (offset < footer) return;
-        offset += package.size();
-        for (size_t i = 0; i < 8; i++) (*bytes)[pos + 7 - i] = (uint8_t)(offset >> 8 * i);
-      };
-      // ThisPartition, PreviousPartition and FooterPartition of every partition pack
-      const Bytes partition_prefix(footer_key.begin(), footer_key.begin() + 13);
-      for (auto pos = search(bytes->begin(), bytes->end(), partition_prefix.begin(), partition_prefix.end());
-           pos != bytes->end(); pos = search(pos + 1, bytes->end(), partition_prefix.begin(), partition_prefix.end())) {
-        size_t key = (size_t)(pos - bytes->begin());
-        size_t size;
-        uint64_t length = kiv_test::BerLength(*bytes, key + 16, &size);
-        size_t value = key + 16 + size;
-        if ((*bytes)[key + 13] == 0x11) {
-          // the random index pack: body SID and byte offset pairs before its own length
-          for (size_t entry = value; entry + 12 <= value + length - 4; entry += 12) move_offset(entry + 4);
-        } else if ((*bytes)[key + 13] >= 0x02 && (*bytes)[key + 13] <= 0x04) {
-          for (size_t field : {8, 16, 24}) move_offset(value + field);
-        }
-      }
-    });
+    return Damage([with_system_item](Bytes *bytes) { copy_last_package(bytes, with_system_item); });
   };
   // One byte of the edit rate of the first track of the kind in every header metadata copy: the
   // numerator grows by 2^24, a rate that no sample sequence relates to the other track's.
@@ -1073,11 +1091,14 @@ TEST(KivdumpExitTruth, IndexEditRateThatIsNoRateIsNamed) {
   }
 }
 
-// The clip damage of the table read from standard input, a pipe: exit 1 with the same error.
+// The clip damage of the table read from standard input, a pipe: exit 1 with the same error; and
+// a clip written twice, which a pipe that cannot look ahead to the footer takes for two frames.
 TEST(KivdumpExitTruth, DamagedClipsFailFromStandardInput) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = work_dir();
   make_opatom_clips(dir);
+  kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND +
+                  "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 2 -c:v libopenjpeg -f mxf_opatom atom_j2k2.mxf");
   struct Case {
     const char *source;
     function<void(Bytes *)> damage;
@@ -1099,6 +1120,8 @@ TEST(KivdumpExitTruth, DamagedClipsFailFromStandardInput) {
       {"atom_j2k.mxf", [](Bytes *b) { set_stream_offset(b, 2, 1); }, falling_offset_error},
       {"atom_m2.mxf", rename_clip_track, clip_track_error},
       {"atom_j2k.mxf", rename_clip_track, clip_track_error},
+      // the header gives the footer's position: each copy lies a clip's length from it
+      {"atom_j2k2.mxf", [](Bytes *b) { copy_last_package(b, false); }, clip_twice_error},
   };
   for (const Case &c : cases) {
     Bytes bytes = kiv_test::ReadFileBytes(dir + "/" + c.source);
