@@ -89,6 +89,7 @@ Partition *File::getPartition(size_t index) {
 void File::clearPartitions() {
   for (Partition *partition : _partitions) delete partition;
   _partitions.clear();
+  _movedPartitions.clear();
 }
 
 Partition *File::readPartitionAt(uint64_t offset) {
@@ -103,7 +104,16 @@ Partition *File::readPartitionAt(uint64_t offset) {
   readKL(&key, &llen, &len);
   // an offset that lands on anything else would be parsed as a pack of garbage
   KLVOBJ_CHECK(mxf_is_partition_pack(&key));
-  return Partition::read(this, &key, len);
+  std::unique_ptr<Partition> partition(Partition::read(this, &key, len));
+  // the offsets that led here place the pack: its own may be wrong, which the essence's reader judges
+  if (partition->getThisPartition() != offset) {
+    mxf_log_warn("Updating (in-memory) partition property ThisPartition %" PRIu64 " to actual file position %" PRIu64
+                 "\n",
+                 partition->getThisPartition(), offset);
+    _movedPartitions[offset] = partition->getThisPartition();
+    partition->setThisPartition(offset);
+  }
+  return partition.release();
 }
 
 bool File::readHeaderPartition() {

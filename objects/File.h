@@ -2,6 +2,7 @@
 #define KLVOBJ_FILE_H_
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class File {
   Partition *createPartition();
   Partition *getPartition(size_t index);
   const std::vector<Partition *> &getPartitions() const { return _partitions; }
+  // The packs of the partition list read where the file's offsets (the random index pack, a
+  // footer or previous partition offset) placed them, but whose ThisPartition states another
+  // offset: where each lies, with the offset it states. The list holds where each lies.
+  const std::map<uint64_t, uint64_t> &getMovedPartitions() const { return _movedPartitions; }
 
   // These never throw: false (or null) after logging.
   bool readHeaderPartition();
@@ -123,6 +128,7 @@ class File {
   void updateRuns(bool (*inRun)(const Partition *partition), const mxfUL *key);
 
   std::vector<Partition *> _partitions;
+  std::map<uint64_t, uint64_t> _movedPartitions;
   MXFFile *_cFile;
   MXFFile *_cOriginalFile;
   MXFMemoryFile *_cMemoryFile;

@@ -120,10 +120,14 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
       mSearchPartition(0) {
   std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(&mStream));
   TakeImageOffsets();
-  if (file_is_complete)
+  TakeMovedPartitions();
+  if (file_is_complete) {
     ReadCompleteIndex();
-  else
+    for (size_t i = 0; i < mEssenceChunkHelper.GetNumChunks(); i++)
+      CheckPartitionNotMoved(mEssenceChunkHelper.GetChunk(i).partition_id);
+  } else {
     SettleWalkedWrapping();
+  }
   // a complete file's index was read above; a walked file's segments are checked as they are met
   mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
 
@@ -159,6 +163,15 @@ void EssenceReader::TakeImageOffsets() {
           "ImageEndOffset. Assuming ImageEndOffset %u\n",
           mImageEndOffset);
     }
+  }
+}
+
+void EssenceReader::TakeMovedPartitions() {
+  const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
+  for (const std::pair<const uint64_t, uint64_t> &moved : mFile->getMovedPartitions()) {
+    if (moved.first > (uint64_t)(INT64_MAX - mRunInLen)) continue;
+    size_t index = GetPartitionIndex(mRunInLen + (int64_t)moved.first);
+    if (partitions[index]->getThisPartition() == moved.first) mMovedPartitions[index] = moved.second;
   }
 }
 
@@ -1333,6 +1346,7 @@ bool EssenceReader::SeekContentPackageStart() {
       mEssenceChunkHelper.CheckClipElementTrack(&key, mFile->tell() - mxfKey_extlen - llen);
       mFile->skip(len);
     } else {
+      CheckPartitionNotMoved(mCurrentPartition);
       if (!mEssenceChunkHelper.IsComplete() && (mStream.wrapping == MXF_CLIP_WRAPPED ||
                                                 mEssenceChunkHelper.GetNumIndexedPartitions() <= mCurrentPartition)) {
         mEssenceChunkHelper.AppendChunk(mCurrentPartition, mFile->tell(), &key, llen, len);
@@ -1342,6 +1356,15 @@ bool EssenceReader::SeekContentPackageStart() {
       return true;
     }
   }
+}
+
+void EssenceReader::CheckPartitionNotMoved(size_t partition) const {
+  // a pack that lies elsewhere than it says was moved, or bytes before it were lost or added
+  auto moved = mMovedPartitions.find(partition);
+  if (moved == mMovedPartitions.end()) return;
+  KIV_THROW("Partition pack at file position 0x%" PRIx64 " gives ThisPartition 0x%" PRIx64
+            ", not where it lies: the essence that follows it is damaged",
+            (uint64_t)(mRunInLen + (int64_t)mFile->getPartitions()[partition]->getThisPartition()), moved->second);
 }
 
 void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len) {
@@ -1366,6 +1389,7 @@ void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t 
   if ((int64_t)partition->getThisPartition() != this_partition) {
     log_warn("Updating (in-memory) partition property ThisPartition %" PRId64 " to actual file position %" PRId64 "\n",
              (int64_t)partition->getThisPartition(), this_partition);
+    mMovedPartitions[mCurrentPartition] = partition->getThisPartition();
     partition->setThisPartition((uint64_t)this_partition);
   }
 

@@ -76,6 +76,7 @@ class EssenceReader {
   // it; where each track's duration ends; the index's last edit unit against the essence; the
   // element sizes that sound and fixed-size picture tracks allow.
   void TakeImageOffsets();
+  void TakeMovedPartitions();
   void ReadCompleteIndex();
   void SettleWalkedWrapping();
   void SetTrackEnds();
@@ -104,6 +105,8 @@ class EssenceReader {
   // (an OP-Atom clip labelled frame-wrapped); the file position is kept.
   bool IsClipElement(uint64_t len);
   void HoldFramesAgainstFooterIndex();
+  // Throws when the partition's pack states another ThisPartition than where it lies.
+  void CheckPartitionNotMoved(size_t partition) const;
   // The essence offset at which the first index segment of the footer that the header partition
   // locates places the edit unit; INT64_MAX when none does. The file position is kept.
   int64_t GetFooterIndexOffset(int64_t position);
@@ -275,6 +278,9 @@ class EssenceReader {
   ShortSoundElement mShortSound = {};
   // the essence position after each track's last edit unit, by track number, where it is known
   std::map<uint32_t, int64_t> mTrackEnds;
+  // the partitions walked whose pack states another ThisPartition than where it lies, with the
+  // value stated: their essence is damaged
+  std::map<size_t, uint64_t> mMovedPartitions;
   // the short sound element that ends each track whose duration ends in its edit unit
   std::map<uint32_t, ShortSoundElement> mTrackEndSounds;
   // the KLV whose length is wrong, as ThrowNoKLVAfterLast tells, was the last failure thrown

@@ -1180,6 +1180,65 @@ TEST(KivdumpExitTruth, PackageDeletedUnderAnOpenHeaderFailsFromAPipe) {
   }
 }
 
+// A body partition pack whose ThisPartition is not where the pack lies: the essence after it is
+// damaged, with the index, walked and from a pipe; a moved pack of the index partition, which
+// holds no essence, leaves the essence read whole.
+TEST(KivdumpExitTruth, MovedPartitionPackIsDamageForItsEssence) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = work_dir();
+  kivwrap(dir, {"-t", "op1a", "-o", "partitions.mxf", "--mpeg2lg", "lg.m2v"});
+  const Bytes intact = kiv_test::ReadFileBytes(dir + "/partitions.mxf");
+  const Bytes body_key = {0x06, 0x0e, 0x2b, 0x34, 0x02, 0x05, 0x01, 0x01, 0x0d, 0x01, 0x02, 0x01, 0x01, 0x03};
+  // the body partition packs, the essence's and the index's, by their BodySID
+  size_t essence_pack = 0;
+  size_t index_pack = 0;
+  for (auto pos = search(intact.begin(), intact.end(), body_key.begin(), body_key.end()); pos != intact.end();
+       pos = search(pos + 1, intact.end(), body_key.begin(), body_key.end())) {
+    size_t key = (size_t)(pos - intact.begin());
+    size_t size;
+    kiv_test::BerLength(intact, key + 16, &size);
+    size_t value = key + 16 + size;
+    bool has_body =
+        intact[value + 60] != 0 || intact[value + 61] != 0 || intact[value + 62] != 0 || intact[value + 63] != 0;
+    (has_body ? essence_pack : index_pack) = key;
+  }
+  ASSERT_NE(essence_pack, 0u);
+  ASSERT_NE(index_pack, 0u);
+  const Bytes input = kiv_test::ReadFileBytes(dir + "/lg.m2v");
+  for (size_t pack : {essence_pack, index_pack}) {
+    Bytes bytes = intact;
+    size_t size;
+    kiv_test::BerLength(bytes, pack + 16, &size);
+    kiv_test::SetItemValue(&bytes, {0, pack + 16 + size + 8, 8}, pack + 0x100);
+    kiv_test::WriteFileBytes(dir + "/moved.mxf", bytes);
+    char text[160];
+    snprintf(text, sizeof(text),
+             "Partition pack at file position 0x%zx gives ThisPartition 0x%zx, not where it lies: the essence that "
+             "follows it is damaged\n",
+             pack, pack + 0x100);
+    for (int mode = 0; mode < 3; mode++) {
+      SCOPED_TRACE(to_string(pack) + " mode " + to_string(mode));
+      ProgramResult result;
+      if (mode < 2) {
+        vector<string> args = WALK_MODES[mode];
+        args.insert(args.end(), {"-p", "moved", "moved.mxf"});
+        result = kivdump(dir, args);
+      } else {
+        result.exit_code = kiv_test::RunCommand("(cd '" + dir + "' && cat moved.mxf | " + KIVDUMP_PATH +
+                                                " -p moved - > .capture/moved.out 2> .capture/moved.err)");
+        result.err = kiv_test::ReadFileText(dir + "/.capture/moved.err");
+      }
+      if (pack == essence_pack) {
+        EXPECT_EQ(result.exit_code, 1) << result.err;
+        EXPECT_NE(result.err.find(text), string::npos) << result.err;
+      } else {
+        EXPECT_EQ(result.exit_code, 0) << result.err;
+        EXPECT_TRUE(kiv_test::ReadFileBytes(dir + "/moved_v0.raw") == input);
+      }
+    }
+  }
+}
+
 TEST(KivdumpExitTruth, GrowingFileEndsAtItsLastWholeEditUnit) {
   KIV_REQUIRE_TOOL("ffmpeg");
   string dir = work_dir();
