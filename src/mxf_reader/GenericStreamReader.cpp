@@ -1,6 +1,5 @@
 #include "src/mxf_reader/GenericStreamReader.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "mxf/mxf_index_table.h"
@@ -10,25 +9,8 @@
 #include "objects/File.h"
 #include "src/common/KIVException.h"
 #include "src/common/Logging.h"
-#include "src/common/Utils.h"
 
 using namespace kiv;
-
-namespace {
-
-const uint32_t COPY_BLOCK_SIZE = 8192;
-// A memory read is limited to what a 32-bit size can describe.
-const uint64_t MAX_MEMORY_SIZE = 0xFFFFFFFFULL;
-
-}  // namespace
-
-struct GenericStreamReader::Target {
-  TargetKind kind;
-  FILE *file;
-  KIVIO *kivio;
-  std::vector<std::pair<int64_t, int64_t>> ranges;
-  std::vector<uint8_t> buffer;
-};
 
 GenericStreamReader::GenericStreamReader(klvobj::File *file, uint32_t stream_id,
                                          const std::vector<mxfUL> &expected_stream_keys)
@@ -72,7 +54,9 @@ uint32_t GenericStreamReader::Read(uint8_t *data, uint32_t size) {
 
 void GenericStreamReader::Read(FILE *file) {
   if (!mHaveFileOffsetRanges) {
-    Target target = {FILE_TARGET, file, nullptr, {}, {}};
+    Target target;
+    target.kind = Target::FILE_TARGET;
+    target.file = file;
     ReadOnePass(&target);
   } else {
     Rewind();
@@ -82,7 +66,9 @@ void GenericStreamReader::Read(FILE *file) {
 
 void GenericStreamReader::Read(KIVIO *target_io) {
   if (!mHaveFileOffsetRanges) {
-    Target target = {KIVIO_TARGET, nullptr, target_io, {}, {}};
+    Target target;
+    target.kind = Target::KIVIO_TARGET;
+    target.kivio = target_io;
     ReadOnePass(&target);
   } else {
     Rewind();
@@ -96,7 +82,8 @@ int64_t GenericStreamReader::Size() {
 }
 
 void GenericStreamReader::Read(uint8_t **data, size_t *size) {
-  Target target = {MEMORY_TARGET, nullptr, nullptr, {}, {}};
+  Target target;
+  target.kind = Target::MEMORY;
   ReadOnePass(&target);
   if (target.buffer.empty()) {
     *data = nullptr;
@@ -114,15 +101,11 @@ const std::vector<std::pair<int64_t, int64_t>> &GenericStreamReader::GetFileOffs
 }
 
 bool GenericStreamReader::MatchesExpectedStreamKey(const mxfUL *key) const {
-  if (mExpectedStreamKeys.empty()) return mxf_is_gs_data_element(key);
-  for (const mxfUL &expected : mExpectedStreamKeys) {
-    if (mxf_equals_key_mod_regver(key, &expected)) return true;
-  }
-  return false;
+  return GenericStreamWalk::MatchesKey(mExpectedStreamKeys, key);
 }
 
 void GenericStreamReader::BuildRanges() {
-  Target target = {NO_TARGET, nullptr, nullptr, {}, {}};
+  Target target;
   ReadOnePass(&target);
   mFileOffsetRanges.swap(target.ranges);
   mSize = 0;
@@ -152,107 +135,12 @@ void GenericStreamReader::ReadOnePass(Target *target) {
   mFile->seek(original_position, SEEK_SET);
 }
 
-struct GenericStreamReader::Walked {
-  GenericStreamReader *reader;
-  Target *target;
-  uint64_t expected_offset;
-  bool found;
-  bool have_stream_data;
-};
-
-void GenericStreamReader::Read(const std::vector<GenericStreamReader *> &readers, const std::vector<FILE *> &files) {
-  KIV_ASSERT(!readers.empty() && readers.size() == files.size());
-  klvobj::File *file = readers[0]->mFile;
-  std::vector<Target> targets;
-  std::vector<Walked> streams;
-  targets.reserve(readers.size());
-  for (size_t i = 0; i < readers.size(); i++) {
-    KIV_ASSERT(readers[i]->mFile == file);
-    targets.push_back({FILE_TARGET, files[i], nullptr, {}, {}});
-  }
-  for (size_t i = 0; i < readers.size(); i++) streams.push_back({readers[i], &targets[i], 0, false, false});
-  if (!file->isSeekable()) {
-    WalkPartitions(file, &streams);
-    return;
-  }
-  int64_t original_position = file->tell();
-  try {
-    WalkPartitions(file, &streams);
-  } catch (...) {
-    file->seek(original_position, SEEK_SET);
-    throw;
-  }
-  file->seek(original_position, SEEK_SET);
-}
-
-// The walk reads every KLV once, in file order, so that a stream that cannot seek serves too.
-void GenericStreamReader::WalkPartitions(klvobj::File *file, std::vector<Walked> *streams) {
-  MXFFile *c_file = file->getCFile();
-  bool seekable = file->isSeekable();
-  int64_t file_size = seekable ? file->size() : -1;
-  if (seekable)
-    file->seek((int64_t)(mxf_get_runin_len(c_file) + file->getPartitions()[0]->getThisPartition()), SEEK_SET);
-
-  Walked *current = nullptr;
-  for (;;) {
-    mxfKey key;
-    uint8_t llen;
-    uint64_t len;
-    uint32_t key_bytes = mxf_file_read(c_file, reinterpret_cast<uint8_t *>(&key), mxfKey_extlen);
-    if (key_bytes == 0) break;
-    if (key_bytes != mxfKey_extlen || !mxf_read_l(c_file, &llen, &len))
-      KIV_THROW("Failed to read a KLV while looking for generic stream partitions");
-    bool wanted = current && !mxf_is_filler(&key) && current->reader->MatchesExpectedStreamKey(&key);
-    // Lengths come from the file: a value reaching past its end ends the walk.
-    if (seekable && len > (uint64_t)(file_size - file->tell())) {
-      if (wanted) KIV_THROW("Failed to read data from generic stream");
-      break;
-    }
-
-    if (mxf_is_partition_pack(&key)) {
-      MXFPartition *partition = nullptr;
-      if (!mxf_read_partition(c_file, &key, len, &partition))
-        KIV_THROW("Failed to read a partition pack while looking for generic stream partitions");
-      uint32_t body_sid = partition->bodySID;
-      uint64_t body_offset = partition->bodyOffset;
-      mxf_free_partition(&partition);
-      current = nullptr;
-      for (Walked &stream : *streams) {
-        if (body_sid != 0 && stream.reader->mStreamId == body_sid) current = &stream;
-      }
-      if (!current) continue;
-      current->found = true;
-      current->have_stream_data = false;
-      if (body_offset != current->expected_offset) {
-        log_warn("Ignoring %s stream data; partition pack's BodyOffset 0x%llx %s expected offset 0x%llx\n",
-                 body_offset > current->expected_offset ? "potential missing" : "overlapping or repeated",
-                 (unsigned long long)body_offset, body_offset > current->expected_offset ? ">" : "<",
-                 (unsigned long long)current->expected_offset);
-        current = nullptr;
-      }
-    } else if (wanted) {
-      current->reader->CopyValue(current->target, len);
-      current->expected_offset += mxfKey_extlen + llen + len;
-      current->have_stream_data = true;
-    } else {
-      file->skip(len);
-      if (current && current->have_stream_data && !mxf_is_filler(&key))
-        current->expected_offset += mxfKey_extlen + llen + len;
-    }
-  }
-
-  for (const Walked &stream : *streams) {
-    if (stream.found) continue;
-    if (seekable) KIV_THROW("Found no partition of generic stream %u in the file", stream.reader->mStreamId);
-    KIV_THROW("Found no partition of generic stream %u in the rest of the input, which cannot seek back",
-              stream.reader->mStreamId);
-  }
-}
-
 void GenericStreamReader::ReadPartitions(Target *target) {
   if (mWalk) {
-    std::vector<Walked> streams(1, Walked{this, target, 0, false, false});
-    WalkPartitions(mFile, &streams);
+    GenericStreamWalk walk(mFile);
+    walk.AddStream(mStreamId, mExpectedStreamKeys, target);
+    walk.Run();
+    walk.Check();
     return;
   }
   int64_t file_size = mFile->size();
@@ -286,7 +174,7 @@ void GenericStreamReader::ReadPartitions(Target *target) {
       int64_t value_position = mFile->tell();
       // Lengths come from the file: a value reaching past its end ends the stream's data.
       if (file_size >= 0 && len > (uint64_t)(file_size - value_position)) {
-        if (target->kind != NO_TARGET) KIV_THROW("Failed to read data from generic stream");
+        if (target->kind != Target::RANGES) KIV_THROW("Failed to read data from generic stream");
         len = (uint64_t)(file_size - value_position);
       }
       uint64_t triplet_size = mxfKey_extlen + llen + len;
@@ -297,7 +185,7 @@ void GenericStreamReader::ReadPartitions(Target *target) {
         if (file_size >= 0 && skip_len > (uint64_t)(file_size - value_position)) break;
         mFile->seek(value_position + (int64_t)skip_len, SEEK_SET);
       } else if (MatchesExpectedStreamKey(&key)) {
-        CopyValue(target, len);
+        target->Take(mFile, len);
         expected_offset += triplet_size;
         have_stream_data = true;
       } else {
@@ -305,40 +193,5 @@ void GenericStreamReader::ReadPartitions(Target *target) {
         if (have_stream_data) expected_offset += triplet_size;
       }
     }
-  }
-}
-
-void GenericStreamReader::CopyValue(Target *target, uint64_t len) {
-  if (target->kind == NO_TARGET) {
-    if (len > 0) target->ranges.push_back(std::make_pair(mFile->tell(), (int64_t)len));
-    mFile->seek(mFile->tell() + (int64_t)len, SEEK_SET);
-    return;
-  }
-
-  uint8_t *dest;
-  if (target->kind == MEMORY_TARGET) {
-    if (len > MAX_MEMORY_SIZE || target->buffer.size() + len > MAX_MEMORY_SIZE)
-      KIV_THROW("Stream data size exceeds maximum supported in-memory size");
-    size_t start = target->buffer.size();
-    target->buffer.resize(start + (size_t)len);
-    dest = target->buffer.data() + start;
-  } else {
-    if (target->buffer.empty()) target->buffer.resize(COPY_BLOCK_SIZE);
-    dest = target->buffer.data();
-  }
-
-  uint64_t done = 0;
-  while (done < len) {
-    uint32_t block = len - done < COPY_BLOCK_SIZE ? (uint32_t)(len - done) : COPY_BLOCK_SIZE;
-    if (mFile->read(dest, block) != block) KIV_THROW("Failed to read data from generic stream");
-    if (target->kind == FILE_TARGET) {
-      if (fwrite(dest, 1, block, target->file) != block)
-        KIV_THROW_IO("Failed to write generic stream data to file: %s", kiv_strerror(errno).c_str());
-    } else if (target->kind == KIVIO_TARGET) {
-      if (target->kivio->Write(dest, block) != block) KIV_THROW("Failed to write generic stream data to KIV IO");
-    } else {
-      dest += block;
-    }
-    done += block;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "mxf/mxf_types.h"
 #include "src/common/KIVIO.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
 
 namespace klvobj {
 class File;
@@ -45,23 +46,16 @@ class GenericStreamReader : public KIVIO {
   // stream is. A walk that finds none of the stream's partitions throws: in a stream that cannot
   // seek they may have passed already.
   void SetWalk(bool walk) { mWalk = walk; }
-  // The streams of one file, each into its stdio file, in one pass: what a stream that cannot
-  // seek needs, as it is read once.
-  static void Read(const std::vector<GenericStreamReader *> &readers, const std::vector<FILE *> &files);
 
   uint32_t GetStreamId() const { return mStreamId; }
 
  private:
-  enum TargetKind { NO_TARGET, FILE_TARGET, KIVIO_TARGET, MEMORY_TARGET };
-  struct Target;
+  typedef GenericStreamWalk::Target Target;
 
   void BuildRanges();
   void Rewind();
   void ReadOnePass(Target *target);
   void ReadPartitions(Target *target);
-  struct Walked;
-  static void WalkPartitions(klvobj::File *file, std::vector<Walked> *streams);
-  void CopyValue(Target *target, uint64_t len);
 
   klvobj::File *mFile;
   uint32_t mStreamId;

@@ -11,6 +11,7 @@
 #include "src/mxf_helper/TimedTextMXFResourceProvider.h"
 #include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/GenericStreamReader.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
@@ -78,19 +79,18 @@ void MXFTimedTextTrackReader::ReadTimedText(FILE *file, const std::vector<std::p
       ReadStream(resource.first, &g_TimedTextAnc_esselement_key, resource.second, nullptr, nullptr, nullptr);
     return;
   }
-  klvobj::File *mxf_file = GetFileReader()->GetFile();
-  std::vector<std::unique_ptr<GenericStreamReader>> owned;
-  std::vector<GenericStreamReader *> readers;
-  std::vector<FILE *> files;
-  owned.emplace_back(new GenericStreamReader(mxf_file, mBodySID, std::vector<mxfUL>(1, mTimedTextKey)));
-  files.push_back(file);
-  for (const std::pair<uint32_t, FILE *> &resource : resources) {
-    owned.emplace_back(
-        new GenericStreamReader(mxf_file, resource.first, std::vector<mxfUL>(1, g_TimedTextAnc_esselement_key)));
-    files.push_back(resource.second);
-  }
-  for (const std::unique_ptr<GenericStreamReader> &reader : owned) readers.push_back(reader.get());
-  GenericStreamReader::Read(readers, files);
+  GenericStreamWalk walk(GetFileReader()->GetFile());
+  AddTimedTextStreams(&walk, file, resources);
+  walk.Run();
+  walk.Check();
+}
+
+void MXFTimedTextTrackReader::AddTimedTextStreams(GenericStreamWalk *walk, FILE *file,
+                                                  const std::vector<std::pair<uint32_t, FILE *>> &resources) {
+  KIV_ASSERT(mBodySID != 0);
+  walk->AddStream(mBodySID, std::vector<mxfUL>(1, mTimedTextKey), file);
+  for (const std::pair<uint32_t, FILE *> &resource : resources)
+    walk->AddStream(resource.first, std::vector<mxfUL>(1, g_TimedTextAnc_esselement_key), resource.second);
 }
 
 void MXFTimedTextTrackReader::ReadAncillaryResourceById(mxfUUID resource_id, FILE *file, uint8_t **data, size_t *size,

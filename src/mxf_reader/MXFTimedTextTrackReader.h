@@ -12,6 +12,7 @@
 
 namespace kiv {
 
+class GenericStreamWalk;
 class TimedTextManifest;
 class TimedTextMXFResourceProvider;
 
@@ -46,6 +47,9 @@ class MXFTimedTextTrackReader : public MXFFileTrackReader {
   // The document and the ancillary resources of the streams listed, in one pass over a file whose
   // partitions were not read (a stream that cannot seek is read once).
   void ReadTimedText(FILE *file, const std::vector<std::pair<uint32_t, FILE *>> &resources);
+  // The same streams into the files, by a walk of the file that the caller runs.
+  void AddTimedTextStreams(GenericStreamWalk *walk, FILE *file,
+                           const std::vector<std::pair<uint32_t, FILE *>> &resources);
   // Throws KIVException for an id that the manifest does not list with a stream.
   void ReadAncillaryResourceById(mxfUUID resource_id, FILE *file, uint8_t **data, size_t *size,
                                  ByteRanges *ranges = nullptr);

@@ -8,11 +8,14 @@
 #include <gtest/gtest.h>
 
 #include "mxf/mxf_labels_and_keys.h"
+#include "mxf/mxf_partition.h"
 #include "objects/File.h"
 #include "objects/HeaderMetadata.h"
+#include "objects/Partition.h"
 #include "objects/metadata/SetClasses.h"
 #include "src/common/KIVIO.h"
 #include "src/mxf_reader/GenericStreamReader.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
 #include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFWaveChunk.h"
 #include "test/support/common/failure_capture.h"
@@ -275,6 +278,42 @@ TEST(GenericStreamReader, TruncatedValueFails) {
             }),
             "Failed to read data from generic stream");
   EXPECT_EQ(file->tell(), 100);
+}
+
+// As the essence reader of a stream that cannot seek drives it: the walk takes the partition packs
+// and KLVs another reader passes, then runs on from the key and length that reader read ahead. A
+// stream split by another one's partition reads whole, its body offset counted across the two.
+TEST(GenericStreamWalk, RunsOnFromAnotherReadersPlace) {
+  Triplet a = Data("first-");
+  std::string path =
+      WriteStreamFile("handed.mxf", {{7, 0, {a}}, {9, 0, {Data("other")}}, {7, Size(a), {Data("second")}}});
+  auto file = OpenStreamFile(path);
+  const std::vector<klvobj::Partition *> &partitions = file->getPartitions();
+  GenericStreamWalk walk(file.get());
+  GenericStreamWalk::Target stream, other;
+  stream.kind = other.kind = GenericStreamWalk::Target::MEMORY;
+  walk.AddStream(7, {}, &stream);
+  walk.AddStream(9, {}, &other);
+
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  file->seek((int64_t)partitions[1]->getThisPartition(), SEEK_SET);
+  for (size_t i = 1; i <= 2; i++) {
+    file->readKL(&key, &llen, &len);
+    file->skip(len);
+    walk.TakePartition(partitions[i]->getBodySID(), partitions[i]->getBodyOffset());
+    file->readKL(&key, &llen, &len);
+    if (!walk.TakeKLV(&key, llen, len)) file->skip(len);
+  }
+  file->readKL(&key, &llen, &len);
+  ASSERT_TRUE(mxf_is_partition_pack(&key));
+  ReaderLogCapture log;
+  walk.Run(&key, llen, len);
+  walk.Check();
+  EXPECT_EQ(std::string(stream.buffer.begin(), stream.buffer.end()), "first-second");
+  EXPECT_EQ(std::string(other.buffer.begin(), other.buffer.end()), "other");
+  EXPECT_EQ(log.text(), "");
 }
 
 namespace {
