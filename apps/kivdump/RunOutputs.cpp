@@ -17,6 +17,8 @@
 #include "src/frame/Frame.h"
 #include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/FrameMetadataReader.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
+#include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFReader.h"
 #include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
@@ -95,6 +97,79 @@ void write_all_tc_line(FILE *file, MXFReader *reader, const Frame *frame) {
     }
   }
   fprintf(file, "\n");
+}
+
+// The output files of an enabled timed text track: the document's, and each ancillary resource's by
+// stream id.
+struct TimedTextFiles {
+  MXFTimedTextTrackReader *track;
+  FILE *file;
+  vector<pair<uint32_t, FILE *>> resources;
+  vector<string> names;
+};
+
+// Every file is opened with the essence outputs, before the read: a stream that cannot seek is read
+// once for all of them.
+vector<TimedTextFiles> get_timed_text_files(MXFReader *reader, OutputFileManager *output_manager) {
+  vector<TimedTextFiles> tracks;
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = reader->GetTrackReader(i);
+    if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type != Timed_Text) continue;
+    MXFTimedTextTrackReader *timed_text = dynamic_cast<MXFTimedTextTrackReader *>(track_reader);
+    if (!timed_text) {
+      log_warn("Extracting timed text from a sequence is not supported\n");
+      continue;
+    }
+    TimedTextFiles files = {timed_text, nullptr, {}, vector<string>(1)};
+    output_manager->GetTrackFile(i, &files.file, &files.names[0]);
+    TimedTextManifest *manifest = timed_text->GetManifest();
+    if (manifest) {
+      set<uint32_t> written_streams;
+      for (const TimedTextAncillaryResource &resource : manifest->ancillary_resources) {
+        if (resource.stream_id == OutputFileManager::MAIN_FILE_KEY ||
+            !written_streams.insert(resource.stream_id).second)
+          continue;
+        FILE *resource_file;
+        string resource_name;
+        output_manager->GetTrackFile(i, resource.stream_id, &resource_file, &resource_name);
+        files.resources.emplace_back(resource.stream_id, resource_file);
+        files.names.push_back(resource_name);
+      }
+    }
+    tracks.push_back(files);
+  }
+  return tracks;
+}
+
+// The single input when it cannot seek, whose generic streams are walked; null otherwise.
+MXFFileReader *get_walked_file_reader(MXFReader *reader) {
+  MXFFileReader *file_reader = dynamic_cast<MXFFileReader *>(reader);
+  return file_reader && file_reader->GetGenericStreamWalk() ? file_reader : nullptr;
+}
+
+void write_timed_text(MXFReader *reader, OutputFileManager *output_manager, bool essence_partial) {
+  MXFFileReader *walked = get_walked_file_reader(reader);
+  if (!walked) {
+    for (const TimedTextFiles &files : get_timed_text_files(reader, output_manager)) {
+      files.track->ReadTimedText(files.file, files.resources);
+      log_info("Extracted timed text to '%s'\n", files.names[0].c_str());
+    }
+    return;
+  }
+  if (!walked->GetGenericStreamWalk()->HaveStreams()) return;
+  vector<TimedTextFiles> tracks = get_timed_text_files(reader, output_manager);
+  try {
+    walked->FinishGenericStreamWalk();
+  } catch (...) {
+    // the essence read has copied what it passed, which may be all of a file
+    if (!essence_partial) {
+      for (const TimedTextFiles &files : tracks) {
+        for (const string &name : files.names) log_warn("Essence output '%s' is partial\n", name.c_str());
+      }
+    }
+    throw;
+  }
+  for (const TimedTextFiles &files : tracks) log_info("Extracted timed text to '%s'\n", files.names[0].c_str());
 }
 
 }  // namespace
@@ -224,7 +299,15 @@ void write_zel_crc32_line(ReadOutputs *outputs, int64_t position, const ReadMark
   check_printf(fprintf(file, "\n"), outputs->zel_crc32_file);
 }
 
+void walk_timed_text(MXFReader *reader, OutputFileManager *output_manager) {
+  MXFFileReader *walked = get_walked_file_reader(reader);
+  if (!output_manager || !walked) return;
+  for (const TimedTextFiles &files : get_timed_text_files(reader, output_manager))
+    files.track->AddTimedTextStreams(walked->GetGenericStreamWalk(), files.file, files.resources);
+}
+
 void leave_out_partial(ReadOutputs *outputs) {
+  outputs->partial = true;
   if (!outputs->track_checksums.empty()) {
     log_warn("Track checksums left out: the essence read is partial\n");
     outputs->track_checksums.clear();
@@ -253,7 +336,8 @@ void close_side_files(ReadOutputs *outputs) {
   outputs->all_tc_file.Close("all timecodes", "Extracted all timecodes to '%s'\n");
 }
 
-void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager) {
+void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager,
+                   bool essence_partial) {
   if (!options.text_out_prefix.empty()) {
     for (size_t i = 0; i < reader->GetNumTextObjects(); i++) {
       MXFTextObject *text_object = reader->GetTextObject(i);
@@ -297,35 +381,5 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
     }
   }
 
-  if (output_manager) {
-    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
-      MXFTrackReader *track_reader = reader->GetTrackReader(i);
-      if (!track_reader->IsEnabled() || track_reader->GetTrackInfo()->essence_type != Timed_Text) continue;
-      MXFTimedTextTrackReader *timed_text = dynamic_cast<MXFTimedTextTrackReader *>(track_reader);
-      if (!timed_text) {
-        log_warn("Extracting timed text from a sequence is not supported\n");
-        continue;
-      }
-      FILE *file;
-      string name;
-      output_manager->GetTrackFile(i, &file, &name);
-      // every file is opened first: a stream that cannot seek is read once for all of them
-      vector<pair<uint32_t, FILE *>> resources;
-      TimedTextManifest *manifest = timed_text->GetManifest();
-      if (manifest) {
-        set<uint32_t> written_streams;
-        for (const TimedTextAncillaryResource &resource : manifest->ancillary_resources) {
-          if (resource.stream_id == OutputFileManager::MAIN_FILE_KEY ||
-              !written_streams.insert(resource.stream_id).second)
-            continue;
-          FILE *resource_file;
-          string resource_name;
-          output_manager->GetTrackFile(i, resource.stream_id, &resource_file, &resource_name);
-          resources.emplace_back(resource.stream_id, resource_file);
-        }
-      }
-      timed_text->ReadTimedText(file, resources);
-      log_info("Extracted timed text to '%s'\n", name.c_str());
-    }
-  }
+  if (output_manager) write_timed_text(reader, output_manager, essence_partial);
 }

@@ -43,6 +43,8 @@ struct ReadOutputs {
   OutputFileManager *output_manager = nullptr;
   // Set when the archive events take their timecodes from the frames read.
   ZELInfoOutput *zel_events = nullptr;
+  // The essence read was partial, which the outputs were said to be.
+  bool partial = false;
 };
 
 // What one read of edit units has given the side files so far: each takes its line from the
@@ -66,12 +68,17 @@ void write_frame_output(ReadOutputs *outputs, const DumpOptions &options, size_t
 // The CRC-32 line of one read of edit units, when the file is asked for.
 void write_zel_crc32_line(ReadOutputs *outputs, int64_t position, const ReadMarks &marks);
 
+// For a single input that cannot seek: the timed text files go to the walk of its generic streams,
+// which the essence read feeds, before the read.
+void walk_timed_text(kiv::MXFReader *reader, OutputFileManager *output_manager);
 // A partial read: the track checksums are left out and the essence outputs are said partial.
 void leave_out_partial(ReadOutputs *outputs);
 void finish_track_checksums(ReadOutputs *outputs, kiv::MXFReader *reader);
 void close_side_files(ReadOutputs *outputs);
 
-// Text objects, WAVE chunks, CHNA texts and timed text, after reading.
-void write_objects(const DumpOptions &options, kiv::MXFReader *reader, OutputFileManager *output_manager);
+// Text objects, WAVE chunks, CHNA texts and timed text, after reading; a timed text walk that fails
+// says its files partial unless the essence read has.
+void write_objects(const DumpOptions &options, kiv::MXFReader *reader, OutputFileManager *output_manager,
+                   bool essence_partial);
 
 #endif

@@ -26,6 +26,7 @@
 #include "src/mxf_helper/PictureMXFDescriptorHelper.h"
 #include "src/mxf_helper/SoundMXFDescriptorHelper.h"
 #include "src/mxf_reader/FrameMetadataReader.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
 #include "src/mxf_reader/MXFTrackInfo.h"
 #include "src/mxf_reader/MXFTrackReader.h"
 
@@ -486,6 +487,7 @@ void EssenceReader::SettleAtomWrapping() {
   mStream.wrapping = MXF_CLIP_WRAPPED;
   // the walk found the element as a content package's first: the clip starts at its value
   mEssenceChunkHelper.RewrapLastChunkAsClip(mFile->tell(), mNextLen);
+  if (mNextLen <= (uint64_t)(INT64_MAX - mFile->tell())) mClipValueEnd = mFile->tell() + (int64_t)mNextLen;
   SetContentPackageStart(0, mFile->tell(), false);
   mLastKnownFilePosition = mFilePosition;
   mIndexTableHelper.SetDescriptorEditUnitSize(GetDescriptorEditUnitSize());
@@ -1284,7 +1286,13 @@ bool EssenceReader::SeekContentPackageStart() {
         return false;
       }
       int64_t after_pack = mFile->tell();
-      mFile->readNextNonFillerKL(&key, &llen, &len);
+      try {
+        mFile->readNextNonFillerKL(&key, &llen, &len);
+      } catch (...) {
+        // the end of what an incomplete file holds so far, which may cut a walked stream short
+        if (mWalk && mFile->tell() > after_pack) mWalk->TakeCutKLV();
+        throw;
+      }
       if (pack_position >= 0 && !mxf_is_ul(reinterpret_cast<const mxfUID *>(&key))) {
         KIV_THROW("Partition pack at file position 0x%" PRIx64
                   " is followed by bytes that start no KLV, at file position 0x%" PRIx64 ": its length is wrong",
@@ -1302,6 +1310,8 @@ bool EssenceReader::SeekContentPackageStart() {
       ReadNextPartition(&key, llen, len);
     } else if (mxf_equals_key(&key, &g_RandomIndexPack_key)) {
       if (!mHaveFooter) KIV_THROW("Encountered a RIP key before a footer partition pack");
+      // the walk goes on from after the file's last KLV
+      if (mWalk) PassKLV(&key, llen, len);
       SetFileIsComplete();
       return false;
     } else if (mxf_is_primer_pack(&key)) {
@@ -1336,12 +1346,12 @@ bool EssenceReader::SeekContentPackageStart() {
         }
         if (footer_segment && end >= mIndexTableHelper.GetDuration()) SetFileIsComplete();
       } else {
-        mFile->skip(len);
+        PassKLV(&key, llen, len);
       }
     } else if (partition->getBodySID() != body_sid ||
                (mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !is_essence_element(&key)) ||
                (!mxf_equals_key(&mEssenceStartKey, &g_Null_Key) && !mxf_equals_key(&key, &mEssenceStartKey))) {
-      mFile->skip(len);
+      PassKLV(&key, llen, len);
     } else if (mStream.wrapping == MXF_CLIP_WRAPPED && !mStream.GetTrackByNumber(mxf_get_track_number(&key))) {
       mEssenceChunkHelper.CheckClipElementTrack(&key, mFile->tell() - mxfKey_extlen - llen);
       mFile->skip(len);
@@ -1352,6 +1362,8 @@ bool EssenceReader::SeekContentPackageStart() {
         mEssenceChunkHelper.AppendChunk(mCurrentPartition, mFile->tell(), &key, llen, len);
       }
       if (mxf_equals_key(&mEssenceStartKey, &g_Null_Key)) mEssenceStartKey = key;
+      if (mStream.wrapping == MXF_CLIP_WRAPPED && len <= (uint64_t)(INT64_MAX - mFile->tell()))
+        mClipValueEnd = mFile->tell() + (int64_t)len;
       SetNextKL(&key, llen, len);
       return true;
     }
@@ -1393,11 +1405,37 @@ void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t 
     partition->setThisPartition((uint64_t)this_partition);
   }
 
+  if (mWalk) mWalk->TakePartition(partition->getBodySID(), partition->getBodyOffset());
+
   if (mxf_is_footer_partition_pack(key)) {
     if (!mHaveFooter) SetHaveFooter();
     if (partition->getIndexByteCount() == 0) SetFileIsComplete();
   }
 }
+
+void EssenceReader::PassKLV(const mxfKey *key, uint8_t llen, uint64_t len) {
+  if (!mWalk || !mWalk->TakeKLV(key, llen, len)) mFile->skip(len);
+}
+
+void EssenceReader::FinishGenericStreamWalk() {
+  KIV_ASSERT(mWalk);
+  // after a failed read the file may be anywhere in a KLV, and a stream that cannot seek cannot
+  // go back to the last one known
+  if (mResyncRequired && !mFile->eof())
+    KIV_THROW("The generic streams after the failed essence read cannot be read from an input that cannot seek back");
+  if (mStream.wrapping == MXF_CLIP_WRAPPED) {
+    // the key and length of the clip are kept for its reads; a clip spooled was read past already
+    if (!mSpool.IsOpen() && mClipValueEnd > mFile->tell()) mFile->skip((uint64_t)(mClipValueEnd - mFile->tell()));
+    mWalk->Run();
+  } else if (!mxf_equals_key(&mNextKey, &g_Null_Key)) {
+    // the partition pack, random index pack or element that ended the last content package read
+    mWalk->Run(&mNextKey, mNextLLen, mNextLen);
+    ResetNextKL();
+  } else {
+    mWalk->Run();
+  }
+}
+
 void EssenceReader::SetContentPackageStart(int64_t base_position, int64_t file_position, bool at_key) {
   CheckNoPackageAfterShortSound(base_position);
   mBasePosition = base_position;

@@ -22,6 +22,7 @@ namespace kiv {
 
 class FrameMetadataReader;
 class Frame;
+class GenericStreamWalk;
 struct MXFIndexEntryExt;
 
 // Reads a file's internal essence container edit unit by edit unit into one frame per enabled
@@ -60,6 +61,14 @@ class EssenceReader {
   // Why a walk that met the footer found fewer content packages than the index holds; empty when
   // it did not.
   const std::string &GetLostPackagesMessage() const { return mLostPackages; }
+
+  // For a file that cannot seek: the walk takes every new partition pack and every KLV passed
+  // over outside the essence, so that generic stream partitions before, between and after the
+  // essence's are copied on the way. Null for none; not owned.
+  void SetGenericStreamWalk(GenericStreamWalk *walk) { mWalk = walk; }
+  // After the last read: the walk takes the rest of the file, from a KLV boundary or the key and
+  // length read ahead. No read may follow.
+  void FinishGenericStreamWalk();
 
   // The file's id in the file index, which a new file index changes after the open.
   void SetFileId(size_t file_id) { mStream.file_id = file_id; }
@@ -211,6 +220,8 @@ class EssenceReader {
   void CheckFixedElementSize(const mxfKey *key, uint64_t len);
   // The pack whose key and length were just read becomes the current partition.
   void ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len);
+  // A KLV that is not the essence's, whose key and length were just read: to the walk, or skipped.
+  void PassKLV(const mxfKey *key, uint8_t llen, uint64_t len);
   // The partition that holds the file position.
   size_t GetPartitionIndex(int64_t file_position) const;
   // whether the file holds the bytes [file_position, file_position + size); true when not seekable
@@ -309,6 +320,10 @@ class EssenceReader {
   bool mEndOfData = false;
   // the read that failed needed bytes past the end of the file
   bool mNeedsBytesPastEnd = false;
+  GenericStreamWalk *mWalk = nullptr;
+  // the file position after the value of the clip found walking, which the read of its edit units
+  // may stop short of; -1 before it is found
+  int64_t mClipValueEnd = -1;
 };
 
 }  // namespace kiv

@@ -109,10 +109,24 @@ bool GenericStreamWalk::TakeKLV(const mxfKey *key, uint8_t llen, uint64_t len) {
     if (stream.have_stream_data) stream.expected_offset += mxfKey_extlen + llen + len;
     return false;
   }
-  stream.target->Take(mFile, len);
+  try {
+    stream.target->Take(mFile, len);
+  } catch (const KIVException &ex) {
+    // a reader that drives the walk may take a value cut short for the end of what the file holds
+    mFailure = ex.what();
+    throw;
+  }
   stream.expected_offset += mxfKey_extlen + llen + len;
   stream.have_stream_data = true;
   return true;
+}
+
+void GenericStreamWalk::TakeCutKLV() {
+  if (mCurrent == NO_STREAM) return;
+  char message[96];
+  snprintf(message, sizeof(message), "The input ends inside a KLV in a partition of generic stream %u",
+           mStreams[mCurrent].stream_id);
+  mFailure = message;
 }
 
 void GenericStreamWalk::Run() {
@@ -168,6 +182,7 @@ void GenericStreamWalk::TakeRest(bool have_kl, mxfKey key, uint8_t llen, uint64_
 }
 
 void GenericStreamWalk::Check() const {
+  if (!mFailure.empty()) throw KIVException(mFailure);
   for (const Stream &stream : mStreams) {
     if (stream.found) continue;
     if (mFile->isSeekable()) KIV_THROW("Found no partition of generic stream %u in the file", stream.stream_id);

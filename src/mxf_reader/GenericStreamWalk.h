@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -21,8 +22,9 @@ class KIVIO;
 // One pass over a file's KLVs in file order that copies the data elements of generic streams out
 // of the partitions with their BodySIDs: how the streams of a file whose partition packs were not
 // read are found, and how a stream that cannot seek is read once. It takes one partition pack or
-// KLV at a time, from its own loop or from another reader of the same file, and keeps the stream
-// it is in from one to the next. Failures throw KIVException.
+// KLV at a time, from its own loop or from another reader of the same file (the essence reader
+// offers what it passes outside its essence), and keeps the stream it is in from one to the next.
+// Failures throw KIVException.
 class GenericStreamWalk {
  public:
   // Where a stream's data goes: the file byte ranges of its values, a stdio file, a byte stream or
@@ -59,6 +61,9 @@ class GenericStreamWalk {
   // A KLV other than a partition pack whose key and length were just read: true when its value
   // was copied (the file is past it), false when the value is left to the caller.
   bool TakeKLV(const mxfKey *key, uint8_t llen, uint64_t len);
+  // The reader driving the walk met the end of the file inside a key or length: the stream whose
+  // partition the walk is in may be cut short.
+  void TakeCutKLV();
 
   // Every KLV to the end of the file: from the header partition of a file that can seek, which is
   // left where it was, else from where the stream is.
@@ -66,7 +71,8 @@ class GenericStreamWalk {
   // From where the stream is, which is after the key and length of a KLV read already.
   void Run(const mxfKey *key, uint8_t llen, uint64_t len);
   // A stream none of whose partitions the walk met throws: in a stream that cannot seek they may
-  // have passed before the walk began.
+  // have passed before the walk began. So do a value that failed to copy, again, and a stream cut
+  // short.
   void Check() const;
 
  private:
@@ -87,6 +93,7 @@ class GenericStreamWalk {
   std::vector<Stream> mStreams;
   std::vector<std::unique_ptr<Target>> mFileTargets;
   size_t mCurrent = NO_STREAM;
+  std::string mFailure;
 };
 
 }  // namespace kiv

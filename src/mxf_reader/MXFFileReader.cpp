@@ -30,6 +30,7 @@
 #include "src/mxf_helper/TimedTextMXFDescriptorHelper.h"
 #include "src/mxf_helper/TimedTextManifest.h"
 #include "src/mxf_reader/EssenceReader.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
 #include "src/mxf_reader/MXFFileIndex.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFMCALabelIndex.h"
@@ -341,11 +342,19 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     ReadHeaderMetadata(metadata_partition);
     footer_partition.reset();
 
+    // only a file with timed text needs it: the walk moves the open's frame reads to the first read
+    bool has_timed_text =
+        std::any_of(mInternalTrackReaders.begin(), mInternalTrackReaders.end(),
+                    [](const MXFTrackReader *track) { return track->GetTrackInfo()->essence_type == Timed_Text; });
+    if (mWalkGenericStreams && !mFile->isSeekable() && has_timed_text)
+      mGenericStreamWalk.reset(new GenericStreamWalk(mFile));
     if (!mInternalTrackReaders.empty() && mBodySID != 0) {
       mEssenceReader = new EssenceReader(GetEssenceStreamInfo(), mAllPartitionsRead, (mode & 1) != 0);
+      mEssenceReader->SetGenericStreamWalk(mGenericStreamWalk.get());
       mEssenceWrapping = mEssenceReader->GetEssenceWrapping();
       CheckRequireFrameInfo();
-      if (mRequireFrameInfoCount != 0) ExtractFrameInfo();
+      // with a walk the first frames would pass generic stream partitions before it knows its streams
+      if (mRequireFrameInfoCount != 0 && !mGenericStreamWalk) ExtractFrameInfo();
     } else {
       mEssenceWrapping = MXF_UNKNOWN_WRAPPING_TYPE;
     }
@@ -503,6 +512,7 @@ void MXFFileReader::DeleteOpenState() {
   mFile = nullptr;
   delete mEssenceReader;
   mEssenceReader = nullptr;
+  mGenericStreamWalk.reset();
   mMaterialPackage = nullptr;
   delete mHeaderMetadata;
   mHeaderMetadata = nullptr;

@@ -31,6 +31,7 @@ namespace kiv {
 
 class EssenceReader;
 struct EssenceStreamInfo;
+class GenericStreamWalk;
 class MXFFileFactory;
 class MXFPackageResolver;
 struct MXFIndexEntryExt;
@@ -90,6 +91,16 @@ class MXFFileReader : public MXFReader {
   void SetEnableIndexFile(bool enable) { mEnableIndexFile = enable; }
   // Whether the open read every partition pack (else they are found by walking the file).
   bool HaveAllPartitions() const { return mAllPartitionsRead; }
+  // Before the open: a file that cannot seek and has timed text gets a walk of its generic
+  // streams, which the essence reads feed with what they pass, so that the streams added to it
+  // before the first read are copied on the way. The frames that the open would read for track
+  // information are then read by the first read.
+  void SetWalkGenericStreams(bool enable) { mWalkGenericStreams = enable; }
+  // Null unless the open made one.
+  GenericStreamWalk *GetGenericStreamWalk() const { return mGenericStreamWalk.get(); }
+  // After the last read: the walk over the rest of the file, from where the essence reads left it,
+  // and the check that it met every stream. Throws KIVException.
+  void FinishGenericStreamWalk();
 
   void SetEmptyFrames(bool enable) override;
   void SetFileIndex(MXFFileIndex *file_index, bool take_ownership) override;
@@ -294,6 +305,8 @@ class MXFFileReader : public MXFReader {
   std::vector<MXFTextObject *> mInternalTextObjects;
   bool mEnableIndexFile;
   bool mAllPartitionsRead = false;
+  bool mWalkGenericStreams = false;
+  std::unique_ptr<GenericStreamWalk> mGenericStreamWalk;
   EssenceReader *mEssenceReader;
   // What the open found wrong with the partitions that fails every read of the internal essence.
   std::string mPartitionDamage;

@@ -16,6 +16,7 @@
 #include "src/essence_parser/AVCEssenceParser.h"
 #include "src/frame/Frame.h"
 #include "src/mxf_reader/EssenceReader.h"
+#include "src/mxf_reader/GenericStreamWalk.h"
 #include "src/mxf_reader/MXFFileReader.h"
 #include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFFrameBuffer.h"
@@ -121,6 +122,15 @@ int64_t MXFFileReader::GetPosition() const {
                                   mExternalSampleSequenceSizes[i]);
   }
   return 0;
+}
+
+void MXFFileReader::FinishGenericStreamWalk() {
+  KIV_CHECK(mGenericStreamWalk);
+  if (mEssenceReader)
+    mEssenceReader->FinishGenericStreamWalk();
+  else
+    mGenericStreamWalk->Run();
+  mGenericStreamWalk->Check();
 }
 
 uint32_t MXFFileReader::Read(uint32_t num_samples, bool is_top) {

@@ -440,6 +440,24 @@ vector<Producer> producers() {
        false,
        nullptr,
        {{"_d0.xml", "doc.xml"}, {"_d0_12.raw", "font.bin"}}},
+      // timed text beside picture: its partitions lie before the essence's, which a pipe passes
+      // first; AVC-Intra has its first frame read for track information too
+      {"kivwrap-timed-text-mpeg2lg",
+       KIVWRAP,
+       "-t op1a --mpeg2lg lg.m2v --tt manifest.txt",
+       {},
+       false,
+       false,
+       nullptr,
+       {{"_d0.xml", "doc.xml"}, {"_d0_12.raw", "font.bin"}}},
+      {"kivwrap-timed-text-avci",
+       KIVWRAP,
+       "-t op1a --avci100_1080p avci.h264 --tt manifest.txt",
+       {},
+       false,
+       false,
+       nullptr,
+       {{"_d0.xml", "doc.xml"}, {"_d0_12.raw", "font.bin"}}},
       {"kivwrap-avid",
        KIVWRAP,
        "-t avid --vc3 in.dnxhd --wave a.wav --wave b.wav",
@@ -449,9 +467,9 @@ vector<Producer> producers() {
   };
 }
 
-// The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD, a small DNxHR
-// and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an AS-11 core framework,
-// and 576i long GOP for ffmpeg to cut.
+// The inputs of kivwrap and GStreamer, made once: 1080i long GOP, DV, 1080p DNxHD, a small DNxHR,
+// 1080p AVC-Intra 100 and D-10 50 of 3 to 6 frames, a mono 16-bit and a stereo 24-bit WAVE, an
+// AS-11 core framework, and 576i long GOP for ffmpeg to cut.
 string make_inputs() {
   string dir = kiv_test::MakeWorkDir(
       {VIDEO_1080I, "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 5 -pix_fmt yuv420p -c:v dvvideo -f dv in.dv",
@@ -463,7 +481,9 @@ string make_inputs() {
        "-flags +ildct+ilme -top 1 -f mpeg2video cut.m2v",
        "-f lavfi -i sine=frequency=300:sample_rate=48000 -t 0.12 -ac 2 -c:a pcm_s24le b.wav",
        "-f lavfi -i testsrc=size=160x120:rate=25 -frames:v 3 -pix_fmt rgb24 -c:v libopenjpeg -format j2k "
-       "-start_number 0 j%d.j2c"});
+       "-start_number 0 j%d.j2c",
+       "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 3 -c:v libx264 -pix_fmt yuv422p10le "
+       "-x264-params avcintra-class=100 -f h264 avci.h264"});
   Bytes d10;
   for (const Bytes &frame : kiv_test::MakeD10Frames(kiv_test::D10_KINDS[2], 3, dir))
     d10.insert(d10.end(), frame.begin(), frame.end());

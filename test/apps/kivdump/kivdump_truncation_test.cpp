@@ -607,3 +607,72 @@ TEST(KivdumpTruncation, PackagesCopiedOrDeletedEndCleanly) {
     }
   }
 }
+
+// Cuts of files with timed text beside sound read from a pipe, at the start, middle and end of
+// every KLV after the header partition: the essence read copies the timed text partitions it
+// passes, and the walk after it takes the rest. A run exits 0 only with the timed text as the
+// whole file gives it (a file written in one pass states no duration, and its essence reads as far
+// as it goes); a failed run says partial each timed text output that it leaves like the whole
+// file's.
+TEST(KivdumpTruncation, TimedTextFromAPipeCutEndsCleanly) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir = small_files({});
+  ASSERT_FALSE(dir.empty());
+  const Bytes document = {'<', 't', 't', '/', '>', '\n'};
+  const Bytes font(3001, 0x5a);
+  kiv_test::WriteFileBytes(dir + "/doc.xml", document);
+  kiv_test::WriteFileBytes(dir + "/font.bin", font);
+  const string manifest =
+      "file: doc.xml\nencoding: UTF-8\nprofile: imsc1/text\nresource_file: font.bin\n"
+      "resource_id: 0102030405060708090a0b0c0d0e0f10\nmime_type: application/x-font-opentype\n";
+  kiv_test::WriteFileBytes(dir + "/manifest.txt", Bytes(manifest.begin(), manifest.end()));
+  const map<string, Bytes> timed_text = {{"ess_d0.xml", document}, {"ess_d0_12.raw", font}};
+
+  // the log, warnings and errors both, in *log
+  auto read_from_pipe = [&](const string &file, string *log) {
+    kiv_test::Shell("cd '" + dir + "' && rm -f out/*");
+    int status = kiv_test::RunCommand("cd '" + dir + "' && cat " + file + " | " + KIVDUMP_PATH +
+                                      " -p out/ess - > .capture/log 2>&1");
+    *log = kiv_test::ReadFileText(dir + "/.capture/log");
+    return status;
+  };
+  for (const char *pass : {"", "--single-pass"}) {
+    SCOPED_TRACE(pass);
+    vector<string> wrap = {"-t", "op1a", "-o", "tt.mxf", "--wave", "mono.wav", "--tt", "manifest.txt"};
+    if (*pass) wrap.insert(wrap.begin() + 2, pass);
+    kiv_test::ProgramResult wrapped = kiv_test::RunInWorkDir(KIVWRAP_PATH, dir, wrap);
+    ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+    Bytes bytes = kiv_test::ReadFileBytes(dir + "/tt.mxf");
+    string log;
+    ASSERT_EQ(read_from_pipe("tt.mxf", &log), 0) << log;
+
+    vector<size_t> cuts;
+    bool past_header = false;
+    for (size_t pos = 0; pos + 17 <= bytes.size();) {
+      size_t llen;
+      uint64_t len = kiv_test::BerLength(bytes, pos + 16, &llen);
+      size_t end = pos + 16 + llen + (size_t)len;
+      ASSERT_LE(end, bytes.size());
+      mxfKey key;
+      memcpy(&key, &bytes[pos], sizeof(key));
+      past_header = past_header || (pos > 0 && mxf_is_partition_pack(&key));
+      if (past_header) cuts.insert(cuts.end(), {pos + 8, pos + 16 + llen + (size_t)len / 2, end - 1});
+      pos = end;
+    }
+    ASSERT_GT(cuts.size(), 20u);
+    for (size_t cut : cuts) {
+      SCOPED_TRACE("cut " + to_string(cut));
+      kiv_test::WriteFileBytes(dir + "/cut.mxf", Bytes(bytes.begin(), bytes.begin() + cut));
+      int status = read_from_pipe("cut.mxf", &log);
+      ASSERT_TRUE(status == 0 || status == 1) << status << log;
+      map<string, Bytes> outputs = folder_files(dir + "/out");
+      for (const auto &output : timed_text) {
+        if (outputs[output.first] != output.second) {
+          EXPECT_EQ(status, 1) << output.first << "\n" << log;
+        } else if (status == 1) {
+          EXPECT_NE(log.find("output 'out/" + output.first + "' is partial"), string::npos) << log;
+        }
+      }
+    }
+  }
+}
