@@ -202,16 +202,21 @@ bool File::readPartitionsBackFromFooter(Partition *headerPartition) {
 
   try {
     // Each step must go strictly backwards from where the last pack was read, whatever
-    // offsets the packs claim, so that the walk always ends.
+    // offsets the packs claim, so that the walk always ends. A pack whose previous offset does
+    // not lie before it breaks the chain: the partitions before it are not known.
     uint64_t offset = footerOffset;
     while (true) {
       std::unique_ptr<Partition> partition(readPartitionAt(offset));
       _partitions.push_back(partition.get());
       Partition *current = partition.release();
       uint64_t previousOffset = current->getPreviousPartition();
-      if (previousOffset >= current->getThisPartition() || previousOffset >= offset ||
-          previousOffset <= headerPartition->getThisPartition())
-        break;
+      if (previousOffset <= headerPartition->getThisPartition()) break;
+      if (previousOffset >= offset) {
+        mxf_log_warn("Partition pack at offset %" PRIu64 " gives the previous partition offset %" PRIu64
+                     ", which does not lie before it\n",
+                     offset, previousOffset);
+        return false;
+      }
       offset = previousOffset;
     }
     _partitions.push_back(headerPartition);

@@ -236,13 +236,13 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
   WriteOptions options;
   options.rip = false;
 
-  // a previous offset that points forward, or at the pack itself, ends the walk
+  // a previous offset that points forward, or at the pack itself, ends the walk, which fails:
+  // the partitions before that pack are not known, and the list keeps the header partition only
   struct Case {
     const char *name;
-    int patched;      // index of the pack whose PreviousPartition is patched
-    int target;       // the index it is made to point at
-    size_t expected;  // partitions read
-  } cases[] = {{"self", 2, 2, 3}, {"forward", 2, 3, 3}};
+    int patched;  // index of the pack whose PreviousPartition is patched
+    int target;   // the index it is made to point at
+  } cases[] = {{"self", 2, 2}, {"forward", 2, 3}};
   for (const Case &c : cases) {
     std::string path = TempPath(std::string("walk_") + c.name + ".mxf");
     std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
@@ -251,9 +251,14 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
     WriteFileBytes(path, bytes);
 
     std::unique_ptr<File> file(File::openRead(path));
-    EXPECT_TRUE(file->readPartitions()) << c.name;
-    EXPECT_EQ(file->getPartitions().size(), c.expected) << c.name;
+    ObjectsLogCapture log;
+    EXPECT_FALSE(file->readPartitions()) << c.name;
+    EXPECT_EQ(file->getPartitions().size(), 1u) << c.name;
     EXPECT_EQ(file->getPartition(0)->getThisPartition(), 0u);
+    EXPECT_EQ(log.text(), "Warning: Partition pack at offset " + std::to_string(offsets[2]) +
+                              " gives the previous partition offset " + std::to_string(offsets[c.target]) +
+                              ", which does not lie before it\n")
+        << c.name;
   }
 
   // two packs that claim a huge own offset and point at each other
@@ -267,8 +272,8 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
   PutUInt64(&bytes, offsets[0] + FOOTER_PARTITION_POS, offsets[3]);
   WriteFileBytes(path, bytes);
   std::unique_ptr<File> file(File::openRead(path));
-  EXPECT_TRUE(file->readPartitions());
-  EXPECT_EQ(file->getPartitions().size(), 3u);
+  EXPECT_FALSE(file->readPartitions());
+  EXPECT_EQ(file->getPartitions().size(), 1u);
 }
 
 TEST(FileTest, ReadFooterPartition) {
