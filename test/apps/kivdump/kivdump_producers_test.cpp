@@ -50,11 +50,14 @@ struct Mode {
   bool checks;
 };
 
+// the three reads, each with and without the checks of the end and of completeness
 const Mode MODES[] = {
     {"index", {}, false, false},
     {"index-checked", {}, false, true},
-    {"walked", {"--disable-indexing-file"}, false, true},
-    {"stdin", {}, true, true},
+    {"walked", {"--disable-indexing-file"}, false, false},
+    {"walked-checked", {"--disable-indexing-file"}, false, true},
+    {"stdin", {}, true, false},
+    {"stdin-checked", {}, true, true},
 };
 
 const char VIDEO_1080I[] =
