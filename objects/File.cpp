@@ -175,6 +175,34 @@ static bool find_footer_offset(MXFFile *cFile, const Partition *headerPartition,
   return true;
 }
 
+// Whether the partition after the header partition in a list read from the random index pack or
+// the footer's chain is the one whose pack follows the header's metadata and index (past fill):
+// false, with a warning, when another pack lies there, which the list skipped. Anything else there
+// (essence in the header partition, bytes that start no KLV) tells nothing.
+static bool follows_header(MXFFile *cFile, const Partition *header, uint64_t nextOffset) {
+  int64_t runin = mxf_get_runin_len(cFile);
+  mxfKey key;
+  uint8_t llen;
+  uint64_t len;
+  if (header->getThisPartition() > (uint64_t)(INT64_MAX - runin) ||
+      !mxf_file_seek(cFile, runin + (int64_t)header->getThisPartition(), SEEK_SET) ||
+      !mxf_read_kl(cFile, &key, &llen, &len) || !mxf_skip(cFile, len))
+    return true;
+  // each count runs from the first key after the fill that follows what came before
+  for (uint64_t count : {header->getHeaderByteCount(), header->getIndexByteCount()}) {
+    if (count == 0) continue;
+    if (!mxf_read_next_nonfiller_kl(cFile, &key, &llen, &len)) return true;
+    uint64_t kl = mxfKey_extlen + llen;
+    if (count < kl || !mxf_skip(cFile, count - kl)) return true;
+  }
+  if (!mxf_read_next_nonfiller_kl(cFile, &key, &llen, &len) || !mxf_is_partition_pack(&key)) return true;
+  int64_t pack = mxf_file_tell(cFile) - (int64_t)(mxfKey_extlen + llen) - runin;
+  if (pack == (int64_t)nextOffset) return true;
+  mxf_log_warn("The partition list read skips the partition pack at offset %" PRId64 " after the header partition\n",
+               pack);
+  return false;
+}
+
 bool File::readPartitionsInRIP(const MXFRIP *rip, Partition *headerPartition) {
   try {
     _partitions.push_back(headerPartition);
@@ -189,7 +217,11 @@ bool File::readPartitionsInRIP(const MXFRIP *rip, Partition *headerPartition) {
       _partitions.push_back(partition.get());
       partition.release();
     }
-    return true;
+    if (_partitions.size() < 2) return true;
+    // the pack's entries may be out of order
+    uint64_t next = UINT64_MAX;
+    for (size_t i = 1; i < _partitions.size(); i++) next = std::min(next, _partitions[i]->getThisPartition());
+    return follows_header(_cFile, headerPartition, next);
   } catch (const MXFException &) {
     mxf_log_error("Failed to read partitions listed in RIP\n");
     return false;
@@ -219,6 +251,7 @@ bool File::readPartitionsBackFromFooter(Partition *headerPartition) {
       }
       offset = previousOffset;
     }
+    if (!follows_header(_cFile, headerPartition, _partitions.back()->getThisPartition())) return false;
     _partitions.push_back(headerPartition);
     std::reverse(_partitions.begin(), _partitions.end());
     return true;

@@ -34,6 +34,7 @@ const char RIP_FAILED[] = "ERROR: Failed to read partitions listed in RIP\n";
 struct WriteOptions {
   bool rip = true;
   bool headerKnowsFooter = true;  // the header pack is rewritten with the footer offset
+  size_t headerBytes = 40;        // the bytes after the header pack
 };
 
 // Writes one partition per key, each followed by a few bytes that stand for essence, and returns
@@ -49,7 +50,7 @@ std::vector<uint64_t> WritePartitions(const std::string &path, const std::vector
     if (partition->isBody()) partition->setBodySID((uint32_t)i);
     partition->write(file.get());
     offsets.push_back(partition->getThisPartition());
-    file->writeZeros(40 + i);
+    file->writeZeros(i == 0 ? options.headerBytes : 40 + i);
   }
   if (options.rip) file->writeRIP();
   if (options.headerKnowsFooter)
@@ -274,6 +275,36 @@ TEST(FileTest, FooterChainWalkAlwaysEnds) {
   std::unique_ptr<File> file(File::openRead(path));
   EXPECT_FALSE(file->readPartitions());
   EXPECT_EQ(file->getPartitions().size(), 1u);
+}
+
+// A random index pack or a footer chain that leaves out the partition whose pack follows the
+// header partition fails: the essence there would not be found.
+TEST(FileTest, ListsThatSkipThePartitionAfterTheHeaderFail) {
+  WriteOptions options;
+  options.rip = false;
+  options.headerBytes = 0;
+  for (const char *list : {"rip", "chain", "whole"}) {
+    std::string path = TempPath(std::string("skip_") + list + ".mxf");
+    std::vector<uint64_t> offsets = WritePartitions(path, FOUR_PARTITIONS, options);
+    Bytes bytes = ReadFileBytes(path);
+    if (std::string(list) == "rip") AppendRip(&bytes, {offsets[0], offsets[2], offsets[3]});
+    if (std::string(list) == "chain") PutUInt64(&bytes, offsets[2] + PREVIOUS_PARTITION_POS, 0);
+    WriteFileBytes(path, bytes);
+
+    std::unique_ptr<File> file(File::openRead(path));
+    ObjectsLogCapture log;
+    if (std::string(list) == "whole") {
+      EXPECT_TRUE(file->readPartitions());
+      EXPECT_EQ(Offsets(*file), offsets);
+      EXPECT_EQ(log.text(), "");
+      continue;
+    }
+    EXPECT_FALSE(file->readPartitions()) << list;
+    EXPECT_EQ(file->getPartitions().size(), 1u) << list;
+    EXPECT_EQ(log.text(), "Warning: The partition list read skips the partition pack at offset " +
+                              std::to_string(offsets[1]) + " after the header partition\n")
+        << list;
+  }
 }
 
 TEST(FileTest, ReadFooterPartition) {
