@@ -106,14 +106,19 @@ Partition *File::readPartitionAt(uint64_t offset) {
   KLVOBJ_CHECK(mxf_is_partition_pack(&key));
   std::unique_ptr<Partition> partition(Partition::read(this, &key, len));
   // the offsets that led here place the pack: its own may be wrong, which the essence's reader judges
-  if (partition->getThisPartition() != offset) {
+  if (placePartition(partition.get(), offset)) {
     mxf_log_warn("Updating (in-memory) partition property ThisPartition %" PRIu64 " to actual file position %" PRIu64
                  "\n",
-                 partition->getThisPartition(), offset);
-    _movedPartitions[offset] = partition->getThisPartition();
-    partition->setThisPartition(offset);
+                 _movedPartitions[offset], offset);
   }
   return partition.release();
+}
+
+bool File::placePartition(Partition *partition, uint64_t offset) {
+  if (partition->getThisPartition() == offset) return false;
+  _movedPartitions[offset] = partition->getThisPartition();
+  partition->setThisPartition(offset);
+  return true;
 }
 
 bool File::readHeaderPartition() {
@@ -320,8 +325,11 @@ Partition *File::readFooterPartition() {
   }
 }
 
-Partition *File::readNextPartition(const mxfUL *key, uint64_t len) {
+Partition *File::readNextPartition(const mxfUL *key, uint8_t llen, uint64_t len) {
+  int64_t offset = tell() - (int64_t)(mxfKey_extlen + llen) - mxf_get_runin_len(_cFile);
+  KLVOBJ_CHECK(offset >= 0);
   std::unique_ptr<Partition> partition(Partition::read(this, key, len));
+  placePartition(partition.get(), (uint64_t)offset);
   _partitions.push_back(partition.get());
   return partition.release();
 }

@@ -40,9 +40,9 @@ class File {
   Partition *createPartition();
   Partition *getPartition(size_t index);
   const std::vector<Partition *> &getPartitions() const { return _partitions; }
-  // The packs of the partition list read where the file's offsets (the random index pack, a
-  // footer or previous partition offset) placed them, but whose ThisPartition states another
-  // offset: where each lies, with the offset it states. The list holds where each lies.
+  // The packs read (where the file's offsets, the random index pack, a footer or previous
+  // partition offset, placed them, or one after another) whose ThisPartition states another
+  // offset: where each lies, with the offset it states. The partitions hold where they lie.
   const std::map<uint64_t, uint64_t> &getMovedPartitions() const { return _movedPartitions; }
 
   // These never throw: false (or null) after logging.
@@ -50,8 +50,9 @@ class File {
   bool readPartitions();
   // A partition that the caller owns; the partition list is not changed.
   Partition *readFooterPartition();
-  // The pack whose key and length the caller has just read; appended and owned by the file.
-  Partition *readNextPartition(const mxfUL *key, uint64_t len);
+  // The pack whose key and length the caller has just read; appended and owned by the file. A pack
+  // that states another ThisPartition than where it lies is noted as getMovedPartitions says.
+  Partition *readNextPartition(const mxfUL *key, uint8_t llen, uint64_t len);
 
   void writeRIP();
 
@@ -119,6 +120,8 @@ class File {
   void clearPartitions();
   // Seeks to a partition offset counted from the end of the run-in and reads the pack there.
   Partition *readPartitionAt(uint64_t offset);
+  // Sets the pack's ThisPartition to where it lies; true, with the value stated noted, when it differs.
+  bool placePartition(Partition *partition, uint64_t offset);
   // The two walks of readPartitions, over a list that holds no partition yet: each appends the
   // partitions it reads, and leaves them there when it fails.
   bool readPartitionsInRIP(const MXFRIP *rip, Partition *headerPartition);

@@ -121,7 +121,6 @@ EssenceReader::EssenceReader(const EssenceStreamInfo &stream, bool file_is_compl
       mSearchPartition(0) {
   std::unique_ptr<FrameMetadataReader> frame_metadata_reader(new FrameMetadataReader(&mStream));
   TakeImageOffsets();
-  TakeMovedPartitions();
   if (file_is_complete) {
     ReadCompleteIndex();
     for (size_t i = 0; i < mEssenceChunkHelper.GetNumChunks(); i++)
@@ -164,15 +163,6 @@ void EssenceReader::TakeImageOffsets() {
           "ImageEndOffset. Assuming ImageEndOffset %u\n",
           mImageEndOffset);
     }
-  }
-}
-
-void EssenceReader::TakeMovedPartitions() {
-  const std::vector<klvobj::Partition *> &partitions = mFile->getPartitions();
-  for (const std::pair<const uint64_t, uint64_t> &moved : mFile->getMovedPartitions()) {
-    if (moved.first > (uint64_t)(INT64_MAX - mRunInLen)) continue;
-    size_t index = GetPartitionIndex(mRunInLen + (int64_t)moved.first);
-    if (partitions[index]->getThisPartition() == moved.first) mMovedPartitions[index] = moved.second;
   }
 }
 
@@ -1372,11 +1362,12 @@ bool EssenceReader::SeekContentPackageStart() {
 
 void EssenceReader::CheckPartitionNotMoved(size_t partition) const {
   // a pack that lies elsewhere than it says was moved, or bytes before it were lost or added
-  auto moved = mMovedPartitions.find(partition);
-  if (moved == mMovedPartitions.end()) return;
+  uint64_t offset = mFile->getPartitions()[partition]->getThisPartition();
+  auto moved = mFile->getMovedPartitions().find(offset);
+  if (moved == mFile->getMovedPartitions().end()) return;
   KIV_THROW("Partition pack at file position 0x%" PRIx64 " gives ThisPartition 0x%" PRIx64
             ", not where it lies: the essence that follows it is damaged",
-            (uint64_t)(mRunInLen + (int64_t)mFile->getPartitions()[partition]->getThisPartition()), moved->second);
+            (uint64_t)(mRunInLen + (int64_t)offset), moved->second);
 }
 
 void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t len) {
@@ -1395,14 +1386,12 @@ void EssenceReader::ReadNextPartition(const mxfKey *key, uint8_t llen, uint64_t 
     KIV_THROW("Partition pack at file position 0x%" PRIx64 " lies before the last partition known, at 0x%" PRIx64,
               (uint64_t)partition_position, (uint64_t)mFile->getPartitions().back()->getThisPartition());
   }
-  klvobj::Partition *partition = mFile->readNextPartition(key, len);
+  klvobj::Partition *partition = mFile->readNextPartition(key, llen, len);
   mCurrentPartition = partitions.size() - 1;
-  int64_t this_partition = partition_position - mRunInLen;
-  if ((int64_t)partition->getThisPartition() != this_partition) {
+  auto moved = mFile->getMovedPartitions().find(partition->getThisPartition());
+  if (moved != mFile->getMovedPartitions().end()) {
     log_warn("Updating (in-memory) partition property ThisPartition %" PRId64 " to actual file position %" PRId64 "\n",
-             (int64_t)partition->getThisPartition(), this_partition);
-    mMovedPartitions[mCurrentPartition] = partition->getThisPartition();
-    partition->setThisPartition((uint64_t)this_partition);
+             (int64_t)moved->second, (int64_t)moved->first);
   }
 
   if (mWalk) mWalk->TakePartition(partition->getBodySID(), partition->getBodyOffset());

@@ -85,7 +85,6 @@ class EssenceReader {
   // it; where each track's duration ends; the index's last edit unit against the essence; the
   // element sizes that sound and fixed-size picture tracks allow.
   void TakeImageOffsets();
-  void TakeMovedPartitions();
   void ReadCompleteIndex();
   void SettleWalkedWrapping();
   void SetTrackEnds();
@@ -289,9 +288,6 @@ class EssenceReader {
   ShortSoundElement mShortSound = {};
   // the essence position after each track's last edit unit, by track number, where it is known
   std::map<uint32_t, int64_t> mTrackEnds;
-  // the partitions walked whose pack states another ThisPartition than where it lies, with the
-  // value stated: their essence is damaged
-  std::map<size_t, uint64_t> mMovedPartitions;
   // the short sound element that ends each track whose duration ends in its edit unit
   std::map<uint32_t, ShortSoundElement> mTrackEndSounds;
   // the KLV whose length is wrong, as ThrowNoKLVAfterLast tells, was the last failure thrown
