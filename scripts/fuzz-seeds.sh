@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence file_source rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence file_source rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files timed_text; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -186,6 +186,7 @@ cp "$work"/*.mxf "$out/core_walk_fuzz/"
 cp "$work"/*.mxf "$out/reader_fuzz/"
 cp "$work"/*.mxf "$out/read_frames_fuzz/"
 cp "$work"/*.mxf "$out/read_differential_fuzz/"
+cp "$work"/*.mxf "$out/timed_text_fuzz/"
 cp "$work"/*.mxf "$out/kivdump_report_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
 cp "$work"/opatom*.mxf "$work"/avid*.mxf "$work"/kw_avid*.mxf "$out/avid_header_fuzz/"
@@ -240,7 +241,7 @@ PY
 [ -s "$out/mxf.dict" ] || { echo "no dictionary made" >&2; exit 1; }
 # The fuzzing options of the targets that read MXF files (scripts/fuzz-ci.sh and fuzz.sh pass
 # <out>/<target>.options on).
-for t in core_walk objects reader read_frames read_differential dm_info avid_header kivdump_report; do
+for t in core_walk objects reader read_frames read_differential dm_info avid_header kivdump_report timed_text; do
   echo "-dict=$out/mxf.dict" > "$out/${t}_fuzz.options"
 done
 for t in "$out"/*_fuzz; do
