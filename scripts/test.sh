@@ -106,9 +106,10 @@ check_reports "$reports" "$rc"
 
 tsan="${KIV_TSAN_BUILD_DIR:-$(dirname "$build")/build-tsan}"
 start_phase "Thread sanitizer (TSan), the tests that start threads: build in $tsan"
-# The tests whose source starts a thread, or feeds a FIFO through the support's PipeWriter, which
-# writes from a thread of its own; only their executables (and the library) are built.
-mapfile -t threaded < <(cd "$top/test" && grep -rlE 'std::thread|PipeWriter' --include='*_test.cpp' . |
+# The tests whose source starts a thread, feeds a FIFO through the support's PipeWriter, which
+# writes from a thread of its own, or drives the pipe's ClipSpool, whose writes run in one; only
+# their executables (and the library) are built.
+mapfile -t threaded < <(cd "$top/test" && grep -rlE 'std::thread|PipeWriter|ClipSpool' --include='*_test.cpp' . |
   sed -e 's|^\./||' -e 's|\.cpp$||' -e 's|/|_|g' | sort)
 [ "${#threaded[@]}" -gt 0 ] || { echo "no test that starts threads found under $top/test" >&2; exit 1; }
 echo "${threaded[*]}"

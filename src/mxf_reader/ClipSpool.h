@@ -2,7 +2,6 @@
 #define KIV_CLIP_SPOOL_H_
 
 #include <cstdint>
-#include <cstdio>
 #include <vector>
 
 namespace klvobj {
@@ -25,7 +24,7 @@ class ClipSpool {
   ClipSpool &operator=(const ClipSpool &) = delete;
 
   // Whether anything was spooled: reads then come from here.
-  bool IsOpen() const { return mSpool != nullptr; }
+  bool IsOpen() const { return mFd >= 0; }
   // The next size bytes of the stream, appended.
   void Append(klvobj::File *stream, uint64_t size);
   // size bytes from the essence offset.
@@ -33,10 +32,16 @@ class ClipSpool {
 
  private:
   void Open();
+  // Both throw on a failure: the stream's as a short read, the spool's with its errno.
+  void ReadBlock(klvobj::File *stream, uint8_t *block, uint32_t count);
+  void ThrowWriteFailure(int errnum);
+  // The spool's write in a thread of its own, so that reading the stream and writing the spool
+  // overlap; false when no thread can be had.
+  bool AppendOverlapped(klvobj::File *stream, uint64_t size);
 
-  FILE *mSpool = nullptr;
-  bool mUnflushed = false;
-  std::vector<uint8_t> mBlock;
+  int mFd = -1;
+  uint64_t mSize = 0;  // bytes spooled
+  std::vector<uint8_t> mBlocks;
 };
 
 }  // namespace kiv

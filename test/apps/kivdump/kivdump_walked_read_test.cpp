@@ -136,8 +136,9 @@ void set_material_package_duration(Bytes *bytes, uint64_t duration) {
 
 // ffmpeg labels the one clip element of its OP-Atom files frame-wrapped, its index (after the
 // clip) of a constant or a variable edit unit size; kivwrap's Avid DNxHR clip has no constant
-// size either. Indexed, walked and from a pipe (which spools a clip that only its index splits)
-// they read as ffmpeg demuxes them, and kivwrap's clip as the stream it wrapped.
+// size either. Indexed, walked and from a pipe (which spools a clip that only its index splits,
+// a clip of several MiB with the spool's writes in a thread of their own) they read as ffmpeg
+// demuxes them, and kivwrap's clip as the stream it wrapped.
 TEST(KivdumpWalkedRead, OPAtomClipsReadTheirEssence) {
   KIV_REQUIRE_TOOL("ffmpeg");
   struct Case {
@@ -148,11 +149,14 @@ TEST(KivdumpWalkedRead, OPAtomClipsReadTheirEssence) {
   const string video = "-f lavfi -i testsrc=size=1280x720:rate=50 -frames:v 6 -pix_fmt yuv422p ";
   const string sd = "-f lavfi -i testsrc=size=720x576:rate=25 -frames:v 6 ";
   const string sound = "-f lavfi -i sine=sample_rate=48000 -t 0.5 -c:a pcm_s16le ";
+  // about 5.6 MB
+  const string large = "-f lavfi -i testsrc2=size=1280x720:rate=25 -frames:v 48 ";
   const Case cases[] = {
       {"dnxhd.mxf", "-c:v dnxhd -b:v 90M", "rawvideo"},
       {"dnxhr.mxf", "-c:v dnxhd -profile:v dnxhr_sq", "rawvideo"},
       {"dv.mxf", "-c:v dvvideo -pix_fmt yuv420p", "rawvideo"},
       {"mpeg2.mxf", "-c:v mpeg2video", "rawvideo"},
+      {"mpeg2_5mb.mxf", "-c:v mpeg2video -pix_fmt yuv422p -g 1 -qscale:v 1 -qmin 1 -intra_vlc 1", "rawvideo"},
       {"j2k.mxf", "-c:v jpeg2000", "rawvideo"},
       {"pcm.mxf", "", "s16le"},
       {"pcm2997.mxf", "-mxf_audio_edit_rate 30000/1001", "s16le"},
@@ -162,7 +166,10 @@ TEST(KivdumpWalkedRead, OPAtomClipsReadTheirEssence) {
   map<string, map<string, Bytes>> truth;  // by file, the essence files of a read
   for (const Case &c : cases) {
     string file = c.file;
-    string input = file.compare(0, 3, "pcm") == 0 ? sound : file == "dv.mxf" || file == "mpeg2.mxf" ? sd : video;
+    string input = file.compare(0, 3, "pcm") == 0            ? sound
+                   : file == "dv.mxf" || file == "mpeg2.mxf" ? sd
+                   : file == "mpeg2_5mb.mxf"                 ? large
+                                                             : video;
     kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + input + c.make + " -f mxf_opatom " + file);
     string demuxed = file.substr(0, file.find('.')) + "_demux.raw";
     kiv_test::Shell("cd '" + dir + "' && " + kiv_test::FFMPEG_COMMAND + "-i " + file + " -map 0:0 -c copy -f " +
