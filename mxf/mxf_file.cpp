@@ -1,6 +1,7 @@
 #include "mxf/mxf_file.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -52,6 +53,8 @@ const size_t DISK_FILE_BUFFER_SIZE = 64 * 1024;
 const uint32_t SCRATCH_WRITE_MIN_SIZE = 16384;
 const uint32_t SCRATCH_BLOCK_SIZE = 64 * 1024;
 const uintptr_t MEMORY_PAGE_SIZE = 4096;
+/* the largest that a user may set without privileges, by default */
+const size_t STDIN_PIPE_SIZE = 1024 * 1024;
 const uint32_t ZEROS_BUFFER_MAX = 16384;
 const uint32_t ZEROS_BUFFER_STEP = 2048;
 
@@ -353,7 +356,17 @@ int mxf_disk_file_open_modify(const char *filename, MXFFile **mxfFile) {
   return disk_file_open_name(filename, "r+b", 2, mxfFile);
 }
 
-int mxf_stdin_wrap_read(MXFFile **mxfFile) { return disk_file_open(stdin, nullptr, 1, nullptr, mxfFile); }
+int mxf_stdin_wrap_read(MXFFile **mxfFile) {
+#if defined(F_SETPIPE_SZ) && defined(F_GETPIPE_SZ)
+  /* A pipe larger than the default lets its writer run further ahead, so that the two processes
+     switch less often. Anything but a pipe refuses, as may the user's pipe memory: either way
+     standard input reads as it is. A larger pipe is left so. */
+  int pipeSize = fcntl(fileno(stdin), F_GETPIPE_SZ);
+  if (pipeSize > 0 && (size_t)pipeSize < STDIN_PIPE_SIZE)
+    (void)fcntl(fileno(stdin), F_SETPIPE_SZ, (int)STDIN_PIPE_SIZE);
+#endif
+  return disk_file_open(stdin, nullptr, 1, nullptr, mxfFile);
+}
 
 int mxf_stdout_wrap_write(MXFFile **mxfFile) { return disk_file_open(stdout, nullptr, 0, nullptr, mxfFile); }
 
