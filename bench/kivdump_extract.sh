@@ -6,9 +6,11 @@
 # `kivdump -p` writes); `kivdump -p`, indexed and walked ("--disable-indexing-file"); md5sum of the
 # file; `kivdump -i --track-chksum md5` and `--file-chksum-only md5`; and `kivdump -p` of an
 # ffmpeg OP-Atom clip of intra MPEG-2 (edit units of varying size, about a quarter of the size),
-# indexed and from a pipe, which spools the clip to read its index first. The report gives the medians
-# of the per-round ratios of wall time, and the maximum RSS of `kivdump -p` on an eighth of the
-# file and on all of it (memory must not grow with the clip's length).
+# indexed and from a pipe, which spools the clip to read its index first, with `cat | cat` of that
+# clip: the pipe alone, at whose speed the spool fills, so that the piped read takes at least the
+# indexed read and that. The report gives the medians of the per-round ratios of wall time, and the
+# maximum RSS of `kivdump -p` on an eighth of the file and on all of it (memory must not grow with
+# the clip's length).
 # Usage: bench/kivdump_extract.sh <build dir>
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -40,10 +42,14 @@ make_input eighth "$(( (repeats + 7) / 8 ))"
 ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=25 -frames:v "$(( size_mb * 5 / 4 ))" \
   -c:v mpeg2video -pix_fmt yuv422p -g 1 -qscale:v 1 -qmin 1 -intra_vlc 1 -f mxf_opatom vbe.mxf
 
-# The wall seconds of a command, whose output streams go away.
+# The wall seconds of a command, whose output streams go away, read in nanoseconds: time's own
+# figure has 10 ms steps, coarse for the VBE clip's runs of a fifth of a second.
 measure() {
-  /usr/bin/time -f "%e" -o time.txt "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
-  cat time.txt
+  local start end
+  start=$(date +%s%N)
+  "$@" > /dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+  end=$(date +%s%N)
+  awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f\n", (e - s) / 1e9 }'
 }
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
@@ -67,17 +73,19 @@ for round in $(seq "$runs"); do
   rm -f vbe_*
   piped_s=$(measure sh -c "cat vbe.mxf | '$kivdump' -p vbe -")
   rm -f vbe_*
+  pipe_s=$(measure sh -c "cat vbe.mxf | cat > /dev/null")
   echo "$round cp $cp_s ffmpeg $ff_s p $p_s walked $walk_s md5sum $md5_s track_md5 $track_s file_md5 $file_s" \
-    "vbe $vbe_s piped_vbe $piped_s" >> rounds.txt
+    "vbe $vbe_s piped_vbe $piped_s pipe $pipe_s" >> rounds.txt
   echo "round $round, wall s: cp $cp_s, ffmpeg demux $ff_s, kivdump -p $p_s, walked -p $walk_s, md5sum $md5_s," \
-    "--track-chksum md5 $track_s, --file-chksum-only md5 $file_s, VBE clip -p $vbe_s, piped $piped_s"
+    "--track-chksum md5 $track_s, --file-chksum-only md5 $file_s, VBE clip -p $vbe_s, piped $piped_s," \
+    "cat | cat $pipe_s"
 done
 
 ratio() {  # <column a> <column b>: the median over the rounds of a / b
   awk -v a="$1" -v b="$2" '{ print ($b > 0 ? $a / $b : 0) }' rounds.txt | median
 }
 # columns: 1 round, 3 cp, 5 ffmpeg, 7 -p, 9 walked -p, 11 md5sum, 13 track MD5s, 15 file MD5, 17 VBE
-# clip -p, 19 piped VBE clip -p
+# clip -p, 19 piped VBE clip -p, 21 the VBE clip through cat | cat
 echo "input: $(( $(stat -c %s full.mxf) / 1048576 )) MB OP-1A, $runs rounds; medians of per-round ratios"
 echo "kivdump -p / ffmpeg demux:         $(ratio 7 5)"
 echo "kivdump -p / cp:                   $(ratio 7 3)"
@@ -85,6 +93,7 @@ echo "walked -p / indexed -p:            $(ratio 9 7)"
 echo "--track-chksum md5 / md5sum:       $(ratio 13 11)"
 echo "--file-chksum-only md5 / md5sum:   $(ratio 15 11)"
 echo "piped VBE clip -p / indexed:       $(ratio 19 17)"
+echo "cat | cat of the VBE clip / indexed: $(ratio 21 17)"
 echo "median seconds: cp $(awk '{print $3}' rounds.txt | median), ffmpeg $(awk '{print $5}' rounds.txt | median)," \
   "-p $(awk '{print $7}' rounds.txt | median), walked $(awk '{print $9}' rounds.txt | median)," \
   "md5sum $(awk '{print $11}' rounds.txt | median), track md5 $(awk '{print $13}' rounds.txt | median)"
