@@ -69,8 +69,11 @@ MXFFileReader *open_file_reader(const DumpOptions &options, ZurMXFFileFactory *f
   file_reader->SetST436ManifestFrameCount(options.st436_manifest_count);
   file_reader->SetEnableIndexFile(options.enable_indexing_file);
   if (zel_output) register_single_input_extensions(options, file_reader.get(), zel_output);
-  // the timed text of an input that cannot seek is copied as the essence read passes it
-  if (zel_output && !options.ess_output_prefix.empty()) file_reader->SetWalkGenericStreams(true);
+  // the timed text, text objects and WAVE chunks of an input that cannot seek are copied as the
+  // essence read passes them
+  if (zel_output &&
+      (!options.ess_output_prefix.empty() || !options.text_out_prefix.empty() || !options.wave_chunks_prefix.empty()))
+    file_reader->SetWalkGenericStreams(true);
   // a directory opens as a stream whose first read fails, which would call it no MXF file
   if (!filename.empty() && check_is_dir(filename)) {
     log_error("Failed to open MXF file '%s': %s\n", filename.c_str(), kiv_strerror_words(EISDIR).c_str());
@@ -168,7 +171,7 @@ void read_and_judge(const DumpOptions &options, bool single_input, bool check_af
   ZurInfoWriter *writer = loop->writer;
   if (options.do_index && writer) writer->StartSection("index_tables");
   prepare_read_outputs(options, reader, single_input, &state->output_manager, outputs);
-  walk_timed_text(reader, outputs->output_manager);
+  walk_side_streams(options, reader, outputs);
 
   loop->delivery.claimed = claimed_edit_units(reader);
   read_essence(loop);
@@ -242,7 +245,7 @@ int run(const DumpOptions &options, bool do_report, RunState *state) {
 
   if (zel_event_timecodes) complete_event_timecodes(single_reader, state->zel_output.get());
 
-  write_objects(options, reader, state->output_manager.get(), outputs.partial);
+  write_objects(options, reader, &outputs);
 
   factory->FinalizeInputChecksum();
 

@@ -176,10 +176,14 @@ void write_data(FILE *file, const string &name, const uint8_t *data, uint32_t si
   checked_write(file, name, data, size);
 }
 
-void write_wave_chunk(MXFWaveChunk *chunk, const string &prefix) {
+string wave_chunk_file_name(const MXFWaveChunk *chunk, const string &prefix) {
   char suffix[32];
   snprintf(suffix, sizeof(suffix), "_%u", chunk->GetStreamId());
-  string name = prefix + "_" + get_wave_chunk_id_str(chunk->Id()) + suffix;
+  return prefix + "_" + get_wave_chunk_id_str(chunk->Id()) + suffix;
+}
+
+void write_wave_chunk(MXFWaveChunk *chunk, const string &prefix) {
+  string name = wave_chunk_file_name(chunk, prefix);
   unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
   output->Write(chunk);
   if (!output->Close()) fail_output("wave chunk", "'" + name + "'", errno);

@@ -73,5 +73,7 @@ void write_data(FILE *file, const std::string &name, const uint8_t *data, uint32
 
 // The chunk into the file prefix + "_<chunk id>_<generic stream id>". Throws KIVException.
 void write_wave_chunk(kiv::MXFWaveChunk *chunk, const std::string &prefix);
+// <prefix>_<chunk id>_<stream id>
+std::string wave_chunk_file_name(const kiv::MXFWaveChunk *chunk, const std::string &prefix);
 
 #endif

@@ -19,6 +19,7 @@
 #include "src/mxf_reader/FrameMetadataReader.h"
 #include "src/mxf_reader/GenericStreamWalk.h"
 #include "src/mxf_reader/MXFFileReader.h"
+#include "src/mxf_reader/MXFFileTrackReader.h"
 #include "src/mxf_reader/MXFReader.h"
 #include "src/mxf_reader/MXFTextObject.h"
 #include "src/mxf_reader/MXFTimedTextTrackReader.h"
@@ -147,29 +148,68 @@ MXFFileReader *get_walked_file_reader(MXFReader *reader) {
   return file_reader && file_reader->GetGenericStreamWalk() ? file_reader : nullptr;
 }
 
-void write_timed_text(MXFReader *reader, OutputFileManager *output_manager, bool essence_partial) {
-  MXFFileReader *walked = get_walked_file_reader(reader);
-  if (!walked) {
-    for (const TimedTextFiles &files : get_timed_text_files(reader, output_manager)) {
-      files.track->ReadTimedText(files.file, files.resources);
-      log_info("Extracted timed text to '%s'\n", files.names[0].c_str());
+const char TEXT_OPEN_FAILURE[] = "Failed to open text output file '%s': %s\n";
+
+string text_object_file_name(const DumpOptions &options, size_t index, const MXFTextObject *text_object) {
+  char suffix[32];
+  snprintf(suffix, sizeof(suffix), "_%zu%s", index, text_object->IsXML() ? ".xml" : ".txt");
+  return options.text_out_prefix + suffix;
+}
+
+// The chunks the options ask for, of every track (the walked input's alone when walked is not
+// null), each stream once: tracks that share a generic stream share its one file.
+vector<MXFWaveChunk *> get_wave_chunks(const DumpOptions &options, MXFReader *reader, MXFFileReader *walked) {
+  vector<MXFWaveChunk *> result;
+  set<uint32_t> streams;
+  for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
+    MXFTrackReader *track_reader = reader->GetTrackReader(i);
+    if (walked) {
+      MXFFileTrackReader *file_track = dynamic_cast<MXFFileTrackReader *>(track_reader);
+      if (!file_track || file_track->GetFileReader() != walked) continue;
     }
-    return;
+    vector<WaveChunk *> chunks;
+    if (options.wave_chunk_filter.empty()) {
+      for (size_t c = 0; c < track_reader->GetNumWaveChunks(); c++) chunks.push_back(track_reader->GetWaveChunk(c));
+    } else {
+      for (const mxfRIFFChunkIDType &id : options.wave_chunk_filter) chunks.push_back(track_reader->GetWaveChunk(id));
+    }
+    for (WaveChunk *chunk : chunks) {
+      MXFWaveChunk *mxf_chunk = dynamic_cast<MXFWaveChunk *>(chunk);
+      if (mxf_chunk && streams.insert(mxf_chunk->GetStreamId()).second) result.push_back(mxf_chunk);
+    }
   }
-  if (!walked->GetGenericStreamWalk()->HaveStreams()) return;
-  vector<TimedTextFiles> tracks = get_timed_text_files(reader, output_manager);
+  return result;
+}
+
+// The rest of the walked input's generic streams, after the essence read: a failure leaves the
+// files that the walk fills partial, which is said of each.
+void finish_walk(MXFReader *reader, ReadOutputs *outputs) {
+  MXFFileReader *walked = get_walked_file_reader(reader);
+  if (!walked || !walked->GetGenericStreamWalk()->HaveStreams()) return;
   try {
     walked->FinishGenericStreamWalk();
   } catch (...) {
-    // the essence read has copied what it passed, which may be all of a file
-    if (!essence_partial) {
-      for (const TimedTextFiles &files : tracks) {
+    for (const auto &text_file : outputs->walked.text_files)
+      log_warn("Text object output '%s' is partial\n", text_file.second->name.c_str());
+    for (const auto &chunk_file : outputs->walked.chunk_files)
+      log_warn("Wave chunk output '%s' is partial\n", chunk_file.second.c_str());
+    // the essence read has said its outputs partial, which may be all of a file
+    if (!outputs->partial && outputs->output_manager) {
+      for (const TimedTextFiles &files : get_timed_text_files(reader, outputs->output_manager)) {
         for (const string &name : files.names) log_warn("Essence output '%s' is partial\n", name.c_str());
       }
     }
     throw;
   }
-  for (const TimedTextFiles &files : tracks) log_info("Extracted timed text to '%s'\n", files.names[0].c_str());
+}
+
+void write_timed_text(MXFReader *reader, OutputFileManager *output_manager) {
+  bool walked = get_walked_file_reader(reader) != nullptr;
+  for (const TimedTextFiles &files : get_timed_text_files(reader, output_manager)) {
+    // a walk has copied it already
+    if (!walked) files.track->ReadTimedText(files.file, files.resources);
+    log_info("Extracted timed text to '%s'\n", files.names[0].c_str());
+  }
 }
 
 }  // namespace
@@ -299,11 +339,33 @@ void write_zel_crc32_line(ReadOutputs *outputs, int64_t position, const ReadMark
   check_printf(fprintf(file, "\n"), outputs->zel_crc32_file);
 }
 
-void walk_timed_text(MXFReader *reader, OutputFileManager *output_manager) {
+void walk_side_streams(const DumpOptions &options, MXFReader *reader, ReadOutputs *outputs) {
   MXFFileReader *walked = get_walked_file_reader(reader);
-  if (!output_manager || !walked) return;
-  for (const TimedTextFiles &files : get_timed_text_files(reader, output_manager))
-    files.track->AddTimedTextStreams(walked->GetGenericStreamWalk(), files.file, files.resources);
+  if (!walked || outputs->walked.added) return;
+  outputs->walked.added = true;
+  GenericStreamWalk *walk = walked->GetGenericStreamWalk();
+  if (!options.text_out_prefix.empty()) {
+    for (size_t i = 0; i < reader->GetNumTextObjects(); i++) {
+      MXFTextObject *text_object = reader->GetTextObject(i);
+      if (text_object->GetFileReader() != walked || !text_object->IsInGenericStream()) continue;
+      unique_ptr<SideFile> text_file(new SideFile());
+      text_file->Open(text_object_file_name(options, i, text_object), TEXT_OPEN_FAILURE);
+      text_object->AddToWalk(walk, text_file->file);
+      outputs->walked.text_files[i] = move(text_file);
+    }
+  }
+  if (!options.wave_chunks_prefix.empty()) {
+    for (MXFWaveChunk *chunk : get_wave_chunks(options, reader, walked)) {
+      string name = wave_chunk_file_name(chunk, options.wave_chunks_prefix);
+      unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
+      chunk->AddToWalk(walk, output.get());
+      outputs->walked.chunk_files.emplace_back(move(output), name);
+    }
+  }
+  if (outputs->output_manager) {
+    for (const TimedTextFiles &files : get_timed_text_files(reader, outputs->output_manager))
+      files.track->AddTimedTextStreams(walk, files.file, files.resources);
+  }
 }
 
 void leave_out_partial(ReadOutputs *outputs) {
@@ -336,36 +398,38 @@ void close_side_files(ReadOutputs *outputs) {
   outputs->all_tc_file.Close("all timecodes", "Extracted all timecodes to '%s'\n");
 }
 
-void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileManager *output_manager,
-                   bool essence_partial) {
+void write_objects(const DumpOptions &options, MXFReader *reader, ReadOutputs *outputs) {
+  // a run that reads no essence walks the streams here, after the first frames that the report
+  // takes its track information from
+  walk_side_streams(options, reader, outputs);
+  if (MXFFileReader *walked = get_walked_file_reader(reader)) walked->ReadPendingFrameInfo();
+  finish_walk(reader, outputs);
+
   if (!options.text_out_prefix.empty()) {
     for (size_t i = 0; i < reader->GetNumTextObjects(); i++) {
+      auto walked = outputs->walked.text_files.find(i);
+      if (walked != outputs->walked.text_files.end()) {
+        walked->second->Close("text object", "Extracted text object to '%s'\n");
+        continue;
+      }
       MXFTextObject *text_object = reader->GetTextObject(i);
-      char suffix[32];
-      snprintf(suffix, sizeof(suffix), "_%zu%s", i, text_object->IsXML() ? ".xml" : ".txt");
       SideFile text_file;
-      text_file.Open(options.text_out_prefix + suffix, "Failed to open text output file '%s': %s\n");
+      text_file.Open(text_object_file_name(options, i, text_object), TEXT_OPEN_FAILURE);
       text_object->Read(text_file.file);
       text_file.Close("text object", "Extracted text object to '%s'\n");
     }
   }
 
   if (!options.wave_chunks_prefix.empty()) {
-    // Tracks that share a generic stream share its one file.
-    set<uint32_t> written_streams;
-    for (size_t i = 0; i < reader->GetNumTrackReaders(); i++) {
-      MXFTrackReader *track_reader = reader->GetTrackReader(i);
-      vector<WaveChunk *> chunks;
-      if (options.wave_chunk_filter.empty()) {
-        for (size_t c = 0; c < track_reader->GetNumWaveChunks(); c++) chunks.push_back(track_reader->GetWaveChunk(c));
-      } else {
-        for (const mxfRIFFChunkIDType &id : options.wave_chunk_filter) chunks.push_back(track_reader->GetWaveChunk(id));
+    if (outputs->walked.added) {
+      for (auto &chunk_file : outputs->walked.chunk_files) {
+        if (!chunk_file.first->Close()) fail_output("wave chunk", "'" + chunk_file.second + "'", errno);
+        chunk_file.first.reset();
+        log_info("Extracted wave chunk to '%s'\n", chunk_file.second.c_str());
       }
-      for (WaveChunk *chunk : chunks) {
-        MXFWaveChunk *mxf_chunk = dynamic_cast<MXFWaveChunk *>(chunk);
-        if (!mxf_chunk || !written_streams.insert(mxf_chunk->GetStreamId()).second) continue;
-        write_wave_chunk(mxf_chunk, options.wave_chunks_prefix);
-      }
+    } else {
+      for (MXFWaveChunk *chunk : get_wave_chunks(options, reader, nullptr))
+        write_wave_chunk(chunk, options.wave_chunks_prefix);
     }
   }
 
@@ -381,5 +445,5 @@ void write_objects(const DumpOptions &options, MXFReader *reader, OutputFileMana
     }
   }
 
-  if (output_manager) write_timed_text(reader, output_manager, essence_partial);
+  if (outputs->output_manager) write_timed_text(reader, outputs->output_manager);
 }

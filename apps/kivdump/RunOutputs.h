@@ -4,14 +4,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/kivdump/CheckedOutput.h"
 #include "apps/kivdump/CommandLine.h"
 #include "apps/kivdump/ReportSections.h"
 #include "src/common/Checksum.h"
+#include "src/common/KIVFileIO.h"
 
 namespace kiv {
 class Frame;
@@ -32,6 +35,14 @@ struct SideFile {
   void Close(const char *what, const char *done);
 };
 
+// The text objects and WAVE chunks of an input that cannot seek whose generic streams its walk
+// copies: their files are opened before the first read, which may pass the streams.
+struct WalkedSideFiles {
+  bool added = false;
+  std::map<size_t, std::unique_ptr<SideFile>> text_files;  // by text object index
+  std::vector<std::pair<std::unique_ptr<kiv::KIVFileIO>, std::string>> chunk_files;
+};
+
 // The checksums, CRC-32 records, side files and essence outputs that the read fills.
 struct ReadOutputs {
   std::vector<std::vector<kiv::Checksum>> track_checksums;
@@ -45,6 +56,7 @@ struct ReadOutputs {
   ZELInfoOutput *zel_events = nullptr;
   // The essence read was partial, which the outputs were said to be.
   bool partial = false;
+  WalkedSideFiles walked;
 };
 
 // What one read of edit units has given the side files so far: each takes its line from the
@@ -68,17 +80,16 @@ void write_frame_output(ReadOutputs *outputs, const DumpOptions &options, size_t
 // The CRC-32 line of one read of edit units, when the file is asked for.
 void write_zel_crc32_line(ReadOutputs *outputs, int64_t position, const ReadMarks &marks);
 
-// For a single input that cannot seek: the timed text files go to the walk of its generic streams,
-// which the essence read feeds, before the read.
-void walk_timed_text(kiv::MXFReader *reader, OutputFileManager *output_manager);
+// For a single input that cannot seek: the timed text, text object and WAVE chunk files go to the
+// walk of its generic streams, which the essence read feeds, before the read. Once only.
+void walk_side_streams(const DumpOptions &options, kiv::MXFReader *reader, ReadOutputs *outputs);
 // A partial read: the track checksums are left out and the essence outputs are said partial.
 void leave_out_partial(ReadOutputs *outputs);
 void finish_track_checksums(ReadOutputs *outputs, kiv::MXFReader *reader);
 void close_side_files(ReadOutputs *outputs);
 
-// Text objects, WAVE chunks, CHNA texts and timed text, after reading; a timed text walk that fails
-// says its files partial unless the essence read has.
-void write_objects(const DumpOptions &options, kiv::MXFReader *reader, OutputFileManager *output_manager,
-                   bool essence_partial);
+// Text objects, WAVE chunks, CHNA texts and timed text, after reading; a walk of the generic
+// streams that fails says its files partial (the timed text's unless the essence read has).
+void write_objects(const DumpOptions &options, kiv::MXFReader *reader, ReadOutputs *outputs);
 
 #endif

@@ -47,6 +47,12 @@ class GenericStreamReader : public KIVIO {
   // seek they may have passed already.
   void SetWalk(bool walk) { mWalk = walk; }
 
+  // The stream's data go to the walk's target instead, as the walk passes them.
+  void AddToWalk(GenericStreamWalk *walk, FILE *file) const { walk->AddStream(mStreamId, mExpectedStreamKeys, file); }
+  void AddToWalk(GenericStreamWalk *walk, KIVIO *target) const {
+    walk->AddStream(mStreamId, mExpectedStreamKeys, target);
+  }
+
   uint32_t GetStreamId() const { return mStreamId; }
 
  private:

@@ -79,6 +79,13 @@ void GenericStreamWalk::AddStream(uint32_t stream_id, const std::vector<mxfUL> &
   AddStream(stream_id, keys, mFileTargets.back().get());
 }
 
+void GenericStreamWalk::AddStream(uint32_t stream_id, const std::vector<mxfUL> &keys, KIVIO *kivio) {
+  mFileTargets.emplace_back(new Target());
+  mFileTargets.back()->kind = Target::KIVIO_TARGET;
+  mFileTargets.back()->kivio = kivio;
+  AddStream(stream_id, keys, mFileTargets.back().get());
+}
+
 void GenericStreamWalk::TakePartition(uint32_t body_sid, uint64_t body_offset) {
   mCurrent = NO_STREAM;
   for (size_t i = 0; i < mStreams.size(); i++) {

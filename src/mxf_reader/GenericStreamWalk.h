@@ -51,9 +51,10 @@ class GenericStreamWalk {
   GenericStreamWalk &operator=(const GenericStreamWalk &) = delete;
 
   // The stream's data elements, those whose keys match, go to the target, which stays the
-  // caller's, or to the stdio file.
+  // caller's, or to the stdio file or byte stream.
   void AddStream(uint32_t stream_id, const std::vector<mxfUL> &keys, Target *target);
   void AddStream(uint32_t stream_id, const std::vector<mxfUL> &keys, FILE *file);
+  void AddStream(uint32_t stream_id, const std::vector<mxfUL> &keys, KIVIO *kivio);
   bool HaveStreams() const { return !mStreams.empty(); }
 
   // A partition pack that the reader driving the walk has read.

@@ -342,11 +342,16 @@ MXFFileReader::OpenResult MXFFileReader::Open(klvobj::File *file, const URI &abs
     ReadHeaderMetadata(metadata_partition);
     footer_partition.reset();
 
-    // only a file with timed text needs it: the walk moves the open's frame reads to the first read
-    bool has_timed_text =
+    // only a file whose generic streams a caller may ask for needs it: the walk moves the open's
+    // frame reads to the first read
+    bool has_stream_data =
         std::any_of(mInternalTrackReaders.begin(), mInternalTrackReaders.end(),
-                    [](const MXFTrackReader *track) { return track->GetTrackInfo()->essence_type == Timed_Text; });
-    if (mWalkGenericStreams && !mFile->isSeekable() && has_timed_text)
+                    [](const MXFTrackReader *track) {
+                      return track->GetTrackInfo()->essence_type == Timed_Text || track->GetNumWaveChunks() > 0;
+                    }) ||
+        std::any_of(mInternalTextObjects.begin(), mInternalTextObjects.end(),
+                    [](const MXFTextObject *object) { return object->IsInGenericStream(); });
+    if (mWalkGenericStreams && !mFile->isSeekable() && has_stream_data)
       mGenericStreamWalk.reset(new GenericStreamWalk(mFile));
     if (!mInternalTrackReaders.empty() && mBodySID != 0) {
       mEssenceReader = new EssenceReader(GetEssenceStreamInfo(), mAllPartitionsRead, (mode & 1) != 0);

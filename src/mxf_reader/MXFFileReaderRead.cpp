@@ -124,6 +124,10 @@ int64_t MXFFileReader::GetPosition() const {
   return 0;
 }
 
+void MXFFileReader::ReadPendingFrameInfo() {
+  if (mEssenceReader && mRequireFrameInfoCount != 0) ExtractFrameInfo();
+}
+
 void MXFFileReader::FinishGenericStreamWalk() {
   KIV_CHECK(mGenericStreamWalk);
   if (mEssenceReader)

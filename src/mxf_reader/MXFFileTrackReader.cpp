@@ -158,7 +158,8 @@ void MXFFileTrackReader::CollectWaveChunks() {
           continue;
         }
         mWaveChunks.reserve(mWaveChunks.size() + 1);
-        mWaveChunks.push_back(new MXFWaveChunk(mFileReader->GetFile(), found->second));
+        mWaveChunks.push_back(
+            new MXFWaveChunk(mFileReader->GetFile(), found->second, !mFileReader->HaveAllPartitions()));
       }
     } else if (chna) {
       WaveCHNA *chunk = convert_adm_chna_descriptor_to_chunk(chna);

@@ -60,6 +60,13 @@ TextEncoding MXFTextObject::GetEncoding() const {
   return UNKNOWN_TEXT_ENCODING;
 }
 
+bool MXFTextObject::AddToWalk(GenericStreamWalk *walk, FILE *file) const {
+  klvobj::GenericStreamTextBasedSet *stream = dynamic_cast<klvobj::GenericStreamTextBasedSet *>(mTextObject);
+  if (!stream) return false;
+  GenericStreamReader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys).AddToWalk(walk, file);
+  return true;
+}
+
 bool MXFTextObject::IsInGenericStream() const {
   return dynamic_cast<klvobj::GenericStreamTextBasedSet *>(mTextObject) != nullptr;
 }
@@ -74,6 +81,7 @@ void MXFTextObject::Read(FILE *file) {
       KIV_THROW_IO("Failed to write text object to file: %s", kiv_strerror(errno).c_str());
   } else if (stream) {
     GenericStreamReader reader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys);
+    reader.SetWalk(!mFileReader->HaveAllPartitions());
     reader.Read(file);
   } else {
     log_warn("Can't read unknown text object type\n");
@@ -95,6 +103,7 @@ void MXFTextObject::Read(uint8_t **data, size_t *size) {
     }
   } else if (stream) {
     GenericStreamReader reader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys);
+    reader.SetWalk(!mFileReader->HaveAllPartitions());
     reader.Read(data, size);
   } else {
     log_warn("Can't read unknown text object type\n");

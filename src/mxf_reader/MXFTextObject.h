@@ -16,6 +16,7 @@ class TextBasedObject;
 
 namespace kiv {
 
+class GenericStreamWalk;
 class MXFFileReader;
 
 // A text-based descriptive metadata object of a file: its text is in the header metadata (a
@@ -36,6 +37,7 @@ class MXFTextObject {
   TextEncoding GetEncoding() const;
   bool IsInGenericStream() const;
 
+  MXFFileReader *GetFileReader() const { return mFileReader; }
   mxfUMID GetPackageUID() const { return mPackageUID; }
   uint32_t GetTrackId() const { return mTrackId; }
   uint16_t GetComponentIndex() const { return mComponentIndex; }
@@ -45,6 +47,9 @@ class MXFTextObject {
   void Read(FILE *file);
   // A new buffer the caller owns (delete []), or null and 0.
   void Read(uint8_t **data, size_t *size);
+  // For text in a generic stream: its bytes go to the file as the walk passes them. False, with
+  // nothing added, for text in the header metadata.
+  bool AddToWalk(GenericStreamWalk *walk, FILE *file) const;
 
  private:
   MXFFileReader *mFileReader;

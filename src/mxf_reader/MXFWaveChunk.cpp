@@ -8,9 +8,10 @@
 
 using namespace kiv;
 
-MXFWaveChunk::MXFWaveChunk(klvobj::File *file, const klvobj::RIFFChunkDefinitionSubDescriptor *descriptor)
+MXFWaveChunk::MXFWaveChunk(klvobj::File *file, const klvobj::RIFFChunkDefinitionSubDescriptor *descriptor, bool walk)
     : WaveChunk(descriptor->getRIFFChunkID()), mReader(nullptr) {
   mReader = new GenericStreamReader(file, descriptor->getRIFFChunkStreamID(), std::vector<mxfUL>());
+  mReader->SetWalk(walk);
 }
 
 MXFWaveChunk::MXFWaveChunk(mxfRIFFChunkIDType id, GenericStreamReader *reader) : WaveChunk(id), mReader(reader) {}
@@ -22,6 +23,8 @@ uint32_t MXFWaveChunk::Read(uint8_t *data, uint32_t size) { return mReader->Read
 int64_t MXFWaveChunk::Tell() { return mReader->Tell(); }
 
 uint32_t MXFWaveChunk::GetStreamId() const { return mReader->GetStreamId(); }
+
+void MXFWaveChunk::AddToWalk(GenericStreamWalk *walk, KIVIO *target) const { mReader->AddToWalk(walk, target); }
 
 int64_t MXFWaveChunk::Size() {
   int64_t size = mReader->Size();

@@ -13,11 +13,15 @@ class RIFFChunkDefinitionSubDescriptor;
 namespace kiv {
 
 class GenericStreamReader;
+class GenericStreamWalk;
+class KIVIO;
 
 // A WAVE chunk held in the generic stream that a RIFF chunk definition sub-descriptor names.
 class MXFWaveChunk : public WaveChunk {
  public:
-  MXFWaveChunk(klvobj::File *file, const klvobj::RIFFChunkDefinitionSubDescriptor *descriptor);
+  // walk: the file's partition packs were not read, and the stream's partitions are found by a
+  // walk of its KLVs.
+  MXFWaveChunk(klvobj::File *file, const klvobj::RIFFChunkDefinitionSubDescriptor *descriptor, bool walk);
   // Takes ownership of the stream reader.
   MXFWaveChunk(mxfRIFFChunkIDType id, GenericStreamReader *reader);
   ~MXFWaveChunk() override;
@@ -30,6 +34,8 @@ class MXFWaveChunk : public WaveChunk {
 
   // The stream id of the generic stream partitions that carry the chunk.
   uint32_t GetStreamId() const;
+  // The chunk's bytes go to the target as the walk passes them.
+  void AddToWalk(GenericStreamWalk *walk, KIVIO *target) const;
 
  private:
   MXFWaveChunk(const MXFWaveChunk &) = delete;

@@ -347,14 +347,18 @@ TEST(MXFWaveChunk, ReadsTheChunkStream) {
   auto *descriptor = new klvobj::RIFFChunkDefinitionSubDescriptor(&header_metadata);
   descriptor->setRIFFChunkStreamID(4);
   descriptor->setRIFFChunkID({{'a', 'x', 'm', 'l'}});
-  MXFWaveChunk chunk(file.get(), descriptor);
-  EXPECT_EQ(memcmp(chunk.Id().id, "axml", 4), 0);
-  EXPECT_EQ(chunk.GetStreamId(), 4u);
-  EXPECT_EQ(chunk.Size(), 7);
-  MemoryIO io;
-  chunk.Read(&io);
-  EXPECT_EQ(io.bytes, "<axml/>");
-  EXPECT_EQ(chunk.Tell(), 7);
+  // from the partition list and by a walk of the file's KLVs
+  for (bool walk : {false, true}) {
+    SCOPED_TRACE(walk);
+    MXFWaveChunk chunk(file.get(), descriptor, walk);
+    EXPECT_EQ(memcmp(chunk.Id().id, "axml", 4), 0);
+    EXPECT_EQ(chunk.GetStreamId(), 4u);
+    EXPECT_EQ(chunk.Size(), 7);
+    MemoryIO io;
+    chunk.Read(&io);
+    EXPECT_EQ(io.bytes, "<axml/>");
+    EXPECT_EQ(chunk.Tell(), 7);
+  }
 }
 
 TEST(MXFTextObject, XMLMimeTypes) {

@@ -222,3 +222,92 @@ TEST(KivdumpSideFiles, TimedTextDocumentAndResources) {
                    "<profile>http://www.w3.org/ns/ttml/profile/imsc1/text</profile>", "<languages>en,fr</languages>",
                    "<ancillary_resources size=\"2\">", "<mime_type>image/png</mime_type>"});
 }
+
+// Text objects in a generic stream (an XML document too large for the header metadata) and WAVE
+// chunks, in files of sound alone and of picture and sound. Indexed, walked and from a pipe, each
+// with the checks of the end and of completeness too, and with the essence read or without it,
+// they come back as they went in, with exit 0: a stream that cannot seek, or a walk that met the
+// generic stream partitions before it knew them, had left them empty.
+TEST(KivdumpSideFiles, GenericStreamsInEveryMode) {
+  KIV_REQUIRE_TOOL("ffmpeg");
+  string dir =
+      kiv_test::MakeWorkDir({"-f lavfi -i sine=sample_rate=48000 -t 0.24 -c:a pcm_s16le a.wav",
+                             "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 6 -c:v mpeg2video -pix_fmt yuv422p "
+                             "-flags +ildct+ilme+cgop -top 1 -g 12 -bf 2 -sc_threshold 1000000000 -b:v 4M -maxrate 50M "
+                             "-bufsize 17825792 -f mpeg2video lg.m2v",
+                             "-f lavfi -i testsrc=size=1920x1080:rate=25 -frames:v 3 -c:v libx264 -pix_fmt yuv422p10le "
+                             "-x264-params avcintra-class=100 -f h264 avci.h264"});
+  string document = "<?xml version=\"1.0\"?>\n<doc xmlns=\"urn:x-test\">";
+  for (int i = 0; i < 12000; i++) document += "word " + to_string(i) + " ";
+  document += "</doc>\n";
+  write_text(dir + "/big.xml", document);
+  const string AXML = "<ebuCoreMain>odd length</ebuCoreMain>";
+  write_text(dir + "/axml.xml", AXML);
+  ProgramResult wrapped = run(
+      KIVWRAP_PATH, dir, {"-t", "wave", "-o", "adm.wav", "--wave-chunk-data", "axml.xml", "axml", "--wave", "a.wav"});
+  ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+  const vector<vector<string>> makes = {
+      {"-o", "sound.mxf", "--embed-xml", "big.xml", "--wave-chunks", "axml", "--wave", "adm.wav"},
+      {"-o", "picture.mxf", "--embed-xml", "big.xml", "--mpeg2lg", "lg.m2v", "--wave-chunks", "axml", "--wave",
+       "adm.wav"},
+      {"-o", "avci.mxf", "--avci100_1080p", "avci.h264", "--wave-chunks", "axml", "--wave", "adm.wav"}};
+  for (const vector<string> &make : makes) {
+    wrapped = run(KIVWRAP_PATH, dir, make);
+    ASSERT_EQ(wrapped.exit_code, 0) << wrapped.err;
+  }
+
+  for (const char *file : {"sound.mxf", "picture.mxf"}) {
+    for (const char *mode : {"index", "walked", "stdin"}) {
+      for (const char *checks : {"", " --check-end --check-complete"}) {
+        for (const char *essence : {"", " -p p"}) {
+          string options = string(mode) == "walked" ? " --disable-indexing-file" : "";
+          options += string(checks) + essence + " --text-out t --wave-chunks-out w";
+          SCOPED_TRACE(string(file) + " " + mode + options);
+          kiv_test::Shell("cd '" + dir + "' && rm -f t_* w_* p_*");
+          string command = "cd '" + dir + "' && " + (string(mode) == "stdin" ? string("cat ") + file + " | " : "") +
+                           KIVDUMP_PATH + options + (string(mode) == "stdin" ? " -" : string(" ") + file) + " 2>&1";
+          string out;
+          EXPECT_EQ(kiv_test::RunCommand(command, &out), 0) << out;
+          EXPECT_TRUE(bytes_of(dir + "/t_0.xml") == bytes(document)) << bytes_of(dir + "/t_0.xml").size();
+          vector<string> chunks = files_starting(dir, "w_axml_");
+          ASSERT_EQ(chunks.size(), 1u) << out;
+          EXPECT_TRUE(bytes_of(dir + "/" + chunks[0]) == bytes(AXML)) << bytes_of(dir + "/" + chunks[0]).size();
+        }
+      }
+    }
+  }
+
+  // The report of AVC-Intra has the header of the first frame, which a walk for the chunk alone,
+  // with no essence read, reads before it copies the chunk.
+  for (const char *mode : {"", "--disable-indexing-file ", "stdin"}) {
+    SCOPED_TRACE(mode);
+    kiv_test::Shell("cd '" + dir + "' && rm -f w_*");
+    bool piped = string(mode) == "stdin";
+    string out;
+    EXPECT_EQ(kiv_test::RunCommand("cd '" + dir + "' && " + (piped ? "cat avci.mxf | " : "") + KIVDUMP_PATH +
+                                       " --wave-chunks-out w " + (piped ? "-" : string(mode) + "avci.mxf"),
+                                   &out),
+              0)
+        << out;
+    expect_contains(out, {"avci_header     : true\n"});
+    EXPECT_TRUE(bytes_of(dir + "/w_axml_10") == bytes(AXML));
+  }
+
+  // cut inside the document's stream, from a pipe: the run fails and says the text file partial
+  Bytes file = bytes_of(dir + "/sound.mxf");
+  string start = document.substr(0, 64);
+  size_t text = (size_t)(search(file.begin(), file.end(), start.begin(), start.end()) - file.begin());
+  ASSERT_LT(text, file.size());
+  file.resize(text + document.size() / 2);
+  kiv_test::WriteFileBytes(dir + "/cut.mxf", file);
+  for (const char *essence : {"", " -p p"}) {
+    SCOPED_TRACE(essence);
+    string out;
+    EXPECT_EQ(kiv_test::RunCommand("cd '" + dir + "' && cat cut.mxf | " + KIVDUMP_PATH + essence +
+                                       " --text-out t --wave-chunks-out w - 2>&1",
+                                   &out),
+              1)
+        << out;
+    expect_contains(out, {"Text object output 't_0.xml' is partial"});
+  }
+}
