@@ -26,7 +26,8 @@ struct Setup {
 };
 
 // The XML report of the metadata sections in the index-only open, the text report of a full
-// read with every checksum and side file, then the read of the file walked without its index.
+// read with every checksum and side file, then the read of the file walked without its index,
+// with the side files that its generic streams hold.
 std::vector<std::vector<std::string>> command_lines(const std::string &dir, const std::string &input) {
   return {
       {"--info-format", "xml", "--info-file", "/dev/null", "--avid", "--zel", "--zel-events", "dptv", "--index",
@@ -66,7 +67,7 @@ std::vector<std::vector<std::string>> command_lines(const std::string &dir, cons
        dir + "/chna",
        input},
       {"--disable-indexing-file", "--info-file", "/dev/null", "--check-complete", "--check-end", "--track-chksum",
-       "md5", "-p", dir + "/ess", input},
+       "md5", "-p", dir + "/ess", "--text-out", dir + "/text", "--wave-chunks-out", dir + "/wave", input},
   };
 }
 

@@ -11,7 +11,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 work="$out/.made"
 rm -rf "$out"
 mkdir -p "$work"
-for t in core_walk objects index avid_header wave essence file_source rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files timed_text; do mkdir -p "$out/${t}_fuzz"; done
+for t in core_walk objects index avid_header wave essence file_source rdd6 rdd6_xml reader read_frames read_differential dm_info kivdump_report app_text_files generic_streams; do mkdir -p "$out/${t}_fuzz"; done
 
 ff() { ffmpeg -hide_banner -loglevel error -nostdin -y "$@"; }
 video="testsrc=size=64x48:rate=25"
@@ -145,7 +145,7 @@ printf 'file: doc.xml\nencoding: UTF-8\nstart: 10:00:00:00\n\nresource_file: fon
 "$build/write_seeds" "$work"
 
 # kivwrap's clips of a few frames: OP-1A frame and clip wrapped, with timed text, an embedded XML
-# document, WAVE chunks and ANC data, and the D-10, RDD 9, Avid, AS-02 and AS-11 kinds. A flat
+# document (in the header metadata and in a generic stream), WAVE chunks and ANC data, and the D-10, RDD 9, Avid, AS-02 and AS-11 kinds. A flat
 # picture keeps the HD frames small.
 kw="$work/kivwrap"
 mkdir -p "$kw"
@@ -159,6 +159,8 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<tt xmlns="http://www.w3.org/ns/
   '<p begin="00:00:00.000" end="00:00:00.100">Words</p></div></body></tt>' > "$kw/tt.xml"
 printf 'file: tt.xml\nencoding: UTF-8\nprofile: imsc1/text\nlanguages: en\n' > "$kw/tt.txt"
 printf '<doc><item n="1">seed</item></doc>\n' > "$kw/doc.xml"
+# not UTF-8 or UTF-16: the document goes to a generic stream
+printf '<?xml version="1.0" encoding="ISO-8859-1"?>\n<doc>seed</doc>\n' > "$kw/latin.xml"
 printf 'track_index: 1\nuid: ATU_00000001\ntrack_ref: AT_00031001_01\npack_ref: AP_00031001\n' > "$kw/chna.txt"
 printf '<ebuCoreMain/>' > "$kw/axml.xml"
 printf '%s\n' 'SeriesTitle: S' 'ProgrammeTitle: P' 'EpisodeTitleNumber: E' 'ShimName: UK DPP HD' 'ShimVersion: 1.1' \
@@ -174,6 +176,7 @@ kivwrap -t op1a -o kw_single_pass.mxf --single-pass --mpeg2lg hd.m2v --wave a.wa
 kivwrap -t op1a -o kw_tt.mxf --tt tt.txt --mpeg2lg hd.m2v
 kivwrap -t op1a -o kw_xml.mxf --embed-xml doc.xml --mpeg2lg hd.m2v --wave a.wav
 kivwrap -t op1a -o kw_chunks.mxf --wave-chunks axml --wave adm.wav
+kivwrap -t op1a -o kw_streams.mxf --embed-xml latin.xml --mpeg2lg hd.m2v --wave-chunks axml --wave adm.wav
 kivwrap -t op1a -o kw_anc.mxf --mpeg2lg hd.m2v --anc-const "$anc_size" --anc anc.raw
 kivwrap -t d10 -o kw_d10.mxf --d10 d10.m2v --wave a.wav
 kivwrap -t rdd9 -o kw_rdd9.mxf --mpeg2lg hd.m2v --wave a.wav --wave a.wav
@@ -186,7 +189,7 @@ cp "$work"/*.mxf "$out/core_walk_fuzz/"
 cp "$work"/*.mxf "$out/reader_fuzz/"
 cp "$work"/*.mxf "$out/read_frames_fuzz/"
 cp "$work"/*.mxf "$out/read_differential_fuzz/"
-cp "$work"/*.mxf "$out/timed_text_fuzz/"
+cp "$work"/*.mxf "$out/generic_streams_fuzz/"
 cp "$work"/*.mxf "$out/kivdump_report_fuzz/"
 cp "$work"/*.mxf "$out/objects_fuzz/"
 cp "$work"/opatom*.mxf "$work"/avid*.mxf "$work"/kw_avid*.mxf "$out/avid_header_fuzz/"
@@ -241,7 +244,7 @@ PY
 [ -s "$out/mxf.dict" ] || { echo "no dictionary made" >&2; exit 1; }
 # The fuzzing options of the targets that read MXF files (scripts/fuzz-ci.sh and fuzz.sh pass
 # <out>/<target>.options on).
-for t in core_walk objects reader read_frames read_differential dm_info avid_header kivdump_report timed_text; do
+for t in core_walk objects reader read_frames read_differential dm_info avid_header kivdump_report generic_streams; do
   echo "-dict=$out/mxf.dict" > "$out/${t}_fuzz.options"
 done
 for t in "$out"/*_fuzz; do
