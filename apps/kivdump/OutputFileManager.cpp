@@ -185,7 +185,12 @@ string wave_chunk_file_name(const MXFWaveChunk *chunk, const string &prefix) {
 void write_wave_chunk(MXFWaveChunk *chunk, const string &prefix) {
   string name = wave_chunk_file_name(chunk, prefix);
   unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
-  output->Write(chunk);
+  try {
+    output->Write(chunk);
+  } catch (...) {
+    log_warn("Wave chunk output '%s' is partial\n", name.c_str());
+    throw;
+  }
   if (!output->Close()) fail_output("wave chunk", "'" + name + "'", errno);
   output.reset();
   log_info("Extracted wave chunk to '%s'\n", name.c_str());

@@ -203,11 +203,18 @@ void finish_walk(MXFReader *reader, ReadOutputs *outputs) {
   }
 }
 
-void write_timed_text(MXFReader *reader, OutputFileManager *output_manager) {
+void write_timed_text(MXFReader *reader, ReadOutputs *outputs) {
   bool walked = get_walked_file_reader(reader) != nullptr;
-  for (const TimedTextFiles &files : get_timed_text_files(reader, output_manager)) {
+  for (const TimedTextFiles &files : get_timed_text_files(reader, outputs->output_manager)) {
     // a walk has copied it already
-    if (!walked) files.track->ReadTimedText(files.file, files.resources);
+    try {
+      if (!walked) files.track->ReadTimedText(files.file, files.resources);
+    } catch (...) {
+      if (!outputs->partial) {
+        for (const string &name : files.names) log_warn("Essence output '%s' is partial\n", name.c_str());
+      }
+      throw;
+    }
     log_info("Extracted timed text to '%s'\n", files.names[0].c_str());
   }
 }
@@ -415,7 +422,12 @@ void write_objects(const DumpOptions &options, MXFReader *reader, ReadOutputs *o
       MXFTextObject *text_object = reader->GetTextObject(i);
       SideFile text_file;
       text_file.Open(text_object_file_name(options, i, text_object), TEXT_OPEN_FAILURE);
-      text_object->Read(text_file.file);
+      try {
+        text_object->Read(text_file.file);
+      } catch (...) {
+        log_warn("Text object output '%s' is partial\n", text_file.name.c_str());
+        throw;
+      }
       text_file.Close("text object", "Extracted text object to '%s'\n");
     }
   }
@@ -445,5 +457,5 @@ void write_objects(const DumpOptions &options, MXFReader *reader, ReadOutputs *o
     }
   }
 
-  if (outputs->output_manager) write_timed_text(reader, outputs->output_manager);
+  if (outputs->output_manager) write_timed_text(reader, outputs);
 }

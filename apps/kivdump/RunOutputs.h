@@ -88,8 +88,9 @@ void leave_out_partial(ReadOutputs *outputs);
 void finish_track_checksums(ReadOutputs *outputs, kiv::MXFReader *reader);
 void close_side_files(ReadOutputs *outputs);
 
-// Text objects, WAVE chunks, CHNA texts and timed text, after reading; a walk of the generic
-// streams that fails says its files partial (the timed text's unless the essence read has).
+// Text objects, WAVE chunks, CHNA texts and timed text, after reading; a read of them, or a walk
+// of the generic streams, that fails says its files partial (the timed text's unless the essence
+// read has).
 void write_objects(const DumpOptions &options, kiv::MXFReader *reader, ReadOutputs *outputs);
 
 #endif

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "test/support/apps/program_run_support.h"
@@ -293,21 +294,22 @@ TEST(KivdumpSideFiles, GenericStreamsInEveryMode) {
     EXPECT_TRUE(bytes_of(dir + "/w_axml_10") == bytes(AXML));
   }
 
-  // cut inside the document's stream, from a pipe: the run fails and says the text file partial
+  // cut inside the document's stream: every mode fails and says the text file partial
   Bytes file = bytes_of(dir + "/sound.mxf");
   string start = document.substr(0, 64);
   size_t text = (size_t)(search(file.begin(), file.end(), start.begin(), start.end()) - file.begin());
   ASSERT_LT(text, file.size());
   file.resize(text + document.size() / 2);
   kiv_test::WriteFileBytes(dir + "/cut.mxf", file);
-  for (const char *essence : {"", " -p p"}) {
-    SCOPED_TRACE(essence);
-    string out;
-    EXPECT_EQ(kiv_test::RunCommand("cd '" + dir + "' && cat cut.mxf | " + KIVDUMP_PATH + essence +
-                                       " --text-out t --wave-chunks-out w - 2>&1",
-                                   &out),
-              1)
-        << out;
-    expect_contains(out, {"Text object output 't_0.xml' is partial"});
+  const pair<string, string> inputs[] = {
+      {"", " cut.mxf"}, {"", " --disable-indexing-file cut.mxf"}, {"cat cut.mxf | ", " -"}};
+  for (const auto &input : inputs) {
+    for (const char *essence : {"", " -p p"}) {
+      SCOPED_TRACE(input.first + input.second + essence);
+      string out;
+      string command = "cd '" + dir + "' && " + input.first + KIVDUMP_PATH + essence + " --text-out t" + input.second;
+      EXPECT_EQ(kiv_test::RunCommand(command + " 2>&1", &out), 1) << out;
+      expect_contains(out, {"Text object output 't_0.xml' is partial"});
+    }
   }
 }
