@@ -191,7 +191,10 @@ void write_wave_chunk(MXFWaveChunk *chunk, const string &prefix) {
     log_warn("Wave chunk output '%s' is partial\n", name.c_str());
     throw;
   }
+  finish_wave_chunk(output.get(), name);
+}
+
+void finish_wave_chunk(KIVFileIO *output, const string &name) {
   if (!output->Close()) fail_output("wave chunk", "'" + name + "'", errno);
-  output.reset();
   log_info("Extracted wave chunk to '%s'\n", name.c_str());
 }

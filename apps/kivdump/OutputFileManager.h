@@ -14,6 +14,7 @@
 
 namespace kiv {
 class Frame;
+class KIVFileIO;
 class MXFTrackInfo;
 class MXFWaveChunk;
 }  // namespace kiv
@@ -75,5 +76,7 @@ void write_data(FILE *file, const std::string &name, const uint8_t *data, uint32
 void write_wave_chunk(kiv::MXFWaveChunk *chunk, const std::string &prefix);
 // <prefix>_<chunk id>_<stream id>
 std::string wave_chunk_file_name(const kiv::MXFWaveChunk *chunk, const std::string &prefix);
+// Closes the file that a chunk was written to, checked, and says so.
+void finish_wave_chunk(kiv::KIVFileIO *output, const std::string &name);
 
 #endif

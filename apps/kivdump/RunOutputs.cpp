@@ -1,5 +1,6 @@
 #include "apps/kivdump/RunOutputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 
@@ -191,8 +192,8 @@ void finish_walk(MXFReader *reader, ReadOutputs *outputs) {
   } catch (...) {
     for (const auto &text_file : outputs->walked.text_files)
       log_warn("Text object output '%s' is partial\n", text_file.second->name.c_str());
-    for (const auto &chunk_file : outputs->walked.chunk_files)
-      log_warn("Wave chunk output '%s' is partial\n", chunk_file.second.c_str());
+    for (const WalkedSideFiles::ChunkFile &chunk_file : outputs->walked.chunk_files)
+      log_warn("Wave chunk output '%s' is partial\n", chunk_file.name.c_str());
     // the essence read has said its outputs partial, which may be all of a file
     if (!outputs->partial && outputs->output_manager) {
       for (const TimedTextFiles &files : get_timed_text_files(reader, outputs->output_manager)) {
@@ -366,7 +367,7 @@ void walk_side_streams(const DumpOptions &options, MXFReader *reader, ReadOutput
       string name = wave_chunk_file_name(chunk, options.wave_chunks_prefix);
       unique_ptr<KIVFileIO> output(KIVFileIO::OpenNew(name));
       chunk->AddToWalk(walk, output.get());
-      outputs->walked.chunk_files.emplace_back(move(output), name);
+      outputs->walked.chunk_files.push_back({chunk, move(output), name});
     }
   }
   if (outputs->output_manager) {
@@ -433,14 +434,12 @@ void write_objects(const DumpOptions &options, MXFReader *reader, ReadOutputs *o
   }
 
   if (!options.wave_chunks_prefix.empty()) {
-    if (outputs->walked.added) {
-      for (auto &chunk_file : outputs->walked.chunk_files) {
-        if (!chunk_file.first->Close()) fail_output("wave chunk", "'" + chunk_file.second + "'", errno);
-        chunk_file.first.reset();
-        log_info("Extracted wave chunk to '%s'\n", chunk_file.second.c_str());
-      }
-    } else {
-      for (MXFWaveChunk *chunk : get_wave_chunks(options, reader, nullptr))
+    for (MXFWaveChunk *chunk : get_wave_chunks(options, reader, nullptr)) {
+      auto walked = find_if(outputs->walked.chunk_files.begin(), outputs->walked.chunk_files.end(),
+                            [&](const WalkedSideFiles::ChunkFile &file) { return file.chunk == chunk; });
+      if (walked != outputs->walked.chunk_files.end())
+        finish_wave_chunk(walked->output.get(), walked->name);
+      else
         write_wave_chunk(chunk, options.wave_chunks_prefix);
     }
   }

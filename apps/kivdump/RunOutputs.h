@@ -18,6 +18,7 @@
 
 namespace kiv {
 class Frame;
+class MXFWaveChunk;
 class MXFReader;
 class MXFTrackReader;
 }  // namespace kiv
@@ -38,9 +39,15 @@ struct SideFile {
 // The text objects and WAVE chunks of an input that cannot seek whose generic streams its walk
 // copies: their files are opened before the first read, which may pass the streams.
 struct WalkedSideFiles {
+  struct ChunkFile {
+    const kiv::MXFWaveChunk *chunk;
+    std::unique_ptr<kiv::KIVFileIO> output;
+    std::string name;
+  };
+
   bool added = false;
   std::map<size_t, std::unique_ptr<SideFile>> text_files;  // by text object index
-  std::vector<std::pair<std::unique_ptr<kiv::KIVFileIO>, std::string>> chunk_files;
+  std::vector<ChunkFile> chunk_files;
 };
 
 // The checksums, CRC-32 records, side files and essence outputs that the read fills.

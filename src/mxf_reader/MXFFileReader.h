@@ -92,9 +92,9 @@ class MXFFileReader : public MXFReader {
   // Whether the open read every partition pack (else they are found by walking the file).
   bool HaveAllPartitions() const { return mAllPartitionsRead; }
   // Before the open: a file that cannot seek and has timed text, WAVE chunks or text objects in
-  // generic streams gets a walk of its generic streams, which the essence reads feed with what they pass, so that the
-  // streams added to it before the first read are copied on the way. The frames that the open would read for track
-  // information are then read by the first read.
+  // generic streams gets a walk of its generic streams, which the essence reads feed with what
+  // they pass, so that the streams added to it before the first read are copied on the way. The
+  // frames that the open would read for track information are then read by the first read.
   void SetWalkGenericStreams(bool enable) { mWalkGenericStreams = enable; }
   // Null unless the open made one.
   GenericStreamWalk *GetGenericStreamWalk() const { return mGenericStreamWalk.get(); }

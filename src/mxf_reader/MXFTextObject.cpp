@@ -60,10 +60,16 @@ TextEncoding MXFTextObject::GetEncoding() const {
   return UNKNOWN_TEXT_ENCODING;
 }
 
+GenericStreamReader MXFTextObject::StreamReader(const klvobj::GenericStreamTextBasedSet *stream) const {
+  GenericStreamReader reader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys);
+  reader.SetWalk(!mFileReader->HaveAllPartitions());
+  return reader;
+}
+
 bool MXFTextObject::AddToWalk(GenericStreamWalk *walk, FILE *file) const {
   klvobj::GenericStreamTextBasedSet *stream = dynamic_cast<klvobj::GenericStreamTextBasedSet *>(mTextObject);
   if (!stream) return false;
-  GenericStreamReader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys).AddToWalk(walk, file);
+  StreamReader(stream).AddToWalk(walk, file);
   return true;
 }
 
@@ -80,9 +86,7 @@ void MXFTextObject::Read(FILE *file) {
     if (text.length > 0 && fwrite(text.data, 1, text.length, file) != text.length)
       KIV_THROW_IO("Failed to write text object to file: %s", kiv_strerror(errno).c_str());
   } else if (stream) {
-    GenericStreamReader reader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys);
-    reader.SetWalk(!mFileReader->HaveAllPartitions());
-    reader.Read(file);
+    StreamReader(stream).Read(file);
   } else {
     log_warn("Can't read unknown text object type\n");
   }
@@ -102,9 +106,7 @@ void MXFTextObject::Read(uint8_t **data, size_t *size) {
       *size = text.length;
     }
   } else if (stream) {
-    GenericStreamReader reader(mFileReader->GetFile(), stream->getGenericStreamSID(), mExpectedStreamKeys);
-    reader.SetWalk(!mFileReader->HaveAllPartitions());
-    reader.Read(data, size);
+    StreamReader(stream).Read(data, size);
   } else {
     log_warn("Can't read unknown text object type\n");
   }

@@ -11,11 +11,13 @@
 #include "src/common/Utils.h"
 
 namespace klvobj {
+class GenericStreamTextBasedSet;
 class TextBasedObject;
-}
+}  // namespace klvobj
 
 namespace kiv {
 
+class GenericStreamReader;
 class GenericStreamWalk;
 class MXFFileReader;
 
@@ -52,6 +54,10 @@ class MXFTextObject {
   bool AddToWalk(GenericStreamWalk *walk, FILE *file) const;
 
  private:
+  // The reader of the generic stream that holds the text, which walks the file when its
+  // partitions were not all read.
+  GenericStreamReader StreamReader(const klvobj::GenericStreamTextBasedSet *stream) const;
+
   MXFFileReader *mFileReader;
   klvobj::TextBasedObject *mTextObject;
   mxfUMID mPackageUID;
